@@ -1,0 +1,42 @@
+include(GenerateExportHeader)
+
+# kiv_add_library(<name> [DIR <folder>] [DEPENDS <targets>...])
+# A shared library made of every source in its folder. Its export macro is
+# <NAME>_EXPORT from "<name>_export.h"; users include its headers as
+# <name>/<Header>.h, so the folder's parent goes on the include path.
+function(kiv_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${name} SHARED ${sources})
+    string(TOLOWER ${name} lower)
+    string(TOUPPER ${name} upper)
+    generate_export_header(${name}
+        BASE_NAME ${upper}
+        EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${lower}_export.h)
+    get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    target_include_directories(${name}
+        PUBLIC ${parent} ${CMAKE_CURRENT_BINARY_DIR}/export
+        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# kiv_add_test(<name> SOURCES <files>... [LIBS <targets>...])
+# A QtTest executable run by ctest on the offscreen platform.
+function(kiv_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE KivTestSupport Qt5::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen")
+    if(KIV_SANITIZE)
+        # Qt is built without frame pointers: the slow unwinder gives suppressions whole stacks.
+        list(APPEND env
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()

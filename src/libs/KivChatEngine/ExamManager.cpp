@@ -1,0 +1,26 @@
+#include "ExamManager.h"
+
+ExamManager *ExamManager::instance()
+{
+    static ExamManager *manager = new ExamManager;
+    return manager;
+}
+
+ExamManager::ExamManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ExamManager::setHasExam(quint64 courseId, bool has)
+{
+    if (has)
+        m_courses.insert(courseId);
+    else
+        m_courses.remove(courseId);
+    emit updateExams({courseId});
+}
+
+void ExamManager::reset()
+{
+    m_courses.clear();
+}

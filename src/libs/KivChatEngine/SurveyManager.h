@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kivchatengine_export.h"
+
+#include <KivCommonEngine/Session.h>
+
+#include <QObject>
+#include <QString>
+
+// The questionnaire conversation (ClusterID (0, 97)) of the user: one record, its texts and
+// its unread count.
+class KIVCHATENGINE_EXPORT SurveyManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum DescType : int {
+        Name = 0,    // the conversation's name
+        Summary = 1  // the line under it
+    };
+
+    static SurveyManager *instance();
+
+    // The questionnaire conversation, or null when the user has none (or hid it).
+    KivEngine::SessionPtr session() const { return m_session; }
+    QString desc(int type) const;
+    // Hides the conversation: the chat engine reports it deleted.
+    void hide();
+    void clearUnread();
+
+    // ---- Feeding the stand-in ----
+    // Gives the user a questionnaire conversation; returns its record.
+    KivEngine::SessionPtr setSurvey(const QString &name, const QString &summary, uint time, uint unread);
+    void setUnreadCount(uint unread);
+    void reset();
+
+signals:
+    void unreadCountChanged();
+    void surveyInfoChanged();
+
+private:
+    explicit SurveyManager(QObject *parent = nullptr);
+
+    KivEngine::SessionPtr m_session;
+    QString m_name;
+    QString m_summary;
+};

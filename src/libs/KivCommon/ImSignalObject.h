@@ -1,0 +1,102 @@
+#pragma once
+
+#include "kivcommon_export.h"
+
+#include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/Session.h>
+
+#include <QObject>
+#include <QSet>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// Pages of the assistant's help centre.
+enum class HelpWidgetType : int {
+    Home = 0,
+    Question = 1,
+    Feedback = 2
+};
+Q_DECLARE_METATYPE(HelpWidgetType)
+
+// The host's process-wide signal bus: requests between the host, its plug-ins and this one.
+class KIVCOMMON_EXPORT ImSignalObject : public QObject
+{
+    Q_OBJECT
+public:
+    static ImSignalObject *instance();
+
+    bool isMultiSelecting() const { return m_multiSelecting; }
+    void setMultiSelectingState(bool selecting);
+
+    // Whether a callback for the LMS page of a course is waiting (set by the host).
+    bool testWeChatCallBackForLmsFlags(quint64 courseId) const;
+    void setWeChatCallBackForLmsFlag(quint64 courseId, bool waiting);
+
+    // Time (ms since the epoch) and key of the class the user created last.
+    void getCreatedCourseInfo(quint64 &timeMs, KivEngine::ClusterID &id) const;
+    void setCreatedCourseInfo(quint64 timeMs, const KivEngine::ClusterID &id);
+
+    void reset();
+
+signals:
+    // Conversations.
+    void chatWith(const KivEngine::ClusterID &id, bool bScroll, bool flag1, bool flag2, bool flag3);
+    void chatWithAndActive(const KivEngine::ClusterID &id, int tab, bool active);
+    void showSingleChat(const KivEngine::ClusterID &id);
+    void closeSingleChat(const KivEngine::ClusterID &id);
+    void chatModuleDoubleClicked();
+    void activeSubmodule(int module);
+    void completeDraftRecord(quint64 id);
+    void sigImSyncSessionFinished();
+    void signalGetRecentChatList();
+    void signalRecentChatList(KivEngine::Sessions &sessions);
+
+    // Pages and windows the host or the plug-in opens.
+    void signalHelpWidgetShow();
+    void showMicrolecture(const QString &param, int type);
+    void menuSearchOpenClass(const QString &key, bool flag);
+    void menuSearchOpenCourse(const QString &key);
+    void menuSearchOpenCourseForUrlInvoke(const QString &url);
+    void menuSearchLmsCourse(const QString &key, quint64 id, QSharedPointer<QVariant> data);
+    void menuAddContacts(const QString &a, const QString &b);
+    void menuSearchUserBySecretKey(const QString &key);
+    void openNoticeSubWidget(QWidget *widget, quint64 id);
+    void signalCreateClusterNotice(bool edit, quint64 noticeId, const KivEngine::ClusterID &id, QWidget *parent);
+    void signalViewClusterNoticeDetails(int tab, quint64 noticeId);
+    void signalShowAssistantHelpWidget(HelpWidgetType type, bool isByLink, const QString &webParam,
+                                       const QString &title);
+    void signalSendAssistantText(const QString &text, const QString &param);
+    void signalPopupClusterHomepage(const KivEngine::ClusterID &id, const QString &param);
+    void signalClusterHomepageTitleChanged(const KivEngine::ClusterID &id, const QString &title);
+    void hideDetachWindowOnScreenshot();
+    void signalDrawerDetachClusterInfoWidget(const KivEngine::ClusterID &id, bool show);
+    void signalDrawerClusterInfoWidget(bool show, const KivEngine::ClusterID &id, bool flag);
+    void openHomework();
+    void openScore(quint64 a, quint64 b, quint64 c, const QString &param);
+    void openExam(quint64 a, quint64 b, quint64 c);
+    void openClusterJoinWidget(const KivEngine::ClusterID &id, int type, bool a, bool b);
+    void signalOpenClassManagement(const KivEngine::ClusterID &id);
+    void signalSetTeachPlanVisible(const KivEngine::ClusterID &id, int state);
+    void signalWebCallback(const QString &name, const QString &data);
+    void signalSchoolInfoAbnormalPopup(quint64 a, quint64 b, int type, bool flag);
+    void signalWeChatCallBackForLms(const QString &param, quint64 a, quint64 b, QSharedPointer<QVariant> data);
+    void signalUpdateTodoItem(quint64 id);
+    void signalCallWeChatCallBackForLms(quint64 courseId);
+    void signalShowUpgrade(QWidget *parent, bool show, const QString &text);
+    void openHomeworkSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
+    void openExamSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
+    void gotoClusterManagement(const KivEngine::ClusterID &id);
+    void prepareCourseModule();
+
+private:
+    explicit ImSignalObject(QObject *parent = nullptr);
+
+    bool m_multiSelecting = false;
+    QSet<quint64> m_lmsCallbackFlags;
+    quint64 m_createdCourseTime = 0;
+    KivEngine::ClusterID m_createdCourseId;
+};

@@ -1,0 +1,92 @@
+#include "ChatMsg.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace KivEngine {
+
+QJsonObject jsonObjectFromText(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QVariant decodeJsonKey(const QString &text, const QString &key, const QVariant &defaultValue)
+{
+    const QJsonObject object = jsonObjectFromText(text);
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined())
+        return defaultValue;
+    return it->toVariant();
+}
+
+namespace {
+
+QString encode(const QString &text, const QString &key, const QVariant &value)
+{
+    QJsonObject object = jsonObjectFromText(text);
+    object.insert(key, QJsonValue::fromVariant(value));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+bool ChatMsg::isValidType() const
+{
+    using T = ChatMsgType;
+    switch (m_type) {
+    case T::Text: case T::Image: case T::TempClassroom: case T::Card: case T::Audio: case T::File:
+    case T::Event: case T::Emotion: case T::Homework: case T::TrialClassroom: case T::Mute:
+    case T::Meeting: case T::ClusterCard: case T::Exam: case T::TestPaper: case T::MicrolectureShare:
+    case T::MicrolectureInvite: case T::ClusterNotice: case T::Assistant: case T::LmsActivityCard:
+    case T::ClusterHomepage: case T::Shielded: case T::Sensitive: case T::MessageTop: case T::Survey:
+        return true;
+    }
+    return false;
+}
+
+QVariant ChatMsg::decodeFromContent(const QString &key, const QVariant &defaultValue) const
+{
+    return decodeJsonKey(m_content, key, defaultValue);
+}
+
+QVariant ChatMsg::decodeFromExtra(const QString &key, const QVariant &defaultValue) const
+{
+    return decodeJsonKey(m_extra, key, defaultValue);
+}
+
+QJsonObject ChatMsg::contentObject() const
+{
+    return jsonObjectFromText(m_content);
+}
+
+QJsonObject ChatMsg::extraObject() const
+{
+    return jsonObjectFromText(m_extra);
+}
+
+void ChatMsg::encodeToExtra(const QString &key, const QVariant &value)
+{
+    m_extra = encode(m_extra, key, value);
+}
+
+void ChatMsg::encodeToContent(const QString &key, const QVariant &value)
+{
+    m_content = encode(m_content, key, value);
+}
+
+QString ChatMsg::translateStateToString(TranslateState state)
+{
+    switch (state) {
+    case TranslateState::NotTranslated: return QStringLiteral("NotTranslated");
+    case TranslateState::Translating: return QStringLiteral("Translating");
+    case TranslateState::Translated: return QStringLiteral("Translated");
+    case TranslateState::TranslateFailed: return QStringLiteral("TranslateFailed");
+    }
+    return QStringLiteral("Unknown");
+}
+
+} // namespace KivEngine

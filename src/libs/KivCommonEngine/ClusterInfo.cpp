@@ -1,0 +1,60 @@
+#include "ClusterInfo.h"
+
+#include <QCoreApplication>
+
+namespace KivEngine {
+
+QString ClusterMemberInfo::lessonIdentityString() const
+{
+    switch (lessonIdentity) {
+    case Student:
+    case StudentSide1:
+    case StudentSide2:
+        return QCoreApplication::translate("ClusterMemberInfo", "ID_LessonIdentity_Student");
+    case Auditor:
+        return QCoreApplication::translate("ClusterMemberInfo", "ID_LessonIdentity_Auditor");
+    case Teacher:
+    case TeachingRole:
+        return QCoreApplication::translate("ClusterMemberInfo", "ID_LessonIdentity_Teacher");
+    case AssistantTeacher:
+        return QCoreApplication::translate("ClusterMemberInfo", "ID_LessonIdentity_AssistantTeacher");
+    default:
+        return QString();
+    }
+}
+
+ClusterMemberInfoPtr ClusterInfo::getMember(quint64 uid) const
+{
+    const auto it = members.find(uid);
+    return it == members.end() ? nullptr : it->second;
+}
+
+ClusterMemberInfoPtr ClusterInfo::targetMember(quint64 myUid) const
+{
+    for (const auto &entry : members) {
+        if (entry.first != myUid)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+std::vector<ClusterMemberInfoPtr> ClusterInfo::vaildMmembers() const
+{
+    std::vector<ClusterMemberInfoPtr> result;
+    result.reserve(members.size());
+    for (const auto &entry : members) {
+        if (entry.second && entry.second->memberStatus == 0)
+            result.push_back(entry.second);
+    }
+    return result;
+}
+
+std::vector<quint64> ClusterInfo::vaildMmembersUID() const
+{
+    std::vector<quint64> result;
+    for (const auto &member : vaildMmembers())
+        result.push_back(member->id);
+    return result;
+}
+
+} // namespace KivEngine

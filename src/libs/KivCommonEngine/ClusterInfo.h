@@ -1,0 +1,122 @@
+#pragma once
+
+#include "ClusterID.h"
+#include "kivcommonengine_export.h"
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace KivEngine {
+
+// A user as the contacts engine knows them.
+class KIVCOMMONENGINE_EXPORT UserInfo
+{
+public:
+    quint64 uid = 0;
+    QString nickname;
+    QString displayName;
+    QString telephone;
+    QString sign;
+    QString location;
+    int gender = 0;
+    QString birthday;
+    QString avatarURL;
+};
+using UserInfoPtr = std::shared_ptr<UserInfo>;
+
+// One member of a cluster.
+class KIVCOMMONENGINE_EXPORT ClusterMemberInfo
+{
+public:
+    // Role of the member in lessons.
+    enum LessonIdentity : int {
+        NoLessonIdentity = 0,
+        Student = 1,
+        Auditor = 2,
+        Teacher = 3,
+        AssistantTeacher = 4,
+        StudentSide1 = 129,
+        StudentSide2 = 130,
+        TeachingRole = 193
+    };
+    enum Identity : int {
+        Normal = 0,
+        Privileged = 255
+    };
+
+    quint64 id = 0; // the member's user id
+    QString nickname;
+    int lessonIdentity = NoLessonIdentity;
+    int identity = Normal;
+    bool isMute = false;
+    uint allowSpeakTime = 0;
+    int memberStatus = 0;
+
+    // The member's lesson role as a short label (translation id); empty for members without one.
+    QString lessonIdentityString() const;
+};
+using ClusterMemberInfoPtr = std::shared_ptr<ClusterMemberInfo>;
+
+// The signed-in user's own settings for one cluster.
+class KIVCOMMONENGINE_EXPORT ClusterUserConfig
+{
+public:
+    bool isMsgTop = false;  // pinned to the top of the list
+    bool isMsgFree = false; // do not disturb
+    QString alias;
+
+    enum MsgFlag : int {
+        MsgTop = 0x1,
+        MsgFree = 0x2
+    };
+    // Sets both switches at once from MsgFlag bits.
+    void setMsgFlags(int flags)
+    {
+        isMsgTop = (flags & MsgTop) != 0;
+        isMsgFree = (flags & MsgFree) != 0;
+    }
+};
+using ClusterUserConfigPtr = std::shared_ptr<ClusterUserConfig>;
+
+// A cluster (class, group, course, one-to-one pair) with its members.
+class KIVCOMMONENGINE_EXPORT ClusterInfo
+{
+public:
+    ClusterID id;
+    QString name;
+    quint64 ownerUID = 0;
+    quint64 schoolId = 0;
+    int status = 0;
+    bool isFriendly = true;
+    bool isMute = false;
+    bool hasCourseAttr = false;
+    int courseAttr = 0;
+    bool forbidTeacherTempClass = false;
+    bool forbidStuTempClass = false;
+    bool disableCreateTempClass = false;
+    bool everyoneCanJoin = false;
+    QString avatarURL;
+    ClusterUserConfigPtr userConfig;
+    std::map<quint64, ClusterMemberInfoPtr> members;
+
+    // The member with that user id, or null.
+    ClusterMemberInfoPtr getMember(quint64 uid) const;
+    bool hasMember(quint64 uid) const { return members.count(uid) != 0; }
+    // The other party of a one-to-one conversation, seen from the user myUid.
+    ClusterMemberInfoPtr targetMember(quint64 myUid) const;
+    // Whether the user is still a member of the cluster.
+    bool isValid(quint64 uid) const { return hasMember(uid); }
+    std::vector<ClusterMemberInfoPtr> vaildMmembers() const;
+    std::vector<quint64> vaildMmembersUID() const;
+};
+using ClusterInfoPtr = std::shared_ptr<ClusterInfo>;
+
+} // namespace KivEngine
+
+Q_DECLARE_METATYPE(KivEngine::ClusterInfoPtr)
+Q_DECLARE_METATYPE(KivEngine::UserInfoPtr)

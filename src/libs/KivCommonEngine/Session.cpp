@@ -1,0 +1,31 @@
+#include "Session.h"
+
+namespace KivEngine {
+
+void Session::setLastMsg(const ChatMsg &msg)
+{
+    m_msgTime = msg.time();
+    m_msgID = msg.msgID();
+    m_msgLocalID = msg.localID();
+    m_msgType = msg.type();
+    m_msgIsUndone = msg.isUndone();
+    m_talkerUID = msg.talkerUID();
+    m_strTalker = msg.strTalker();
+    m_msgContent = msg.content();
+    m_msgExtra = msg.extra();
+    m_msgSentStatus = msg.sentStatus();
+    if (msg.msgID() > m_lastMsgID)
+        m_lastMsgID = msg.msgID();
+}
+
+QVariant Session::decodeFromContent(const QString &key, const QVariant &defaultValue) const
+{
+    return decodeJsonKey(m_msgContent, key, defaultValue);
+}
+
+QVariant Session::decodeFromExtra(const QString &key, const QVariant &defaultValue) const
+{
+    return decodeJsonKey(m_msgExtra, key, defaultValue);
+}
+
+} // namespace KivEngine

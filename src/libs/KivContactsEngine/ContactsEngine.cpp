@@ -1,0 +1,283 @@
+#include "ContactsEngine.h"
+
+#include <KivCoreEngine/CoreEngine.h>
+
+#include <QReadLocker>
+#include <QWriteLocker>
+
+namespace KivEngine {
+
+ContactsEngine *ContactsEngine::instance()
+{
+    static ContactsEngine *engine = new ContactsEngine;
+    return engine;
+}
+
+ContactsEngine::ContactsEngine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ClusterInfoPtr ContactsEngine::findCluster(const ClusterID &id) const
+{
+    QReadLocker locker(&m_lock);
+    return m_clusters.value(id);
+}
+
+ClusterInfoPtr ContactsEngine::clusterInfo(const ClusterID &id, bool refresh) const
+{
+    Q_UNUSED(refresh)
+    return findCluster(id);
+}
+
+bool ContactsEngine::isSyncPending(const ClusterID &id) const
+{
+    QReadLocker locker(&m_lock);
+    return m_syncPending.contains(id);
+}
+
+QString ContactsEngine::displayName(const ClusterID &id, bool preferAlias) const
+{
+    const ClusterInfoPtr info = findCluster(id);
+    if (!info)
+        return QString();
+    if (preferAlias && info->userConfig && !info->userConfig->alias.isEmpty())
+        return info->userConfig->alias;
+    const ClusterMemberInfoPtr peer = info->targetMember(CoreEngine::instance()->myUid());
+    return peer ? userDisplayName(peer->id) : info->name;
+}
+
+std::string ContactsEngine::clusterName(const ClusterID &id) const
+{
+    const ClusterInfoPtr info = findCluster(id);
+    return info ? info->name.toStdString() : std::string();
+}
+
+QString ContactsEngine::clusterDisplayName(const ClusterID &id, const QFontMetrics &fm, int width) const
+{
+    const ClusterInfoPtr info = findCluster(id);
+    if (!info)
+        return QString();
+    QStringList names;
+    for (const auto &member : info->vaildMmembers())
+        names << userDisplayName(member->id);
+    return fm.elidedText(names.join(QStringLiteral(", ")), Qt::ElideRight, width);
+}
+
+std::map<quint64, QString> ContactsEngine::memberDisplayNames(const ClusterID &id, const std::vector<quint64> &uids,
+                                                              const std::optional<QString> &fallback, bool useAlias,
+                                                              bool useRemark, bool useNickname, bool skipLoggedOut,
+                                                              bool refresh) const
+{
+    Q_UNUSED(useAlias)
+    Q_UNUSED(useRemark)
+    Q_UNUSED(refresh)
+    std::map<quint64, QString> names;
+    const ClusterInfoPtr info = findCluster(id);
+    for (quint64 uid : uids) {
+        if (skipLoggedOut && isLoggedOutUser(uid))
+            continue;
+        QString name;
+        if (info && useNickname) {
+            if (const ClusterMemberInfoPtr member = info->getMember(uid))
+                name = member->nickname;
+        }
+        if (name.isEmpty())
+            name = userDisplayName(uid);
+        if (name.isEmpty() && fallback)
+            name = *fallback;
+        if (!name.isEmpty())
+            names.emplace(uid, name);
+    }
+    return names;
+}
+
+QString ContactsEngine::userDisplayName(quint64 uid, bool preferRemark) const
+{
+    Q_UNUSED(preferRemark)
+    const UserInfoPtr user = userInfo(uid);
+    if (!user)
+        return QString();
+    return user->displayName.isEmpty() ? user->nickname : user->displayName;
+}
+
+UserInfoPtr ContactsEngine::userInfo(quint64 uid, int refresh) const
+{
+    Q_UNUSED(refresh)
+    QReadLocker locker(&m_lock);
+    return m_users.value(uid);
+}
+
+UserInfoPtr ContactsEngine::targetUserInfo(const ClusterID &id) const
+{
+    const ClusterInfoPtr info = findCluster(id);
+    if (!info)
+        return nullptr;
+    const ClusterMemberInfoPtr peer = info->targetMember(CoreEngine::instance()->myUid());
+    return peer ? userInfo(peer->id) : nullptr;
+}
+
+ClusterInfoPtr ContactsEngine::userClusterInfo(quint64 uid) const
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    QReadLocker locker(&m_lock);
+    for (const ClusterInfoPtr &info : m_clusters) {
+        if (info->id.type() == ClusterType::Private && info->hasMember(uid) && info->hasMember(me))
+            return info;
+    }
+    return nullptr;
+}
+
+int ContactsEngine::clusterTabItem(const ClusterID &id, bool refresh) const
+{
+    Q_UNUSED(refresh)
+    QReadLocker locker(&m_lock);
+    return m_tabItems.value(id, 0);
+}
+
+void ContactsEngine::setClusterTabItem(const ClusterID &id, int tab)
+{
+    QWriteLocker locker(&m_lock);
+    m_tabItems.insert(id, tab);
+}
+
+bool ContactsEngine::topMessageInfo(const ClusterID &id, quint64 &msgID, quint64 &operatorUID, bool &closed) const
+{
+    QReadLocker locker(&m_lock);
+    const auto it = m_topMessages.constFind(id);
+    if (it == m_topMessages.constEnd())
+        return false;
+    msgID = it->msgID;
+    operatorUID = it->operatorUID;
+    closed = it->closed;
+    return true;
+}
+
+void ContactsEngine::setTopMessage(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool closed)
+{
+    QWriteLocker locker(&m_lock);
+    if (msgID == 0)
+        m_topMessages.remove(id);
+    else
+        m_topMessages.insert(id, TopMessage{msgID, operatorUID, closed});
+}
+
+void ContactsEngine::switchMsgTop(const ClusterID &id, bool current)
+{
+    ClusterInfoPtr info = findCluster(id);
+    if (!info)
+        return;
+    auto copy = std::make_shared<ClusterInfo>(*info);
+    auto config = std::make_shared<ClusterUserConfig>(copy->userConfig ? *copy->userConfig : ClusterUserConfig());
+    config->isMsgTop = !current;
+    copy->userConfig = config;
+    addCluster(*copy);
+}
+
+void ContactsEngine::switchMsgFree(const ClusterID &id, bool current)
+{
+    ClusterInfoPtr info = findCluster(id);
+    if (!info)
+        return;
+    auto copy = std::make_shared<ClusterInfo>(*info);
+    auto config = std::make_shared<ClusterUserConfig>(copy->userConfig ? *copy->userConfig : ClusterUserConfig());
+    config->isMsgFree = !current;
+    copy->userConfig = config;
+    addCluster(*copy);
+}
+
+void ContactsEngine::requestAssistantInfo()
+{
+    ++m_assistantInfoRequests;
+}
+
+void ContactsEngine::addUser(const UserInfo &user)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        m_users.insert(user.uid, std::make_shared<UserInfo>(user));
+    }
+}
+
+void ContactsEngine::addCluster(const ClusterInfo &info)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        // Records are shared with readers on other threads: replace, never change in place.
+        m_clusters.insert(info.id, std::make_shared<ClusterInfo>(info));
+        m_syncPending.remove(info.id);
+    }
+    emit updateClusterInfo({info.id});
+}
+
+void ContactsEngine::removeCluster(const ClusterID &id)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        if (!m_clusters.remove(id))
+            return;
+    }
+    emit signalDelCluster({id});
+    if (id.type() == ClusterType::Private)
+        emit signalDelFriend(id);
+}
+
+void ContactsEngine::setSyncPending(const ClusterID &id, bool pending)
+{
+    QWriteLocker locker(&m_lock);
+    if (pending)
+        m_syncPending.insert(id);
+    else
+        m_syncPending.remove(id);
+}
+
+void ContactsEngine::setSyncComplete(bool complete)
+{
+    m_syncComplete = complete;
+    if (complete)
+        emit syncComplete();
+}
+
+void ContactsEngine::setLoggedOutUser(quint64 uid, bool loggedOut)
+{
+    QWriteLocker locker(&m_lock);
+    if (loggedOut)
+        m_loggedOut.insert(uid);
+    else
+        m_loggedOut.remove(uid);
+}
+
+void ContactsEngine::setMemberNickname(const ClusterID &id, quint64 uid, const QString &nickname)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        const ClusterInfoPtr info = m_clusters.value(id);
+        if (!info)
+            return;
+        auto copy = std::make_shared<ClusterInfo>(*info);
+        auto member = std::make_shared<ClusterMemberInfo>();
+        if (const ClusterMemberInfoPtr old = copy->getMember(uid))
+            *member = *old;
+        member->id = uid;
+        member->nickname = nickname;
+        copy->members[uid] = member;
+        m_clusters.insert(id, copy);
+    }
+    emit updateClusterMemberNicknames(id, {uid});
+}
+
+void ContactsEngine::reset()
+{
+    QWriteLocker locker(&m_lock);
+    m_clusters.clear();
+    m_users.clear();
+    m_syncPending.clear();
+    m_loggedOut.clear();
+    m_tabItems.clear();
+    m_topMessages.clear();
+    m_syncComplete = true;
+    m_chinese = false;
+    m_assistantInfoRequests = 0;
+}
+
+} // namespace KivEngine

@@ -1,0 +1,74 @@
+#include "CoreEngine.h"
+
+#include <KivUtils/KivNetworkUtil.h>
+
+#include <QUrl>
+
+namespace KivEngine {
+
+CoreEngine *CoreEngine::instance()
+{
+    static CoreEngine *engine = new CoreEngine;
+    return engine;
+}
+
+CoreEngine::CoreEngine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+uint CoreEngine::serverTime() const
+{
+    return uint(currentDateTime().toSecsSinceEpoch());
+}
+
+QDateTime CoreEngine::currentDateTime() const
+{
+    return m_frozenNow.isValid() ? m_frozenNow : QDateTime::currentDateTime();
+}
+
+void CoreEngine::setMe(quint64 uid, const QString &nickname, const QString &telephone)
+{
+    m_myUid = uid;
+    m_myNickname = nickname;
+    m_myTelephone = telephone;
+}
+
+void CoreEngine::setBaseUrls(const QString &webBaseUrl, const QString &apiBaseUrl)
+{
+    m_webBaseUrl = webBaseUrl;
+    m_apiBaseUrl = apiBaseUrl;
+    // The host's network layer addresses the service here.
+    KivNetworkUtil::instance()->setBaseUrl(QUrl(apiBaseUrl));
+}
+
+void CoreEngine::setClock(const QDateTime &now)
+{
+    m_frozenNow = now;
+}
+
+void CoreEngine::advanceClock(qint64 seconds)
+{
+    if (!m_frozenNow.isValid())
+        m_frozenNow = QDateTime::currentDateTime();
+    m_frozenNow = m_frozenNow.addSecs(seconds);
+}
+
+void CoreEngine::useSystemClock()
+{
+    m_frozenNow = QDateTime();
+}
+
+void CoreEngine::reset()
+{
+    m_myUid = 0;
+    m_myNickname.clear();
+    m_myTelephone.clear();
+    m_webBaseUrl.clear();
+    m_apiBaseUrl.clear();
+    m_actionBlocked = false;
+    m_frozenNow = QDateTime();
+    m_userConfig.clear();
+}
+
+} // namespace KivEngine

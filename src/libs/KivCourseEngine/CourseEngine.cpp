@@ -1,0 +1,251 @@
+#include "CourseEngine.h"
+
+#include <KivCoreEngine/CoreEngine.h>
+
+#include <algorithm>
+
+namespace KivEngine {
+
+namespace {
+
+void registerCourseMetaTypes()
+{
+    qRegisterMetaType<SnapshotCoursePtr>("KivEngine::SnapshotCoursePtr");
+    qRegisterMetaType<SnapshotLessonPtr>("KivEngine::SnapshotLessonPtr");
+    qRegisterMetaType<SnapshotLessons>("KivEngine::SnapshotLessons");
+    qRegisterMetaType<LessonInfoPtr>("KivEngine::LessonInfoPtr");
+    qRegisterMetaType<CourseInfoPtr>("KivEngine::CourseInfoPtr");
+    qRegisterMetaType<LessonTriples>("KivEngine::LessonTriples");
+}
+
+QFuture<LessonInfoPtr> readyFuture(const LessonInfoPtr &info)
+{
+    QFutureInterface<LessonInfoPtr> promise;
+    promise.reportStarted();
+    promise.reportResult(info);
+    promise.reportFinished();
+    return promise.future();
+}
+
+} // namespace
+
+CourseEngine *CourseEngine::instance()
+{
+    static CourseEngine *engine = new CourseEngine;
+    return engine;
+}
+
+CourseEngine::CourseEngine(QObject *parent)
+    : QObject(parent)
+{
+    registerCourseMetaTypes();
+}
+
+SnapshotCourses CourseEngine::snapshotCourses() const
+{
+    return m_courses;
+}
+
+SnapshotCourses CourseEngine::recentLessonCourses() const
+{
+    SnapshotCourses courses;
+    for (const SnapshotCoursePtr &course : m_courses) {
+        if (m_recent.contains(course->courseId))
+            courses << course;
+    }
+    return courses;
+}
+
+SnapshotLessons CourseEngine::lessonsOf(quint64 courseId) const
+{
+    SnapshotLessons lessons;
+    for (quint64 id : m_lessonOrder) {
+        const SnapshotLessonPtr lesson = m_lessons.value(id);
+        if (lesson && lesson->courseId == courseId)
+            lessons << lesson;
+    }
+    std::stable_sort(lessons.begin(), lessons.end(), [](const SnapshotLessonPtr &a, const SnapshotLessonPtr &b) {
+        return a->startTime < b->startTime;
+    });
+    return lessons;
+}
+
+SnapshotLessons CourseEngine::courseLessons(quint64 schoolId, quint64 courseId) const
+{
+    m_recorder.record(QStringLiteral("courseLessons"), {schoolId, courseId});
+    SnapshotLessons lessons = lessonsOf(courseId);
+    lessons.erase(std::remove_if(lessons.begin(), lessons.end(),
+                                 [this](const SnapshotLessonPtr &lesson) { return lessonStatus(lesson) == 3; }),
+                  lessons.end());
+    return lessons;
+}
+
+SnapshotLessons CourseEngine::snapshotLessons(quint64 schoolId, quint64 courseId, bool refresh) const
+{
+    m_recorder.record(QStringLiteral("snapshotLessons"), {schoolId, courseId, refresh});
+    return lessonsOf(courseId);
+}
+
+SnapshotCoursePtr CourseEngine::snapshotCourse(quint64 courseId) const
+{
+    for (const SnapshotCoursePtr &course : m_courses) {
+        if (course->courseId == courseId)
+            return course;
+    }
+    return {};
+}
+
+SnapshotLessonPtr CourseEngine::snapshotLesson(quint64 lessonId) const
+{
+    return m_lessons.value(lessonId);
+}
+
+int CourseEngine::lessonStatus(const SnapshotLessonPtr &lesson) const
+{
+    if (!lesson)
+        return 0;
+    const auto it = m_status.constFind(lesson->classId);
+    if (it != m_status.constEnd())
+        return *it;
+    const qint64 now = CoreEngine::instance()->serverTime();
+    if (lesson->isEnd || (lesson->endTime > 0 && now >= lesson->endTime))
+        return 3;
+    return now >= lesson->startTime ? 2 : 0;
+}
+
+qint64 CourseEngine::lessonRemainingTime(const SnapshotLessonPtr &lesson, qint64 offset) const
+{
+    if (!lesson)
+        return 0;
+    return lesson->startTime - (qint64(CoreEngine::instance()->serverTime()) + offset);
+}
+
+QFuture<LessonInfoPtr> CourseEngine::singleLessons(const SnapshotLessonPtr &lesson) const
+{
+    if (!lesson)
+        return readyFuture({});
+    const auto pending = m_pendingInfos.find(lesson->classId);
+    if (pending != m_pendingInfos.end())
+        return pending->future();
+    return readyFuture(m_infos.value(lesson->classId));
+}
+
+SnapshotCoursePtr CourseEngine::addCourse(const SnapshotCourse &course, bool recent)
+{
+    auto record = SnapshotCoursePtr::create(course);
+    const auto it = std::find_if(m_courses.begin(), m_courses.end(), [&course](const SnapshotCoursePtr &c) {
+        return c->courseId == course.courseId;
+    });
+    if (it != m_courses.end())
+        *it = record;
+    else
+        m_courses << record;
+    setRecentLessonCourse(course.courseId, recent);
+    emit signalCourseAdded(course.schoolId, course.courseId);
+    return record;
+}
+
+void CourseEngine::removeCourse(quint64 courseId)
+{
+    const SnapshotCoursePtr course = snapshotCourse(courseId);
+    if (!course)
+        return;
+    m_courses.removeAll(course);
+    m_recent.remove(courseId);
+    for (auto it = m_lessons.begin(); it != m_lessons.end();) {
+        if (it.value()->courseId == courseId) {
+            m_lessonOrder.removeAll(it.key());
+            it = m_lessons.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    emit signalRemoveCourse(course->schoolId, courseId);
+}
+
+SnapshotLessonPtr CourseEngine::addLesson(const SnapshotLesson &lesson)
+{
+    auto record = SnapshotLessonPtr::create(lesson);
+    if (!m_lessons.contains(lesson.classId))
+        m_lessonOrder << lesson.classId;
+    m_lessons.insert(lesson.classId, record);
+    emit signalLessonAdded(lesson.schoolId, lesson.courseId, lesson.classId);
+    return record;
+}
+
+SnapshotLessonPtr CourseEngine::updateLesson(const SnapshotLesson &lesson)
+{
+    auto record = SnapshotLessonPtr::create(lesson);
+    if (!m_lessons.contains(lesson.classId))
+        m_lessonOrder << lesson.classId;
+    m_lessons.insert(lesson.classId, record);
+    emit signalLessonInfoChanged(lesson.schoolId, lesson.courseId, lesson.classId);
+    return record;
+}
+
+void CourseEngine::removeLesson(quint64 lessonId)
+{
+    const SnapshotLessonPtr lesson = m_lessons.take(lessonId);
+    if (!lesson)
+        return;
+    m_lessonOrder.removeAll(lessonId);
+    emit signalRemoveLesson(lesson->schoolId, lesson->courseId, lessonId);
+}
+
+void CourseEngine::completeSnapshot()
+{
+    emit signalSnapshotCompleted();
+}
+
+void CourseEngine::setRecentLessonCourse(quint64 courseId, bool recent)
+{
+    if (recent)
+        m_recent.insert(courseId);
+    else
+        m_recent.remove(courseId);
+}
+
+void CourseEngine::setLessonStatus(quint64 lessonId, int status)
+{
+    m_status.insert(lessonId, status);
+}
+
+void CourseEngine::setLessonInfo(const LessonInfo &info, bool ready)
+{
+    m_infos.insert(info.classId, LessonInfoPtr::create(info));
+    if (ready) {
+        completeLessonInfo(info.classId);
+    } else if (!m_pendingInfos.contains(info.classId)) {
+        QFutureInterface<LessonInfoPtr> promise;
+        promise.reportStarted();
+        m_pendingInfos.insert(info.classId, promise);
+    }
+}
+
+void CourseEngine::completeLessonInfo(quint64 lessonId)
+{
+    auto pending = m_pendingInfos.find(lessonId);
+    if (pending == m_pendingInfos.end())
+        return;
+    pending->reportResult(m_infos.value(lessonId));
+    pending->reportFinished();
+    m_pendingInfos.erase(pending);
+}
+
+void CourseEngine::reset()
+{
+    for (auto &pending : m_pendingInfos) {
+        pending.reportCanceled();
+        pending.reportFinished();
+    }
+    m_pendingInfos.clear();
+    m_courses.clear();
+    m_lessons.clear();
+    m_lessonOrder.clear();
+    m_recent.clear();
+    m_status.clear();
+    m_infos.clear();
+    m_recorder.clear();
+}
+
+} // namespace KivEngine

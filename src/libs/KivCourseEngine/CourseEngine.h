@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CourseInfo.h"
+#include "LessonInfo.h"
+#include "SnapshotCourse.h"
+#include "SnapshotLesson.h"
+#include "kivcourseengine_export.h"
+
+#include <KivCommonEngine/CallRecorder.h>
+#include <KivCommonEngine/LessonTriple.h>
+
+#include <QFuture>
+#include <QFutureInterface>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+namespace KivEngine {
+
+// Courses and lessons of the user's schools, kept in memory as the engine's snapshot.
+class KIVCOURSEENGINE_EXPORT CourseEngine : public QObject
+{
+    Q_OBJECT
+public:
+    static CourseEngine *instance();
+
+    // Every course of the snapshot, in the order they were added.
+    SnapshotCourses snapshotCourses() const;
+    // The courses that have lessons coming soon.
+    SnapshotCourses recentLessonCourses() const;
+    // The course's lessons that have not ended, earliest first.
+    SnapshotLessons courseLessons(quint64 schoolId, quint64 courseId) const;
+    // Every lesson of the course, earliest first.
+    SnapshotLessons snapshotLessons(quint64 schoolId, quint64 courseId, bool refresh) const;
+    SnapshotCoursePtr snapshotCourse(quint64 courseId) const;
+    SnapshotLessonPtr snapshotLesson(quint64 lessonId) const;
+    // 0 not started, 2 in class, 3 ended (or the value set by setLessonStatus).
+    int lessonStatus(const SnapshotLessonPtr &lesson) const;
+    // Seconds from now (plus offset) until the lesson starts; negative once it has started.
+    qint64 lessonRemainingTime(const SnapshotLessonPtr &lesson, qint64 offset) const;
+    // The lesson's details; the future may still be running (see setLessonInfo).
+    QFuture<LessonInfoPtr> singleLessons(const SnapshotLessonPtr &lesson) const;
+
+    // ---- Feeding the stand-in (host start-up, tests, demo) ----
+    // Each emits the signal the real engine emits for that change.
+    SnapshotCoursePtr addCourse(const SnapshotCourse &course, bool recent = false);
+    void removeCourse(quint64 courseId);
+    SnapshotLessonPtr addLesson(const SnapshotLesson &lesson);
+    // Replaces the record of the lesson with the same id by a new one.
+    SnapshotLessonPtr updateLesson(const SnapshotLesson &lesson);
+    void removeLesson(quint64 lessonId);
+    void completeSnapshot();
+    // Silent changes.
+    void setRecentLessonCourse(quint64 courseId, bool recent);
+    void setLessonStatus(quint64 lessonId, int status);
+    // Details of a lesson; when not ready, singleLessons' future runs until completeLessonInfo.
+    void setLessonInfo(const LessonInfo &info, bool ready = true);
+    void completeLessonInfo(quint64 lessonId);
+    CallRecorder &recorder() { return m_recorder; }
+    void reset();
+
+signals:
+    void signalSnapshotCompleted();
+    void signalCourseAdded(quint64 schoolId, quint64 courseId);
+    void signalRemoveCourse(quint64 schoolId, quint64 courseId);
+    void signalLessonRoleInvalid(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonAdded(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalRemoveLesson(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonInfoChanged(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonsInfoChanged(const KivEngine::LessonTriples &lessons);
+    void signalLessonTicTac(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonPrepare(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonStart(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalLessonEnd(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalInClassroomCountChanged(quint64 schoolId, quint64 courseId, quint64 lessonId, int inClassroom,
+                                       int total);
+    // Sent by the conversation list when a lesson the engine reported is not among a course's
+    // recent lessons.
+    void signalLessonMissedFromCourseRecentLessons(quint64 schoolId, quint64 courseId, quint64 lessonId);
+
+private:
+    explicit CourseEngine(QObject *parent = nullptr);
+    SnapshotLessons lessonsOf(quint64 courseId) const;
+
+    SnapshotCourses m_courses;
+    QHash<quint64, SnapshotLessonPtr> m_lessons;
+    QVector<quint64> m_lessonOrder; // ids, in the order they were added
+    QSet<quint64> m_recent;
+    QHash<quint64, int> m_status;
+    QHash<quint64, LessonInfoPtr> m_infos;
+    mutable QHash<quint64, QFutureInterface<LessonInfoPtr>> m_pendingInfos;
+    mutable CallRecorder m_recorder;
+};
+
+} // namespace KivEngine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kivcourseengine_export.h"
+
+#include <QMetaType>
+#include <QSharedPointer>
+#include <QString>
+
+namespace KivEngine {
+
+// The details of one lesson, fetched by the course engine on request.
+class KIVCOURSEENGINE_EXPORT LessonInfo
+{
+public:
+    quint64 classId = 0;
+    QString name;
+    quint64 teacherUid = 0;
+    QString teacherName;
+    quint16 kind = 0;
+    int lengthMinutes = 0;
+
+    // The lesson's length as a short text ("45 min").
+    QString lengthText() const;
+};
+
+using LessonInfoPtr = QSharedPointer<LessonInfo>;
+
+} // namespace KivEngine
+
+Q_DECLARE_METATYPE(KivEngine::LessonInfoPtr)

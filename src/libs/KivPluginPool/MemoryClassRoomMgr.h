@@ -1,0 +1,16 @@
+#pragma once
+
+#include "kivpluginpool_export.h"
+
+#include <KivUtils/IClassRoomMgr.h>
+
+// A classroom manager that keeps everything in memory, for the demo host and tests.
+class KIVPLUGINPOOL_EXPORT MemoryClassRoomMgr : public IClassRoomMgr
+{
+    Q_OBJECT
+public:
+    using IClassRoomMgr::IClassRoomMgr;
+
+    // Answers a start request as the classroom would.
+    void respondStartup(quint64 courseId, quint64 classroomId, int code);
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "kivutils_export.h"
+
+#include <QObject>
+
+// The host's classroom manager, found in the host's object pool.
+class KIVUTILS_EXPORT IClassRoomMgr : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // The answer to a request to start a lesson's classroom; code 2 means it is being started.
+    void startupClassroomResponse(quint64 courseId, quint64 classroomId, int code);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "kivutils_export.h"
+
+#include "CommonPostParamPod.h"
+#include "ResponsePod.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// The host's HTTP manager: form posts to paths of the service (KivNetworkUtil's base address).
+class KIVUTILS_EXPORT KivHttpManager
+{
+public:
+    using Done = std::function<void(HandlerParam)>;
+    using Progress = std::function<void(quint64, QMap<QString, QVariant>)>;
+
+    // Posts the fields as a form to the path; done is called once, on the receiver's thread, and
+    // not at all once the receiver is gone. Without a receiver the reply goes to the application
+    // object's thread.
+    static void noSetHeaderCommonPost(const QMap<QString, QVariant> &params, Done done, const QString &path,
+                                      QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+};

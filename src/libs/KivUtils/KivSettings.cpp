@@ -1,0 +1,55 @@
+#include "KivSettings.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStandardPaths>
+
+KivSettings *KivSettings::instance(const QString &name)
+{
+    // Lives as long as the process, like every singleton of the host.
+    static auto *instances = new QHash<QString, KivSettings *>;
+    KivSettings *&settings = (*instances)[name];
+    if (!settings)
+        settings = new KivSettings(name);
+    return settings;
+}
+
+KivSettings::KivSettings(const QString &name)
+    : m_uiLocale(QLocale::English, QLocale::UnitedStates)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(dir);
+    const QString file = name.isEmpty() ? QStringLiteral("settings.ini") : name + QStringLiteral(".ini");
+    m_settings = std::make_unique<QSettings>(QDir(dir).filePath(file), QSettings::IniFormat);
+}
+
+QVariant KivSettings::value(const QString &key, const QVariant &defaultValue) const
+{
+    return m_settings->value(key, defaultValue);
+}
+
+void KivSettings::setSetting(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+}
+
+QVariant KivSettings::getBackgroundConfig(const QString &name, const QVariant &defaultValue) const
+{
+    return m_settings->value(QStringLiteral("background/") + name, defaultValue);
+}
+
+void KivSettings::setBackgroundConfig(const QString &name, const QVariant &value)
+{
+    m_settings->setValue(QStringLiteral("background/") + name, value);
+}
+
+QString KivSettings::fileName() const
+{
+    return m_settings->fileName();
+}
+
+void KivSettings::clear()
+{
+    m_settings->clear();
+    m_uiLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+}

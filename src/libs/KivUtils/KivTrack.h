@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kivutils_export.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// One usage-tracking event as the host's tracker received it.
+struct KIVUTILS_EXPORT TrackEvent
+{
+    QString name;
+    QMap<QString, QVariant> properties;
+};
+
+// The host's usage tracker. The stand-in keeps every event so that tests can read them.
+class KIVUTILS_EXPORT KivTrack : public QObject
+{
+    Q_OBJECT
+public:
+    static KivTrack *instance();
+
+    void track(const QString &event, const QMap<QString, QVariant> &properties = {});
+
+    // The page from which a classroom is entered (sent with the next classroom events).
+    void setEnterClassForwardPage(const QString &page) { m_enterClassForwardPage = page; }
+    QString enterClassForwardPage() const { return m_enterClassForwardPage; }
+
+    QList<TrackEvent> events(const QString &name = QString()) const;
+    void clear();
+
+private:
+    explicit KivTrack(QObject *parent = nullptr);
+
+    QList<TrackEvent> m_events;
+    QString m_enterClassForwardPage;
+};

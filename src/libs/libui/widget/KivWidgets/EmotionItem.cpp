@@ -1,0 +1,92 @@
+#include "EmotionItem.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonValue>
+
+namespace {
+
+// Ids and time tags come as numbers or as decimal texts.
+bool readNumber(const QJsonValue &value, qint64 &out)
+{
+    if (value.isDouble()) {
+        out = qint64(value.toDouble());
+        return true;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        out = value.toString().toLongLong(&ok);
+        return ok;
+    }
+    return false;
+}
+
+QByteArray readFile(const QString &path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+EmotionItem::EmotionItem() = default;
+EmotionItem::~EmotionItem() = default;
+
+PEmotionItem EmotionItem::fromJsonObject(const QJsonObject &object)
+{
+    qint64 id = 0;
+    qint64 pkgId = 0;
+    if (!readNumber(object.value(QStringLiteral("id")), id)
+        || !readNumber(object.value(QStringLiteral("pkgId")), pkgId))
+        return nullptr; // not a sticker; callers paint often, so this stays quiet
+    auto item = std::make_shared<EmotionItem>();
+    item->m_id = int(id);
+    item->m_pkgId = int(pkgId);
+    qint64 timeTag = 0;
+    if (readNumber(object.value(QStringLiteral("timeTag")), timeTag) && timeTag > 0)
+        item->m_timeTag = quint64(timeTag);
+    item->m_sourceUrl = QUrl(object.value(QStringLiteral("source_src")).toString());
+    item->m_thumbUrl = QUrl(object.value(QStringLiteral("thumb_src")).toString());
+    item->m_version = object.value(QStringLiteral("version")).toString();
+    if (object.contains(QStringLiteral("name_zh")))
+        item->m_names.insert(QLocale::Chinese, object.value(QStringLiteral("name_zh")).toString());
+    if (object.contains(QStringLiteral("name_en")))
+        item->m_names.insert(QLocale::English, object.value(QStringLiteral("name_en")).toString());
+    return item;
+}
+
+void EmotionItem::setFilePath(const QString &path)
+{
+    m_filePath = path;
+    m_data.reset();
+}
+
+QByteArray EmotionItem::imageData() const
+{
+    QByteArray bytes = readFile(m_filePath);
+    if (bytes.isEmpty())
+        bytes = readFile(m_thumbnailPath);
+    return bytes;
+}
+
+QIODevice *EmotionItem::data() const
+{
+    if (!m_data) {
+        m_data = std::make_unique<QBuffer>();
+        m_data->setData(imageData());
+    }
+    return m_data.get();
+}
+
+QPixmap EmotionItem::image() const
+{
+    QImage still(m_thumbnailPath);
+    if (still.isNull())
+        still = QImage::fromData(readFile(m_filePath));
+    return QPixmap::fromImage(still);
+}

@@ -1,0 +1,243 @@
+#include "LoopbackHttpServer.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int MaxHeaderBytes = 64 * 1024;
+constexpr int MaxBodyBytes = 16 * 1024 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// Decodes "a=1&b=x+y" style text; '+' is a space as in HTML forms.
+QMultiMap<QString, QString> decodePairs(const QByteArray &encoded)
+{
+    QMultiMap<QString, QString> pairs;
+    const QList<QByteArray> parts = encoded.split('&');
+    for (const QByteArray &part : parts) {
+        if (part.isEmpty())
+            continue;
+        const int eq = part.indexOf('=');
+        QByteArray key = eq < 0 ? part : part.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        pairs.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
+                     QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return pairs;
+}
+
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    qRegisterMetaType<LoopbackHttpRequest>("LoopbackHttpRequest");
+    connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qWarning() << "loopback HTTP service cannot listen:" << m_server->errorString();
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // Open sockets die with the listener; they must not call back into this half-destroyed object.
+    const QList<QTcpSocket *> sockets = m_server->findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnect(this);
+}
+
+bool LoopbackHttpServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 LoopbackHttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl LoopbackHttpServer::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port());
+    return url;
+}
+
+void LoopbackHttpServer::setReply(const QString &path, const QJsonDocument &body, int status)
+{
+    setReply(path, body.toJson(QJsonDocument::Compact), status, "application/json");
+}
+
+void LoopbackHttpServer::setReply(const QString &path, const QByteArray &body, int status,
+                                  const QByteArray &contentType)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType = contentType;
+    reply.body = body;
+    m_replies.insert(path, reply);
+}
+
+void LoopbackHttpServer::setTextReply(const QString &path, const QString &text, int status)
+{
+    setReply(path, text.toUtf8(), status, "text/plain; charset=utf-8");
+}
+
+void LoopbackHttpServer::failPath(const QString &path, int status)
+{
+    setReply(path, reasonPhrase(status), status, "text/plain; charset=utf-8");
+}
+
+void LoopbackHttpServer::holdPath(const QString &path)
+{
+    Reply reply;
+    reply.hold = true;
+    m_replies.insert(path, reply);
+}
+
+void LoopbackHttpServer::clearPath(const QString &path)
+{
+    m_replies.remove(path);
+}
+
+void LoopbackHttpServer::clearReplies()
+{
+    m_replies.clear();
+}
+
+QList<LoopbackHttpRequest> LoopbackHttpServer::requestsTo(const QString &path) const
+{
+    QList<LoopbackHttpRequest> matching;
+    for (const LoopbackHttpRequest &request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void LoopbackHttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return; // already answered; the rest is ignored
+    it.value() += socket->readAll();
+
+    LoopbackHttpRequest request;
+    if (!parseRequest(socket, it.value(), &request))
+        return;
+    m_buffers.remove(socket);
+    m_requests.append(request);
+
+    const auto reply = m_replies.constFind(request.path);
+    if (reply == m_replies.constEnd())
+        answer(socket, 404, "text/plain; charset=utf-8", reasonPhrase(404));
+    else if (!reply->hold)
+        answer(socket, reply->status, reply->contentType, reply->body);
+    // A held request keeps its connection open until the client gives up.
+
+    emit requestReceived(request);
+}
+
+bool LoopbackHttpServer::parseRequest(QTcpSocket *socket, QByteArray &buffer, LoopbackHttpRequest *request)
+{
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0) {
+        if (buffer.size() > MaxHeaderBytes) {
+            m_buffers.remove(socket);
+            answer(socket, 400, "text/plain; charset=utf-8", reasonPhrase(400));
+        }
+        return false;
+    }
+
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1.")) {
+        m_buffers.remove(socket);
+        answer(socket, 400, "text/plain; charset=utf-8", reasonPhrase(400));
+        return false;
+    }
+
+    QMap<QByteArray, QByteArray> headers;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+
+    if (headers.contains("transfer-encoding")) {
+        m_buffers.remove(socket);
+        answer(socket, 411, "text/plain; charset=utf-8", reasonPhrase(411));
+        return false;
+    }
+    bool lengthOk = true;
+    const qint64 length = headers.contains("content-length") ? headers.value("content-length").toLongLong(&lengthOk) : 0;
+    if (!lengthOk || length < 0 || length > MaxBodyBytes) {
+        m_buffers.remove(socket);
+        answer(socket, lengthOk && length > MaxBodyBytes ? 413 : 400, "text/plain; charset=utf-8",
+               reasonPhrase(lengthOk && length > MaxBodyBytes ? 413 : 400));
+        return false;
+    }
+    const int bodyStart = headerEnd + 4;
+    if (buffer.size() - bodyStart < length)
+        return false;
+
+    const QByteArray target = requestLine.at(1);
+    const int queryAt = target.indexOf('?');
+    request->method = requestLine.at(0);
+    request->path = QString::fromUtf8(QByteArray::fromPercentEncoding(queryAt < 0 ? target : target.left(queryAt)));
+    request->query = queryAt < 0 ? QString() : QString::fromUtf8(target.mid(queryAt + 1));
+    request->queryItems = decodePairs(queryAt < 0 ? QByteArray() : target.mid(queryAt + 1));
+    request->headers = headers;
+    request->body = buffer.mid(bodyStart, int(length));
+    if (headers.value("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
+        request->form = decodePairs(request->body);
+    return true;
+}
+
+void LoopbackHttpServer::answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body)
+{
+    QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    response += "Content-Type: " + contentType + "\r\n";
+    response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    response += "Connection: close\r\n\r\n";
+    response += body;
+    socket->write(response);
+    socket->disconnectFromHost();
+}

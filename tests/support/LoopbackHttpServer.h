@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QMultiMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the loopback service received it.
+struct LoopbackHttpRequest
+{
+    QByteArray method;
+    QString path;                          // decoded, without the query
+    QString query;                         // raw, as sent, without the "?"
+    QMultiMap<QString, QString> queryItems; // decoded
+    QMap<QByteArray, QByteArray> headers;   // names in lower case
+    QByteArray body;
+    QMultiMap<QString, QString> form;      // decoded fields of an url-encoded body
+};
+Q_DECLARE_METATYPE(LoopbackHttpRequest)
+
+// A small HTTP/1.1 service on 127.0.0.1 (port chosen by the system) for tests and the demo:
+// canned replies per path, failures on demand, and a record of every request. One request
+// per connection; the answer closes it. Paths without a reply get 404.
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    bool isListening() const;
+    quint16 port() const;
+    // "http://127.0.0.1:<port>", no trailing slash.
+    QUrl baseUrl() const;
+
+    void setReply(const QString &path, const QJsonDocument &body, int status = 200);
+    void setReply(const QString &path, const QByteArray &body, int status = 200,
+                  const QByteArray &contentType = "application/json");
+    // A text/plain answer, to test replies that are not JSON.
+    void setTextReply(const QString &path, const QString &text, int status = 200);
+    // Answers the path with the status and its reason phrase as plain text.
+    void failPath(const QString &path, int status = 500);
+    // Reads requests to the path but never answers them (time-outs).
+    void holdPath(const QString &path);
+    // Forgets the canned reply, failure or hold of one path, or of every path.
+    void clearPath(const QString &path);
+    void clearReplies();
+
+    QList<LoopbackHttpRequest> requests() const { return m_requests; }
+    QList<LoopbackHttpRequest> requestsTo(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const LoopbackHttpRequest &request);
+
+private:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType;
+        QByteArray body;
+        bool hold = false;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    // False while the request is incomplete; answers malformed requests itself.
+    bool parseRequest(QTcpSocket *socket, QByteArray &buffer, LoopbackHttpRequest *request);
+    void answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
+
+    QTcpServer *m_server;
+    QHash<QString, Reply> m_replies;
+    QList<LoopbackHttpRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

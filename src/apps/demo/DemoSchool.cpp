@@ -1,0 +1,165 @@
+#include "DemoSchool.h"
+
+#include <KivChat/ChatListModel.h>
+#include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivCourseEngine/CourseEngine.h>
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+ClusterID clusterOf(const QJsonObject &object, const QString &idKey, const QString &typeKey)
+{
+    return ClusterID(quint64(object.value(idKey).toDouble()), ClusterType(object.value(typeKey).toInt()));
+}
+
+} // namespace
+
+bool DemoSchool::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "cannot open the sample school" << path;
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) {
+        qWarning() << "the sample school is not a JSON object:" << error.errorString();
+        return false;
+    }
+    m_data = doc.object();
+    return true;
+}
+
+void DemoSchool::fillEngines(const QString &apiBaseUrl) const
+{
+    auto *core = CoreEngine::instance();
+    auto *contacts = ContactsEngine::instance();
+    auto *chat = ChatEngine::instance();
+
+    const quint64 me = quint64(m_data.value(QStringLiteral("me")).toDouble());
+    QString myName;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("users")).toArray()) {
+        const QJsonObject object = value.toObject();
+        UserInfo user;
+        user.uid = quint64(object.value(QStringLiteral("uid")).toDouble());
+        user.nickname = object.value(QStringLiteral("nickname")).toString();
+        user.displayName = user.nickname;
+        contacts->addUser(user);
+        if (user.uid == me)
+            myName = user.nickname;
+    }
+    core->setMe(me, myName);
+    core->setBaseUrls(apiBaseUrl + QStringLiteral("/web"), apiBaseUrl);
+
+    for (const QJsonValue &value : m_data.value(QStringLiteral("clusters")).toArray()) {
+        const QJsonObject object = value.toObject();
+        ClusterInfo info;
+        info.id = clusterOf(object, QStringLiteral("id"), QStringLiteral("type"));
+        info.name = object.value(QStringLiteral("name")).toString();
+        info.ownerUID = quint64(object.value(QStringLiteral("owner")).toDouble());
+        info.schoolId = 1;
+        info.userConfig = std::make_shared<ClusterUserConfig>();
+        info.userConfig->isMsgTop = object.value(QStringLiteral("top")).toBool();
+        info.userConfig->isMsgFree = object.value(QStringLiteral("free")).toBool();
+        for (const QJsonValue &m : object.value(QStringLiteral("members")).toArray()) {
+            auto member = std::make_shared<ClusterMemberInfo>();
+            member->id = quint64(m.toObject().value(QStringLiteral("uid")).toDouble());
+            member->lessonIdentity = m.toObject().value(QStringLiteral("lessonIdentity")).toInt();
+            info.members[member->id] = member;
+        }
+        contacts->addCluster(info);
+
+        Session session(info.id);
+        session.setIsTop(info.userConfig->isMsgTop);
+        session.setUnreadCount(uint(object.value(QStringLiteral("unread")).toInt()));
+        chat->addSession(session);
+    }
+
+    const uint now = core->serverTime();
+    quint64 previousQuote = 0;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("messages")).toArray()) {
+        const QJsonObject object = value.toObject();
+        ChatMsg msg;
+        msg.setClusterID(clusterOf(object, QStringLiteral("cluster"), QStringLiteral("type")));
+        msg.setTalkerUID(quint64(object.value(QStringLiteral("talker")).toDouble()));
+        if (const UserInfoPtr user = contacts->userInfo(msg.talkerUID()))
+            msg.setStrTalker(user->nickname);
+        msg.setTime(now - uint(object.value(QStringLiteral("minutesAgo")).toInt()) * 60);
+        msg.setType(ChatMsgType(object.value(QStringLiteral("msgType")).toInt()));
+        msg.setOriginnalType(msg.type());
+        msg.setContent(object.value(QStringLiteral("content")).toString());
+        msg.setIsUndone(object.value(QStringLiteral("undone")).toBool());
+        if (object.value(QStringLiteral("quote")).toBool())
+            msg.setQuoteMsgID(previousQuote);
+        const ChatMsgPtr stored = chat->addMessage(msg);
+        previousQuote = stored->msgID();
+    }
+
+    // Coming lessons of the courses, in the course engine's snapshot.
+    auto *courses = CourseEngine::instance();
+    for (const QJsonValue &value : m_data.value(QStringLiteral("lessons")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const quint64 courseId = quint64(object.value(QStringLiteral("course")).toDouble());
+        if (!courses->snapshotCourse(courseId)) {
+            SnapshotCourse course;
+            course.schoolId = 1;
+            course.courseId = courseId;
+            course.courseType = 1;
+            course.identity = ClusterMemberInfo::Teacher;
+            if (const ClusterInfoPtr info = contacts->clusterInfo(ClusterID(courseId, ClusterType::Course)))
+                course.name = info->name;
+            courses->addCourse(course, true);
+        }
+        SnapshotLesson lesson;
+        lesson.schoolId = 1;
+        lesson.courseId = courseId;
+        lesson.classId = quint64(object.value(QStringLiteral("lesson")).toDouble());
+        lesson.courseType = 1;
+        lesson.state = 1;
+        lesson.startTime = qint64(now) + object.value(QStringLiteral("startsInMinutes")).toInt() * 60;
+        lesson.endTime = lesson.startTime + object.value(QStringLiteral("lengthMinutes")).toInt() * 60;
+        lesson.identity = ClusterMemberInfo::Teacher;
+        lesson.name = object.value(QStringLiteral("name")).toString();
+        courses->addLesson(lesson);
+        LessonInfo details;
+        details.classId = lesson.classId;
+        details.name = lesson.name;
+        details.teacherUid = me;
+        details.teacherName = myName;
+        details.lengthMinutes = object.value(QStringLiteral("lengthMinutes")).toInt();
+        courses->setLessonInfo(details);
+    }
+    chat->setAutoCompleteSends(600);
+}
+
+void DemoSchool::applyDrafts() const
+{
+    // A draft names its conversation by id; the kind comes from the cluster list.
+    QHash<quint64, ClusterType> kinds;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("clusters")).toArray()) {
+        const QJsonObject object = value.toObject();
+        kinds.insert(quint64(object.value(QStringLiteral("id")).toDouble()),
+                     ClusterType(object.value(QStringLiteral("type")).toInt()));
+    }
+    for (const QJsonValue &value : m_data.value(QStringLiteral("drafts")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const quint64 id = quint64(object.value(QStringLiteral("cluster")).toDouble());
+        if (!kinds.contains(id)) {
+            qWarning() << "a sample draft names no known conversation:" << id;
+            continue;
+        }
+        ChatListModel::instance()->setDraft(
+            ClusterID(id, kinds.value(id)),
+            QTextDocumentFragment::fromPlainText(object.value(QStringLiteral("text")).toString()));
+    }
+}

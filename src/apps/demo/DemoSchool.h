@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The demo's sample school: a teacher signed in, classes, courses, students and their
+// conversations, fed into the stand-in engines as the real host's engines would hold them.
+class DemoSchool
+{
+public:
+    // Reads the school from a JSON resource; false (and a warning) when it cannot be read.
+    bool load(const QString &path);
+    // Fills the engines with what was loaded.
+    void fillEngines(const QString &apiBaseUrl) const;
+    // Hands the sample drafts to the conversation list, as the messages page does when the
+    // user leaves a conversation with an unsent text.
+    void applyDrafts() const;
+
+    const QJsonObject &data() const { return m_data; }
+
+private:
+    QJsonObject m_data;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+#include <QTabWidget>
+
+// The demo host's window: one page per part of the plug-in built so far.
+class DemoWindow : public QTabWidget
+{
+    Q_OBJECT
+public:
+    explicit DemoWindow(QWidget *parent = nullptr);
+
+    // Saves a picture of every page into the folder; returns the files written.
+    QStringList saveScreenshots(const QString &folder);
+};

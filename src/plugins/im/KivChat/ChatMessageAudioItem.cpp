@@ -1,0 +1,30 @@
+#include "ChatMessageAudioItem.h"
+
+using namespace KivEngine;
+
+ChatMessageAudioItem::ChatMessageAudioItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageAudioItem::analyzeMessage()
+{
+    m_text = m_chatMessage ? tr("ID_MeetingChatList_Voice") : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageAudioItem::type() const
+{
+    return ItemType::Audio;
+}
+
+void ChatMessageAudioItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text);
+}
+
+QSize ChatMessageAudioItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

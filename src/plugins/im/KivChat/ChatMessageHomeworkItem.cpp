@@ -1,0 +1,33 @@
+#include "ChatMessageHomeworkItem.h"
+
+#include <QtDebug>
+
+using namespace KivEngine;
+
+ChatMessageHomeworkItem::ChatMessageHomeworkItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageFileTransferItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageHomeworkItem::analyzeMessage()
+{
+    readTransferState();
+    m_text = m_chatMessage ? tr("ID_MeetingChatList_TaskTemplate") : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageHomeworkItem::type() const
+{
+    return ItemType::Homework;
+}
+
+void ChatMessageHomeworkItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text);
+}
+
+QSize ChatMessageHomeworkItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

@@ -1,0 +1,74 @@
+#include "ChatMessageMoreItem.h"
+
+#include <QMovie>
+#include <QPainter>
+
+namespace {
+
+constexpr int SpinnerSize = 16;
+
+} // namespace
+
+ChatMessageMoreItem::ChatMessageMoreItem(QAbstractListModel *model)
+    : ChatMessageItem(model)
+{
+    m_text = tr("ID_showmore");
+}
+
+ChatMessageItem::ItemType ChatMessageMoreItem::type() const
+{
+    return ItemType::More;
+}
+
+QMargins ChatMessageMoreItem::margins() const
+{
+    return QMargins(0, 5, 0, 5);
+}
+
+void ChatMessageMoreItem::startLoading()
+{
+    if (!m_movie) {
+        m_movie = new QMovie(QStringLiteral(":/chat/images/chat/loading.gif"), QByteArray(), this);
+        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        connect(m_movie, &QMovie::frameChanged, this, &ChatMessageMoreItem::update, Qt::QueuedConnection);
+    }
+    m_isLoading = true;
+    if (m_movie->state() != QMovie::Running)
+        m_movie->start();
+    update();
+}
+
+void ChatMessageMoreItem::stopLoading()
+{
+    if (!m_isLoading)
+        return;
+    m_isLoading = false;
+    m_movie->stop();
+    update();
+}
+
+bool ChatMessageMoreItem::isLoading() const
+{
+    return m_isLoading;
+}
+
+void ChatMessageMoreItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    if (!m_isLoading || !m_movie->isValid()) {
+        drawPlaceholder(painter, option, index, m_text);
+        return;
+    }
+    // While loading the spinner stands in the text's place.
+    const QRect a = availableRect(option);
+    const QRect spinner(a.center().x() - SpinnerSize / 2, a.center().y() - SpinnerSize / 2, SpinnerSize, SpinnerSize);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawPixmap(spinner, m_movie->currentPixmap());
+    painter->restore();
+}
+
+QSize ChatMessageMoreItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

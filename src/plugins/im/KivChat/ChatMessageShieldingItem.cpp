@@ -1,0 +1,117 @@
+#include "ChatMessageShieldingItem.h"
+
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+QString trId(const char *id)
+{
+    return QCoreApplication::translate("ChatMessageShieldingItem", id);
+}
+
+QString formatted(const QDateTime &time, const QString &pattern)
+{
+    return KivSettings::instance()->getUiLocaleLang().toString(time, pattern);
+}
+
+// The block time: the clock today, "yesterday", a weekday within the week, else the date.
+QString formatOperTime(uint seconds)
+{
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds);
+    const QDateTime now = CoreEngine::instance()->currentDateTime();
+    const qint64 d = t.date().daysTo(now.date());
+    const QString clock = formatted(t, QStringLiteral("hh:mm"));
+    if (d == 0)
+        return clock;
+    if (d == 1)
+        return trId("ID_yesterday") + QLatin1Char(' ') + clock;
+    if (d >= 2 && d <= 7) {
+        const QString lang = KivSettings::instance()->getUiLang().left(2);
+        if (lang == QLatin1String("zh"))
+            return formatted(t, QStringLiteral("dddd ")) + clock;
+        if (lang == QLatin1String("en") && t.date().dayOfWeek() == Qt::Tuesday)
+            return QStringLiteral("Tues ") + clock;
+        if (lang == QLatin1String("en") && t.date().dayOfWeek() == Qt::Thursday)
+            return QStringLiteral("Thur ") + clock;
+        return formatted(t, QStringLiteral("ddd ")) + clock;
+    }
+    if (t.date().year() == now.date().year())
+        return formatted(t, QStringLiteral("MM/dd hh:mm"));
+    if (KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese)
+        return formatted(t, QStringLiteral("yyyy/MM/dd hh:mm"));
+    return formatted(t, QStringLiteral("MM/dd/yyyy hh:mm"));
+}
+
+} // namespace
+
+ChatMessageShieldingItem::ChatMessageShieldingItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageShieldingItem::analyzeMessage()
+{
+    m_text = m_chatMessage ? generateDisplay(m_chatMessage->extra(), m_chatMessage->clusterID()) : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageShieldingItem::type() const
+{
+    return ItemType::Shielding;
+}
+
+QString ChatMessageShieldingItem::generateDisplay(const QString &extra, const ClusterID &cid)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(extra.toUtf8());
+    if (!doc.isObject() || !doc.object().contains(QStringLiteral("opUID"))) {
+        // Also called while the conversation list paints: say it once in a while.
+        const QString warning = QStringLiteral("blocked message without its operator, cid %1").arg(cid.toString());
+        if (KivUtils::logDistinctForPeriod(warning, 300))
+            qWarning().noquote() << warning;
+        return QString();
+    }
+    const QJsonObject object = doc.object();
+    const quint64 opUid = object.value(QStringLiteral("opUID")).toVariant().toULongLong();
+    const uint opTime = object.value(QStringLiteral("opTime")).toVariant().toUInt();
+    if (opUid == CoreEngine::instance()->myUid())
+        return trId("ID_ChatMessageShielding_BlockedMessage").arg(formatOperTime(opTime));
+    return trId("ID_ChatMessageShielding_SomeBodyBlockedMessage")
+        .arg(getOperName(opUid, cid))
+        .arg(formatOperTime(opTime));
+}
+
+QString ChatMessageShieldingItem::getOperName(quint64 uid, const ClusterID &cid)
+{
+    const QString yours = trId("ID_yours");
+    if (uid == CoreEngine::instance()->myUid())
+        return yours;
+    if (cid.type() == ClusterType::Private)
+        return ContactsEngine::instance()->displayName(cid, true);
+    qInfo() << "get cluster member nickname, cid" << cid.toString() << "uid:" << uid;
+    const std::map<quint64, QString> names =
+        ContactsEngine::instance()->memberDisplayNames(cid, {uid}, std::nullopt, false, false, true, false, false);
+    const auto it = names.find(uid);
+    return it != names.end() ? it->second : yours;
+}
+
+void ChatMessageShieldingItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text);
+}
+
+QSize ChatMessageShieldingItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

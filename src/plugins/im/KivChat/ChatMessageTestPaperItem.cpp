@@ -1,0 +1,33 @@
+#include "ChatMessageTestPaperItem.h"
+
+#include <QtDebug>
+
+using namespace KivEngine;
+
+ChatMessageTestPaperItem::ChatMessageTestPaperItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageFileTransferItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageTestPaperItem::analyzeMessage()
+{
+    readTransferState();
+    m_text = m_chatMessage ? tr("ID_MeetingChatList_TestPaper") : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageTestPaperItem::type() const
+{
+    return ItemType::TestPaper;
+}
+
+void ChatMessageTestPaperItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text);
+}
+
+QSize ChatMessageTestPaperItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

@@ -1,10 +1,12 @@
 // The stand-in engines behave as the plug-in relies on them to.
 #include "EngineFixture.h"
+#include "UrlCapture.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QSignalSpy>
 #include <QtConcurrent>
@@ -51,6 +53,7 @@ private slots:
     void filePathsStayInTheEngineFolder();
     void updatedSessionIsTheSharedRecord();
     void clockCanBeSetAndAdvanced();
+    void openedLinksAreCaptured();
 };
 
 void TestEngines::clusterIdTravelsInQueuedSignals()
@@ -290,6 +293,13 @@ void TestEngines::clockCanBeSetAndAdvanced()
     core->advanceClock(86400);
     QCOMPARE(core->serverTime(), start + 86400);
     QCOMPARE(core->currentDateTime().toSecsSinceEpoch(), qint64(start) + 86400);
+}
+
+void TestEngines::openedLinksAreCaptured()
+{
+    UrlCapture links;
+    QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.org/help?id=1"))));
+    QCOMPARE(links.opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.org/help?id=1"))});
 }
 
 QTEST_MAIN(TestEngines)

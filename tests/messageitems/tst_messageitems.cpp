@@ -37,6 +37,7 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
+#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivTrack.h>
 
 #include <QAbstractItemModelTester>
@@ -677,7 +678,9 @@ private slots:
         quoting->setQuoteMsgID(quoted->msgID());
         ChatMessageTextItem withQuote(quoting, m_model.get());
         ChatMessageTextItem plain(message(Student, ChatMsgType::Text, text), m_model.get());
-        QCOMPARE(withQuote.quoteMessage(), quoted);
+        QVERIFY(withQuote.quoteMessage());
+        QCOMPARE(withQuote.quoteMessage()->msgID(), quoted->msgID());
+        QCOMPARE(withQuote.quoteMessage()->content(), quoted->content());
         QVERIFY(!plain.quoteMessage());
 
         const QSize quoteSize = MessageQuote::calcSize(quoted, 336);
@@ -964,6 +967,171 @@ private slots:
                  QStringLiteral("通知引导"));
         QVERIFY(msg->decodeFromExtra(QStringLiteral("hasTrackShowOfficialMsg"), false).toBool());
         QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("saveChatMsg")), 2);
+    }
+
+    void avatarPicture_data()
+    {
+        QTest::addColumn<int>("clusterType");
+        QTest::addColumn<quint64>("talker");
+        QTest::addColumn<QString>("expected"); // "user", "official", "own official", "questionnaire"
+        const int group = int(ClusterType::Group);
+        const int assistant = int(ClusterType::Assistant);
+        const int course = int(ClusterType::Course);
+        QTest::newRow("group: the talker's avatar") << group << Student << "user";
+        QTest::newRow("questionnaire: its own picture") << int(ClusterType::Questionnaire) << Student << "questionnaire";
+        QTest::newRow("assistant, other talker: the account's picture") << assistant << Student << "official";
+        QTest::newRow("assistant, own message: the user's avatar") << assistant << Me << "user";
+        QTest::newRow("course, talker 0: the official account") << course << quint64(0) << "own official";
+        QTest::newRow("course, a member: the member's avatar") << course << Student << "user";
+    }
+
+    void avatarPicture()
+    {
+        QFETCH(int, clusterType);
+        QFETCH(quint64, talker);
+        QFETCH(QString, expected);
+        const ClusterID cid(501, ClusterType(clusterType));
+        AvatarManager::instance()->setUserAvatar(talker, solid(Qt::red));
+        AvatarManager::instance()->setClusterAvatar(cid, solid(Qt::green));
+        AvatarManager::instance()->setClusterAvatar(ClusterID(Me, ClusterType::Assistant), solid(Qt::blue));
+        ChatMsgPtr msg = message(talker, ChatMsgType::Text, QString());
+        msg->setClusterID(cid);
+        ProbeItem item(msg, m_model.get(), ChatMessageItem::ItemType::Text, QSize(80, 20));
+        const Painted painted = paintRow(&item, row(false));
+        const QPoint centre = item.avatarRect(painted.option).center();
+
+        QColor colour = Qt::red;
+        if (expected == QLatin1String("official"))
+            colour = Qt::green;
+        else if (expected == QLatin1String("own official"))
+            colour = Qt::blue;
+        if (expected == QLatin1String("questionnaire")) {
+            const QPixmap picture = ImageOp::magicAvatarSvg(
+                QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")), QSize(34, 34), 1.0);
+            QVERIFY(!picture.isNull());
+            colour = picture.toImage().pixelColor(17, 17);
+        }
+        QCOMPARE(painted.image.pixelColor(centre), colour);
+    }
+
+    void bubbleFill_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<bool>("withQuote");
+        QTest::addColumn<QColor>("fill"); // what shows at the bubble's centre
+        using T = ChatMessageItem::ItemType;
+        QImage tinted(1, 1, QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(RowBackground);
+        QPainter(&tinted).fillRect(tinted.rect(), QColor(28, 31, 37, 13));
+        const QColor blocked = tinted.pixelColor(0, 0);
+        const QColor white(Qt::white);
+        const QString video = QStringLiteral("{\"fileName\":\"field-trip.MP4\"}");
+        const QString pdf = QStringLiteral("{\"fileName\":\"form.pdf\"}");
+        const QString sensitive = QStringLiteral("{\"IsSensitiveMsg\":true}");
+        QTest::newRow("other's video file: transparent") << int(T::File) << false << video << "" << false << RowBackground;
+        QTest::newRow("own video file: transparent") << int(T::File) << true << video << "" << false << RowBackground;
+        QTest::newRow("file with a quote: transparent") << int(T::File) << true << pdf << "" << true << RowBackground;
+        QTest::newRow("plain file: white") << int(T::File) << true << pdf << "" << false << white;
+        QTest::newRow("other's sensitive text: transparent") << int(T::Text) << false << "" << sensitive << false
+                                                             << RowBackground;
+        QTest::newRow("own sensitive text: own colour") << int(T::Text) << true << "" << sensitive << false << OwnBubble;
+        QTest::newRow("own assistant message: own colour") << int(T::Assistant) << true << "{}" << "" << false
+                                                           << OwnBubble;
+        QTest::newRow("own assistant link card: white")
+            << int(T::Assistant) << true << "{\"linkUrl\":\"https://example.org/a\"}" << "" << false << white;
+        QTest::newRow("own unsupported: own colour") << int(T::Unsupported) << true << "" << "" << false << OwnBubble;
+        QTest::newRow("own image with a quote: own colour") << int(T::Image) << true << "{}" << "" << true << OwnBubble;
+        QTest::newRow("other's image with a quote: white") << int(T::Image) << false << "{}" << "" << true << white;
+        QTest::newRow("own card: white") << int(T::Card) << true << "{}" << "" << false << white;
+        QTest::newRow("shielded: grey tint") << int(T::Shielding) << false << "" << "" << false << blocked;
+        QTest::newRow("own sensitive row: grey tint") << int(T::Sensitive) << true << "" << "" << false << blocked;
+    }
+
+    void bubbleFill()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, own);
+        QFETCH(QString, content);
+        QFETCH(QString, extra);
+        QFETCH(bool, withQuote);
+        QFETCH(QColor, fill);
+        ChatMsgPtr msg = message(own ? Me : Student, ChatMsgType::Text, content);
+        msg->setExtra(extra);
+        if (withQuote)
+            msg->setQuoteMsgID(99999); // the bubble follows the id, held or not
+        ProbeItem item(msg, m_model.get(), ChatMessageItem::ItemType(kind), QSize(120, 40));
+        const QModelIndex index = row(false);
+        const Painted painted = paintRow(&item, index);
+        const QRect bubble = item.bubble(painted.option, index);
+        QCOMPARE(painted.image.pixelColor(bubble.center()), fill);
+        // Only image rows are outlined: the left edge of the bubble shows the grey line there.
+        const QColor edge = painted.image.pixelColor(bubble.left(), bubble.center().y());
+        if (kind == int(ChatMessageItem::ItemType::Image))
+            QVERIFY2(edge != fill && qGray(edge.rgb()) < 250, qPrintable(edge.name()));
+        else
+            QCOMPARE(edge, fill);
+    }
+
+    void quotedMessageShielded()
+    {
+        ChatMsg target;
+        target.setClusterID(Group);
+        target.setTalkerUID(Teacher);
+        target.setType(ChatMsgType::Text);
+        target.setContent(QString(80, QLatin1Char('w')));
+        const ChatMsgPtr quoted = ChatEngine::instance()->addMessage(target);
+        ChatMsgPtr msg = message(Student, ChatMsgType::Text, QString());
+        msg->setQuoteMsgID(quoted->msgID());
+        ProbeItem item(msg, m_model.get(), ChatMessageItem::ItemType::Text, QSize(10, 10));
+        const QSize before = item.quoteSize();
+
+        emit ChatEngine::instance()->shieldingChatMsg(quoted);
+        QCOMPARE(item.quoteMessage()->type(), ChatMsgType::Shielded);
+        // The row changed its own copy: the engine's stored message keeps its type.
+        QCOMPARE(quoted->type(), ChatMsgType::Text);
+        ChatMsgPtr stored;
+        QVERIFY(ChatEngine::instance()->getChatMsg(Group, quoted->msgID(), stored));
+        QCOMPARE(stored->type(), ChatMsgType::Text);
+        QCOMPARE(item.quoteSize(), MessageQuote::calcSize(item.quoteMessage(), 336));
+        // The two-line text gave way to the one-line blocked label.
+        QVERIFY(item.quoteSize().height() < before.height());
+    }
+
+    void rowWithoutItsMessageStillPaints_data()
+    {
+        QTest::addColumn<int>("entry");
+        for (int i = 0; i < rowKinds().size(); ++i) {
+            if (!rowKinds().at(i).minor)
+                QTest::newRow(rowKinds().at(i).name) << i;
+        }
+    }
+
+    void rowWithoutItsMessageStillPaints()
+    {
+        QFETCH(int, entry);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("message row built without a message")));
+        std::unique_ptr<ChatMessageItem> item(rowKinds().at(entry).make(ChatMsgPtr(), m_model.get()));
+        QVERIFY(!item->constChatMessage());
+        QVERIFY(!item->isAlignLeft());
+        const Painted painted = paintRow(item.get(), row(true));
+        QCOMPARE(painted.image.pixelColor(Width - 1, 0), RowBackground);
+        item->changeSendState(ChatMsg::SendFailed);
+        item->analyzeMessage();
+        if (auto *notice = qobject_cast<ChatMessageClusterNoticeItem *>(item.get()))
+            notice->setNoticeReaded();
+        if (auto *assistant = qobject_cast<ChatMessageAssistantItem *>(item.get())) {
+            assistant->trackShowOfficialMessage();
+            assistant->trackShowNPCGuide();
+        }
+        if (auto *file = qobject_cast<ChatMessageFileTransferItem *>(item.get())) {
+            file->updateFileTransfer(QString(), QString(), 5, 10);
+            file->finishFileTransfer();
+            QVERIFY(!file->fileIsSavedToCloud());
+        }
+        QVERIFY(KivTrack::instance()->events(QStringLiteral("CheckSetAnnouncement")).isEmpty());
     }
 };
 

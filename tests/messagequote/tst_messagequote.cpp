@@ -471,9 +471,10 @@ void TestMessageQuote::previewWalk_data()
     const int before = fm.horizontalAdvance(QStringLiteral("abc "));
     QTest::newRow("budget reached by an emoji") << QStringLiteral("abc [smile] def") << before + 10
                                                 << QStringLiteral("abc <[smile]>...");
-    QTest::newRow("budget reached after an emoji") << QStringLiteral("[smile] tomorrow morning") << 40
+    const int emoji = EmoteManager::emojiSize(EmoteManager::Small).width();
+    QTest::newRow("budget reached after an emoji") << QStringLiteral("[smile] tomorrow morning") << emoji + 24
                                                    << QStringLiteral("<[smile]>")
-            + fm.elidedText(QStringLiteral(" tomorrow morning"), Qt::ElideRight, 40 - 16);
+            + fm.elidedText(QStringLiteral(" tomorrow morning"), Qt::ElideRight, 24);
 }
 
 void TestMessageQuote::previewWalk()
@@ -515,7 +516,9 @@ void TestMessageQuote::previewMeasure_data()
     const int line = fm.height();
     QTest::newRow("fits on one line") << QStringLiteral("Fine by me") << QSize(fm.horizontalAdvance("Fine by me"), line);
     QTest::newRow("emoji counts its width") << QStringLiteral("Yes [smile]")
-                                            << QSize(fm.horizontalAdvance("Yes ") + 16, line);
+                                            << QSize(fm.horizontalAdvance("Yes ")
+                                                         + EmoteManager::emojiSize(EmoteManager::Small).width(),
+                                                     line);
     QTest::newRow("unknown code counts as text") << QStringLiteral("[nosuch]")
                                                  << QSize(fm.horizontalAdvance("[nosuch]"), line);
     QTest::newRow("empty") << QString() << QSize(0, line);

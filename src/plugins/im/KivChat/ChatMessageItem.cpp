@@ -108,7 +108,11 @@ ChatMessageItem::ChatMessageItem(const ChatMsgPtr &msg, QAbstractListModel *mode
     }
 
     if (m_chatMessage->quoteMsgID() != 0) {
-        ChatEngine::instance()->getChatMsg(m_chatMessage->clusterID(), m_chatMessage->quoteMsgID(), m_quoteMessage);
+        ChatMsgPtr stored;
+        ChatEngine::instance()->getChatMsg(m_chatMessage->clusterID(), m_chatMessage->quoteMsgID(), stored);
+        // The row marks its quote recalled or shielded: a copy of its own, never the engine's record.
+        if (stored)
+            m_quoteMessage = std::make_shared<ChatMsg>(*stored);
         if (m_quoteMessage) {
             m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
             connect(ChatEngine::instance(), &ChatEngine::undoChatMsg, this, &ChatMessageItem::onQuoteUndone);

@@ -87,6 +87,7 @@ private slots:
     void courseAdded();
     void removingTheCurrentCourse();
     void removedCourseKeepsAConversationTheEngineHas();
+    void removedSingleLessonCourseLeavesTheList();
     void classroomStartResponses();
     void inClassroomCountRepaints();
     void recordsTheCourseEngineDoesNotHold();
@@ -485,6 +486,22 @@ void TestChatListCourses::removedCourseKeepsAConversationTheEngineHas()
     CourseEngine::instance()->removeCourse(601);
     QCOMPARE(F::rowOf(model, Algebra), 0);
     QCOMPARE(spy.rowSignals(), 0);
+}
+
+void TestChatListCourses::removedSingleLessonCourseLeavesTheList()
+{
+    F::addConversation(GroupA, F::now());
+    F::addCourse(801, 3);
+    F::addLesson(801, 80101, qint64(F::now()) + 900, 1, 3);
+    ChatListModel *model = F::open();
+    const ClusterID single(801, ClusterType::SingleLessonCourse);
+    QVERIFY(F::rowOf(model, single) >= 0);
+    Signals spy(model);
+
+    CourseEngine::instance()->removeCourse(801);
+    QCOMPARE(F::rowOf(model, single), -1);
+    QCOMPARE(spy.removed.count(), 1);
+    QVERIFY(!model->hasLesson(single));
 }
 
 void TestChatListCourses::classroomStartResponses()

@@ -55,6 +55,8 @@ private slots:
 
     void order_data();
     void order();
+    void addFriendsRowStaysLast_data();
+    void addFriendsRowStaysLast();
     void draftSetAndClearedResortsTheRow();
     void emptyDraftsOnlyRepaint();
     void draftLeavesAnEntryBehind();
@@ -158,6 +160,38 @@ void TestChatListModel::order()
         QVERIFY(rows.contains(GroupA.toString()) && rows.contains(GroupB.toString()));
 }
 
+void TestChatListModel::addFriendsRowStaysLast_data()
+{
+    // The kind decides before every other key: what the add-friends row is given.
+    QTest::addColumn<QString>("given");
+    QTest::newRow("pinned") << QStringLiteral("top");
+    QTest::newRow("a lesson") << QStringLiteral("lesson");
+    QTest::newRow("a task") << QStringLiteral("task");
+    QTest::newRow("the newest message") << QStringLiteral("msg");
+}
+
+void TestChatListModel::addFriendsRowStaysLast()
+{
+    QFETCH(QString, given);
+    const uint base = F::now();
+    F::addConversation(GroupA, base - 100);
+    F::addConversation(GroupB, base - 200);
+    ChatListModel *model = F::open();
+    const SessionPtr tip = model->sessions().back();
+    QCOMPARE(tip->fsType(), FakeSessionType::AddFriendsTip);
+    if (given == QLatin1String("top"))
+        tip->setIsTop(true);
+    else if (given == QLatin1String("lesson"))
+        tip->setHelpTime(base + 600);
+    else if (given == QLatin1String("task"))
+        tip->setHasTask(true);
+    else
+        tip->setMsgTime(base + 100);
+
+    model->setDraft(GroupB, text(QStringLiteral("re-sorts the rows")));
+    QCOMPARE(F::rows(model), QStringList({GroupB.toString(), GroupA.toString(), QStringLiteral("tip")}));
+}
+
 // ---- Drafts ----
 
 void TestChatListModel::draftSetAndClearedResortsTheRow()
@@ -211,6 +245,11 @@ void TestChatListModel::emptyDraftsOnlyRepaint()
     model->setDraft(GroupA, text(QStringLiteral("x")));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(F::rowOf(model, GroupA), 0);
+
+    // B's two empty fragments stored no time: against A's cleared draft it sorts by its message.
+    F::setNow(base + 250);
+    model->setDraft(GroupA, QTextDocumentFragment());
+    QCOMPARE(F::rows(model), QStringList({GroupA.toString(), GroupB.toString(), QStringLiteral("tip")}));
 }
 
 void TestChatListModel::draftLeavesAnEntryBehind()

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 using namespace KivEngine;
@@ -105,9 +106,12 @@ private slots:
     void recalledOrBlockedFilesClosePreviews();
     void addedOneToOneReplacesTheSchoolTeacherRow();
     void addedOneToOneRekeysADetachedSchoolTeacherRow();
+    void addedGroupWithTheTeacherLeavesTheSchoolTeacherRow();
     void hideSchoolTeacherSessionDeletesItEverywhere();
     void questionnaireUnreadRepaintsItsName();
     void recentListAnswer();
+    void managerAndBusSignalsArriveQueued_data();
+    void managerAndBusSignalsArriveQueued();
     void recordsTheEnginesDoNotHold();
 };
 
@@ -540,6 +544,28 @@ void TestChatListUpdates::addedOneToOneRekeysADetachedSchoolTeacherRow()
     QVERIFY(model->index(0).data(ChatListRole::DetachedRole).toBool());
 }
 
+void TestChatListUpdates::addedGroupWithTheTeacherLeavesTheSchoolTeacherRow()
+{
+    // Only a one-to-one conversation continues a first row with a teacher of the school; a
+    // group of which the teacher is a member is another conversation.
+    const ClusterID teacher(2002, ClusterType::SchoolTeacher);
+    F::addConversation(GroupA, F::now() - 100);
+    ChatListModel *model = F::open();
+    model->onChatWith(teacher, true);
+    QSignalSpy resetRight(model, &ChatListModel::resetRight);
+
+    F::addClusterInfo(GroupB, false, false, QStringLiteral("Staff room"), 1, 2002);
+    Session session(GroupB);
+    session.setMsgTime(F::now() - 50);
+    ChatEngine::instance()->addSession(session);
+
+    QCOMPARE(F::rows(model), keys({teacher, GroupB, GroupA}, true));
+    QCOMPARE(resetRight.count(), 0);
+    QSignalSpy chatWith(model, &ChatListModel::chatWith);
+    model->setDraft(GroupA, QTextDocumentFragment());
+    QCOMPARE(chatWith.last().at(0).toModelIndex().row(), 0); // the teacher is still the current one
+}
+
 void TestChatListUpdates::hideSchoolTeacherSessionDeletesItEverywhere()
 {
     const ClusterID teacher(2002, ClusterType::SchoolTeacher);
@@ -585,6 +611,42 @@ void TestChatListUpdates::recentListAnswer()
     QVERIFY(answered.isEmpty()); // queued
     F::settle();
     QCOMPARE(answered, F::rows(model));
+}
+
+void TestChatListUpdates::managerAndBusSignalsArriveQueued_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("closed window") << QStringLiteral("closeSingleChat");
+    QTest::newRow("questionnaire unread") << QStringLiteral("survey");
+    QTest::newRow("homework") << QStringLiteral("homework");
+    QTest::newRow("exam") << QStringLiteral("exam");
+    QTest::newRow("task sync") << QStringLiteral("sync");
+}
+
+void TestChatListUpdates::managerAndBusSignalsArriveQueued()
+{
+    QFETCH(QString, source);
+    SurveyManager::instance()->setSurvey(QStringLiteral("Survey"), QString(), F::now() - 10, 0);
+    F::addConversation(GroupA, F::now());
+    ChatListModel *model = F::open();
+    Signals spy(model);
+    auto heard = [&spy]() {
+        return spy.total() + ChatEngine::instance()->recorder().count(QStringLiteral("setCurrentChat"));
+    };
+
+    if (source == QLatin1String("closeSingleChat"))
+        emit ImSignalObject::instance()->closeSingleChat(GroupA);
+    else if (source == QLatin1String("survey"))
+        SurveyManager::instance()->setUnreadCount(2);
+    else if (source == QLatin1String("homework"))
+        HomeworkManager::instance()->setHasHomework(601, true);
+    else if (source == QLatin1String("exam"))
+        ExamManager::instance()->setHasExam(601, true);
+    else
+        TaskSyncManager::instance()->completeSync({601});
+    QCOMPARE(heard(), 0);
+    F::settle();
+    QVERIFY(heard() > 0);
 }
 
 // ---- Missing records ----

@@ -31,6 +31,9 @@ ClusterMemberInfoPtr ClusterInfo::getMember(quint64 uid) const
 
 ClusterMemberInfoPtr ClusterInfo::targetMember(quint64 myUid) const
 {
+    // Groups, classes and courses have no single other party.
+    if (id.type() != ClusterType::Private)
+        return nullptr;
     for (const auto &entry : members) {
         if (entry.first != myUid)
             return entry.second;

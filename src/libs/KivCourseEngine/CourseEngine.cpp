@@ -150,7 +150,6 @@ void CourseEngine::removeCourse(quint64 courseId)
     const SnapshotCoursePtr course = snapshotCourse(courseId);
     if (!course)
         return;
-    m_courses.removeAll(course);
     m_recent.remove(courseId);
     for (auto it = m_lessons.begin(); it != m_lessons.end();) {
         if (it.value()->courseId == courseId) {
@@ -160,7 +159,9 @@ void CourseEngine::removeCourse(quint64 courseId)
             ++it;
         }
     }
+    // Listeners still find the course record (its kind) while they hear of the removal.
     emit signalRemoveCourse(course->schoolId, courseId);
+    m_courses.removeAll(course);
 }
 
 SnapshotLessonPtr CourseEngine::addLesson(const SnapshotLesson &lesson)

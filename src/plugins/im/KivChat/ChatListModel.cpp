@@ -312,7 +312,7 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
     const QTextDocumentFragment old = draft(id);
     const int oldRow = indexOf(id);
     // Clearing a draft stamps the time too: the row keeps its place until a newer message.
-    const uint time = CoreEngine::instance()->serverTime();
+    const uint time = old.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
     m_drafts[id] = std::make_pair(time, fragment);
     if (old.isEmpty() == fragment.isEmpty()) {
         repaintRow(oldRow);

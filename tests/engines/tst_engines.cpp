@@ -54,6 +54,8 @@ private slots:
     void updatedSessionIsTheSharedRecord();
     void clockCanBeSetAndAdvanced();
     void openedLinksAreCaptured();
+    void switchesTurnTheUserConfigOver_data();
+    void switchesTurnTheUserConfigOver();
 };
 
 void TestEngines::clusterIdTravelsInQueuedSignals()
@@ -300,6 +302,37 @@ void TestEngines::openedLinksAreCaptured()
     UrlCapture links;
     QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.org/help?id=1"))));
     QCOMPARE(links.opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.org/help?id=1"))});
+}
+
+void TestEngines::switchesTurnTheUserConfigOver_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::newRow("pin") << true;
+    QTest::newRow("do not disturb") << false;
+}
+
+void TestEngines::switchesTurnTheUserConfigOver()
+{
+    QFETCH(bool, top);
+    auto *contacts = ContactsEngine::instance();
+    ClusterInfo info;
+    info.id = Group;
+    contacts->addCluster(info);
+    const ClusterInfoPtr before = contacts->clusterInfo(Group);
+    QSignalSpy updated(contacts, &ContactsEngine::updateClusterInfo);
+
+    if (top)
+        contacts->switchMsgTop(Group, false);
+    else
+        contacts->switchMsgFree(Group, false);
+
+    QCOMPARE(updated.count(), 1);
+    const ClusterInfoPtr after = contacts->clusterInfo(Group);
+    QVERIFY(after->userConfig);
+    QCOMPARE(after->userConfig->isMsgTop, top);
+    QCOMPARE(after->userConfig->isMsgFree, !top);
+    QVERIFY(!before->userConfig); // a reader's record is never changed under it
+    QCOMPARE(contacts->recorder().count(top ? QStringLiteral("switchMsgTop") : QStringLiteral("switchMsgFree")), 1);
 }
 
 QTEST_MAIN(TestEngines)

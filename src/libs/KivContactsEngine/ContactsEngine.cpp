@@ -137,6 +137,7 @@ int ContactsEngine::clusterTabItem(const ClusterID &id, bool refresh) const
 
 void ContactsEngine::setClusterTabItem(const ClusterID &id, int tab)
 {
+    m_recorder.record(QStringLiteral("setClusterTabItem"), {QVariant::fromValue(id), tab});
     QWriteLocker locker(&m_lock);
     m_tabItems.insert(id, tab);
 }
@@ -164,31 +165,32 @@ void ContactsEngine::setTopMessage(const ClusterID &id, quint64 msgID, quint64 o
 
 void ContactsEngine::switchMsgTop(const ClusterID &id, bool current)
 {
-    ClusterInfoPtr info = findCluster(id);
-    if (!info)
-        return;
-    auto copy = std::make_shared<ClusterInfo>(*info);
-    auto config = std::make_shared<ClusterUserConfig>(copy->userConfig ? *copy->userConfig : ClusterUserConfig());
-    config->isMsgTop = !current;
-    copy->userConfig = config;
-    addCluster(*copy);
+    m_recorder.record(QStringLiteral("switchMsgTop"), {QVariant::fromValue(id), current});
+    changeUserConfig(id, [current](ClusterUserConfig &config) { config.isMsgTop = !current; });
 }
 
 void ContactsEngine::switchMsgFree(const ClusterID &id, bool current)
 {
-    ClusterInfoPtr info = findCluster(id);
+    m_recorder.record(QStringLiteral("switchMsgFree"), {QVariant::fromValue(id), current});
+    changeUserConfig(id, [current](ClusterUserConfig &config) { config.isMsgFree = !current; });
+}
+
+void ContactsEngine::changeUserConfig(const ClusterID &id, const std::function<void(ClusterUserConfig &)> &change)
+{
+    const ClusterInfoPtr info = findCluster(id);
     if (!info)
         return;
-    auto copy = std::make_shared<ClusterInfo>(*info);
-    auto config = std::make_shared<ClusterUserConfig>(copy->userConfig ? *copy->userConfig : ClusterUserConfig());
-    config->isMsgFree = !current;
-    copy->userConfig = config;
-    addCluster(*copy);
+    // A new record with a new configuration: readers keep the one they hold.
+    ClusterInfo copy = *info;
+    auto config = std::make_shared<ClusterUserConfig>(copy.userConfig ? *copy.userConfig : ClusterUserConfig());
+    change(*config);
+    copy.userConfig = config;
+    addCluster(copy);
 }
 
 void ContactsEngine::requestAssistantInfo()
 {
-    ++m_assistantInfoRequests;
+    m_recorder.record(QStringLiteral("requestAssistantInfo"));
 }
 
 void ContactsEngine::addUser(const UserInfo &user)
@@ -277,7 +279,7 @@ void ContactsEngine::reset()
     m_topMessages.clear();
     m_syncComplete = true;
     m_chinese = false;
-    m_assistantInfoRequests = 0;
+    m_recorder.clear();
 }
 
 } // namespace KivEngine

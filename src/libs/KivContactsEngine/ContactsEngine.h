@@ -2,6 +2,7 @@
 
 #include "kivcontactsengine_export.h"
 
+#include <KivCommonEngine/CallRecorder.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/ClusterInfo.h>
 
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -73,7 +75,7 @@ public:
     void setLoggedOutUser(quint64 uid, bool loggedOut);
     void setChineseLanguage(bool chinese) { m_chinese = chinese; }
     void setMemberNickname(const ClusterID &id, quint64 uid, const QString &nickname);
-    int assistantInfoRequests() const { return m_assistantInfoRequests; }
+    CallRecorder &recorder() { return m_recorder; }
     void reset();
 
 signals:
@@ -88,6 +90,7 @@ signals:
 private:
     explicit ContactsEngine(QObject *parent = nullptr);
     ClusterInfoPtr findCluster(const ClusterID &id) const;
+    void changeUserConfig(const ClusterID &id, const std::function<void(ClusterUserConfig &)> &change);
 
     struct TopMessage {
         quint64 msgID = 0;
@@ -104,7 +107,7 @@ private:
     QHash<ClusterID, TopMessage> m_topMessages;
     bool m_syncComplete = true;
     bool m_chinese = false;
-    int m_assistantInfoRequests = 0;
+    CallRecorder m_recorder; // the requests the plug-in makes (switches, tabs, assistant info)
 };
 
 } // namespace KivEngine

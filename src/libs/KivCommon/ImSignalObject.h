@@ -14,11 +14,9 @@
 
 class QWidget;
 
-// Pages of the assistant's help centre.
+// Pages of the assistant's help centre; the plug-in opens its first page only.
 enum class HelpWidgetType : int {
-    Home = 0,
-    Question = 1,
-    Feedback = 2
+    Home = 0
 };
 Q_DECLARE_METATYPE(HelpWidgetType)
 

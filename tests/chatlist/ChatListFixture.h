@@ -6,11 +6,37 @@
 #include <KivCourseEngine/SnapshotCourse.h>
 #include <KivCourseEngine/SnapshotLesson.h>
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
 // Builds conversation lists on the stand-in engines and opens the model over them.
 namespace ChatListFixture {
+
+// Spies on the row signals of a model: resets, changes, removals and insertions.
+struct RowSignals
+{
+    explicit RowSignals(QAbstractItemModel *model)
+        : resets(model, &QAbstractItemModel::modelReset)
+        , changed(model, &QAbstractItemModel::dataChanged)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , inserted(model, &QAbstractItemModel::rowsInserted)
+    {
+    }
+    void clear()
+    {
+        resets.clear();
+        changed.clear();
+        removed.clear();
+        inserted.clear();
+    }
+    int total() const { return resets.count() + changed.count() + removed.count() + inserted.count(); }
+
+    QSignalSpy resets;
+    QSignalSpy changed;
+    QSignalSpy removed;
+    QSignalSpy inserted;
+};
 
 // The fixture clock (2026-03-02 09:00) in server seconds.
 uint now();

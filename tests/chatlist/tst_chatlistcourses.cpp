@@ -39,22 +39,15 @@ QStringList ids(const SnapshotLessons &lessons)
     return texts;
 }
 
-struct Signals
+// The row signals, and the course engine's signal that a listed lesson went missing.
+struct Signals : ChatListFixture::RowSignals
 {
     explicit Signals(QAbstractItemModel *model)
-        : resets(model, &QAbstractItemModel::modelReset)
-        , changed(model, &QAbstractItemModel::dataChanged)
-        , removed(model, &QAbstractItemModel::rowsRemoved)
-        , inserted(model, &QAbstractItemModel::rowsInserted)
+        : RowSignals(model)
         , missed(CourseEngine::instance(), &CourseEngine::signalLessonMissedFromCourseRecentLessons)
     {
     }
-    int rowSignals() const { return resets.count() + changed.count() + removed.count() + inserted.count(); }
 
-    QSignalSpy resets;
-    QSignalSpy changed;
-    QSignalSpy removed;
-    QSignalSpy inserted;
     QSignalSpy missed;
 };
 
@@ -245,7 +238,7 @@ void TestChatListCourses::lessonTicks()
                  QVector<int>({Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole,
                                ChatListRole::SessionRole}));
     } else {
-        QCOMPARE(spy.rowSignals(), 0);
+        QCOMPARE(spy.total(), 0);
     }
     QCOMPARE(spy.missed.count(), 0);
     emit CourseEngine::instance()->signalLessonTicTac(1, 601, 99999); // a lesson the engine lacks
@@ -357,7 +350,7 @@ void TestChatListCourses::onlyTemporaryLessonsMakeNoRow()
     Signals spy(model);
     F::addLesson(601, 60101, qint64(F::now()) + 600, 1, 2);
     QCOMPARE(F::rowOf(model, Algebra), -1);
-    QCOMPARE(spy.rowSignals(), 0);
+    QCOMPARE(spy.total(), 0);
     QCOMPARE(spy.missed.count(), 0); // the refresh stopped early
 }
 
@@ -485,7 +478,7 @@ void TestChatListCourses::removedCourseKeepsAConversationTheEngineHas()
     Signals spy(model);
     CourseEngine::instance()->removeCourse(601);
     QCOMPARE(F::rowOf(model, Algebra), 0);
-    QCOMPARE(spy.rowSignals(), 0);
+    QCOMPARE(spy.total(), 0);
 }
 
 void TestChatListCourses::removedSingleLessonCourseLeavesTheList()

@@ -35,29 +35,7 @@ const ClusterID Assistant(9000, ClusterType::Assistant);
 const ClusterID Survey(0, ClusterType::Questionnaire);
 
 // Counts what a model announced.
-struct Signals
-{
-    explicit Signals(QAbstractItemModel *model)
-        : resets(model, &QAbstractItemModel::modelReset)
-        , changed(model, &QAbstractItemModel::dataChanged)
-        , removed(model, &QAbstractItemModel::rowsRemoved)
-        , inserted(model, &QAbstractItemModel::rowsInserted)
-    {
-    }
-    void clear()
-    {
-        resets.clear();
-        changed.clear();
-        removed.clear();
-        inserted.clear();
-    }
-    int total() const { return resets.count() + changed.count() + removed.count() + inserted.count(); }
-
-    QSignalSpy resets;
-    QSignalSpy changed;
-    QSignalSpy removed;
-    QSignalSpy inserted;
-};
+using Signals = ChatListFixture::RowSignals;
 
 QStringList keys(std::initializer_list<ClusterID> ids, bool tip = false)
 {

@@ -63,11 +63,6 @@ QJsonObject ChatMsg::contentObject() const
     return jsonObjectFromText(m_content);
 }
 
-QJsonObject ChatMsg::extraObject() const
-{
-    return jsonObjectFromText(m_extra);
-}
-
 void ChatMsg::encodeToExtra(const QString &key, const QVariant &value)
 {
     m_extra = encode(m_extra, key, value);

@@ -122,7 +122,6 @@ public:
     QVariant decodeFromContent(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QVariant decodeFromExtra(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QJsonObject contentObject() const;
-    QJsonObject extraObject() const;
 
     // Writes one key into the extra (in memory only; the engine stores it on request). An extra
     // that is not a JSON object is replaced by a new object holding the key.

@@ -18,14 +18,4 @@ void Session::setLastMsg(const ChatMsg &msg)
         m_lastMsgID = msg.msgID();
 }
 
-QVariant Session::decodeFromContent(const QString &key, const QVariant &defaultValue) const
-{
-    return decodeJsonKey(m_msgContent, key, defaultValue);
-}
-
-QVariant Session::decodeFromExtra(const QString &key, const QVariant &defaultValue) const
-{
-    return decodeJsonKey(m_msgExtra, key, defaultValue);
-}
-
 } // namespace KivEngine

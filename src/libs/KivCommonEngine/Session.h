@@ -71,9 +71,6 @@ public:
     // Copies the fields of a message that the list shows as the last one.
     void setLastMsg(const ChatMsg &msg);
 
-    QVariant decodeFromContent(const QString &key, const QVariant &defaultValue = QVariant()) const;
-    QVariant decodeFromExtra(const QString &key, const QVariant &defaultValue = QVariant()) const;
-
 private:
     ClusterID m_clusterID;
     FakeSessionType m_fsType = FakeSessionType::None;

@@ -195,10 +195,8 @@ void ContactsEngine::requestAssistantInfo()
 
 void ContactsEngine::addUser(const UserInfo &user)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        m_users.insert(user.uid, std::make_shared<UserInfo>(user));
-    }
+    QWriteLocker locker(&m_lock);
+    m_users.insert(user.uid, std::make_shared<UserInfo>(user));
 }
 
 void ContactsEngine::addCluster(const ClusterInfo &info)

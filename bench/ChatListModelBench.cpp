@@ -1,6 +1,6 @@
 // Conversation updates: the list model's own re-placing against a sorting proxy over a standard
 // item model holding the same rows in the same order.
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 

@@ -1,12 +1,14 @@
 include(GenerateExportHeader)
 
-# kiv_add_library(<name> [DIR <folder>] [DEPENDS <targets>...])
-# A shared library made of every source in its folder. Its export macro is
-# <NAME>_EXPORT from "<name>_export.h"; users include its headers as
-# <name>/<Header>.h, so the folder's parent goes on the include path.
+# kiv_add_library(<name> [NESTED] [DEPENDS <targets>...])
+# A shared library made of every source in its folder and its subfolders. Its export macro is
+# <NAME>_EXPORT from "<name>_export.h"; users include its headers as <name>/<Header>.h, so the
+# folder's parent goes on the include path. A NESTED library keeps its classes in topic
+# subfolders whose headers include each other as "<topic>/<Header>.h": its own folder is
+# public too.
 function(kiv_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    cmake_parse_arguments(ARG "NESTED" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -17,9 +19,14 @@ function(kiv_add_library name)
         BASE_NAME ${upper}
         EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/export/${lower}_export.h)
     get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+    if(ARG_NESTED)
+        set(own PUBLIC)
+    else()
+        set(own PRIVATE)
+    endif()
     target_include_directories(${name}
         PUBLIC ${parent} ${CMAKE_CURRENT_BINARY_DIR}/export
-        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+        ${own} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 

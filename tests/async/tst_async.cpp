@@ -261,13 +261,15 @@ void TestAsync::droppedQueuedCallReleasesCallback()
     worker.block();
     // The context dies in its own thread ahead of the queued call, which Qt then drops
     // together with the callback and the downstream promise.
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::QueuedConnection);
     Future<void> next = future.then(context, [captured](int v) { *captured = v; });
     captured.reset();
     QVERIFY(!watch.expired());
 
     worker.release();
-    QMetaObject::invokeMethod(worker.object, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker.object, [] {}, Qt::BlockingQueuedConnection);
 
     QTRY_VERIFY(watch.expired());
     QCOMPARE(next.status(), Pending);
@@ -337,9 +339,8 @@ void TestAsync::failureEndsInReturnedFuture()
 
     Promise<int> promise;
     Future<int> future = promise.getFuture();
-    const Try<int> result = callbackThrows
-            ? Try<int>(9)
-            : Try<int>(std::make_exception_ptr(std::runtime_error("request failed")));
+    const Try<int> result =
+        callbackThrows ? Try<int>(9) : Try<int>(std::make_exception_ptr(std::runtime_error("request failed")));
     if (settledFirst)
         promise.setResult(result);
 
@@ -355,8 +356,7 @@ void TestAsync::failureEndsInReturnedFuture()
     QCOMPARE(calls, callbackThrows ? 1 : 0);
     QCOMPARE(next.status(), Done);
     QVERIFY(next.result().hasException());
-    QCOMPARE(exceptionText(next.result()),
-             QString(callbackThrows ? "callback failed" : "request failed"));
+    QCOMPARE(exceptionText(next.result()), QString(callbackThrows ? "callback failed" : "request failed"));
 }
 
 void TestAsync::voidFuturesChain()
@@ -365,12 +365,13 @@ void TestAsync::voidFuturesChain()
     QObject context;
     QStringList steps;
     Future<void> last = promise.getFuture()
-                                .then(&context, [&steps](int v) { steps << QString::number(v); })
-                                .then(&context, [&steps] {
-                                    steps << "second";
-                                    throw std::runtime_error("stop here");
-                                })
-                                .then(&context, [&steps] { steps << "never"; });
+                            .then(&context, [&steps](int v) { steps << QString::number(v); })
+                            .then(&context,
+                                  [&steps] {
+                                      steps << "second";
+                                      throw std::runtime_error("stop here");
+                                  })
+                            .then(&context, [&steps] { steps << "never"; });
 
     promise.setResult(Try<int>(4));
 

@@ -53,8 +53,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-void addClusterInfo(const ClusterID &id, bool top, bool free, const QString &name, quint64 schoolId,
-                    quint64 peerUid)
+void addClusterInfo(const ClusterID &id, bool top, bool free, const QString &name, quint64 schoolId, quint64 peerUid)
 {
     ClusterInfo info;
     info.id = id;

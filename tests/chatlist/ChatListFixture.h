@@ -1,6 +1,6 @@
 #pragma once
 
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>
 #include <KivCourseEngine/SnapshotCourse.h>
@@ -54,8 +54,8 @@ void close();
 
 // A conversation the user belongs to, known to the contacts and chat engines; returns the
 // chat engine's record.
-KivEngine::SessionPtr addConversation(const KivEngine::ClusterID &id, uint msgTime, bool top = false,
-                                      uint unread = 0, const QString &name = QString());
+KivEngine::SessionPtr addConversation(const KivEngine::ClusterID &id, uint msgTime, bool top = false, uint unread = 0,
+                                      const QString &name = QString());
 // Cluster information only (no conversation).
 void addClusterInfo(const KivEngine::ClusterID &id, bool top = false, bool free = false,
                     const QString &name = QString(), quint64 schoolId = 1, quint64 peerUid = 0);

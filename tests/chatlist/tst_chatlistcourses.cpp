@@ -3,7 +3,7 @@
 #include "ChatListFixture.h"
 #include "EngineFixture.h"
 
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/SchoolSettingManager.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -149,7 +149,7 @@ void TestChatListCourses::listedLessons()
 void TestChatListCourses::getLessonCountsListedLessonsOnly()
 {
     const qint64 now = F::now();
-    F::addCourse(601, 1, false); // its lessons come from the snapshot pass only
+    F::addCourse(601, 1, false);            // its lessons come from the snapshot pass only
     F::addLesson(601, 60101, now + 100, 0); // stored, not listed
     const SnapshotLessonPtr second = F::addLesson(601, 60102, now + 200);
     const SnapshotLessonPtr third = F::addLesson(601, 60103, now + 300);
@@ -234,9 +234,9 @@ void TestChatListCourses::lessonTicks()
     emit CourseEngine::instance()->signalLessonTicTac(1, 601, 60101);
     if (refreshes) {
         QCOMPARE(spy.changed.count(), 1);
-        QCOMPARE(spy.changed.first().at(2).value<QVector<int>>(),
-                 QVector<int>({Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole,
-                               ChatListRole::SessionRole}));
+        QCOMPARE(
+            spy.changed.first().at(2).value<QVector<int>>(),
+            QVector<int>({Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole, ChatListRole::SessionRole}));
     } else {
         QCOMPARE(spy.total(), 0);
     }
@@ -254,14 +254,14 @@ void TestChatListCourses::lessonMovedReplacesTheRow()
     F::addCourse(602);
     SnapshotLesson later = *F::addLesson(602, 60201, now + 1200);
     ChatListModel *model = F::open();
-    QCOMPARE(F::rows(model), QStringList({Algebra.toString(), History.toString(), GroupA.toString(),
-                                          QStringLiteral("tip")}));
+    QCOMPARE(F::rows(model),
+             QStringList({Algebra.toString(), History.toString(), GroupA.toString(), QStringLiteral("tip")}));
     Signals spy(model);
 
     later.startTime = now + 300;
     CourseEngine::instance()->updateLesson(later);
-    QCOMPARE(F::rows(model), QStringList({History.toString(), Algebra.toString(), GroupA.toString(),
-                                          QStringLiteral("tip")}));
+    QCOMPARE(F::rows(model),
+             QStringList({History.toString(), Algebra.toString(), GroupA.toString(), QStringLiteral("tip")}));
     QCOMPARE(spy.resets.count(), 0);
     QCOMPARE(spy.removed.count(), 1);
     QCOMPARE(spy.inserted.count(), 1);
@@ -399,8 +399,9 @@ void TestChatListCourses::snapshotReconciliation()
     const ClusterID single(801, ClusterType::SingleLessonCourse);
     const ClusterID kept(603, ClusterType::Course);
     const ClusterID added(604, ClusterType::Course);
-    QCOMPARE(F::rows(model), QStringList({Algebra.toString(), single.toString(), History.toString(),
-                                          kept.toString(), GroupA.toString(), QStringLiteral("tip")}));
+    QCOMPARE(F::rows(model),
+             QStringList({Algebra.toString(), single.toString(), History.toString(), kept.toString(), GroupA.toString(),
+                          QStringLiteral("tip")}));
 
     {
         // The snapshot is taken anew: 601, 602 and 801 are gone, 604 is new.
@@ -416,8 +417,9 @@ void TestChatListCourses::snapshotReconciliation()
     QCOMPARE(spy.resets.count(), 1);
     QCOMPARE(spy.removed.count() + spy.inserted.count(), 0);
     // 601 stays with no lessons (the chat engine has it), 602 and 801 go, 604 comes.
-    QCOMPARE(F::rows(model), QStringList({kept.toString(), added.toString(), GroupA.toString(),
-                                          Algebra.toString(), QStringLiteral("tip")}));
+    QCOMPARE(
+        F::rows(model),
+        QStringList({kept.toString(), added.toString(), GroupA.toString(), Algebra.toString(), QStringLiteral("tip")}));
     QVERIFY(!model->hasLesson(Algebra));
     QCOMPARE(model->sessions().at(3)->helpTime(), 0u);
     QVERIFY(!model->hasLesson(History));

@@ -3,7 +3,7 @@
 #include "ChatListFixture.h"
 #include "EngineFixture.h"
 
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>
 #include <KivCommon/ImSignalObject.h>
@@ -92,37 +92,31 @@ void TestChatListModel::order_data()
         return setup;
     };
     // Times are offsets from the fixture clock; lessons are absolute non-zero values.
-    QTest::newRow("newer message first") << row(false, 0, false, 0, 100) << row(false, 0, false, 0, 200)
-                                         << "b";
-    QTest::newRow("same message time: greater id first") << row(false, 0, false, 0, 100)
-                                                         << row(false, 0, false, 0, 100) << "b";
-    QTest::newRow("pinned before a newer message") << row(true, 0, false, 0, 100) << row(false, 0, false, 0, 900)
-                                                   << "a";
-    QTest::newRow("pinned before a lesson") << row(true, 0, false, 0, 100) << row(false, 5000, false, 0, 900)
-                                            << "a";
-    QTest::newRow("lesson before none, within the pinned block") << row(true, 0, false, 0, 900)
-                                                                 << row(true, 5000, false, 0, 100) << "b";
-    QTest::newRow("lesson before a newer message") << row(false, 5000, false, 0, 100)
-                                                   << row(false, 0, false, 0, 900) << "a";
-    QTest::newRow("earlier lesson first") << row(false, 6000, false, 0, 900) << row(false, 5000, false, 0, 100)
-                                          << "b";
+    QTest::newRow("newer message first") << row(false, 0, false, 0, 100) << row(false, 0, false, 0, 200) << "b";
+    QTest::newRow("same message time: greater id first")
+        << row(false, 0, false, 0, 100) << row(false, 0, false, 0, 100) << "b";
+    QTest::newRow("pinned before a newer message")
+        << row(true, 0, false, 0, 100) << row(false, 0, false, 0, 900) << "a";
+    QTest::newRow("pinned before a lesson") << row(true, 0, false, 0, 100) << row(false, 5000, false, 0, 900) << "a";
+    QTest::newRow("lesson before none, within the pinned block")
+        << row(true, 0, false, 0, 900) << row(true, 5000, false, 0, 100) << "b";
+    QTest::newRow("lesson before a newer message")
+        << row(false, 5000, false, 0, 100) << row(false, 0, false, 0, 900) << "a";
+    QTest::newRow("earlier lesson first") << row(false, 6000, false, 0, 900) << row(false, 5000, false, 0, 100) << "b";
     QTest::newRow("lesson before task") << row(false, 0, true, 0, 900) << row(false, 5000, false, 0, 100) << "b";
-    QTest::newRow("task before a newer message") << row(false, 0, true, 0, 100) << row(false, 0, false, 0, 900)
-                                                 << "a";
-    QTest::newRow("task before a newer draft") << row(false, 0, true, 0, 100) << row(false, 0, false, 950, 50)
-                                               << "a";
-    QTest::newRow("draft newer than the other's message") << row(false, 0, false, 300, 100)
-                                                          << row(false, 0, false, 0, 200) << "a";
-    QTest::newRow("draft older than the other's message") << row(false, 0, false, 150, 100)
-                                                          << row(false, 0, false, 0, 200) << "b";
-    QTest::newRow("the other's draft against a message") << row(false, 0, false, 0, 500)
-                                                         << row(false, 0, false, 400, 100) << "a";
-    QTest::newRow("newer draft first") << row(false, 0, false, 300, 100) << row(false, 0, false, 400, 100)
-                                       << "b";
-    QTest::newRow("cleared draft keeps its time") << row(false, 0, false, -300, 100)
-                                                  << row(false, 0, false, 0, 200) << "a";
-    QTest::newRow("draft time equal to a message time: no order") << row(false, 0, false, 200, 100)
-                                                                   << row(false, 0, false, 0, 200) << "any";
+    QTest::newRow("task before a newer message") << row(false, 0, true, 0, 100) << row(false, 0, false, 0, 900) << "a";
+    QTest::newRow("task before a newer draft") << row(false, 0, true, 0, 100) << row(false, 0, false, 950, 50) << "a";
+    QTest::newRow("draft newer than the other's message")
+        << row(false, 0, false, 300, 100) << row(false, 0, false, 0, 200) << "a";
+    QTest::newRow("draft older than the other's message")
+        << row(false, 0, false, 150, 100) << row(false, 0, false, 0, 200) << "b";
+    QTest::newRow("the other's draft against a message")
+        << row(false, 0, false, 0, 500) << row(false, 0, false, 400, 100) << "a";
+    QTest::newRow("newer draft first") << row(false, 0, false, 300, 100) << row(false, 0, false, 400, 100) << "b";
+    QTest::newRow("cleared draft keeps its time")
+        << row(false, 0, false, -300, 100) << row(false, 0, false, 0, 200) << "a";
+    QTest::newRow("draft time equal to a message time: no order")
+        << row(false, 0, false, 200, 100) << row(false, 0, false, 0, 200) << "any";
 }
 
 void TestChatListModel::order()
@@ -310,8 +304,7 @@ void TestChatListModel::rolesOfARow()
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QVERIFY(!model->setData(model->index(1), quint64(9001), ChatListRole::EnterLessonRole));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(model->index(1).data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>(),
-             QList<quint64>({9001}));
+    QCOMPARE(model->index(1).data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>(), QList<quint64>({9001}));
     QVERIFY(!model->setData(model->index(1), QStringLiteral("x"), Qt::DisplayRole));
     QCOMPARE(changed.count(), 1);
 }
@@ -525,8 +518,7 @@ void TestChatListModel::pollUnread()
         ChatEngine::instance()->addSession(session);
     }
     ChatListModel *model = F::open();
-    QCOMPARE(F::rows(model).mid(0, 3),
-             QStringList({ids.at(0).toString(), ids.at(1).toString(), ids.at(2).toString()}));
+    QCOMPARE(F::rows(model).mid(0, 3), QStringList({ids.at(0).toString(), ids.at(1).toString(), ids.at(2).toString()}));
     QSignalSpy busChatWith(ImSignalObject::instance(), &ImSignalObject::chatWith);
     QSignalSpy scrollToTop(model, &ChatListModel::scrollToTop);
 
@@ -582,8 +574,8 @@ void TestChatListModel::connectionsWaitForTheNextTurn()
     F::addConversation(GroupC, F::now() - 20);
     QCOMPARE(F::rows(model), QStringList({GroupA.toString(), GroupC.toString(), QStringLiteral("tip")}));
     ChatEngine::instance()->emitInitComplete();
-    QCOMPARE(F::rows(model), QStringList({GroupA.toString(), GroupB.toString(), GroupC.toString(),
-                                          QStringLiteral("tip")}));
+    QCOMPARE(F::rows(model),
+             QStringList({GroupA.toString(), GroupB.toString(), GroupC.toString(), QStringLiteral("tip")}));
 
     // A model released before its connections were made never makes them.
     F::close();

@@ -3,7 +3,7 @@
 #include "ChatListFixture.h"
 #include "EngineFixture.h"
 
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>
@@ -97,8 +97,8 @@ private slots:
 
 void TestChatListUpdates::updatesKeepTheOrder_data()
 {
-    QTest::addColumn<int>("updated");  // row of A, B, C, D
-    QTest::addColumn<int>("newTime");  // offset from the fixture clock
+    QTest::addColumn<int>("updated"); // row of A, B, C, D
+    QTest::addColumn<int>("newTime"); // offset from the fixture clock
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<int>("removedRow"); // -1: repainted in place
     QTest::addColumn<int>("insertedRow");
@@ -583,7 +583,7 @@ void TestChatListUpdates::recentListAnswer()
             [&answered](Sessions &sessions) {
                 for (const SessionPtr &session : sessions)
                     answered << (session->fsType() == FakeSessionType::None ? session->clusterID().toString()
-                                                                           : QStringLiteral("tip"));
+                                                                            : QStringLiteral("tip"));
             });
     emit ImSignalObject::instance()->signalGetRecentChatList();
     QVERIFY(answered.isEmpty()); // queued

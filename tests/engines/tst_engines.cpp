@@ -65,8 +65,9 @@ void TestEngines::clusterIdTravelsInQueuedSignals()
     QThread thread;
     receiver.moveToThread(&thread);
     thread.start();
-    QObject::connect(ContactsEngine::instance(), &ContactsEngine::signalDelFriend, &receiver,
-                     [&received](const ClusterID &id) { received = id; }, Qt::QueuedConnection);
+    QObject::connect(
+        ContactsEngine::instance(), &ContactsEngine::signalDelFriend, &receiver,
+        [&received](const ClusterID &id) { received = id; }, Qt::QueuedConnection);
     ClusterInfo info;
     info.id = ClusterID(7, ClusterType::Private);
     ContactsEngine::instance()->addCluster(info);

@@ -20,7 +20,11 @@ using Buttons = KivMessageBox::StandardButtons;
 
 namespace {
 
-enum class Convenience { Warning, Information, Question };
+enum class Convenience {
+    Warning,
+    Information,
+    Question
+};
 
 KivMessageBox::StandardButton run(Convenience which, QWidget *parent, const QString &title, const QString &text,
                                   Buttons buttons, KivMessageBox::StandardButton defaultButton)
@@ -37,7 +41,13 @@ KivMessageBox::StandardButton run(Convenience which, QWidget *parent, const QStr
 }
 
 // How a test answers a box.
-enum class Answer { ClickYes, ReturnNo, PressEnter, PressEscape, CloseControl };
+enum class Answer {
+    ClickYes,
+    ReturnNo,
+    PressEnter,
+    PressEscape,
+    CloseControl
+};
 
 int answerBox(Answer how, QDialog *dialog)
 {
@@ -147,7 +157,8 @@ void TestMessageBox::convenienceBoxesAreTheSame()
         QCOMPARE(a.text, QStringLiteral("<b>ID_Text</b>"));
         QCOMPARE(a.choices, asked.first().choices);
     }
-    QCOMPARE(asked.first().choices, (QStringList{QStringLiteral("ID_MessageBox_Yes"), QStringLiteral("ID_MessageBox_No")}));
+    QCOMPARE(asked.first().choices,
+             (QStringList{QStringLiteral("ID_MessageBox_Yes"), QStringLiteral("ID_MessageBox_No")}));
 
     // Each box was gone once its function returned.
     QCOMPARE(boxes.size(), 3);

@@ -1,38 +1,38 @@
 #include "EngineFixture.h"
 
-#include <KivChat/ChatItemModelRole.h>
-#include <KivChat/ChatMessageAssistantItem.h>
-#include <KivChat/ChatMessageAudioItem.h>
-#include <KivChat/ChatMessageBlockItem.h>
-#include <KivChat/ChatMessageCardItem.h>
-#include <KivChat/ChatMessageClusterCardItem.h>
-#include <KivChat/ChatMessageClusterHomepageItem.h>
-#include <KivChat/ChatMessageClusterNoticeItem.h>
-#include <KivChat/ChatMessageEmotionItem.h>
-#include <KivChat/ChatMessageEventItem.h>
-#include <KivChat/ChatMessageExamItem.h>
-#include <KivChat/ChatMessageFileItem.h>
-#include <KivChat/ChatMessageHomeworkItem.h>
-#include <KivChat/ChatMessageImageItem.h>
-#include <KivChat/ChatMessageLmsActivityCardItem.h>
-#include <KivChat/ChatMessageMeetingItem.h>
-#include <KivChat/ChatMessageMessageTopItem.h>
-#include <KivChat/ChatMessageMicrolectureInviteItem.h>
-#include <KivChat/ChatMessageMicrolectureShareItem.h>
-#include <KivChat/ChatMessageMoreItem.h>
-#include <KivChat/ChatMessageMuteItem.h>
-#include <KivChat/ChatMessageSensitiveItem.h>
-#include <KivChat/ChatMessageSeparatorItem.h>
-#include <KivChat/ChatMessageShieldingItem.h>
-#include <KivChat/ChatMessageSurveyItem.h>
-#include <KivChat/ChatMessageTempClassroomItem.h>
-#include <KivChat/ChatMessageTestPaperItem.h>
-#include <KivChat/ChatMessageTextItem.h>
-#include <KivChat/ChatMessageTimeItem.h>
-#include <KivChat/ChatMessageTrialClassroomItem.h>
-#include <KivChat/ChatMessageUndoneItem.h>
-#include <KivChat/ChatMessageUnsupportedItem.h>
-#include <KivChat/MessageQuote.h>
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/carditems/ChatMessageAssistantItem.h>
+#include <KivChat/mediaitems/ChatMessageAudioItem.h>
+#include <KivChat/textitems/ChatMessageBlockItem.h>
+#include <KivChat/carditems/ChatMessageCardItem.h>
+#include <KivChat/carditems/ChatMessageClusterCardItem.h>
+#include <KivChat/carditems/ChatMessageClusterHomepageItem.h>
+#include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
+#include <KivChat/mediaitems/ChatMessageEmotionItem.h>
+#include <KivChat/textitems/ChatMessageEventItem.h>
+#include <KivChat/mediaitems/ChatMessageExamItem.h>
+#include <KivChat/mediaitems/ChatMessageFileItem.h>
+#include <KivChat/mediaitems/ChatMessageHomeworkItem.h>
+#include <KivChat/mediaitems/ChatMessageImageItem.h>
+#include <KivChat/carditems/ChatMessageLmsActivityCardItem.h>
+#include <KivChat/carditems/ChatMessageMeetingItem.h>
+#include <KivChat/textitems/ChatMessageMessageTopItem.h>
+#include <KivChat/textitems/ChatMessageMicrolectureInviteItem.h>
+#include <KivChat/textitems/ChatMessageMicrolectureShareItem.h>
+#include <KivChat/textitems/ChatMessageMoreItem.h>
+#include <KivChat/textitems/ChatMessageMuteItem.h>
+#include <KivChat/textitems/ChatMessageSensitiveItem.h>
+#include <KivChat/textitems/ChatMessageSeparatorItem.h>
+#include <KivChat/textitems/ChatMessageShieldingItem.h>
+#include <KivChat/textitems/ChatMessageSurveyItem.h>
+#include <KivChat/carditems/ChatMessageTempClassroomItem.h>
+#include <KivChat/textitems/ChatMessageTestPaperItem.h>
+#include <KivChat/textitems/ChatMessageTextItem.h>
+#include <KivChat/textitems/ChatMessageTimeItem.h>
+#include <KivChat/carditems/ChatMessageTrialClassroomItem.h>
+#include <KivChat/textitems/ChatMessageUndoneItem.h>
+#include <KivChat/textitems/ChatMessageUnsupportedItem.h>
+#include <KivChat/messagelist/MessageQuote.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -59,9 +59,9 @@ namespace {
 
 const ClusterID Group(501, ClusterType::Group);
 constexpr quint64 Me = EngineFixture::MyUid;
-constexpr quint64 Student = 2001;     // lesson identity 1: no badge
-constexpr quint64 Teacher = 2002;     // lesson identity 3: badge
-constexpr quint64 LongNamed = 2003;   // a student with a very long name
+constexpr quint64 Student = 2001;   // lesson identity 1: no badge
+constexpr quint64 Teacher = 2002;   // lesson identity 3: badge
+constexpr quint64 LongNamed = 2003; // a student with a very long name
 const QString StudentName = QStringLiteral("Amara Diallo");
 const QString TeacherName = QStringLiteral("Mr. Okafor");
 const QString LongName = QStringLiteral("Maximiliana Theodora Alexandrina Wilhelmina von Hohenzollern-Sigmaringen");
@@ -166,8 +166,7 @@ QPixmap solid(const QColor &colour)
     return picture;
 }
 
-ChatMsgPtr message(quint64 talker, ChatMsgType type, const QString &content,
-                   ChatMsg::SentStatus status = ChatMsg::Sent)
+ChatMsgPtr message(quint64 talker, ChatMsgType type, const QString &content, ChatMsg::SentStatus status = ChatMsg::Sent)
 {
     auto msg = std::make_shared<ChatMsg>();
     msg->setClusterID(Group);
@@ -244,8 +243,8 @@ QSize badgeSize(const QString &text)
 void addClass()
 {
     auto *contacts = ContactsEngine::instance();
-    for (const auto &user : {qMakePair(Student, StudentName), qMakePair(Teacher, TeacherName),
-                             qMakePair(LongNamed, LongName)}) {
+    for (const auto &user :
+         {qMakePair(Student, StudentName), qMakePair(Teacher, TeacherName), qMakePair(LongNamed, LongName)}) {
         UserInfo info;
         info.uid = user.first;
         info.nickname = user.second;
@@ -258,10 +257,9 @@ void addClass()
     info.ownerUID = Teacher;
     info.schoolId = 77;
     info.userConfig = std::make_shared<ClusterUserConfig>();
-    for (const auto &member : {qMakePair(Me, int(ClusterMemberInfo::Student)),
-                               qMakePair(Student, int(ClusterMemberInfo::Student)),
-                               qMakePair(Teacher, int(ClusterMemberInfo::Teacher)),
-                               qMakePair(LongNamed, int(ClusterMemberInfo::Student))}) {
+    for (const auto &member :
+         {qMakePair(Me, int(ClusterMemberInfo::Student)), qMakePair(Student, int(ClusterMemberInfo::Student)),
+          qMakePair(Teacher, int(ClusterMemberInfo::Teacher)), qMakePair(LongNamed, int(ClusterMemberInfo::Student))}) {
         auto record = std::make_shared<ClusterMemberInfo>();
         record->id = member.first;
         record->lessonIdentity = member.second;
@@ -282,14 +280,14 @@ struct RowKind
 };
 
 // A row class built from a message; name, class and kind agree except for the pinned notice.
-#define MESSAGE_ROW(Name, Kind, flat)                                                            \
-    RowKind                                                                                      \
-    {                                                                                            \
-        #Name,                                                                                   \
-            [](const ChatMsgPtr &msg, QAbstractListModel *m) -> ChatMessageItem * {              \
-                return new ChatMessage##Name##Item(msg, m);                                      \
-            },                                                                                   \
-            ChatMessageItem::ItemType::Kind, flat, false                                         \
+#define MESSAGE_ROW(Name, Kind, flat)                                                                                  \
+    RowKind                                                                                                            \
+    {                                                                                                                  \
+#Name,                                                                                                         \
+            [](const ChatMsgPtr &msg, QAbstractListModel *m)                                                           \
+                 -> ChatMessageItem * { return new ChatMessage##Name##Item(msg, m); },                                 \
+                                                                                    ChatMessageItem::ItemType::Kind,   \
+                                                                                    flat, false                        \
     }
 
 const QList<RowKind> &rowKinds()
@@ -304,15 +302,17 @@ const QList<RowKind> &rowKinds()
         MESSAGE_ROW(File, File, false),
         MESSAGE_ROW(Event, Event, true),
         MESSAGE_ROW(MessageTop, Event, true),
-        {"Time", [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * {
+        {"Time",
+         [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * {
              return new ChatMessageTimeItem(1772438400, m);
-         }, T::Time, true, true},
-        {"More", [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * {
-             return new ChatMessageMoreItem(m);
-         }, T::More, true, true},
-        {"Separator", [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * {
-             return new ChatMessageSeparatorItem(m);
-         }, T::Separator, true, true},
+         },
+         T::Time, true, true},
+        {"More",
+         [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * { return new ChatMessageMoreItem(m); },
+         T::More, true, true},
+        {"Separator",
+         [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * { return new ChatMessageSeparatorItem(m); },
+         T::Separator, true, true},
         MESSAGE_ROW(Emotion, Emotion, false),
         MESSAGE_ROW(Undone, Undone, true),
         MESSAGE_ROW(Mute, Mute, true),
@@ -328,12 +328,14 @@ const QList<RowKind> &rowKinds()
         MESSAGE_ROW(MicrolectureShare, MicrolectureShare, false),
         MESSAGE_ROW(MicrolectureInvite, MicrolectureInvite, false),
         MESSAGE_ROW(Survey, Survey, false),
-        {"Block", [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * {
-             return new ChatMessageBlockItem(0, m);
-         }, T::Block, true, true},
-        {"ClusterNotice", [](const ChatMsgPtr &msg, QAbstractListModel *m) -> ChatMessageItem * {
+        {"Block",
+         [](const ChatMsgPtr &, QAbstractListModel *m) -> ChatMessageItem * { return new ChatMessageBlockItem(0, m); },
+         T::Block, true, true},
+        {"ClusterNotice",
+         [](const ChatMsgPtr &msg, QAbstractListModel *m) -> ChatMessageItem * {
              return new ChatMessageClusterNoticeItem(msg, nullptr, m);
-         }, T::ClusterNotice, false, false},
+         },
+         T::ClusterNotice, false, false},
         MESSAGE_ROW(Assistant, Assistant, false),
         MESSAGE_ROW(LmsActivityCard, LmsActivityCard, false),
         MESSAGE_ROW(ClusterHomepage, ClusterHomepage, false),
@@ -583,8 +585,8 @@ private slots:
 
     void longSenderNameIsElided()
     {
-        ProbeItem item(message(LongNamed, ChatMsgType::Text, QString()), m_model.get(),
-                       ChatMessageItem::ItemType::Text, QSize(80, 40));
+        ProbeItem item(message(LongNamed, ChatMsgType::Text, QString()), m_model.get(), ChatMessageItem::ItemType::Text,
+                       QSize(80, 40));
         const QModelIndex index = row(true);
         const Painted painted = paintRow(&item, index);
         const QRect strip = item.nameStrip(painted.option);
@@ -819,9 +821,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("not JSON") << QStringLiteral("mute!") << QString();
         QTest::newRow("unknown kind") << QStringLiteral("{\"Type\":7,\"OperatorUID\":1000}") << QString();
-        QTest::newRow("I muted the students")
-            << QStringLiteral("{\"Type\":0,\"OperatorUID\":1000,\"IsMute\":true}")
-            << QStringLiteral("ID_ChatMessageMute_MutedStudentMSG %1 %2 %3");
+        QTest::newRow("I muted the students") << QStringLiteral("{\"Type\":0,\"OperatorUID\":1000,\"IsMute\":true}")
+                                              << QStringLiteral("ID_ChatMessageMute_MutedStudentMSG %1 %2 %3");
         QTest::newRow("a teacher unmuted the students")
             << QStringLiteral("{\"Type\":0,\"OperatorUID\":2002,\"IsMute\":false}")
             << QStringLiteral("ID_ChatMessageMute_SomeOneUnMutedStudentMSG Mr. Okafor %2 %3");
@@ -856,9 +857,8 @@ private slots:
         const qint64 yesterday = QDateTime(QDate(2026, 3, 1), QTime(17, 5)).toSecsSinceEpoch();
         QTest::newRow("not JSON") << QStringLiteral("{oops") << QString();
         QTest::newRow("no operator") << QStringLiteral("{\"opTime\":1}") << QString();
-        QTest::newRow("blocked by me today")
-            << QStringLiteral("{\"opUID\":1000,\"opTime\":%1}").arg(today)
-            << QStringLiteral("ID_ChatMessageShielding_BlockedMessage 08:30 %2 %3");
+        QTest::newRow("blocked by me today") << QStringLiteral("{\"opUID\":1000,\"opTime\":%1}").arg(today)
+                                             << QStringLiteral("ID_ChatMessageShielding_BlockedMessage 08:30 %2 %3");
         QTest::newRow("blocked by a teacher yesterday")
             << QStringLiteral("{\"opUID\":2002,\"opTime\":%1}").arg(yesterday)
             << QStringLiteral("ID_ChatMessageShielding_SomeBodyBlockedMessage Mr. Okafor ID_yesterday 17:05 %3");
@@ -885,8 +885,8 @@ private slots:
                  QString());
         QCOMPARE(int(kind), 42);
         QCOMPARE(plain, QStringLiteral("kept"));
-        ChatMessageEventItem::generateDisplay(Group, 10001, QStringLiteral("{\"type\":3}"), kind, hasLink,
-                                              linkDisabled, ownerCard, plain, link);
+        ChatMessageEventItem::generateDisplay(Group, 10001, QStringLiteral("{\"type\":3}"), kind, hasLink, linkDisabled,
+                                              ownerCard, plain, link);
         QCOMPARE(int(kind), 3);
     }
 
@@ -898,8 +898,7 @@ private slots:
         QTest::newRow("nothing") << 0 << 0 << false;
         QTest::newRow("upload and download: upload") << 0x81 << int(FileTransferStatus::Upload) << false;
         QTest::newRow("download done") << (0x80 | 0x800) << int(FileTransferStatus::Download) << false;
-        QTest::newRow("saved to cloud")
-            << (0x200000 | 0x2000000) << int(FileTransferStatus::SaveToCloud) << true;
+        QTest::newRow("saved to cloud") << (0x200000 | 0x2000000) << int(FileTransferStatus::SaveToCloud) << true;
     }
 
     void fileTransferKind()
@@ -978,7 +977,8 @@ private slots:
         const int assistant = int(ClusterType::Assistant);
         const int course = int(ClusterType::Course);
         QTest::newRow("group: the talker's avatar") << group << Student << "user";
-        QTest::newRow("questionnaire: its own picture") << int(ClusterType::Questionnaire) << Student << "questionnaire";
+        QTest::newRow("questionnaire: its own picture")
+            << int(ClusterType::Questionnaire) << Student << "questionnaire";
         QTest::newRow("assistant, other talker: the account's picture") << assistant << Student << "official";
         QTest::newRow("assistant, own message: the user's avatar") << assistant << Me << "user";
         QTest::newRow("course, talker 0: the official account") << course << quint64(0) << "own official";
@@ -1031,23 +1031,32 @@ private slots:
         const QString video = QStringLiteral("{\"fileName\":\"field-trip.MP4\"}");
         const QString pdf = QStringLiteral("{\"fileName\":\"form.pdf\"}");
         const QString sensitive = QStringLiteral("{\"IsSensitiveMsg\":true}");
-        QTest::newRow("other's video file: transparent") << int(T::File) << false << video << "" << false << RowBackground;
+        QTest::newRow("other's video file: transparent")
+            << int(T::File) << false << video << "" << false << RowBackground;
         QTest::newRow("own video file: transparent") << int(T::File) << true << video << "" << false << RowBackground;
         QTest::newRow("file with a quote: transparent") << int(T::File) << true << pdf << "" << true << RowBackground;
         QTest::newRow("plain file: white") << int(T::File) << true << pdf << "" << false << white;
-        QTest::newRow("other's sensitive text: transparent") << int(T::Text) << false << "" << sensitive << false
-                                                             << RowBackground;
-        QTest::newRow("own sensitive text: own colour") << int(T::Text) << true << "" << sensitive << false << OwnBubble;
-        QTest::newRow("own assistant message: own colour") << int(T::Assistant) << true << "{}" << "" << false
-                                                           << OwnBubble;
+        QTest::newRow("other's sensitive text: transparent")
+            << int(T::Text) << false << "" << sensitive << false << RowBackground;
+        QTest::newRow("own sensitive text: own colour")
+            << int(T::Text) << true << "" << sensitive << false << OwnBubble;
+        QTest::newRow("own assistant message: own colour") << int(T::Assistant) << true << "{}"
+                                                           << "" << false << OwnBubble;
         QTest::newRow("own assistant link card: white")
-            << int(T::Assistant) << true << "{\"linkUrl\":\"https://example.org/a\"}" << "" << false << white;
-        QTest::newRow("own unsupported: own colour") << int(T::Unsupported) << true << "" << "" << false << OwnBubble;
-        QTest::newRow("own image with a quote: own colour") << int(T::Image) << true << "{}" << "" << true << OwnBubble;
-        QTest::newRow("other's image with a quote: white") << int(T::Image) << false << "{}" << "" << true << white;
-        QTest::newRow("own card: white") << int(T::Card) << true << "{}" << "" << false << white;
-        QTest::newRow("shielded: grey tint") << int(T::Shielding) << false << "" << "" << false << blocked;
-        QTest::newRow("own sensitive row: grey tint") << int(T::Sensitive) << true << "" << "" << false << blocked;
+            << int(T::Assistant) << true << "{\"linkUrl\":\"https://example.org/a\"}"
+            << "" << false << white;
+        QTest::newRow("own unsupported: own colour") << int(T::Unsupported) << true << ""
+                                                     << "" << false << OwnBubble;
+        QTest::newRow("own image with a quote: own colour") << int(T::Image) << true << "{}"
+                                                            << "" << true << OwnBubble;
+        QTest::newRow("other's image with a quote: white") << int(T::Image) << false << "{}"
+                                                           << "" << true << white;
+        QTest::newRow("own card: white") << int(T::Card) << true << "{}"
+                                         << "" << false << white;
+        QTest::newRow("shielded: grey tint") << int(T::Shielding) << false << ""
+                                             << "" << false << blocked;
+        QTest::newRow("own sensitive row: grey tint") << int(T::Sensitive) << true << ""
+                                                      << "" << false << blocked;
     }
 
     void bubbleFill()

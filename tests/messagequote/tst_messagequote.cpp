@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include <KivChat/ChatMessageUnsupportedItem.h>
-#include <KivChat/MessageQuote.h>
+#include <KivChat/textitems/ChatMessageUnsupportedItem.h>
+#include <KivChat/messagelist/MessageQuote.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -94,8 +94,8 @@ QString documentText(const QTextDocument *doc)
             const QTextCharFormat format = fragment.charFormat();
             if (format.objectType() == ChatTextEdit::EmojiObjectType) {
                 for (int i = 0; i < fragment.length(); ++i)
-                    out += QLatin1Char('<') + format.property(QTextFormat::UserProperty + 2).toString()
-                        + QLatin1Char('>');
+                    out +=
+                        QLatin1Char('<') + format.property(QTextFormat::UserProperty + 2).toString() + QLatin1Char('>');
             } else {
                 out += fragment.text();
             }
@@ -221,7 +221,9 @@ void TestMessageQuote::quoteSize_data()
     const int line = fm.height();
     const int labelHeight = qMax(line, 16);
     // Labels are one line, elided to the 319 pixels beside the accent bar.
-    const auto shown = [&](const QString &text) { return fm.horizontalAdvance(fm.elidedText(text, Qt::ElideRight, 319)); };
+    const auto shown = [&](const QString &text) {
+        return fm.horizontalAdvance(fm.elidedText(text, Qt::ElideRight, 319));
+    };
     const auto label = [&](const QString &text) { return QSize(shown(text), labelHeight); };
     const auto state = [&](const QString &text) { return QSize(shown(text), line); };
 
@@ -230,12 +232,12 @@ void TestMessageQuote::quoteSize_data()
     QTest::newRow("text wider than a line")
         << quoted(ChatMsgType::Text, QString(80, QLatin1Char('w'))) << QSize(319, 2 * line + fm.leading()) << 4;
     QTest::newRow("empty text") << quoted(ChatMsgType::Text, QString()) << QSize(0, line) << 4;
-    QTest::newRow("file")
-        << quoted(ChatMsgType::File, json({{"fileId", "f1"}, {"fileName", "trip-consent-form.pdf"}, {"size", 183211}}))
-        << QSize(20 + fm.horizontalAdvance(QStringLiteral("trip-consent-form.pdf")), labelHeight) << 4;
-    QTest::newRow("image without thumbnail")
-        << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}})) << QSize(80, 60).scaled(336, 40, Qt::KeepAspectRatio)
-        << 8;
+    QTest::newRow("file") << quoted(ChatMsgType::File,
+                                    json({{"fileId", "f1"}, {"fileName", "trip-consent-form.pdf"}, {"size", 183211}}))
+                          << QSize(20 + fm.horizontalAdvance(QStringLiteral("trip-consent-form.pdf")), labelHeight)
+                          << 4;
+    QTest::newRow("image without thumbnail") << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}}))
+                                             << QSize(80, 60).scaled(336, 40, Qt::KeepAspectRatio) << 8;
     QTest::newRow("recalled image") << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}}), true)
                                     << state(QStringLiteral("[ID_MsgReply_MsgRecalled]")) << 8;
     QTest::newRow("recalled file") << quoted(ChatMsgType::File, json({{"fileName", "a.pdf"}}), true)
@@ -252,16 +254,17 @@ void TestMessageQuote::quoteSize_data()
                                   << label(QStringLiteral("[ID_Cluster_Notice_Title_Notice] Bring boots")) << 4;
     QTest::newRow("notice without text") << quoted(ChatMsgType::ClusterNotice, QStringLiteral("{}"))
                                          << label(QStringLiteral("[ID_Cluster_Notice_Title_Notice] ")) << 4;
-    QTest::newRow("LMS activity card")
-        << quoted(ChatMsgType::LmsActivityCard, json({{"linkName", "Quiz"}, {"title", "Fractions\nweek 3"}}))
-        << label(QStringLiteral("[Quiz] Fractions week 3")) << 4;
+    QTest::newRow("LMS activity card") << quoted(ChatMsgType::LmsActivityCard,
+                                                 json({{"linkName", "Quiz"}, {"title", "Fractions\nweek 3"}}))
+                                       << label(QStringLiteral("[Quiz] Fractions week 3")) << 4;
     QTest::newRow("cluster homepage") << quoted(ChatMsgType::ClusterHomepage, json({{"title", "Our class"}}))
                                       << label(QStringLiteral("[ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER] Our class")) << 4;
-    QTest::newRow("long label elided")
-        << quoted(ChatMsgType::Exam, json({{"fileName", QString(120, QLatin1Char('e'))}}))
-        << label(fm.elidedText(QString(120, QLatin1Char('e')), Qt::ElideRight, 319)) << 4;
-    QTest::newRow("type without a quote text") << quoted(ChatMsgType(5), QStringLiteral("{}"))
-                                               << label(ChatMessageUnsupportedItem::unsupportedText()) << 4;
+    QTest::newRow("long label elided") << quoted(ChatMsgType::Exam,
+                                                 json({{"fileName", QString(120, QLatin1Char('e'))}}))
+                                       << label(fm.elidedText(QString(120, QLatin1Char('e')), Qt::ElideRight, 319))
+                                       << 4;
+    QTest::newRow("type without a quote text")
+        << quoted(ChatMsgType(5), QStringLiteral("{}")) << label(ChatMessageUnsupportedItem::unsupportedText()) << 4;
     QTest::newRow("assistant message") << quoted(ChatMsgType::Assistant, QStringLiteral("{}"))
                                        << label(ChatMessageUnsupportedItem::unsupportedText()) << 4;
     auto unknownWithoutIds = quoted(ChatMsgType(5), QStringLiteral("{}"));
@@ -342,7 +345,8 @@ void TestMessageQuote::senderNameFallback_data()
     QTest::addColumn<bool>("known");
     QTest::addColumn<QString>("memberName");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("member name") << true << QStringLiteral("Zhou Min, class teacher") << QStringLiteral("Zhou Min, class teacher");
+    QTest::newRow("member name") << true << QStringLiteral("Zhou Min, class teacher")
+                                 << QStringLiteral("Zhou Min, class teacher");
     QTest::newRow("no member") << false << QString() << QStringLiteral("talker-name");
     QTest::newRow("empty member name") << true << QString() << QStringLiteral("talker-name");
 }
@@ -450,31 +454,32 @@ void TestMessageQuote::previewWalk_data()
 
     const QFontMetrics fm = contentMetrics();
     const int wide = 2000;
-    QTest::newRow("known emoji becomes an object") << QStringLiteral("Hi [smile] there") << wide
-                                                   << QStringLiteral("Hi <[smile]> there");
-    QTest::newRow("two emoji side by side") << QStringLiteral("[ok][heart]") << wide << QStringLiteral("<[ok]><[heart]>");
-    QTest::newRow("unknown code stays text") << QStringLiteral("Hi [nosuch] there") << wide
-                                             << QStringLiteral("Hi [nosuch] there");
-    QTest::newRow("codes are English whatever the language") << QString::fromUtf8("[微笑]") << wide
-                                                             << QString::fromUtf8("[微笑]");
-    QTest::newRow("doubled brackets: only the inner pair") << QStringLiteral("[[smile]]") << wide
-                                                           << QStringLiteral("[<[smile]>]");
-    QTest::newRow("line break becomes a space") << QStringLiteral("bring\nboots") << wide
-                                                << QStringLiteral("bring boots");
-    QTest::newRow("line separator disappears") << QString::fromUtf8("bring\u2028boots") << wide
-                                               << QStringLiteral("bringboots");
-    QTest::newRow("no-break space becomes a space") << QString::fromUtf8("bring\u00A0boots") << wide
-                                                    << QStringLiteral("bring boots");
+    QTest::newRow("known emoji becomes an object")
+        << QStringLiteral("Hi [smile] there") << wide << QStringLiteral("Hi <[smile]> there");
+    QTest::newRow("two emoji side by side")
+        << QStringLiteral("[ok][heart]") << wide << QStringLiteral("<[ok]><[heart]>");
+    QTest::newRow("unknown code stays text")
+        << QStringLiteral("Hi [nosuch] there") << wide << QStringLiteral("Hi [nosuch] there");
+    QTest::newRow("codes are English whatever the language")
+        << QString::fromUtf8("[微笑]") << wide << QString::fromUtf8("[微笑]");
+    QTest::newRow("doubled brackets: only the inner pair")
+        << QStringLiteral("[[smile]]") << wide << QStringLiteral("[<[smile]>]");
+    QTest::newRow("line break becomes a space")
+        << QStringLiteral("bring\nboots") << wide << QStringLiteral("bring boots");
+    QTest::newRow("line separator disappears")
+        << QString::fromUtf8("bring\u2028boots") << wide << QStringLiteral("bringboots");
+    QTest::newRow("no-break space becomes a space")
+        << QString::fromUtf8("bring\u00A0boots") << wide << QStringLiteral("bring boots");
 
     const QString longText = QStringLiteral("The trip leaves from the school gate at eight sharp");
     QTest::newRow("budget ends in elision") << longText << 120 << fm.elidedText(longText, Qt::ElideRight, 120);
     const int before = fm.horizontalAdvance(QStringLiteral("abc "));
-    QTest::newRow("budget reached by an emoji") << QStringLiteral("abc [smile] def") << before + 10
-                                                << QStringLiteral("abc <[smile]>...");
+    QTest::newRow("budget reached by an emoji")
+        << QStringLiteral("abc [smile] def") << before + 10 << QStringLiteral("abc <[smile]>...");
     const int emoji = EmoteManager::emojiSize(EmoteManager::Small).width();
-    QTest::newRow("budget reached after an emoji") << QStringLiteral("[smile] tomorrow morning") << emoji + 24
-                                                   << QStringLiteral("<[smile]>")
-            + fm.elidedText(QStringLiteral(" tomorrow morning"), Qt::ElideRight, 24);
+    QTest::newRow("budget reached after an emoji")
+        << QStringLiteral("[smile] tomorrow morning") << emoji + 24
+        << QStringLiteral("<[smile]>") + fm.elidedText(QStringLiteral(" tomorrow morning"), Qt::ElideRight, 24);
 }
 
 void TestMessageQuote::previewWalk()
@@ -514,17 +519,17 @@ void TestMessageQuote::previewMeasure_data()
 
     const QFontMetrics fm = contentMetrics();
     const int line = fm.height();
-    QTest::newRow("fits on one line") << QStringLiteral("Fine by me") << QSize(fm.horizontalAdvance("Fine by me"), line);
-    QTest::newRow("emoji counts its width") << QStringLiteral("Yes [smile]")
-                                            << QSize(fm.horizontalAdvance("Yes ")
-                                                         + EmoteManager::emojiSize(EmoteManager::Small).width(),
-                                                     line);
-    QTest::newRow("unknown code counts as text") << QStringLiteral("[nosuch]")
-                                                 << QSize(fm.horizontalAdvance("[nosuch]"), line);
+    QTest::newRow("fits on one line") << QStringLiteral("Fine by me")
+                                      << QSize(fm.horizontalAdvance("Fine by me"), line);
+    QTest::newRow("emoji counts its width")
+        << QStringLiteral("Yes [smile]")
+        << QSize(fm.horizontalAdvance("Yes ") + EmoteManager::emojiSize(EmoteManager::Small).width(), line);
+    QTest::newRow("unknown code counts as text")
+        << QStringLiteral("[nosuch]") << QSize(fm.horizontalAdvance("[nosuch]"), line);
     QTest::newRow("empty") << QString() << QSize(0, line);
     QTest::newRow("too wide: two lines") << QString(60, QLatin1Char('m')) << QSize(319, 2 * line + fm.leading());
-    QTest::newRow("emoji crossing the width: two lines") << QStringLiteral("[ok]").repeated(25)
-                                                         << QSize(319, 2 * line + fm.leading());
+    QTest::newRow("emoji crossing the width: two lines")
+        << QStringLiteral("[ok]").repeated(25) << QSize(319, 2 * line + fm.leading());
 }
 
 void TestMessageQuote::previewMeasure()
@@ -606,8 +611,7 @@ void TestMessageQuote::fileIconPainted()
     const int y0 = 10 + 4 + nameMetrics().height();
     QVERIFY(sameColour(image.pixel(x0 + 6, y0 + 10), QColor("#D6336C"), 8));
     // A recalled file has no icon.
-    const QImage recalled =
-        paintQuote(quoted(ChatMsgType::File, json({{"fileName", "form.pdf"}}), true), true);
+    const QImage recalled = paintQuote(quoted(ChatMsgType::File, json({{"fileName", "form.pdf"}}), true), true);
     QVERIFY(!sameColour(recalled.pixel(x0 + 6, y0 + 10), QColor("#D6336C"), 40));
 }
 
@@ -727,8 +731,8 @@ void TestMessageQuote::emoteLookup_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("English") << "[smile]" << QLocale(QLocale::English, QLocale::AnyCountry)
                              << ":/emoji/images/emoji/1.svg";
-    QTest::newRow("English, other country") << "[heart]" << QLocale(QLocale::English, QLocale::UnitedKingdom)
-                                            << ":/emoji/images/emoji/10.svg";
+    QTest::newRow("English, other country")
+        << "[heart]" << QLocale(QLocale::English, QLocale::UnitedKingdom) << ":/emoji/images/emoji/10.svg";
     QTest::newRow("simplified Chinese") << QString::fromUtf8("[微笑]") << QLocale(QLocale::Chinese, QLocale::China)
                                         << ":/emoji/images/emoji/1.svg";
     QTest::newRow("traditional Chinese") << QString::fromUtf8("[驚訝]") << QLocale(QLocale::Chinese, QLocale::Taiwan)
@@ -736,8 +740,8 @@ void TestMessageQuote::emoteLookup_data()
     QTest::newRow("Chinese code in English") << QString::fromUtf8("[微笑]") << QLocale(QLocale::English) << "";
     QTest::newRow("unknown code") << "[nosuch]" << QLocale(QLocale::English) << "";
     QTest::newRow("without brackets") << "smile" << QLocale(QLocale::English) << "";
-    QTest::newRow("other language uses English") << "[smile]" << QLocale(QLocale::German)
-                                                 << ":/emoji/images/emoji/1.svg";
+    QTest::newRow("other language uses English")
+        << "[smile]" << QLocale(QLocale::German) << ":/emoji/images/emoji/1.svg";
 }
 
 void TestMessageQuote::emoteLookup()
@@ -766,7 +770,8 @@ void TestMessageQuote::emoteTables()
     QCOMPARE(table.value(QString::fromUtf8("[微笑]")), paths.first());
     QVERIFY(emotes->getShortByPath(QStringLiteral(":/emoji/none.svg"), english).isEmpty());
     QVERIFY(EmoteManager::emojiSize(EmoteManager::Small).isValid());
-    QVERIFY(EmoteManager::emojiSize(EmoteManager::Normal).width() > EmoteManager::emojiSize(EmoteManager::Small).width());
+    QVERIFY(EmoteManager::emojiSize(EmoteManager::Normal).width()
+            > EmoteManager::emojiSize(EmoteManager::Small).width());
 }
 
 void TestMessageQuote::svgTextObjectDrawsEmoji()

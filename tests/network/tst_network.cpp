@@ -30,8 +30,8 @@ struct Outcome
 QJsonDocument serviceReply(int errorNo, const QString &error, const QJsonObject &data = QJsonObject())
 {
     return QJsonDocument(QJsonObject{
-            {"error_info", QJsonObject{{"errno", errorNo}, {"error", error}}},
-            {"data", data},
+        {"error_info", QJsonObject{{"errno", errorNo}, {"error", error}}},
+        {"data", data},
     });
 }
 
@@ -86,11 +86,18 @@ void TestNetwork::resolveUrl_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("slashes joined once") << "http://host:81/api/" << "/user/info?id=3"
+    QTest::newRow("slashes joined once") << "http://host:81/api/"
+                                         << "/user/info?id=3"
                                          << "http://host:81/api/user/info?id=3";
-    QTest::newRow("bare base") << "https://host" << "a/b" << "https://host/a/b";
-    QTest::newRow("full URL as it is") << "http://host" << "https://other/x?y=1" << "https://other/x?y=1";
-    QTest::newRow("no base") << "" << "/a" << "";
+    QTest::newRow("bare base") << "https://host"
+                               << "a/b"
+                               << "https://host/a/b";
+    QTest::newRow("full URL as it is") << "http://host"
+                                       << "https://other/x?y=1"
+                                       << "https://other/x?y=1";
+    QTest::newRow("no base") << ""
+                             << "/a"
+                             << "";
 }
 
 void TestNetwork::resolveUrl()
@@ -111,9 +118,9 @@ void TestNetwork::postsFieldsAndDeliversOnLaterTurn()
     m_server->setReply("/kivbase/api/echo", reply);
 
     const QMap<QString, QVariant> fields{
-            {"name", "Li Lei & Han+Mei = 100%"},
-            {"count", 3},
-            {"ids", QVariantList{11, 12}},
+        {"name", "Li Lei & Han+Mei = 100%"},
+        {"count", 3},
+        {"ids", QVariantList{11, 12}},
     };
     auto task = KivNetworkUtil::instance()->getPostByUrlEncodeTask("/kivbase/api/echo", fields);
     QCOMPARE(task->timeout(), KivNetworkTask::DefaultTimeoutMs);
@@ -163,7 +170,10 @@ void TestNetwork::deliversOnReceiverThread()
         outcome.thread = QThread::currentThread();
     });
 
-    QTRY_VERIFY([&] { QMutexLocker lock(&mutex); return outcome.calls == 1; }());
+    QTRY_VERIFY([&] {
+        QMutexLocker lock(&mutex);
+        return outcome.calls == 1;
+    }());
     QMutexLocker lock(&mutex);
     QCOMPARE(outcome.thread, &worker.thread);
     QVERIFY(outcome.result->isSuccess());

@@ -41,8 +41,8 @@ void reset()
     KivEngine::ContactsEngine::instance()->reset();
     auto *chat = KivEngine::ChatEngine::instance();
     chat->reset();
-    chat->setDataDir(QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                         .filePath(QStringLiteral("chat")));
+    chat->setDataDir(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("chat")));
     SurveyManager::instance()->reset();
     HomeworkManager::instance()->reset();
     ExamManager::instance()->reset();

@@ -13,20 +13,34 @@ constexpr int MaxBodyBytes = 16 * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -51,7 +65,9 @@ QMultiMap<QString, QString> decodePairs(const QByteArray &encoded)
 
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     qRegisterMetaType<LoopbackHttpRequest>("LoopbackHttpRequest");
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
@@ -207,7 +223,8 @@ bool LoopbackHttpServer::parseRequest(QTcpSocket *socket, QByteArray &buffer, Lo
         return false;
     }
     bool lengthOk = true;
-    const qint64 length = headers.contains("content-length") ? headers.value("content-length").toLongLong(&lengthOk) : 0;
+    const qint64 length =
+        headers.contains("content-length") ? headers.value("content-length").toLongLong(&lengthOk) : 0;
     if (!lengthOk || length < 0 || length > MaxBodyBytes) {
         m_buffers.remove(socket);
         answer(socket, lengthOk && length > MaxBodyBytes ? 413 : 400, "text/plain; charset=utf-8",

@@ -19,12 +19,12 @@ class QTcpSocket;
 struct LoopbackHttpRequest
 {
     QByteArray method;
-    QString path;                          // decoded, without the query
-    QString query;                         // raw, as sent, without the "?"
+    QString path;                           // decoded, without the query
+    QString query;                          // raw, as sent, without the "?"
     QMultiMap<QString, QString> queryItems; // decoded
     QMap<QByteArray, QByteArray> headers;   // names in lower case
     QByteArray body;
-    QMultiMap<QString, QString> form;      // decoded fields of an url-encoded body
+    QMultiMap<QString, QString> form; // decoded fields of an url-encoded body
 };
 Q_DECLARE_METATYPE(LoopbackHttpRequest)
 

@@ -36,9 +36,8 @@ ModalAnswerer::ModalAnswerer()
     , m_oldDrag(KivModal::dragAnswer())
 {
     KivModal::clearAsked();
-    KivModal::setDialogAnswer([this](QDialog *dialog) {
-        return m_dialogs.isEmpty() ? 0 : m_dialogs.dequeue()(dialog);
-    });
+    KivModal::setDialogAnswer(
+        [this](QDialog *dialog) { return m_dialogs.isEmpty() ? 0 : m_dialogs.dequeue()(dialog); });
     KivModal::setMenuAnswer([this](QMenu *menu, const QPoint &) -> QAction * {
         const QString text = m_menus.isEmpty() ? QString() : m_menus.dequeue();
         if (text.isEmpty())

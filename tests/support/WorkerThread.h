@@ -28,7 +28,8 @@ struct WorkerThread
     void block()
     {
         blocked = true;
-        QMetaObject::invokeMethod(object, [this] { gate.acquire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            object, [this] { gate.acquire(); }, Qt::QueuedConnection);
     }
     void release()
     {

@@ -2,7 +2,7 @@
 
 #include "MessageItemsPage.h"
 
-#include <KivChat/ChatListModel.h>
+#include <KivChat/chatlist/ChatListModel.h>
 #include <KivCourseEngine/SnapshotLesson.h>
 
 #include <QApplication>
@@ -34,8 +34,7 @@ public:
             parts << QStringLiteral("[pinned]");
         const SnapshotLessons lessons = index.data(ChatListRole::LessonsRole).value<SnapshotLessons>();
         if (!lessons.isEmpty()) {
-            parts << QStringLiteral("[lesson %1 at %2]").arg(lessons.first()->name,
-                                                             lessons.first()->startTimeText());
+            parts << QStringLiteral("[lesson %1 at %2]").arg(lessons.first()->name, lessons.first()->startTimeText());
         }
         const QString name = QIdentityProxyModel::data(index, role).toString();
         parts << (name.isEmpty() ? id.toString() : name);
@@ -89,8 +88,10 @@ QStringList DemoWindow::saveScreenshots(const QString &folder)
     for (int i = 0; i < count(); ++i) {
         setCurrentIndex(i);
         QApplication::processEvents();
-        const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i + 1, 2, 10, QLatin1Char('0'))
-                                                        .arg(tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("%1-%2.png")
+                                      .arg(i + 1, 2, 10, QLatin1Char('0'))
+                                      .arg(tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
         if (grab().save(file))
             files << file;
         else

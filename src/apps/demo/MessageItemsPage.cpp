@@ -1,16 +1,16 @@
 #include "MessageItemsPage.h"
 
-#include <KivChat/ChatItemModelRole.h>
-#include <KivChat/ChatMessageBlockItem.h>
-#include <KivChat/ChatMessageFileItem.h>
-#include <KivChat/ChatMessageImageItem.h>
-#include <KivChat/ChatMessageMoreItem.h>
-#include <KivChat/ChatMessageMuteItem.h>
-#include <KivChat/ChatMessageSeparatorItem.h>
-#include <KivChat/ChatMessageTextItem.h>
-#include <KivChat/ChatMessageTimeItem.h>
-#include <KivChat/ChatMessageUndoneItem.h>
-#include <KivChat/ChatMessageUnsupportedItem.h>
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/textitems/ChatMessageBlockItem.h>
+#include <KivChat/mediaitems/ChatMessageFileItem.h>
+#include <KivChat/mediaitems/ChatMessageImageItem.h>
+#include <KivChat/textitems/ChatMessageMoreItem.h>
+#include <KivChat/textitems/ChatMessageMuteItem.h>
+#include <KivChat/textitems/ChatMessageSeparatorItem.h>
+#include <KivChat/textitems/ChatMessageTextItem.h>
+#include <KivChat/textitems/ChatMessageTimeItem.h>
+#include <KivChat/textitems/ChatMessageUndoneItem.h>
+#include <KivChat/textitems/ChatMessageUnsupportedItem.h>
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -142,7 +142,7 @@ QVariant MessageItemsModel::data(const QModelIndex &index, int role) const
     if (role == ChatItemModelRole::ShowSenderNameRole) {
         const ChatMsgPtr &msg = row->constChatMessage();
         return m_cid.type() != ClusterType::Private && m_cid.type() != ClusterType::Questionnaire && msg
-               && msg->talkerUID() != CoreEngine::instance()->myUid();
+            && msg->talkerUID() != CoreEngine::instance()->myUid();
     }
     return QVariant();
 }
@@ -182,9 +182,8 @@ void MessageItemsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The newest rows in sight, as a message list opens; once the canvas has its height.
-    QTimer::singleShot(0, this, [this]() {
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-    });
+    QTimer::singleShot(0, this,
+                       [this]() { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
 }
 
 void MessageItemsPage::fillModel()
@@ -212,16 +211,14 @@ void MessageItemsPage::fillModel()
         return msg;
     };
     m_model->append(new ChatMessageSeparatorItem(m_model));
-    m_model->append(makeItem(local(ChatMsgType::Text, QStringLiteral("Bus seats are assigned at the gate."),
-                                   ChatMsg::Sending),
-                             m_model));
-    m_model->append(makeItem(local(ChatMsgType::Text, QStringLiteral("Remember your student card!"),
-                                   ChatMsg::SendFailed),
-                             m_model));
-    m_model->append(makeItem(local(ChatMsgType::Mute,
-                                   QStringLiteral("{\"Type\":0,\"OperatorUID\":%1,\"IsMute\":true}").arg(me),
-                                   ChatMsg::Sent),
-                             m_model));
+    m_model->append(makeItem(
+        local(ChatMsgType::Text, QStringLiteral("Bus seats are assigned at the gate."), ChatMsg::Sending), m_model));
+    m_model->append(makeItem(
+        local(ChatMsgType::Text, QStringLiteral("Remember your student card!"), ChatMsg::SendFailed), m_model));
+    m_model->append(
+        makeItem(local(ChatMsgType::Mute, QStringLiteral("{\"Type\":0,\"OperatorUID\":%1,\"IsMute\":true}").arg(me),
+                       ChatMsg::Sent),
+                 m_model));
     m_model->append(makeItem(local(ChatMsgType(99), QString(), ChatMsg::Sent), m_model));
     m_model->append(new ChatMessageBlockItem(0x3060017, m_model));
 }

@@ -39,8 +39,8 @@ ChatEngine::ChatEngine(QObject *parent)
 
 SessionPtr ChatEngine::sessionLocked(const ClusterID &id) const
 {
-    const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
-                                 [&id](const SessionPtr &s) { return s->clusterID() == id; });
+    const auto it =
+        std::find_if(m_sessions.begin(), m_sessions.end(), [&id](const SessionPtr &s) { return s->clusterID() == id; });
     return it == m_sessions.end() ? nullptr : *it;
 }
 
@@ -138,10 +138,13 @@ uint ChatEngine::requestChatMsgs(const ClusterID &id, quint64 msgID, quint8 coun
                       {toVariant(id), msgID, int(count), isForward, isIncludeTarget, request.key});
     if (m_autoRespond) {
         // Posted to the engine's thread: the answer always comes on a later event-loop turn.
-        QMetaObject::invokeMethod(this, [this]() {
-            if (m_autoRespond)
-                flushRequests();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (m_autoRespond)
+                    flushRequests();
+            },
+            Qt::QueuedConnection);
     }
     return request.key;
 }
@@ -293,7 +296,8 @@ void ChatEngine::requestMentions(const ClusterID &id, quint64 fromMsgID)
             }
         }
     }
-    QMetaObject::invokeMethod(this, [this, id, ids]() { emit responseMentions(id, ids); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id, ids]() { emit responseMentions(id, ids); }, Qt::QueuedConnection);
 }
 
 void ChatEngine::setLastMsgID(const ClusterID &id, quint64 msgID)

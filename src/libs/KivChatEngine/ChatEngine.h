@@ -132,7 +132,8 @@ signals:
 private:
     explicit ChatEngine(QObject *parent = nullptr);
 
-    struct Request {
+    struct Request
+    {
         ClusterID id;
         quint64 msgID = 0;
         int count = 0;
@@ -140,7 +141,8 @@ private:
         bool isIncludeTarget = true;
         uint key = 0;
     };
-    struct Conversation {
+    struct Conversation
+    {
         std::map<quint64, ChatMsgPtr> local;  // by msgID; may have holes
         std::map<quint64, ChatMsgPtr> server; // by msgID; complete
         std::vector<ChatMsgPtr> unsent;       // own messages without a server id yet

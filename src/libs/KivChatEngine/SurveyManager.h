@@ -14,8 +14,8 @@ class KIVCHATENGINE_EXPORT SurveyManager : public QObject
     Q_OBJECT
 public:
     enum DescType : int {
-        Name = 0,    // the conversation's name
-        Summary = 1  // the line under it
+        Name = 0,   // the conversation's name
+        Summary = 1 // the line under it
     };
 
     static SurveyManager *instance();

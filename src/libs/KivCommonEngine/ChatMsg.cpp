@@ -38,11 +38,31 @@ bool ChatMsg::isValidType() const
 {
     using T = ChatMsgType;
     switch (m_type) {
-    case T::Text: case T::Image: case T::TempClassroom: case T::Card: case T::Audio: case T::File:
-    case T::Event: case T::Emotion: case T::Homework: case T::TrialClassroom: case T::Mute:
-    case T::Meeting: case T::ClusterCard: case T::Exam: case T::TestPaper: case T::MicrolectureShare:
-    case T::MicrolectureInvite: case T::ClusterNotice: case T::Assistant: case T::LmsActivityCard:
-    case T::ClusterHomepage: case T::Shielded: case T::Sensitive: case T::MessageTop: case T::Survey:
+    case T::Text:
+    case T::Image:
+    case T::TempClassroom:
+    case T::Card:
+    case T::Audio:
+    case T::File:
+    case T::Event:
+    case T::Emotion:
+    case T::Homework:
+    case T::TrialClassroom:
+    case T::Mute:
+    case T::Meeting:
+    case T::ClusterCard:
+    case T::Exam:
+    case T::TestPaper:
+    case T::MicrolectureShare:
+    case T::MicrolectureInvite:
+    case T::ClusterNotice:
+    case T::Assistant:
+    case T::LmsActivityCard:
+    case T::ClusterHomepage:
+    case T::Shielded:
+    case T::Sensitive:
+    case T::MessageTop:
+    case T::Survey:
         return true;
     }
     return false;
@@ -76,10 +96,14 @@ void ChatMsg::encodeToContent(const QString &key, const QVariant &value)
 QString ChatMsg::translateStateToString(TranslateState state)
 {
     switch (state) {
-    case TranslateState::NotTranslated: return QStringLiteral("NotTranslated");
-    case TranslateState::Translating: return QStringLiteral("Translating");
-    case TranslateState::Translated: return QStringLiteral("Translated");
-    case TranslateState::TranslateFailed: return QStringLiteral("TranslateFailed");
+    case TranslateState::NotTranslated:
+        return QStringLiteral("NotTranslated");
+    case TranslateState::Translating:
+        return QStringLiteral("Translating");
+    case TranslateState::Translated:
+        return QStringLiteral("Translated");
+    case TranslateState::TranslateFailed:
+        return QStringLiteral("TranslateFailed");
     }
     return QStringLiteral("Unknown");
 }

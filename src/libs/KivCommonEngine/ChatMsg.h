@@ -159,8 +159,7 @@ using ChatMsgs = std::vector<ChatMsgPtr>;
 // Reads a JSON object from text; anything else gives an empty object.
 KIVCOMMONENGINE_EXPORT QJsonObject jsonObjectFromText(const QString &text);
 // One key of a JSON object held as text; the default when the text or the key is missing.
-KIVCOMMONENGINE_EXPORT QVariant decodeJsonKey(const QString &text, const QString &key,
-                                              const QVariant &defaultValue);
+KIVCOMMONENGINE_EXPORT QVariant decodeJsonKey(const QString &text, const QString &key, const QVariant &defaultValue);
 
 } // namespace KivEngine
 

@@ -14,11 +14,11 @@ namespace KivEngine {
 enum class ClusterType : int {
     Invalid = -1,
     Course = 0,
-    Private = 1,             // one-to-one
+    Private = 1, // one-to-one
     Group = 2,
-    Assistant = 4,           // assistant or official account
+    Assistant = 4, // assistant or official account
     Questionnaire = 97,
-    SchoolTeacher = 98,      // session with a teacher of the school
+    SchoolTeacher = 98, // session with a teacher of the school
     SingleLessonCourse = 100
 };
 
@@ -27,7 +27,11 @@ class KIVCOMMONENGINE_EXPORT ClusterID
 {
 public:
     ClusterID() = default;
-    ClusterID(quint64 id, ClusterType type) : m_id(id), m_type(type) {}
+    ClusterID(quint64 id, ClusterType type)
+        : m_id(id)
+        , m_type(type)
+    {
+    }
 
     quint64 id() const { return m_id; }
     void setId(quint64 id) { m_id = id; }

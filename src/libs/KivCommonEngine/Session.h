@@ -23,7 +23,10 @@ class KIVCOMMONENGINE_EXPORT Session
 {
 public:
     Session() = default;
-    explicit Session(const ClusterID &id) : m_clusterID(id) {}
+    explicit Session(const ClusterID &id)
+        : m_clusterID(id)
+    {
+    }
 
     const ClusterID &clusterID() const { return m_clusterID; }
     void setClusterID(const ClusterID &id) { m_clusterID = id; }

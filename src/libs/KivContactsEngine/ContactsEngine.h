@@ -92,7 +92,8 @@ private:
     ClusterInfoPtr findCluster(const ClusterID &id) const;
     void changeUserConfig(const ClusterID &id, const std::function<void(ClusterUserConfig &)> &change);
 
-    struct TopMessage {
+    struct TopMessage
+    {
         quint64 msgID = 0;
         quint64 operatorUID = 0;
         bool closed = false;

@@ -16,6 +16,4 @@ void UserDeviceManager::changeClassroomStatus(const KivEngine::LessonTriples &le
     emit signalClassroomStatusChanged(lessons);
 }
 
-void UserDeviceManager::reset()
-{
-}
+void UserDeviceManager::reset() {}

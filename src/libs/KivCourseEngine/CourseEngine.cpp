@@ -133,9 +133,8 @@ QFuture<LessonInfoPtr> CourseEngine::singleLessons(const SnapshotLessonPtr &less
 SnapshotCoursePtr CourseEngine::addCourse(const SnapshotCourse &course, bool recent)
 {
     auto record = SnapshotCoursePtr::create(course);
-    const auto it = std::find_if(m_courses.begin(), m_courses.end(), [&course](const SnapshotCoursePtr &c) {
-        return c->courseId == course.courseId;
-    });
+    const auto it = std::find_if(m_courses.begin(), m_courses.end(),
+                                 [&course](const SnapshotCoursePtr &c) { return c->courseId == course.courseId; });
     if (it != m_courses.end())
         *it = record;
     else

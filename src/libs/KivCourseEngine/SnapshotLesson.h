@@ -20,7 +20,7 @@ public:
     quint8 state = 0;       // 1 and 2: scheduled lessons
     qint64 startTime = 0;   // seconds since the epoch
     qint64 endTime = 0;
-    quint32 identity = 0;   // the user's role in the lesson; 0 while unknown
+    quint32 identity = 0; // the user's role in the lesson; 0 while unknown
     bool isEnd = false;
     QString name;
 

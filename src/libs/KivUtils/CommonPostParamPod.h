@@ -11,7 +11,10 @@ class KIVUTILS_EXPORT CommonPostParamPod
 {
 public:
     CommonPostParamPod(quint64 id, QPointer<QObject> receiver, bool flag1, bool flag2)
-        : id(id), receiver(receiver), flag1(flag1), flag2(flag2)
+        : id(id)
+        , receiver(receiver)
+        , flag1(flag1)
+        , flag2(flag2)
     {
     }
 

@@ -45,8 +45,8 @@ inline int clearTransferStatus(int status, FileTransferStatus kind)
 // none is.
 inline FileTransferStatus transferKind(int status)
 {
-    for (FileTransferStatus kind : {FileTransferStatus::Upload, FileTransferStatus::Download,
-                                    FileTransferStatus::Share, FileTransferStatus::SaveToCloud}) {
+    for (FileTransferStatus kind : {FileTransferStatus::Upload, FileTransferStatus::Download, FileTransferStatus::Share,
+                                    FileTransferStatus::SaveToCloud}) {
         if (status & int(kind))
             return kind;
     }

@@ -10,7 +10,8 @@ QString fieldText(const QVariant &value)
 {
     const int type = value.userType();
     if (type == QMetaType::QVariantMap || type == QMetaType::QVariantHash)
-        return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact));
     return value.toString();
 }
 
@@ -26,7 +27,8 @@ void appendPair(QByteArray &body, const QString &key, const QString &value)
 } // namespace
 
 KivNetworkPostUrlEncodeTask::KivNetworkPostUrlEncodeTask(const QUrl &url, const QMap<QString, QVariant> &fields)
-    : KivNetworkTask("POST", url, encodeFields(fields), "application/x-www-form-urlencoded"), m_fields(fields)
+    : KivNetworkTask("POST", url, encodeFields(fields), "application/x-www-form-urlencoded")
+    , m_fields(fields)
 {
 }
 

@@ -26,14 +26,16 @@ bool serviceError(const QJsonDocument &doc, int *errorNo, QString *errorString)
 
 } // namespace
 
-KivNetworkResult::KivNetworkResult(int errorNo, const QString &errorString, const QByteArray &data,
-                                   int httpStatus)
-    : m_errorNo(errorNo), m_errorString(errorString), m_data(data), m_httpStatus(httpStatus)
+KivNetworkResult::KivNetworkResult(int errorNo, const QString &errorString, const QByteArray &data, int httpStatus)
+    : m_errorNo(errorNo)
+    , m_errorString(errorString)
+    , m_data(data)
+    , m_httpStatus(httpStatus)
 {
 }
 
-KivNetworkResult KivNetworkResult::fromReply(int httpStatus, bool transportFailed,
-                                             const QString &transportError, const QByteArray &data)
+KivNetworkResult KivNetworkResult::fromReply(int httpStatus, bool transportFailed, const QString &transportError,
+                                             const QByteArray &data)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);

@@ -20,7 +20,12 @@
 class KIVUTILS_EXPORT KivNetworkResult
 {
 public:
-    enum ErrorNo { NoError = 0, NetworkError = -1, NotJsonError = -2, TimeoutError = -3 };
+    enum ErrorNo {
+        NoError = 0,
+        NetworkError = -1,
+        NotJsonError = -2,
+        TimeoutError = -3
+    };
     // The service's "errno" of an accepted request.
     static constexpr int ServiceSuccess = 1;
 

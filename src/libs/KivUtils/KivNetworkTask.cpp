@@ -27,15 +27,14 @@ QString logUrl(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
-void settle(kiv_async::Promise<KivNetworkTask::ResultPtr> &promise, const KivNetworkResult &result,
-            const QUrl &url)
+void settle(kiv_async::Promise<KivNetworkTask::ResultPtr> &promise, const KivNetworkResult &result, const QUrl &url)
 {
     if (!result.isSuccess()) {
         // Qt's error texts quote the full address; the log gets the one without the query.
         QString error = result.getErrorString();
         error.replace(url.toString(), logUrl(url));
-        qWarning() << "network task failed, url:" << logUrl(url) << "errno:" << result.getErrorNo()
-                   << "error:" << error << "http status:" << result.getHttpStatus();
+        qWarning() << "network task failed, url:" << logUrl(url) << "errno:" << result.getErrorNo() << "error:" << error
+                   << "http status:" << result.getHttpStatus();
     }
     promise.setResult(kiv_async::Try<KivNetworkTask::ResultPtr>(std::make_shared<KivNetworkResult>(result)));
 }
@@ -44,11 +43,11 @@ void settle(kiv_async::Promise<KivNetworkTask::ResultPtr> &promise, const KivNet
 
 KivNetworkTask::KivNetworkTask(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                                const QByteArray &contentType)
-    : m_verb(verb),
-      m_url(url),
-      m_body(body),
-      m_contentType(contentType),
-      m_timeoutMs(KivNetworkUtil::instance()->defaultTimeout())
+    : m_verb(verb)
+    , m_url(url)
+    , m_body(body)
+    , m_contentType(contentType)
+    , m_timeoutMs(KivNetworkUtil::instance()->defaultTimeout())
 {
 }
 
@@ -82,8 +81,8 @@ void KivNetworkTask::start(kiv_async::Promise<ResultPtr> promise)
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         QTimer::singleShot(0, manager, [promise, url]() mutable {
             settle(promise,
-                   KivNetworkResult(KivNetworkResult::NetworkError,
-                                    QStringLiteral("invalid request URL"), QByteArray(), 0),
+                   KivNetworkResult(KivNetworkResult::NetworkError, QStringLiteral("invalid request URL"), QByteArray(),
+                                    0),
                    url);
         });
         return;

@@ -31,7 +31,7 @@ public:
     QUrl resolveUrl(const QString &path) const;
 
     std::shared_ptr<KivNetworkPostUrlEncodeTask> getPostByUrlEncodeTask(const QString &path,
-                                                                         const QMap<QString, QVariant> &fields);
+                                                                        const QMap<QString, QVariant> &fields);
 
 private:
     KivNetworkUtil() = default;

@@ -24,27 +24,47 @@
 namespace kiv_async {
 
 // A result holder: nothing, an exception or a value.
-template <typename T>
+template<typename T>
 class Try
 {
 public:
     // Thrown by value() on an empty holder; deliberately not a std::exception.
     struct UninitializedTry
-    {
+    {};
+
+    enum Tag {
+        Empty = 0,
+        Exception = 1,
+        Value = 2
     };
 
-    enum Tag { Empty = 0, Exception = 1, Value = 2 };
-
-    Try() : tag(Empty) {}
-    Try(const T &value) : tag(Value) { new (&storage.value) T(value); }
-    Try(T &&value) : tag(Value) { new (&storage.value) T(std::move(value)); }
-    explicit Try(std::exception_ptr exception) : tag(Exception)
+    Try()
+        : tag(Empty)
+    {
+    }
+    Try(const T &value)
+        : tag(Value)
+    {
+        new (&storage.value) T(value);
+    }
+    Try(T &&value)
+        : tag(Value)
+    {
+        new (&storage.value) T(std::move(value));
+    }
+    explicit Try(std::exception_ptr exception)
+        : tag(Exception)
     {
         new (&storage.exception) std::exception_ptr(std::move(exception));
     }
 
-    Try(const Try &other) : tag(Empty) { assign(other); }
-    Try(Try &&other) noexcept(std::is_nothrow_move_constructible<T>::value) : tag(Empty)
+    Try(const Try &other)
+        : tag(Empty)
+    {
+        assign(other);
+    }
+    Try(Try &&other) noexcept(std::is_nothrow_move_constructible<T>::value)
+        : tag(Empty)
     {
         assign(std::move(other));
     }
@@ -71,10 +91,7 @@ public:
     bool hasValue() const { return tag == Value; }
 
     // The held exception, or null when there is none.
-    std::exception_ptr exception() const
-    {
-        return tag == Exception ? storage.exception : std::exception_ptr();
-    }
+    std::exception_ptr exception() const { return tag == Exception ? storage.exception : std::exception_ptr(); }
 
     T &value()
     {
@@ -96,7 +113,7 @@ private:
             throw UninitializedTry{};
     }
 
-    template <typename Other>
+    template<typename Other>
     void assign(Other &&other)
     {
         if (other.tag == Value)
@@ -127,15 +144,25 @@ private:
 };
 
 // The outcome of a void computation: success (the default) or an exception.
-template <>
+template<>
 class Try<void>
 {
 public:
     // Success is 1 here, not 2: the numbering is part of the shared layout.
-    enum Tag { Exception = 0, Success = 1 };
+    enum Tag {
+        Exception = 0,
+        Success = 1
+    };
 
-    Try() : tag(Success) {}
-    explicit Try(std::exception_ptr exception) : tag(Exception), storage(std::move(exception)) {}
+    Try()
+        : tag(Success)
+    {
+    }
+    explicit Try(std::exception_ptr exception)
+        : tag(Exception)
+        , storage(std::move(exception))
+    {
+    }
 
     bool hasException() const { return tag == Exception; }
     bool hasValue() const { return tag == Success; }
@@ -153,16 +180,20 @@ private:
     std::exception_ptr storage;
 };
 
-template <typename T>
+template<typename T>
 class Future;
-template <typename T>
+template<typename T>
 class Promise;
 
 namespace internal {
 
-enum Status { Pending = 0, Timeout = 1, Done = 2 };
+enum Status {
+    Pending = 0,
+    Timeout = 1,
+    Done = 2
+};
 
-template <typename T>
+template<typename T>
 struct State
 {
     std::mutex mutex;
@@ -174,13 +205,13 @@ struct State
     std::atomic<bool> retrieved{false};
 };
 
-template <typename T>
+template<typename T>
 struct CallbackOf
 {
     using type = std::function<void(T)>;
 };
 
-template <>
+template<>
 struct CallbackOf<void>
 {
     using type = std::function<void()>;
@@ -188,11 +219,14 @@ struct CallbackOf<void>
 
 } // namespace internal
 
-template <typename T>
+template<typename T>
 class Promise
 {
 public:
-    Promise() : m_state(std::make_shared<internal::State<T>>()) {}
+    Promise()
+        : m_state(std::make_shared<internal::State<T>>())
+    {
+    }
 
     // The one future of this promise; a second call throws.
     Future<T> getFuture()
@@ -233,7 +267,7 @@ namespace internal {
 
 // Runs the callback on the value held by t. Only std::exception is caught: an empty t and
 // other throwables are the caller's fault and are left to propagate.
-template <typename T>
+template<typename T>
 Try<void> invokeCallback(const std::function<void(T)> &callback, const Try<T> &t)
 {
     try {
@@ -259,9 +293,9 @@ inline Try<void> invokeCallback(const std::function<void()> &callback, const Try
 // Runs the callback for t in the context's thread and settles the downstream promise with
 // its outcome: now when that thread is the current one, through the context's event loop
 // otherwise. A null context runs nothing.
-template <typename T>
-void dispatch(const QPointer<QObject> &context, const typename CallbackOf<T>::type &callback,
-              const Try<T> &t, Promise<void> promise)
+template<typename T>
+void dispatch(const QPointer<QObject> &context, const typename CallbackOf<T>::type &callback, const Try<T> &t,
+              Promise<void> promise)
 {
     QObject *target = context.data();
     if (!target)
@@ -275,14 +309,13 @@ void dispatch(const QPointer<QObject> &context, const typename CallbackOf<T>::ty
     auto *carrier = new QObject;
     QObject::connect(
         carrier, &QObject::destroyed, target,
-        [t, callback, promise]() mutable { promise.setResult(invokeCallback(callback, t)); },
-        Qt::QueuedConnection);
+        [t, callback, promise]() mutable { promise.setResult(invokeCallback(callback, t)); }, Qt::QueuedConnection);
     delete carrier;
 }
 
 // Marks the upstream as timed out when it is still pending and passes the action on towards
 // the root, which runs it.
-template <typename T>
+template<typename T>
 void timeoutUpstream(const std::weak_ptr<State<T>> &weakUpstream, const std::function<void()> &action)
 {
     std::shared_ptr<State<T>> upstream = weakUpstream.lock();
@@ -302,13 +335,16 @@ void timeoutUpstream(const std::weak_ptr<State<T>> &weakUpstream, const std::fun
 
 } // namespace internal
 
-template <typename T>
+template<typename T>
 class Future
 {
 public:
     using Callback = typename internal::CallbackOf<T>::type;
 
-    explicit Future(std::shared_ptr<internal::State<T>> state) : m_state(std::move(state)) {}
+    explicit Future(std::shared_ptr<internal::State<T>> state)
+        : m_state(std::move(state))
+    {
+    }
 
     // Runs callback with the value once it is there, in context's thread; skipped when context
     // is null or destroyed first. A failed result skips the callback and lands in the returned
@@ -363,7 +399,7 @@ public:
     }
 
 private:
-    template <typename U>
+    template<typename U>
     friend class Future;
 
     std::shared_ptr<internal::State<T>> m_state;

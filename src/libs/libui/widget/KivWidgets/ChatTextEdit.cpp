@@ -16,12 +16,17 @@
 namespace {
 
 // Draws the emoji objects of one document; lives as a child of that document.
-class SvgTextObject : public QObject, public QTextObjectInterface
+class SvgTextObject
+    : public QObject
+    , public QTextObjectInterface
 {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 public:
-    explicit SvgTextObject(QObject *parent) : QObject(parent) {}
+    explicit SvgTextObject(QObject *parent)
+        : QObject(parent)
+    {
+    }
 
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override
     {

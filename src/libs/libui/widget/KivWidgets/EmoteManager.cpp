@@ -8,25 +8,18 @@ EmoteManager *EmoteManager::instance()
 
 EmoteManager::EmoteManager()
 {
-    struct Row {
+    struct Row
+    {
         const char *en;
         const char *zhCN;
         const char *zhTW;
     };
     // Display order of the picker; picture n is ":/emoji/images/emoji/<n>.svg".
     static const Row rows[] = {
-        {"[smile]", "[微笑]", "[微笑]"},
-        {"[grin]", "[呲牙]", "[齜牙]"},
-        {"[laugh]", "[大笑]", "[大笑]"},
-        {"[wink]", "[眨眼]", "[眨眼]"},
-        {"[cry]", "[大哭]", "[大哭]"},
-        {"[angry]", "[发怒]", "[發怒]"},
-        {"[surprised]", "[惊讶]", "[驚訝]"},
-        {"[cool]", "[酷]", "[酷]"},
-        {"[thumbsup]", "[强]", "[強]"},
-        {"[heart]", "[爱心]", "[愛心]"},
-        {"[rose]", "[玫瑰]", "[玫瑰]"},
-        {"[ok]", "[OK]", "[OK]"},
+        {"[smile]", "[微笑]", "[微笑]"},     {"[grin]", "[呲牙]", "[齜牙]"}, {"[laugh]", "[大笑]", "[大笑]"},
+        {"[wink]", "[眨眼]", "[眨眼]"},      {"[cry]", "[大哭]", "[大哭]"},  {"[angry]", "[发怒]", "[發怒]"},
+        {"[surprised]", "[惊讶]", "[驚訝]"}, {"[cool]", "[酷]", "[酷]"},     {"[thumbsup]", "[强]", "[強]"},
+        {"[heart]", "[爱心]", "[愛心]"},     {"[rose]", "[玫瑰]", "[玫瑰]"}, {"[ok]", "[OK]", "[OK]"},
     };
     int n = 0;
     for (const Row &row : rows) {

@@ -43,7 +43,8 @@ private:
         SimplifiedChinese = 1,
         TraditionalChinese = 2
     };
-    struct Emote {
+    struct Emote
+    {
         QString path;
         QString codes[3];
     };

@@ -48,13 +48,12 @@ const ButtonText buttonTexts[] = {
     {KivMessageBox::RestoreDefaults, QT_TRANSLATE_NOOP("KivMessageBox", "ID_MessageBox_RestoreDefaults")},
 };
 
-const char kivThemeStyle[] =
-    "KivMessageBox { background: #FFFFFF; }"
-    "QLabel#titleLabel { font-size: 16px; font-weight: bold; color: #333333; }"
-    "QLabel#textLabel { font-size: 14px; color: #666666; }"
-    "QPushButton { min-width: 80px; min-height: 30px; border: 1px solid #DDDDDD;"
-    " border-radius: 4px; background: #FFFFFF; color: #333333; }"
-    "QPushButton:default { border: none; background: #3A8BFF; color: #FFFFFF; }";
+const char kivThemeStyle[] = "KivMessageBox { background: #FFFFFF; }"
+                             "QLabel#titleLabel { font-size: 16px; font-weight: bold; color: #333333; }"
+                             "QLabel#textLabel { font-size: 14px; color: #666666; }"
+                             "QPushButton { min-width: 80px; min-height: 30px; border: 1px solid #DDDDDD;"
+                             " border-radius: 4px; background: #FFFFFF; color: #333333; }"
+                             "QPushButton:default { border: none; background: #3A8BFF; color: #FFFFFF; }";
 
 } // namespace
 
@@ -103,7 +102,7 @@ KivMessageBox::KivMessageBox(QWidget *parent, Theme theme, const QString &title,
 
     // Enter presses the given default button, or the first one when none was given.
     m_defaultButton = m_buttons.contains(defaultButton) ? defaultButton
-                      : m_buttons.isEmpty()             ? NoButton
+        : m_buttons.isEmpty()                           ? NoButton
                                                         : m_buttons.firstKey();
     if (QPushButton *b = button(m_defaultButton)) {
         b->setDefault(true);

@@ -67,9 +67,8 @@ public:
     };
     Q_ENUM(Theme)
 
-    KivMessageBox(QWidget *parent, Theme theme, const QString &title, const QString &text,
-                  StandardButtons buttons = Ok, StandardButton defaultButton = NoButton,
-                  QSharedPointer<CustomMessageBoxPod> pod = {});
+    KivMessageBox(QWidget *parent, Theme theme, const QString &title, const QString &text, StandardButtons buttons = Ok,
+                  StandardButton defaultButton = NoButton, QSharedPointer<CustomMessageBoxPod> pod = {});
     ~KivMessageBox() override;
 
     Theme theme() const { return m_theme; }

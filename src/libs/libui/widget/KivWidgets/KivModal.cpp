@@ -94,9 +94,8 @@ QStringList askFiles(const KivModal::FileRequest &request, const char *function)
     return answer(request);
 }
 
-KivModal::FileRequest fileRequest(KivModal::FileKind kind, QWidget *parent, const QString &caption,
-                                  const QString &dir, const QString &filter, const QString *selectedFilter,
-                                  QFileDialog::Options options)
+KivModal::FileRequest fileRequest(KivModal::FileKind kind, QWidget *parent, const QString &caption, const QString &dir,
+                                  const QString &filter, const QString *selectedFilter, QFileDialog::Options options)
 {
     KivModal::FileRequest request;
     request.kind = kind;
@@ -180,8 +179,8 @@ Qt::DropAction KivModal::exec(QDrag *drag, Qt::DropActions supportedActions, Qt:
     return result;
 }
 
-QString KivModal::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                  const QString &filter, QString *selectedFilter, QFileDialog::Options options)
+QString KivModal::getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                  QString *selectedFilter, QFileDialog::Options options)
 {
     if (!state().file)
         return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
@@ -191,8 +190,7 @@ QString KivModal::getOpenFileName(QWidget *parent, const QString &caption, const
 }
 
 QStringList KivModal::getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
-                                       const QString &filter, QString *selectedFilter,
-                                       QFileDialog::Options options)
+                                       const QString &filter, QString *selectedFilter, QFileDialog::Options options)
 {
     if (!state().file)
         return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter, options);
@@ -200,8 +198,8 @@ QStringList KivModal::getOpenFileNames(QWidget *parent, const QString &caption, 
                     "getOpenFileNames");
 }
 
-QString KivModal::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                  const QString &filter, QString *selectedFilter, QFileDialog::Options options)
+QString KivModal::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                  QString *selectedFilter, QFileDialog::Options options)
 {
     if (!state().file)
         return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
@@ -215,9 +213,9 @@ QString KivModal::getExistingDirectory(QWidget *parent, const QString &caption, 
 {
     if (!state().file)
         return QFileDialog::getExistingDirectory(parent, caption, dir, options);
-    const QStringList paths = askFiles(
-        fileRequest(FileKind::ExistingDirectory, parent, caption, dir, QString(), nullptr, options),
-        "getExistingDirectory");
+    const QStringList paths =
+        askFiles(fileRequest(FileKind::ExistingDirectory, parent, caption, dir, QString(), nullptr, options),
+                 "getExistingDirectory");
     return paths.value(0);
 }
 

@@ -25,8 +25,18 @@ class QWidget;
 class KIVWIDGETS_EXPORT KivModal
 {
 public:
-    enum class Kind { Dialog, Menu, File, Drag };
-    enum class FileKind { OpenFile, OpenFiles, SaveFile, ExistingDirectory };
+    enum class Kind {
+        Dialog,
+        Menu,
+        File,
+        Drag
+    };
+    enum class FileKind {
+        OpenFile,
+        OpenFiles,
+        SaveFile,
+        ExistingDirectory
+    };
 
     // A file dialog as it was asked for.
     struct FileRequest

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+// A message of the assistant or an official account.
+class KIVCHAT_EXPORT ChatMessageAssistantItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    ChatMessageAssistantItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+
+    // Selection of the rich text; it comes with the row's own layout.
+    virtual bool clearSelection();
+    virtual void clearSelectingState();
+    // The "shown" usage events, once per message (flags kept in the message's extra).
+    void trackShowOfficialMessage();
+    void trackShowNPCGuide();
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString officialAccountName() const;
+    QString messageTypeLabel() const;
+
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// A class notice.
+class KIVCHAT_EXPORT ChatMessageClusterNoticeItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    // parent: the widget that owns the message model (for dialogs), or null.
+    ChatMessageClusterNoticeItem(const KivEngine::ChatMsgPtr &msg, QWidget *parent, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+
+    // Marks a notice of another member read, once: tracking event and the extra "hasRead".
+    void setNoticeReaded();
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    void clusterNoticeReadTrack(const QString &forwardPage) const;
+
+    QPointer<QWidget> m_parentWidget;
+
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

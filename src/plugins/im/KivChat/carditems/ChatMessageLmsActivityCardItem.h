@@ -1,0 +1,21 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+// An LMS activity card.
+class KIVCHAT_EXPORT ChatMessageLmsActivityCardItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    ChatMessageLmsActivityCardItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -1,0 +1,1183 @@
+#include "ChatListModel.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivChatEngine/ExamManager.h>
+#include <KivChatEngine/HomeworkManager.h>
+#include <KivChatEngine/SurveyManager.h>
+#include <KivChatEngine/TaskSyncManager.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivCommon/UserGuidanceHelper.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivContactsEngine/SchoolSettingManager.h>
+#include <KivCoreEngine/AvatarManager.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivCoreEngine/UserDeviceManager.h>
+#include <KivCourseEngine/CourseEngine.h>
+#include <KivCourseEngine/CourseUtilities.h>
+#include <KivPluginPool/Extension.h>
+#include <KivUtils/IClassRoomMgr.h>
+#include <KivUtils/ICoursewareMgr.h>
+#include <KivUtils/KivUtils.h>
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QTimer>
+#include <QtDebug>
+
+#include <algorithm>
+
+using namespace KivEngine;
+
+namespace {
+
+constexpr qint64 LessonListedWithin = 86400; // seconds before its start from which a lesson is listed
+constexpr int AvatarChangesPerRowLimit = 10;
+constexpr int StartingClassroomCode = 2;
+
+// Evaluated afresh for every record: the guidance can start or end at any time.
+bool userGuidanceRunning()
+{
+    return CoreEngine::instance()->userConfig(QStringLiteral("userGuidance"), false).toBool()
+        || UserGuidanceHelper::getInstance()->getNeedProcess();
+}
+
+bool isAssistantOrQuestionnaire(const ClusterID &id)
+{
+    return id.type() == ClusterType::Assistant || id.type() == ClusterType::Questionnaire;
+}
+
+bool isListedState(const SnapshotLessonPtr &lesson)
+{
+    return lesson->state == 1 || lesson->state == 2;
+}
+
+bool isSingleLessonType(quint16 courseType)
+{
+    return courseType == 3 || courseType == 6;
+}
+
+// Start of the first lesson; 0 when the list holds none.
+qint64 firstStartTime(const QVector<SnapshotLessonPtr> &lessons)
+{
+    return lessons.isEmpty() || !lessons.first() ? 0 : lessons.first()->startTime;
+}
+
+} // namespace
+
+ChatListModel *ChatListModel::m_pInstance = nullptr;
+
+ChatListModel *ChatListModel::instance()
+{
+    if (!m_pInstance) {
+        // Recorded before the fill, so that calls made during it find the model.
+        m_pInstance = new ChatListModel(nullptr);
+        m_pInstance->init();
+    }
+    return m_pInstance;
+}
+
+void ChatListModel::release()
+{
+    if (m_pInstance) {
+        m_pInstance->deleteLater();
+        m_pInstance = nullptr;
+    }
+}
+
+ChatListModel::ChatListModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_chatWithTimer(new QTimer(this))
+{
+    m_chatWithTimer->setSingleShot(true);
+    m_chatWithTimer->setInterval(200);
+}
+
+// ---- Data ----
+
+int ChatListModel::rowCount(const QModelIndex &parent) const
+{
+    // A flat list: its rows have no children.
+    return parent.isValid() ? 0 : int(m_sessions.size());
+}
+
+QVariant ChatListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_sessions.size()))
+        return QVariant();
+    const SessionPtr &session = m_sessions[size_t(index.row())];
+    const ClusterID &id = session->clusterID();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayName(session);
+    case ChatListRole::ClusterIdRole:
+        return QVariant::fromValue(id);
+    case ChatListRole::SessionRole:
+        return QVariant::fromValue(session);
+    case ChatListRole::LessonsRole: {
+        const auto entry = m_courseLessons.constFind(id);
+        if (entry == m_courseLessons.constEnd())
+            return QVariant();
+        const CourseLessons listed = filterLessons(*entry);
+        return listed.isEmpty() ? QVariant() : QVariant::fromValue(listed);
+    }
+    case ChatListRole::HasLessonRole:
+        return id.type() == ClusterType::Course && hasLesson(id);
+    case ChatListRole::EnteringLessonIdsRole:
+        return QVariant::fromValue(m_enteringLessons.value(id.id()).values());
+    case ChatListRole::FakeSessionTypeRole:
+        return int(session->fsType());
+    case ChatListRole::DetachedRole:
+        return isDetached(id);
+    default:
+        return QVariant();
+    }
+}
+
+bool ChatListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == ChatListRole::EnterLessonRole && index.isValid() && index.row() >= 0
+        && index.row() < int(m_sessions.size())) {
+        const quint64 courseId = m_sessions[size_t(index.row())]->clusterID().id();
+        m_enteringLessons[courseId].insert(value.toULongLong());
+        emit dataChanged(index, index);
+    }
+    return QAbstractListModel::setData(index, value, role);
+}
+
+QString ChatListModel::displayName(const SessionPtr &session) const
+{
+    const ClusterID &id = session->clusterID();
+    switch (id.type()) {
+    case ClusterType::Questionnaire:
+        return SurveyManager::instance()->desc(SurveyManager::Name);
+    case ClusterType::SingleLessonCourse: {
+        const CourseLessons listed = filterLessons(m_courseLessons.value(id));
+        if (listed.isEmpty())
+            return QString();
+        // Never wait: the name shows once the engine has the details.
+        const QFuture<LessonInfoPtr> details = CourseEngine::instance()->singleLessons(listed.first());
+        if (details.isResultReadyAt(0)) {
+            if (const LessonInfoPtr info = details.resultAt(0))
+                return info->name;
+        }
+        return QString();
+    }
+    default:
+        break;
+    }
+    auto *contacts = ContactsEngine::instance();
+    const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+    if (!info || !info->getMember(CoreEngine::instance()->myUid()))
+        return QString();
+    if (id.type() == ClusterType::Private)
+        return contacts->displayName(id, false);
+    QString name = info->name;
+    if (name.isEmpty() && id.type() == ClusterType::Group)
+        name = contacts->clusterDisplayName(id, QFontMetrics(QGuiApplication::font()), 500);
+    return name;
+}
+
+// ---- Order ----
+
+uint ChatListModel::draftTime(const ClusterID &id) const
+{
+    const auto it = m_drafts.find(id);
+    return it == m_drafts.end() ? 0 : it->second.first;
+}
+
+bool ChatListModel::sessionLessThan(const SessionPtr &a, const SessionPtr &b) const
+{
+    if (a->fsType() != b->fsType())
+        return int(a->fsType()) < int(b->fsType());
+    if (a->isTop() != b->isTop())
+        return a->isTop();
+    const uint lessonA = a->helpTime();
+    const uint lessonB = b->helpTime();
+    if (lessonA != lessonB) {
+        if (lessonA != 0 && lessonB != 0)
+            return lessonA < lessonB;
+        return lessonA != 0;
+    }
+    if (a->hasTask() != b->hasTask())
+        return a->hasTask();
+    const uint draftA = draftTime(a->clusterID());
+    const uint draftB = draftTime(b->clusterID());
+    if (draftA != 0 || draftB != 0) {
+        const uint timeA = draftA != 0 ? draftA : a->msgTime();
+        const uint timeB = draftB != 0 ? draftB : b->msgTime();
+        return timeA > timeB;
+    }
+    if (a->msgTime() != b->msgTime())
+        return a->msgTime() > b->msgTime();
+    return a->clusterID() > b->clusterID();
+}
+
+void ChatListModel::sortSessions()
+{
+    // Stable, so that rows whose keys did not change keep their relative places.
+    std::stable_sort(m_sessions.begin(), m_sessions.end(),
+                     [this](const SessionPtr &a, const SessionPtr &b) { return sessionLessThan(a, b); });
+}
+
+void ChatListModel::insertSession(const SessionPtr &session)
+{
+    const auto it = std::lower_bound(
+        m_sessions.begin(), m_sessions.end(), session,
+        [this](const SessionPtr &row, const SessionPtr &value) { return sessionLessThan(row, value); });
+    const int row = int(it - m_sessions.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_sessions.insert(it, session);
+    endInsertRows();
+}
+
+void ChatListModel::removeSession(Sessions::iterator it)
+{
+    if (it == m_sessions.end()) {
+        qWarning() << "removing invalid iter of Sesstions";
+        return;
+    }
+    const int row = int(it - m_sessions.begin());
+    beginRemoveRows(QModelIndex(), row, row);
+    m_sessions.erase(it);
+    endRemoveRows();
+}
+
+int ChatListModel::indexOf(const ClusterID &id) const
+{
+    for (size_t row = 0; row < m_sessions.size(); ++row) {
+        const SessionPtr &session = m_sessions[row];
+        if (session->fsType() != FakeSessionType::None)
+            continue;
+        const ClusterID &key = session->clusterID();
+        // A one-lesson course row answers to its id whatever kind the caller knows it as.
+        if (key.type() == ClusterType::SingleLessonCourse ? key.id() == id.id() : key == id)
+            return int(row);
+    }
+    return -1;
+}
+
+Sessions::iterator ChatListModel::findSession(const ClusterID &id)
+{
+    return std::find_if(m_sessions.begin(), m_sessions.end(),
+                        [&id](const SessionPtr &session) { return session->clusterID() == id; });
+}
+
+Sessions::iterator ChatListModel::findSessionFuzzy(const ClusterID &id, quint64 uid)
+{
+    return std::find_if(m_sessions.begin(), m_sessions.end(), [&id, uid](const SessionPtr &session) {
+        const ClusterID &key = session->clusterID();
+        if (key.type() == ClusterType::SchoolTeacher)
+            return key.id() == uid;
+        return key == id;
+    });
+}
+
+bool ChatListModel::hasSession(const ClusterID &id) const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [&id](const SessionPtr &session) { return session->clusterID() == id; });
+}
+
+void ChatListModel::activeChatWith(bool bScroll)
+{
+    // No conversation open: no row to look for (no row has the empty key).
+    const int row = m_current == ClusterID() ? -1 : indexOf(m_current);
+    emit chatWith(row < 0 ? QModelIndex() : index(row), bScroll);
+}
+
+void ChatListModel::repaintRow(int row, const QVector<int> &roles)
+{
+    if (row < 0 || row >= int(m_sessions.size()))
+        return;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, roles);
+}
+
+// ---- Drafts ----
+
+QTextDocumentFragment ChatListModel::draft(const ClusterID &id)
+{
+    auto it = m_drafts.find(id);
+    if (it == m_drafts.end())
+        it = m_drafts.emplace(id, std::make_pair(0u, QTextDocumentFragment())).first;
+    return it->second.second;
+}
+
+void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &fragment)
+{
+    const QTextDocumentFragment old = draft(id);
+    const int oldRow = indexOf(id);
+    // Clearing a draft stamps the time too: the row keeps its place until a newer message.
+    const uint time = old.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
+    m_drafts[id] = std::make_pair(time, fragment);
+    if (old.isEmpty() == fragment.isEmpty()) {
+        repaintRow(oldRow);
+    } else {
+        sortSessions();
+        if (indexOf(id) != oldRow) {
+            beginResetModel();
+            endResetModel();
+        }
+    }
+    activeChatWith(false);
+}
+
+bool ChatListModel::hasDraft(const ClusterID &id)
+{
+    return !draft(id).isEmpty();
+}
+
+// ---- Current conversation ----
+
+void ChatListModel::onChatWith(const ClusterID &id, bool bScroll)
+{
+    const ClusterID previous = m_current;
+    m_current = id;
+    if (id.type() == ClusterType::SchoolTeacher && !hasSession(id)) {
+        // A first conversation with a teacher of the school: listed before its first message.
+        beginResetModel();
+        auto session = std::make_shared<Session>(id);
+        session->setMsgTime(CoreEngine::instance()->serverTime());
+        m_sessions.push_back(session);
+        sortSessions();
+        endResetModel();
+        activeChatWith(true);
+        return;
+    }
+    if (bScroll) {
+        const int row = indexOf(m_current);
+        if (row < 0)
+            m_chatWithTimer->start(); // the row is on its way: select it when it comes
+        emit chatWith(row < 0 ? QModelIndex() : index(row), true);
+    }
+    ChatEngine::instance()->setCurrentChat(m_current, previous);
+}
+
+// ---- Detached windows ----
+
+bool ChatListModel::isDetached(const ClusterID &id) const
+{
+    if (id.type() == ClusterType::SingleLessonCourse) {
+        return std::any_of(m_detached.begin(), m_detached.end(),
+                           [&id](const ClusterID &detached) { return detached.id() == id.id(); });
+    }
+    return std::find(m_detached.begin(), m_detached.end(), id) != m_detached.end();
+}
+
+void ChatListModel::onShowSingleChat(const ClusterID &id)
+{
+    if (id == m_current) {
+        onChatWith(ClusterID(), false);
+        emit chatWith(QModelIndex(), true);
+    }
+    // Held once, so that one close brings the row back.
+    if (std::find(m_detached.begin(), m_detached.end(), id) == m_detached.end())
+        m_detached.push_back(id);
+    repaintRow(indexOf(id), {Qt::SizeHintRole});
+    ChatEngine::instance()->setCurrentChat(id, ClusterID());
+}
+
+void ChatListModel::onCloseSingleChat(const ClusterID &id)
+{
+    const auto held = std::remove(m_detached.begin(), m_detached.end(), id);
+    if (held != m_detached.end()) {
+        m_detached.erase(held, m_detached.end());
+        repaintRow(indexOf(id), {Qt::SizeHintRole});
+    }
+    ChatEngine::instance()->setCurrentChat(ClusterID(), id);
+}
+
+// ---- Next unread conversation ----
+
+void ChatListModel::onPollUnread()
+{
+    auto *contacts = ContactsEngine::instance();
+    for (const SessionPtr &session : m_sessions) {
+        const ClusterID &id = session->clusterID();
+        const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+        if (info && info->userConfig && info->userConfig->isMsgFree)
+            continue;
+        if (session->unreadCount() == 0)
+            continue;
+        if (info || !contacts->isSyncPending(id)) {
+            emit ImSignalObject::instance()->chatWith(id, true, false, false, false);
+            return;
+        }
+        // Its data is still to come: what looks unread here may not be.
+        break;
+    }
+    emit scrollToTop();
+}
+
+// ---- Filling and engine connections ----
+
+void ChatListModel::init()
+{
+    // The connections wait for the next event-loop turn: the host finishes its start-up first.
+    QObject trigger;
+    connect(
+        &trigger, &QObject::destroyed, this, [this]() { connectEngines(); }, Qt::QueuedConnection);
+    onInitComplete();
+}
+
+void ChatListModel::connectEngines()
+{
+    auto *chat = ChatEngine::instance();
+    connect(chat, &ChatEngine::initComplete, this, &ChatListModel::onInitComplete);
+    connect(chat, &ChatEngine::clearAllChatMsg, this, &ChatListModel::onClearAllChatMessage);
+    connect(chat, &ChatEngine::undoChatMsg, this,
+            [this](const ChatMsgPtr &msg) { closePreviewFile(msg, tr("ID_MessageBeenRecalled")); });
+    connect(chat, &ChatEngine::shieldingChatMsg, this,
+            [this](const ChatMsgPtr &msg) { closePreviewFile(msg, tr("ID_MessageBeenBlocked")); });
+    connect(chat, &ChatEngine::updateSessions, this, &ChatListModel::onUpdateSessions);
+    connect(chat, &ChatEngine::deleteSessions, this, &ChatListModel::onDeleteSessions);
+    connect(chat, &ChatEngine::addSessions, this, &ChatListModel::onAddSessions);
+
+    auto *contacts = ContactsEngine::instance();
+    connect(contacts, &ContactsEngine::updateClusterInfo, this, &ChatListModel::onUpdateContactsInfo);
+    connect(contacts, &ContactsEngine::signalDelCluster, this, &ChatListModel::onUpdateContactsInfo);
+    connect(contacts, &ContactsEngine::signalDelFriend, this, &ChatListModel::onDelFriend);
+    connect(contacts, &ContactsEngine::updateClusterMemberNicknames, this,
+            &ChatListModel::onUpdateClusterMemberNicknames);
+    connect(contacts, &ContactsEngine::updateClusterInformation, this, &ChatListModel::onUpdateContactsInfo);
+
+    auto *avatars = AvatarManager::instance();
+    connect(avatars, &AvatarManager::userAvatarChanged, this, &ChatListModel::onUserAvatarChanged,
+            Qt::QueuedConnection);
+    connect(avatars, &AvatarManager::clusterAvatarChanged, this, &ChatListModel::onClusterAvatarChanged,
+            Qt::QueuedConnection);
+    connect(HomeworkManager::instance(), &HomeworkManager::updateHomeworks, this, &ChatListModel::onUpdateTasks,
+            Qt::QueuedConnection);
+    connect(ExamManager::instance(), &ExamManager::updateExams, this, &ChatListModel::onUpdateTasks,
+            Qt::QueuedConnection);
+    connect(TaskSyncManager::instance(), &TaskSyncManager::syncComplete, this, &ChatListModel::onUpdateTasks,
+            Qt::QueuedConnection);
+
+    auto *courses = CourseEngine::instance();
+    connect(courses, &CourseEngine::signalSnapshotCompleted, this, &ChatListModel::onSnapshotCompleted);
+    connect(courses, &CourseEngine::signalCourseAdded, this, &ChatListModel::onCourseAdded);
+    connect(courses, &CourseEngine::signalRemoveCourse, this, &ChatListModel::onRemoveCourse);
+    connect(courses, &CourseEngine::signalLessonRoleInvalid, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalLessonAdded, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalRemoveLesson, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalLessonInfoChanged, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalLessonsInfoChanged, this, &ChatListModel::onLessonsChanged);
+    connect(courses, &CourseEngine::signalLessonTicTac, this, &ChatListModel::onLessonTick);
+    connect(courses, &CourseEngine::signalLessonPrepare, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalLessonStart, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalLessonEnd, this, &ChatListModel::onLessonChanged);
+    connect(courses, &CourseEngine::signalInClassroomCountChanged, this, &ChatListModel::onInClassroomCountChanged);
+    connect(UserDeviceManager::instance(), &UserDeviceManager::signalClassroomStatusChanged, this,
+            &ChatListModel::onLessonsChanged);
+    if (auto *classrooms = findPoolObject<IClassRoomMgr>())
+        connect(classrooms, &IClassRoomMgr::startupClassroomResponse, this, &ChatListModel::onStartupClassroom);
+
+    auto *bus = ImSignalObject::instance();
+    connect(bus, &ImSignalObject::showSingleChat, this, &ChatListModel::onShowSingleChat, Qt::QueuedConnection);
+    connect(bus, &ImSignalObject::closeSingleChat, this, &ChatListModel::onCloseSingleChat, Qt::QueuedConnection);
+    connect(
+        SurveyManager::instance(), &SurveyManager::unreadCountChanged, this,
+        [this]() { repaintRow(indexOf(ClusterID(0, ClusterType::Questionnaire)), {Qt::DisplayRole}); },
+        Qt::QueuedConnection);
+    connect(
+        bus, &ImSignalObject::signalGetRecentChatList, this,
+        [this]() { emit ImSignalObject::instance()->signalRecentChatList(m_sessions); }, Qt::QueuedConnection);
+}
+
+void ChatListModel::onInitComplete()
+{
+    beginResetModel();
+    m_sessions.clear();
+    m_courseLessons.clear();
+    ChatEngine::instance()->sessions(m_sessions);
+    m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
+                                    [](const SessionPtr &session) {
+                                        if (!session) {
+                                            qWarning() << "the chat engine listed a null conversation";
+                                            return true;
+                                        }
+                                        const ClusterID &id = session->clusterID();
+                                        return id.isUnknowType()
+                                            || (id.type() == ClusterType::Assistant && userGuidanceRunning());
+                                    }),
+                     m_sessions.end());
+    if (!userGuidanceRunning()) {
+        auto tip = std::make_shared<Session>();
+        tip->setFsType(FakeSessionType::AddFriendsTip);
+        m_sessions.push_back(tip);
+        if (const SessionPtr survey = SurveyManager::instance()->session())
+            m_sessions.push_back(survey);
+    }
+    coursePass();
+    auto *contacts = ContactsEngine::instance();
+    for (const SessionPtr &session : m_sessions) {
+        const ClusterID &id = session->clusterID();
+        if (!m_courseLessons.contains(id))
+            m_courseLessons.insert(id, CourseLessons());
+        const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+        if (info && info->userConfig && info->userConfig->isMsgTop != session->isTop())
+            session->setIsTop(info->userConfig->isMsgTop);
+    }
+    sortSessions();
+    endResetModel();
+    activeChatWith(false);
+    emit ImSignalObject::instance()->sigImSyncSessionFinished();
+}
+
+void ChatListModel::onClearAllChatMessage()
+{
+    onInitComplete();
+}
+
+void ChatListModel::onAddSessions(const Sessions &sessions)
+{
+    beginResetModel();
+    const quint64 me = CoreEngine::instance()->myUid();
+    auto *contacts = ContactsEngine::instance();
+    auto *courses = CourseEngine::instance();
+    Sessions kept;
+    for (const SessionPtr &record : sessions) {
+        if (!record) {
+            qWarning() << "added conversations hold a null record";
+            continue;
+        }
+        const ClusterID id = record->clusterID();
+        if (id.isUnknowType())
+            continue;
+        if (isAssistantOrQuestionnaire(id) && userGuidanceRunning())
+            continue;
+        if (id.type() == ClusterType::Questionnaire) {
+            const auto row = findSession(id);
+            if (row != m_sessions.end())
+                m_sessions.erase(row);
+            kept.push_back(record);
+            continue;
+        }
+        const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+        quint64 targetUid = 0;
+        if (info) {
+            if (const ClusterMemberInfoPtr target = info->targetMember(me))
+                targetUid = target->id;
+        }
+        // The same conversation, or the first row of a conversation with that teacher of the school.
+        const auto row = findSessionFuzzy(id, targetUid);
+        if (row != m_sessions.end())
+            m_sessions.erase(row);
+        if (info && info->userConfig)
+            record->setIsTop(info->userConfig->isMsgTop);
+        if (info && info->isValid(me)) {
+            const quint64 courseId = id.id();
+            const quint64 schoolId = info->schoolId;
+            CourseLessons lessons = getValidLesson(schoolId, courseId);
+            if (!isUnknowLesson(courses->snapshotCourse(courseId), lessons))
+                lessons = courses->courseLessons(schoolId, courseId);
+            setMapCourse2Lessons(ClusterID(courseId, ClusterType::Course), lessons);
+            if (!lessons.isEmpty())
+                record->setHelpTime(uint(firstStartTime(lessons)));
+        }
+        const ClusterID teacherKey(targetUid, ClusterType::SchoolTeacher);
+        const auto detached = std::find(m_detached.begin(), m_detached.end(), teacherKey);
+        if (detached != m_detached.end()) {
+            m_detached.erase(detached);
+            m_detached.push_back(id);
+            emit resetRight(teacherKey, id);
+        } else if (m_current == teacherKey || m_current == id) {
+            const ClusterID oldKey = m_current;
+            if (m_current.type() == ClusterType::SchoolTeacher)
+                m_current = id;
+            emit resetRight(oldKey, m_current);
+        }
+        kept.push_back(record);
+    }
+    m_sessions.insert(m_sessions.end(), kept.begin(), kept.end());
+    sortSessions();
+    endResetModel();
+    activeChatWith(m_chatWithTimer->isActive());
+}
+
+void ChatListModel::onUpdateSessions(const Sessions &sessions)
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    for (const SessionPtr &record : sessions) {
+        if (!record) {
+            qWarning() << "updated conversations hold a null record";
+            continue;
+        }
+        // The engine hands back the records the rows hold: look for the record itself first, which
+        // needs no look into the records.
+        auto it = std::find(m_sessions.begin(), m_sessions.end(), record);
+        if (it == m_sessions.end()) {
+            it = findSession(record->clusterID());
+            if (it == m_sessions.end())
+                continue;
+            // An engine that makes new records: the row takes the new one.
+            *it = record;
+        }
+        if (isAssistantOrQuestionnaire(record->clusterID()) && userGuidanceRunning()) {
+            removeSession(it);
+            continue;
+        }
+        const int row = int(it - m_sessions.begin());
+        const int last = int(m_sessions.size()) - 1;
+        if (row > 0 && row < last && sessionLessThan(m_sessions[size_t(row - 1)], record)
+            && sessionLessThan(record, m_sessions[size_t(row + 1)])) {
+            repaintRow(row);
+            continue;
+        }
+        removeSession(it);
+        insertSession(record);
+        bool scroll = m_chatWithTimer->isActive();
+        if (!scroll) {
+            // The user's own message in the open conversation: follow it to its new place.
+            scroll = sessions.size() == 1 && record->clusterID() == m_current && record->talkerUID() == me
+                && record->msgSentStatus() != ChatMsg::Sent;
+        }
+        activeChatWith(scroll);
+    }
+}
+
+void ChatListModel::onDeleteSessions(const Sessions &sessions)
+{
+    beginResetModel();
+    for (const SessionPtr &record : sessions) {
+        if (!record) {
+            qWarning() << "deleted conversations hold a null record";
+            continue;
+        }
+        const auto row = findSession(record->clusterID());
+        if (row != m_sessions.end())
+            m_sessions.erase(row);
+        removeMapCourse2Lessons(record->clusterID());
+    }
+    endResetModel();
+    activeChatWith(false);
+}
+
+void ChatListModel::onUpdateContactsInfo(const std::vector<ClusterID> &ids)
+{
+    auto *contacts = ContactsEngine::instance();
+    for (const ClusterID &id : ids) {
+        const auto it = findSession(id);
+        if (it == m_sessions.end())
+            continue;
+        const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+        if (!info || !info->userConfig)
+            continue;
+        if (info->userConfig->isMsgTop != (*it)->isTop()) {
+            beginResetModel();
+            (*it)->setIsTop(info->userConfig->isMsgTop);
+            sortSessions();
+            endResetModel();
+            activeChatWith(id == m_current);
+        } else {
+            repaintRow(int(it - m_sessions.begin()));
+        }
+    }
+}
+
+void ChatListModel::onUpdateClusterMemberNicknames(const ClusterID &id, const std::vector<quint64> &uids)
+{
+    Q_UNUSED(uids)
+    onUpdateContactsInfo({id});
+}
+
+void ChatListModel::onUserAvatarChanged(const std::vector<quint64> &uids)
+{
+    if (uids.size() > size_t(AvatarChangesPerRowLimit)) {
+        beginResetModel();
+        endResetModel();
+        activeChatWith(false);
+        return;
+    }
+    auto *contacts = ContactsEngine::instance();
+    for (quint64 uid : uids) {
+        if (const ClusterInfoPtr info = contacts->userClusterInfo(uid))
+            onUpdateContactsInfo({info->id});
+    }
+}
+
+void ChatListModel::onClusterAvatarChanged(const std::vector<ClusterID> &ids)
+{
+    if (ids.size() > size_t(AvatarChangesPerRowLimit)) {
+        beginResetModel();
+        endResetModel();
+        activeChatWith(false);
+        return;
+    }
+    for (const ClusterID &id : ids)
+        onUpdateContactsInfo({id});
+}
+
+void ChatListModel::onDelFriend(const ClusterID &id)
+{
+    const auto it = findSession(id);
+    if (it == m_sessions.end())
+        return;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    if (!info || !info->userConfig)
+        return;
+    info->userConfig->setMsgFlags(0);
+    beginResetModel();
+    (*it)->setIsTop(false);
+    sortSessions();
+    endResetModel();
+    activeChatWith(false);
+}
+
+void ChatListModel::onUpdateTasks(const std::vector<quint64> &courseIds)
+{
+    beginResetModel();
+    for (quint64 courseId : courseIds) {
+        const ClusterID key(courseId, ClusterType::Course);
+        const bool hasTask =
+            HomeworkManager::instance()->hasHomework(courseId) || ExamManager::instance()->hasExam(courseId);
+        const auto it = findSession(key);
+        if (it != m_sessions.end()) {
+            (*it)->setHasTask(hasTask);
+        } else if (hasTask) {
+            if (const SessionPtr record = ChatEngine::instance()->loadSession(key)) {
+                record->setHasTask(true);
+                m_sessions.push_back(record);
+            }
+        }
+    }
+    sortSessions();
+    endResetModel();
+    activeChatWith(false);
+}
+
+void ChatListModel::closePreviewFile(const ChatMsgPtr &msg, const QString &tip)
+{
+    if (!msg)
+        return;
+    ChatMsgType kind = msg->type();
+    if (kind == ChatMsgType::Shielded || kind == ChatMsgType::Sensitive)
+        kind = msg->originnalType();
+    if (kind != ChatMsgType::File)
+        return;
+    const quint64 shareId =
+        msg->decodeFromContent(QStringLiteral("shareId"), QStringLiteral("0")).toString().toULongLong();
+    const quint64 shareUid =
+        msg->decodeFromContent(QStringLiteral("shareUid"), QStringLiteral("0")).toString().toULongLong();
+    if (auto *courseware = findPoolObject<ICoursewareMgr>())
+        courseware->closePreview(shareId, shareUid, tip);
+}
+
+void ChatListModel::hideSchoolTeacherSession(const ClusterID &id)
+{
+    const auto it = findSession(id);
+    if (it == m_sessions.end())
+        return;
+    // Every listener hears it, this model too.
+    emit ChatEngine::instance()->deleteSessions({*it});
+}
+
+// ---- Courses ----
+
+bool ChatListModel::hasLesson(const ClusterID &id) const
+{
+    const auto entry = m_courseLessons.constFind(id);
+    return entry != m_courseLessons.constEnd() && !entry->isEmpty();
+}
+
+SnapshotLessonPtr ChatListModel::getLesson(int row, int position) const
+{
+    if (row < 0 || row >= int(m_sessions.size()))
+        return {};
+    const auto entry = m_courseLessons.constFind(m_sessions[size_t(row)]->clusterID());
+    if (entry == m_courseLessons.constEnd())
+        return {};
+    const CourseLessons listed = filterLessons(*entry);
+    if (position < 0 || position >= listed.size())
+        return {};
+    return listed.at(position);
+}
+
+ChatListModel::CourseLessons ChatListModel::getValidLesson(quint64 schoolId, quint64 courseId) const
+{
+    auto *courses = CourseEngine::instance();
+    CourseLessons valid;
+    for (const SnapshotLessonPtr &lesson : courses->snapshotLessons(schoolId, courseId, false)) {
+        if (lesson && courses->lessonStatus(lesson) != 3 && isListedState(lesson))
+            valid << lesson;
+    }
+    return valid;
+}
+
+ChatListModel::CourseLessons ChatListModel::filterLessons(const CourseLessons &lessons) const
+{
+    auto *courses = CourseEngine::instance();
+    const bool single = isSingleLesson(lessons);
+    CourseLessons listed;
+    for (const SnapshotLessonPtr &lesson : lessons) {
+        if (!lesson || !isListedState(lesson))
+            continue;
+        if (!single && courses->lessonRemainingTime(lesson, 0) >= LessonListedWithin)
+            continue;
+        listed << lesson;
+    }
+    return listed;
+}
+
+bool ChatListModel::isUnknowLesson(const SnapshotCoursePtr &course, const CourseLessons &lessons) const
+{
+    if (lessons.isEmpty())
+        return false;
+    return course && course->identity == 0 && lessons.first() && lessons.first()->identity == 1;
+}
+
+bool ChatListModel::isSingleLesson(const SnapshotCoursePtr &course) const
+{
+    return course && isSingleLessonType(course->courseType);
+}
+
+bool ChatListModel::isSingleLesson(const CourseLessons &lessons) const
+{
+    return !lessons.isEmpty() && lessons.first() && isSingleLessonType(lessons.first()->courseType);
+}
+
+void ChatListModel::removeTemporaryLesson(CourseLessons &lessons) const
+{
+    lessons.erase(std::remove_if(lessons.begin(), lessons.end(),
+                                 [](const SnapshotLessonPtr &lesson) { return lesson && lesson->courseType == 2; }),
+                  lessons.end());
+}
+
+void ChatListModel::insertMapCourse2Lessons(const ClusterID &key, const CourseLessons &lessons)
+{
+    if (!lessons.isEmpty())
+        qInfo() << "insert course recent lessons " << key.id() << CourseUtilities::idStrOfLessons(lessons);
+    m_courseLessons.insert(key, lessons);
+}
+
+void ChatListModel::removeMapCourse2Lessons(const ClusterID &key)
+{
+    qInfo() << "remove session, remove course rencent lessons" << key.id();
+    m_courseLessons.remove(key);
+}
+
+QStringList ChatListModel::setMapCourse2Lessons(const ClusterID &key, const CourseLessons &lessons)
+{
+    const QStringList ids = CourseUtilities::idStrOfLessons(lessons);
+    const QString text = QStringLiteral("cid:%1 lessons: %2").arg(key.id()).arg(ids.join(QLatin1Char(',')));
+    if (KivUtils::logDistinctForPeriod(text, 300))
+        qInfo().noquote() << "set course recent lessons " << text;
+    m_courseLessons.insert(key, lessons);
+    return ids;
+}
+
+ClusterID ChatListModel::courseKey(quint64 courseId) const
+{
+    const bool single = isSingleLesson(CourseEngine::instance()->snapshotCourse(courseId));
+    return ClusterID(courseId, single ? ClusterType::SingleLessonCourse : ClusterType::Course);
+}
+
+SessionPtr ChatListModel::makeCourseSession(const ClusterID &key, const CourseLessons &lessons) const
+{
+    SessionPtr record = ChatEngine::instance()->loadSession(key);
+    if (!record)
+        record = std::make_shared<Session>(key);
+    record->setHelpTime(uint(firstStartTime(lessons)));
+    return record;
+}
+
+void ChatListModel::recentLessonCourses(QList<ClusterID> *stale)
+{
+    for (const SnapshotCoursePtr &course : CourseEngine::instance()->recentLessonCourses()) {
+        if (!course)
+            continue;
+        const ClusterID key(course->courseId,
+                            isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+        const CourseLessons lessons = getValidLesson(course->schoolId, course->courseId);
+        insertMapCourse2Lessons(key, lessons);
+        const auto row = findSession(key);
+        if (row == m_sessions.end()) {
+            if (!lessons.isEmpty())
+                m_sessions.push_back(makeCourseSession(key, lessons));
+        } else if (lessons.isEmpty()) {
+            // The conversation outlives its lessons while the chat engine keeps it.
+            if (!ChatEngine::instance()->session(key))
+                m_sessions.erase(row);
+        } else {
+            (*row)->setHelpTime(uint(firstStartTime(lessons)));
+            if (stale)
+                stale->removeAll(key);
+        }
+    }
+}
+
+void ChatListModel::coursePass()
+{
+    auto *courses = CourseEngine::instance();
+    for (const SnapshotCoursePtr &course : courses->snapshotCourses()) {
+        if (!course)
+            continue;
+        const CourseLessons lessons = courses->courseLessons(course->schoolId, course->courseId);
+        if (isUnknowLesson(course, lessons) || isSingleLesson(course) || lessons.isEmpty())
+            continue;
+        const ClusterID key(course->courseId, ClusterType::Course);
+        const auto row = findSession(key);
+        if (row == m_sessions.end())
+            m_sessions.push_back(makeCourseSession(key, lessons));
+        else
+            (*row)->setHelpTime(uint(firstStartTime(lessons)));
+        insertMapCourse2Lessons(key, lessons);
+    }
+    recentLessonCourses(nullptr);
+}
+
+void ChatListModel::onSnapshotCompleted()
+{
+    qInfo() << "all snapshot sync completed, start construct model data";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto *courses = CourseEngine::instance();
+    QList<ClusterID> stale = m_courseLessons.keys();
+
+    beginResetModel();
+    for (const SnapshotCoursePtr &course : courses->snapshotCourses()) {
+        if (!course)
+            continue;
+        const CourseLessons lessons = courses->courseLessons(course->schoolId, course->courseId);
+        const bool unknown = isUnknowLesson(course, lessons);
+        const bool single = isSingleLesson(course);
+        qInfo() << "Process Course" << course->schoolId << course->courseId << lessons.size() << " isUnkown:" << unknown
+                << " isSingle:" << single;
+        if (unknown || single)
+            continue;
+        const ClusterID key(course->courseId, ClusterType::Course);
+        if (!lessons.isEmpty()) {
+            const auto row = findSession(key);
+            if (row == m_sessions.end())
+                m_sessions.push_back(makeCourseSession(key, lessons));
+            else
+                (*row)->setHelpTime(uint(firstStartTime(lessons)));
+        }
+        insertMapCourse2Lessons(key, lessons);
+        stale.removeAll(key);
+    }
+    recentLessonCourses(&stale);
+
+    // Courses the snapshot no longer holds (keys in key order).
+    for (const ClusterID &key : qAsConst(stale)) {
+        const auto entry = m_courseLessons.find(key);
+        if (entry == m_courseLessons.end())
+            continue;
+        if (key.type() == ClusterType::SingleLessonCourse) {
+            const auto row = findSession(key);
+            if (row != m_sessions.end()) {
+                m_sessions.erase(row);
+                qInfo() << "remove session(1)" << key.id();
+            }
+            qInfo() << "remove session(2)" << key.id();
+            m_courseLessons.erase(entry);
+            continue;
+        }
+        if (entry->isEmpty())
+            continue;
+        const SessionPtr session = ChatEngine::instance()->session(key);
+        const SnapshotCoursePtr course = courses->snapshotCourse(key.id());
+        const bool single = isSingleLesson(*entry);
+        const bool unknown = isUnknowLesson(course, *entry);
+        if (!single && (session || (course && !unknown))) {
+            entry->clear();
+            // Without lessons the row no longer sorts by a lesson time.
+            const auto row = findSession(key);
+            if (row != m_sessions.end())
+                (*row)->setHelpTime(0);
+            continue;
+        }
+        const auto row = findSession(key);
+        if (row != m_sessions.end()) {
+            m_sessions.erase(row);
+            qInfo() << "remove session(3)" << key.id();
+        }
+        qInfo() << "remove session(4) iter.value():" << CourseUtilities::idStrOfLessons(*entry)
+                << " isSingleLesson:" << single << " !session: " << !session << " !course: " << !course
+                << " isUnknowLesson:" << unknown;
+        m_courseLessons.erase(entry);
+    }
+    sortSessions();
+    endResetModel();
+    activeChatWith(false);
+    qInfo() << "all snapshot sync completed, done construct model data, usedTime:" << elapsed.elapsed();
+}
+
+void ChatListModel::onCourseAdded(quint64 schoolId, quint64 courseId)
+{
+    auto *courses = CourseEngine::instance();
+    const SnapshotCoursePtr course = courses->snapshotCourse(courseId);
+    const ClusterID key(courseId, isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+    if (hasSession(key))
+        return;
+    CourseLessons lessons = getValidLesson(schoolId, courseId);
+    if (key.type() != ClusterType::SingleLessonCourse && !isUnknowLesson(course, lessons))
+        lessons = courses->courseLessons(schoolId, courseId);
+    if (lessons.isEmpty())
+        return;
+    beginResetModel();
+    m_sessions.push_back(makeCourseSession(key, lessons));
+    insertMapCourse2Lessons(key, lessons);
+    sortSessions();
+    endResetModel();
+    activeChatWith(false);
+}
+
+void ChatListModel::onRemoveCourse(quint64 schoolId, quint64 courseId)
+{
+    Q_UNUSED(schoolId)
+    const ClusterID key = courseKey(courseId);
+    if (ChatEngine::instance()->session(key))
+        return; // the conversation survives the course
+    const auto row = findSession(key);
+    if (row == m_sessions.end())
+        return;
+    dropCourseRow(row, key, courseId);
+    activeChatWith(false);
+}
+
+bool ChatListModel::dropCourseRow(Sessions::iterator row, const ClusterID &key, quint64 courseId)
+{
+    const SessionPtr record = *row;
+    removeSession(row);
+    removeMapCourse2Lessons(key);
+    const ClusterID courseId0(courseId, ClusterType::Course);
+    if (m_current != courseId0)
+        return false;
+    m_current = ClusterID();
+    record->setClusterID(courseId0);
+    emit ChatEngine::instance()->deleteSessions({record});
+    return true;
+}
+
+bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringList &ids)
+{
+    auto *courses = CourseEngine::instance();
+    const SnapshotCoursePtr course = courses->snapshotCourse(courseId);
+    const ClusterID key(courseId, isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+    CourseLessons lessons = getValidLesson(schoolId, courseId);
+    if (key.type() != ClusterType::SingleLessonCourse && !isUnknowLesson(course, lessons))
+        lessons = courses->courseLessons(schoolId, courseId);
+    ids = setMapCourse2Lessons(key, lessons);
+
+    int caseNo = 0;
+    const auto row = findSession(key);
+    const bool found = row != m_sessions.end();
+    if (found) {
+        const SessionPtr record = *row;
+        const qint64 lessonTime = lessons.isEmpty() ? 0 : firstStartTime(lessons);
+        if (lessons.isEmpty() && !ChatEngine::instance()->session(key)) {
+            if (dropCourseRow(row, key, courseId)) {
+                activeChatWith(false);
+                caseNo += 10;
+            }
+            caseNo += 1;
+        } else if (lessons.isEmpty() || qint64(record->helpTime()) != lessonTime) {
+            // The row keeps its conversation but moves to the place of its new lesson time.
+            removeSession(row);
+            record->setHelpTime(uint(lessonTime));
+            Org::SchoolSettingManager::getInstance()->getShoolSettingInfo(schoolId, false);
+            insertSession(record);
+            activeChatWith(false);
+            caseNo = lessons.isEmpty() ? 2 : 4;
+        } else {
+            repaintRow(int(row - m_sessions.begin()),
+                       {Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole, ChatListRole::SessionRole});
+            caseNo = 3;
+        }
+    } else if (!lessons.isEmpty()) {
+        removeTemporaryLesson(lessons);
+        if (lessons.isEmpty())
+            return false; // only temporary lessons: no row for them
+        insertMapCourse2Lessons(key, lessons);
+        SessionPtr record = ChatEngine::instance()->loadSession(key);
+        if (!record) {
+            record = std::make_shared<Session>(key);
+            caseNo += 100;
+        }
+        record->setHelpTime(uint(firstStartTime(lessons)));
+        Org::SchoolSettingManager::getInstance()->getShoolSettingInfo(schoolId, false);
+        insertSession(record);
+        activeChatWith(false);
+        caseNo += 5;
+    }
+    qInfo() << "found session" << found << " lessons: " << ids << " case: " << caseNo;
+    return true;
+}
+
+void ChatListModel::reportMissedLesson(quint64 schoolId, quint64 courseId, quint64 lessonId, const QStringList &ids)
+{
+    if (!ids.contains(QString::number(lessonId)))
+        emit CourseEngine::instance()->signalLessonMissedFromCourseRecentLessons(schoolId, courseId, lessonId);
+}
+
+void ChatListModel::onLessonChanged(quint64 schoolId, quint64 courseId, quint64 lessonId)
+{
+    if (sender() && senderSignalIndex() >= 0) {
+        const QByteArray signature = sender()->metaObject()->method(senderSignalIndex()).methodSignature();
+        qInfo().noquote() << signature << "schoolId:" << schoolId << " courseId:" << courseId
+                          << " lessonId:" << lessonId;
+    }
+    QStringList ids;
+    if (!refreshCourse(schoolId, courseId, ids))
+        return;
+    reportMissedLesson(schoolId, courseId, lessonId, ids);
+}
+
+void ChatListModel::onLessonsChanged(const LessonTriples &lessons)
+{
+    const auto courses = CourseUtilities::convertLessonsInfo(lessons);
+    for (auto course = courses.cbegin(); course != courses.cend(); ++course) {
+        const quint64 schoolId = course->first;
+        QStringList ids;
+        if (!refreshCourse(schoolId, course.key(), ids))
+            continue;
+        for (quint64 lessonId : course->second)
+            reportMissedLesson(schoolId, course.key(), lessonId, ids);
+    }
+}
+
+void ChatListModel::onLessonTick(quint64 schoolId, quint64 courseId, quint64 lessonId)
+{
+    // Ticks come every second: only lessons that are still to come and known refresh the course.
+    const SnapshotLessonPtr lesson = CourseEngine::instance()->snapshotLesson(lessonId);
+    if (!lesson || lesson->isEnd || lesson->identity == 0)
+        return;
+    QStringList ids;
+    if (!refreshCourse(schoolId, courseId, ids))
+        return;
+    reportMissedLesson(schoolId, courseId, lessonId, ids);
+}
+
+void ChatListModel::onInClassroomCountChanged(quint64 schoolId, quint64 courseId, quint64 lessonId, int inClassroom,
+                                              int total)
+{
+    Q_UNUSED(schoolId)
+    Q_UNUSED(lessonId)
+    Q_UNUSED(inClassroom)
+    Q_UNUSED(total)
+    const ClusterID key = courseKey(courseId);
+    const auto row = findSession(key);
+    if (row != m_sessions.end())
+        repaintRow(int(row - m_sessions.begin()));
+}
+
+void ChatListModel::onStartupClassroom(quint64 courseId, quint64 classroomId, int code)
+{
+    auto entering = m_enteringLessons.find(courseId);
+    if (entering == m_enteringLessons.end()) {
+        m_enteringLessons.insert(courseId, {classroomId});
+    } else if (code == StartingClassroomCode) {
+        if (entering->contains(classroomId))
+            return;
+        entering->insert(classroomId);
+    } else {
+        if (!entering->contains(classroomId))
+            return;
+        entering->remove(classroomId);
+    }
+    repaintRow(indexOf(ClusterID(courseId, ClusterType::Course)));
+}

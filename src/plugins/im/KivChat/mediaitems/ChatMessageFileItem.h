@@ -1,0 +1,22 @@
+#pragma once
+
+#include "messagelist/ChatMessageFileTransferItem.h"
+
+// A file card.
+class KIVCHAT_EXPORT ChatMessageFileItem : public ChatMessageFileTransferItem
+{
+    Q_OBJECT
+public:
+    ChatMessageFileItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "kivchat_export.h"
+
+#include <KivCommonEngine/ChatMsg.h>
+#include <KivCommonEngine/ClusterInfo.h>
+
+#include <QColor>
+#include <QMargins>
+#include <QModelIndex>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QStyleOptionViewItem>
+
+class QAbstractItemModel;
+class QAbstractListModel;
+class QCursor;
+class QEvent;
+class QMimeData;
+class QMovie;
+class QPainter;
+class QPropertyAnimation;
+class QWidget;
+
+// One row of a conversation's message list. The model owns the item and hands it to the view
+// (ChatItemModelRole::ItemRole); the row delegate forwards size, painting and input to it. The
+// base lays out the frame of a row (avatar, sender name with class-role badge, bubble, check
+// box, send state); row classes supply the content. An item never touches the view: it asks
+// its model through setData with a ChatItemModelRole.
+class KIVCHAT_EXPORT ChatMessageItem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor m_bgColor READ getBgColor WRITE setBgColor)
+
+public:
+    enum class ItemType : int {
+        Text = 0,
+        Image = 1,
+        TempClassroom = 2,
+        Card = 3,
+        Audio = 4,
+        File = 5,
+        Event = 6,
+        Time = 7,
+        More = 8,
+        Separator = 9,
+        Emotion = 10,
+        Undone = 11,
+        Mute = 12,
+        TrialClassroom = 13,
+        Meeting = 14,
+        Unsupported = 15,
+        ClusterCard = 16,
+        Shielding = 17,
+        Sensitive = 18,
+        Homework = 19,
+        Exam = 20,
+        TestPaper = 21,
+        MicrolectureShare = 22,
+        MicrolectureInvite = 23,
+        Survey = 24,
+        Block = 25,
+        ClusterNotice = 26,
+        Assistant = 27,
+        LmsActivityCard = 28,
+        ClusterHomepage = 29
+    };
+    Q_ENUM(ItemType)
+
+    // A row that shows a message; msg must not be empty.
+    ChatMessageItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+    // A row without a message (time, "more", separator, blocked-account note).
+    explicit ChatMessageItem(QAbstractListModel *model = nullptr);
+    ~ChatMessageItem() override;
+
+    // ---- The virtual protocol; the order of declaration is the order of the slots. ----
+    virtual void analyzeMessage();
+    virtual ItemType type() const = 0;
+    virtual QMargins margins() const;
+    virtual QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual bool processEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                              const QModelIndex &index);
+    virtual QMimeData *createMimeDataFromSelection() const;
+    virtual void playAnimation();
+    virtual QColor getBgColor() const;
+    virtual void setBgColor(const QColor &color);
+
+protected:
+    virtual void drawCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawAvatar(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawSenderName(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawSendStae(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    virtual void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const = 0;
+    virtual bool mousePressEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index);
+    virtual bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index);
+    virtual bool mouseDoubleClickEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index);
+    virtual bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                const QModelIndex &index);
+    virtual QSize contentSize() const = 0;
+    virtual QSize footSize() const;
+
+public:
+    virtual QRect resendIconRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    // ---- Plain operations ----
+    const KivEngine::ChatMsgPtr &constChatMessage() const { return m_chatMessage; }
+    KivEngine::ChatMsgPtr &chatMessage() { return m_chatMessage; }
+    KivEngine::ChatMsgPtr &quoteMessage() { return m_quoteMessage; }
+    // Replaces the message only: no new analysis, quote or animation state.
+    void resetChatMsg(const KivEngine::ChatMsgPtr &msg);
+    const QModelIndex &itemIndex() const { return m_itemIndex; }
+    QAbstractItemModel *itemModel();
+    Qt::CheckState checkState() const { return m_checkState; }
+    void setItemCheckState(Qt::CheckState state) { m_checkState = state; }
+    // Other people's messages are laid out on the left, the user's own on the right.
+    bool isAlignLeft() const;
+    bool isFlat() const;
+    bool isMinor() const;
+    QRect avatarRect(const QStyleOptionViewItem &option) const;
+    void changeSendState(KivEngine::ChatMsg::SentStatus status);
+
+protected:
+    QRect availableRect(const QStyleOptionViewItem &option) const;
+    QRect checkBoxRect(const QStyleOptionViewItem &option) const;
+    QRect senderNameRect(const QStyleOptionViewItem &option) const;
+    QRect shapeRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QPixmap makeClassRolePixmap(QPainter *painter, KivEngine::ClusterMemberInfo::Identity identity,
+                                KivEngine::ClusterMemberInfo::LessonIdentity lessonIdentity, const QString &text) const;
+    bool isVideo(const QString &suffix) const;
+    void setIsAvatarPressed(bool pressed) { m_isAvatarPressed = pressed; }
+    void updateCursor(const QWidget *widget, const QCursor &cursor);
+
+    // The stand-in content of rows whose own layout is not built yet: one line of text in the
+    // bubble (with the quote block under it when withQuote), or centred in a flat row.
+    QSize placeholderSize(const QString &text, bool withQuote = false) const;
+    void drawPlaceholder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                         const QString &text, bool withQuote = false) const;
+    // Whether the message's content is a JSON object; logs a warning when it is not.
+    bool checkJsonContent() const;
+
+protected slots:
+    void update();
+
+private:
+    void onQuoteUndone(const KivEngine::ChatMsgPtr &msg);
+    void onQuoteShielded(const KivEngine::ChatMsgPtr &msg);
+
+protected:
+    KivEngine::ChatMsgPtr m_quoteMessage;
+    QSize m_quoteSize;
+    Qt::CheckState m_checkState = Qt::Unchecked;
+    KivEngine::ChatMsgPtr m_chatMessage;
+    bool m_isAvatarPressed = false;
+    QMovie *m_loadingMovie = nullptr;
+    mutable QModelIndex m_itemIndex;
+    QPointer<QAbstractListModel> m_itemModel;
+    mutable QPixmap m_classRolePixmap;
+    QPropertyAnimation *m_bgAnimation = nullptr;
+    QColor m_bgColor = QColor(QStringLiteral("#F5F5F5"));
+};

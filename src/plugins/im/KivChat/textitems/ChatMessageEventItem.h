@@ -1,0 +1,28 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+// A system event line of a conversation.
+class KIVCHAT_EXPORT ChatMessageEventItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    ChatMessageEventItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+    QMargins margins() const override;
+
+    // The event line in its rich form; the same line without markup is appended to plainText.
+    // Content that is not a JSON object gives an empty line and leaves the out-parameters alone.
+    static QString generateDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content,
+                                   KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
+                                   bool &isOwnerCard, QString &plainText, QString &linkText);
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+class QMovie;
+
+// The row at the top that loads older messages.
+class KIVCHAT_EXPORT ChatMessageMoreItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    explicit ChatMessageMoreItem(QAbstractListModel *model);
+
+    ItemType type() const override;
+    QMargins margins() const override;
+
+    // The loading animation while the model fetches an older page.
+    void startLoading();
+    void stopLoading();
+    bool isLoading() const;
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text;            // the one-line content shown until the row's own layout exists
+    QMovie *m_movie = nullptr; // made on the first start
+    bool m_isLoading = false;
+};

@@ -1,0 +1,139 @@
+#include "ChatMessageMuteItem.h"
+
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivUtils.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+QString trId(const char *id)
+{
+    return QCoreApplication::translate("ChatMessageMuteItem", id);
+}
+
+QString muteDurationText(qint64 minutes)
+{
+    if (minutes >= 60)
+        return QStringLiteral("%1 %2").arg(minutes / 60).arg(trId("ID_hours"));
+    return QStringLiteral("%1 %2").arg(minutes).arg(trId("ID_minutes"));
+}
+
+quint64 uidOf(const QJsonObject &object, const QString &key)
+{
+    return object.value(key).toVariant().toULongLong();
+}
+
+// Names of users in the conversation, falling back on the engine's cached user names.
+std::map<quint64, QString> namesOf(const ClusterID &clusterId, const std::vector<quint64> &uids)
+{
+    if (uids.size() == 1)
+        qInfo() << "get cluster member nickname, cid" << clusterId.toString() << "uid:" << uids.front();
+    else
+        qInfo() << "get cluster member nickname, cid" << clusterId.toString();
+    auto *contacts = ContactsEngine::instance();
+    std::map<quint64, QString> names =
+        contacts->memberDisplayNames(clusterId, uids, std::nullopt, false, false, false, false, false);
+    for (quint64 uid : uids) {
+        if (names.find(uid) == names.end()) {
+            names[uid] = QString::fromStdString(contacts->clusterName(ClusterID(uid, ClusterType::SingleLessonCourse)));
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+ChatMessageMuteItem::ChatMessageMuteItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageMuteItem::analyzeMessage()
+{
+    m_text = m_chatMessage ? generateDisplay(m_chatMessage->clusterID(), m_chatMessage->content()) : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageMuteItem::type() const
+{
+    return ItemType::Mute;
+}
+
+QMargins ChatMessageMuteItem::margins() const
+{
+    return QMargins(0, 5, 0, 5);
+}
+
+QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const QString &content)
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    const QJsonDocument doc = QJsonDocument::fromJson(content.toUtf8());
+    if (!doc.isObject()) {
+        // Also called while the conversation list paints: say it once in a while.
+        const QString warning = QStringLiteral("mute content is not a JSON object, cid %1").arg(clusterId.toString());
+        if (KivUtils::logDistinctForPeriod(warning, 300))
+            qWarning().noquote() << warning;
+        return QString();
+    }
+    const QJsonObject object = doc.object();
+    const int kind = object.value(QStringLiteral("Type")).toInt(-1);
+    const quint64 operatorUid = uidOf(object, QStringLiteral("OperatorUID"));
+    const bool isMute = object.value(QStringLiteral("IsMute")).toBool();
+
+    if (kind == 0) {
+        if (operatorUid == me)
+            return isMute ? trId("ID_ChatMessageMute_MutedStudentMSG") : trId("ID_ChatMessageMute_UnMutedStudentMSG");
+        const QString name = namesOf(clusterId, {operatorUid})[operatorUid];
+        return (isMute ? trId("ID_ChatMessageMute_SomeOneMutedStudentMSG")
+                       : trId("ID_ChatMessageMute_SomeOneUnMutedStudentMSG"))
+            .arg(name);
+    }
+    if (kind != 1)
+        return QString();
+
+    const qint64 duration = object.value(QStringLiteral("Duration")).toVariant().toLongLong();
+    const QString d = muteDurationText(duration);
+    const quint64 targetUid = uidOf(object, QStringLiteral("TargetUID"));
+
+    if (operatorUid == me) {
+        const QString target = namesOf(clusterId, {targetUid})[targetUid];
+        if (!isMute)
+            return trId("ID_ChatMessageMute_UnMutedByYou").arg(target);
+        if (duration == 0)
+            return trId("ID_ChatMessageMute_MutedByYou1").arg(target);
+        return trId("ID_ChatMessageMute_MutedByYou").arg(target).arg(d);
+    }
+
+    std::map<quint64, QString> names = namesOf(clusterId, {operatorUid, targetUid});
+    const QString operatorName = names[operatorUid];
+    const QString target = names[targetUid];
+    const bool targetIsMe = targetUid == me;
+    if (!isMute) {
+        return targetIsMe ? trId("ID_ChatMessageMute_YouUnMutedBySomeOne").arg(operatorName)
+                          : trId("ID_ChatMessageMute_SomeOneUnMutedSomeOne").arg(target).arg(operatorName);
+    }
+    if (duration == 0) {
+        return targetIsMe ? trId("ID_ChatMessageMute_YouMutedBySomeOne").arg(operatorName)
+                          : trId("ID_ChatMessageMute_SomeOneMutedSomeOne1").arg(target).arg(operatorName);
+    }
+    return targetIsMe ? trId("ID_ChatMessageMute_UnMutedByYou1").arg(d).arg(operatorName)
+                      : trId("ID_ChatMessageMute_SomeOneMutedSomeOne").arg(target).arg(d).arg(operatorName);
+}
+
+void ChatMessageMuteItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text);
+}
+
+QSize ChatMessageMuteItem::contentSize() const
+{
+    return placeholderSize(m_text);
+}

@@ -1,0 +1,48 @@
+#include "ChatMessageTextItem.h"
+
+using namespace KivEngine;
+
+ChatMessageTextItem::ChatMessageTextItem(const ChatMsgPtr &msg, QAbstractListModel *model)
+    : ChatMessageItem(msg, model)
+{
+    analyzeMessage();
+}
+
+void ChatMessageTextItem::analyzeMessage()
+{
+    // Line feeds would break the one-line stand-in.
+    m_text = m_chatMessage ? QString(m_chatMessage->content()).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
+}
+
+ChatMessageItem::ItemType ChatMessageTextItem::type() const
+{
+    return ItemType::Text;
+}
+
+void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    drawPlaceholder(painter, option, index, m_text, true);
+}
+
+QSize ChatMessageTextItem::contentSize() const
+{
+    return placeholderSize(m_text, true);
+}
+
+void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
+{
+    m_translateState = state;
+}
+
+bool ChatMessageTextItem::clearSelection()
+{
+    return false;
+}
+
+bool ChatMessageTextItem::hasSelection() const
+{
+    return false;
+}
+
+void ChatMessageTextItem::clearSelectingState() {}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+// The centred time above a message far enough from the one before it.
+class KIVCHAT_EXPORT ChatMessageTimeItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    ChatMessageTimeItem(int time, QAbstractListModel *model);
+
+    ItemType type() const override;
+    QMargins margins() const override;
+
+    int time() const { return m_time; }
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    int m_time = 0; // seconds since the epoch
+
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "messagelist/ChatMessageItem.h"
+
+// The line left by a recalled message.
+class KIVCHAT_EXPORT ChatMessageUndoneItem : public ChatMessageItem
+{
+    Q_OBJECT
+public:
+    ChatMessageUndoneItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+
+    void analyzeMessage() override;
+    ItemType type() const override;
+    QMargins margins() const override;
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text; // the one-line content shown until the row's own layout exists
+};

@@ -9,6 +9,7 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/HomeworkManager.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivCommon/UserGuidanceHelper.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
@@ -466,7 +467,12 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
     auto *chat = ChatEngine::instance();
     auto *contacts = ContactsEngine::instance();
     auto *lessons = CourseEngine::instance();
-    ChatListModel *model = F::open(); // the checker sees every row arrive
+    // No add-friends row at first: the model's checker sees every row arrive (a rebuild later
+    // brings the add-friends row).
+    UserGuidanceHelper::getInstance()->setNeedProcess(true);
+    ChatListModel *model = F::open();
+    UserGuidanceHelper::getInstance()->setNeedProcess(false);
+    QCOMPARE(model->rowCount(), 0);
     std::map<ClusterID, uint> draftTimes;
     quint64 nextLesson = 1;
     auto someConversation = [&]() { return conversations.at(pick(conversations.size())); };

@@ -13,7 +13,7 @@
 // Builds conversation lists on the stand-in engines and opens the model over them.
 namespace ChatListFixture {
 
-// Spies on the row signals of a model: resets, changes, removals and insertions.
+// Spies on the row signals of a model: resets, changes, removals, insertions and moves.
 struct RowSignals
 {
     explicit RowSignals(QAbstractItemModel *model)
@@ -21,6 +21,7 @@ struct RowSignals
         , changed(model, &QAbstractItemModel::dataChanged)
         , removed(model, &QAbstractItemModel::rowsRemoved)
         , inserted(model, &QAbstractItemModel::rowsInserted)
+        , moved(model, &QAbstractItemModel::rowsMoved)
     {
     }
     void clear()
@@ -29,13 +30,15 @@ struct RowSignals
         changed.clear();
         removed.clear();
         inserted.clear();
+        moved.clear();
     }
-    int total() const { return resets.count() + changed.count() + removed.count() + inserted.count(); }
+    int total() const { return resets.count() + changed.count() + removed.count() + inserted.count() + moved.count(); }
 
     QSignalSpy resets;
     QSignalSpy changed;
     QSignalSpy removed;
     QSignalSpy inserted;
+    QSignalSpy moved;
 };
 
 // The fixture clock (2026-03-02 09:00) in server seconds.

@@ -101,7 +101,7 @@ void TestChatListCourses::listedLessons_data()
     QTest::newRow("a second less than a day") << 1 << qint64(86399) << 1 << -1 << true << true << true;
     QTest::newRow("exactly a day") << 1 << qint64(86400) << 1 << -1 << true << false << true;
     QTest::newRow("started") << 1 << qint64(-600) << 2 << -1 << true << true << true;
-    // Not a valid lesson: the recent-lesson pass stores nothing; the row keeps its time.
+    // Not a valid lesson: the recent-lesson pass stores nothing; the row sorts by no lesson.
     QTest::newRow("state not listed") << 1 << qint64(600) << 0 << -1 << true << false << false;
     QTest::newRow("one-lesson course, a week away") << 3 << qint64(7 * 86400) << 1 << -1 << true << true << true;
     QTest::newRow("one-lesson course of type 6") << 6 << qint64(2 * 86400) << 2 << -1 << true << true << true;
@@ -133,7 +133,7 @@ void TestChatListCourses::listedLessons()
     QCOMPARE(row >= 0, hasRow);
     if (!hasRow)
         return;
-    QCOMPARE(model->sessions().at(size_t(row))->helpTime(), uint(lesson->startTime));
+    QCOMPARE(model->sessions().at(size_t(row))->helpTime(), isStored ? uint(lesson->startTime) : 0u);
     if (isListed) {
         QCOMPARE(ids(listed(model, row)), QStringList({QStringLiteral("60101")}));
         QCOMPARE(model->getLesson(row, 0), lesson);
@@ -442,10 +442,10 @@ void TestChatListCourses::courseAdded()
     Signals spy(model);
     F::addCourse(601);
     QCOMPARE(F::rowOf(model, Algebra), 0);
-    QCOMPARE(spy.resets.count(), 1);
+    QCOMPARE(spy.inserted.count(), 1);
     F::addCourse(601); // listed already
     F::addCourse(602, 1, true, 0);
-    QCOMPARE(spy.resets.count(), 1);
+    QCOMPARE(spy.inserted.count(), 1);
     QCOMPARE(F::rows(model), QStringList({Algebra.toString(), GroupA.toString(), QStringLiteral("tip")}));
 }
 
@@ -530,9 +530,12 @@ void TestChatListCourses::classroomStartResponses()
     classrooms.respondStartup(601, 60101, 0); // not held: nothing
     QCOMPARE(spy.changed.count(), 3);
 
-    // A first response of any code makes the set with the id.
+    // A first response with another code leaves the lesson free; a start under way marks it.
     const int singleRow = F::rowOf(model, ClusterID(801, ClusterType::SingleLessonCourse));
     classrooms.respondStartup(801, 80101, 7);
+    QVERIFY(entering(singleRow).isEmpty());
+    QCOMPARE(spy.changed.count(), 3);
+    classrooms.respondStartup(801, 80101, 2);
     QCOMPARE(entering(singleRow), QList<quint64>({80101}));
     QCOMPARE(spy.changed.count(), 4);
     QCOMPARE(spy.changed.last().at(0).toModelIndex().row(), singleRow);

@@ -195,11 +195,11 @@ void TestChatListModel::draftSetAndClearedResortsTheRow()
     F::addConversation(GroupB, base + 200);
     const SessionPtr c = F::addConversation(GroupC, base + 100);
     ChatListModel *model = F::open();
-    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
 
     F::setNow(base + 400);
     model->setDraft(GroupC, text(QStringLiteral("see you")));
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(moves.count(), 1);
     QCOMPARE(F::rowOf(model, GroupC), 0);
     QVERIFY(model->hasDraft(GroupC));
 
@@ -211,9 +211,9 @@ void TestChatListModel::draftSetAndClearedResortsTheRow()
 
     // Clearing the draft stamps the current time: the row comes back to the top.
     F::setNow(base + 600);
-    resets.clear();
+    moves.clear();
     model->setDraft(GroupC, QTextDocumentFragment());
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(moves.count(), 1);
     QCOMPARE(F::rowOf(model, GroupC), 0);
     QVERIFY(!model->hasDraft(GroupC));
     QCOMPARE(c->msgTime(), base + 100); // the record keeps its own time
@@ -386,11 +386,11 @@ void TestChatListModel::chatWithANewSchoolTeacherAddsAFirstRow()
     F::addConversation(GroupA, F::now() - 50);
     ChatListModel *model = F::open();
     QSignalSpy chatWith(model, &ChatListModel::chatWith);
-    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     const ClusterID teacher(2002, ClusterType::SchoolTeacher);
 
     model->onChatWith(teacher, false);
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(inserted.count(), 1);
     QCOMPARE(F::rowOf(model, teacher), 0);
     QCOMPARE(model->sessions().front()->msgTime(), F::now());
     QCOMPARE(chatWith.count(), 1);

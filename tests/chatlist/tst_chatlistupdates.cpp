@@ -317,7 +317,7 @@ void TestChatListUpdates::contactsChangesPinOrRepaint()
 
     ContactsEngine::instance()->switchMsgTop(GroupB, false);
     QCOMPARE(F::rows(model), keys({GroupB, GroupA}, true));
-    QCOMPARE(spy.resets.count(), 1);
+    QCOMPARE(spy.moved.count(), 1);
     QCOMPARE(chatWith.last().at(0).toModelIndex().row(), 0);
     QCOMPARE(chatWith.last().at(1).toBool(), true); // the current conversation is followed
 
@@ -620,8 +620,13 @@ void TestChatListUpdates::managerAndBusSignalsArriveQueued()
         HomeworkManager::instance()->setHasHomework(601, true);
     else if (source == QLatin1String("exam"))
         ExamManager::instance()->setHasExam(601, true);
-    else
+    else {
+        {
+            QSignalBlocker quiet(HomeworkManager::instance()); // the homework came without a word
+            HomeworkManager::instance()->setHasHomework(601, true);
+        }
         TaskSyncManager::instance()->completeSync({601});
+    }
     QCOMPARE(heard(), 0);
     F::settle();
     QVERIFY(heard() > 0);

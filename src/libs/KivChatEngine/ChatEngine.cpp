@@ -466,6 +466,22 @@ SessionPtr ChatEngine::addSession(const Session &session)
     return record;
 }
 
+void ChatEngine::changeSessions(const std::vector<Session> &sessions)
+{
+    Sessions changed;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const Session &session : sessions) {
+            if (const SessionPtr record = sessionLocked(session.clusterID())) {
+                *record = session;
+                changed.push_back(record);
+            }
+        }
+    }
+    if (!changed.empty())
+        emit updateSessions(changed);
+}
+
 ChatMsgPtr ChatEngine::addMessage(const ChatMsg &msg, bool toLocal)
 {
     auto stored = std::make_shared<ChatMsg>(msg);

@@ -79,6 +79,9 @@ public:
     QString dataDir() const;
     // Lists a conversation and returns the shared record the engine keeps for it.
     SessionPtr addSession(const Session &session);
+    // Several listed conversations change at once (as after a reconnection): each record takes
+    // the given values, then one updateSessions carries them all. Unlisted ones are skipped.
+    void changeSessions(const std::vector<Session> &sessions);
     // A message the server holds; with toLocal it is in the local store too.
     ChatMsgPtr addMessage(const ChatMsg &msg, bool toLocal = true);
     // A message arriving now: stored, the conversation updated, receiveChatMsg and updateSessions.

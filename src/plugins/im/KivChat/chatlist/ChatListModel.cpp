@@ -100,14 +100,34 @@ ChatListModel::ChatListModel(QObject *parent)
 int ChatListModel::rowCount(const QModelIndex &parent) const
 {
     // A flat list: its rows have no children.
-    return parent.isValid() ? 0 : int(m_sessions.size());
+    if (parent.isValid())
+        return 0;
+    return int(m_order.size()) - (m_gap >= 0 ? 1 : 0);
+}
+
+const ChatListModel::Row &ChatListModel::rowAt(int row) const
+{
+    const int position = m_gap >= 0 && row >= m_gap ? row + 1 : row;
+    return m_rows[m_order[size_t(position)]];
+}
+
+const Sessions &ChatListModel::sessions() const
+{
+    if (m_sessionsViewStale) {
+        m_sessionsView.clear();
+        m_sessionsView.reserve(m_order.size());
+        for (Handle handle : m_order)
+            m_sessionsView.push_back(m_rows[handle].session);
+        m_sessionsViewStale = false;
+    }
+    return m_sessionsView;
 }
 
 QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_sessions.size()))
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return QVariant();
-    const SessionPtr &session = m_sessions[size_t(index.row())];
+    const SessionPtr &session = rowAt(index.row()).session;
     const ClusterID &id = session->clusterID();
     switch (role) {
     case Qt::DisplayRole:
@@ -138,9 +158,8 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 
 bool ChatListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role == ChatListRole::EnterLessonRole && index.isValid() && index.row() >= 0
-        && index.row() < int(m_sessions.size())) {
-        const quint64 courseId = m_sessions[size_t(index.row())]->clusterID().id();
+    if (role == ChatListRole::EnterLessonRole && index.isValid() && index.row() >= 0 && index.row() < rowCount()) {
+        const quint64 courseId = rowAt(index.row()).session->clusterID().id();
         m_enteringLessons[courseId].insert(value.toULongLong());
         emit dataChanged(index, index);
     }
@@ -188,97 +207,194 @@ uint ChatListModel::draftTime(const ClusterID &id) const
     return it == m_drafts.end() ? 0 : it->second.first;
 }
 
-bool ChatListModel::sessionLessThan(const SessionPtr &a, const SessionPtr &b) const
+ChatListSortKey ChatListModel::sortKey(const Session &session) const
 {
-    if (a->fsType() != b->fsType())
-        return int(a->fsType()) < int(b->fsType());
-    if (a->isTop() != b->isTop())
-        return a->isTop();
-    const uint lessonA = a->helpTime();
-    const uint lessonB = b->helpTime();
-    if (lessonA != lessonB) {
-        if (lessonA != 0 && lessonB != 0)
-            return lessonA < lessonB;
-        return lessonA != 0;
+    return ChatListSortKey(session, draftTime(session.clusterID()));
+}
+
+int ChatListModel::positionOf(Handle handle) const
+{
+    if (!m_ordered)
+        return int(std::find(m_order.begin(), m_order.end(), handle) - m_order.begin());
+    const int position = placeFor(m_rows[handle].key, -1);
+    Q_ASSERT(position < int(m_order.size()) && m_order[size_t(position)] == handle);
+    return position;
+}
+
+int ChatListModel::placeFor(const ChatListSortKey &key, int position) const
+{
+    // The row at position still stands there under its old key: a place after it moves up by
+    // one once it is taken out. Keys are never equal, so the place is the only one.
+    const auto it = std::lower_bound(m_order.begin(), m_order.end(), key,
+                                     [this](Handle row, const ChatListSortKey &k) { return m_rows[row].key < k; });
+    const int place = int(it - m_order.begin());
+    return position >= 0 && place > position ? place - 1 : place;
+}
+
+ChatListModel::Handle ChatListModel::newRow(const SessionPtr &session)
+{
+    Q_ASSERT(!m_handles.contains(session->clusterID()));
+    Row row{session, sortKey(*session)};
+    Handle handle = 0;
+    if (m_freeHandles.empty()) {
+        handle = Handle(m_rows.size());
+        m_rows.push_back(std::move(row));
+    } else {
+        handle = m_freeHandles.back();
+        m_freeHandles.pop_back();
+        m_rows[handle] = std::move(row);
     }
-    if (a->hasTask() != b->hasTask())
-        return a->hasTask();
-    const uint draftA = draftTime(a->clusterID());
-    const uint draftB = draftTime(b->clusterID());
-    if (draftA != 0 || draftB != 0) {
-        const uint timeA = draftA != 0 ? draftA : a->msgTime();
-        const uint timeB = draftB != 0 ? draftB : b->msgTime();
-        return timeA > timeB;
-    }
-    if (a->msgTime() != b->msgTime())
-        return a->msgTime() > b->msgTime();
-    return a->clusterID() > b->clusterID();
+    m_handles.insert(session->clusterID(), handle);
+    return handle;
+}
+
+void ChatListModel::shiftRow(int from, int to)
+{
+    const auto first = m_order.begin();
+    if (to < from)
+        std::rotate(first + to, first + from, first + from + 1);
+    else if (to > from)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    m_sessionsViewStale = true;
+}
+
+void ChatListModel::clearRows()
+{
+    m_rows.clear();
+    m_freeHandles.clear();
+    m_handles.clear();
+    m_order.clear();
+    m_ordered = true;
+    m_sessionsViewStale = true;
+}
+
+void ChatListModel::appendRow(const SessionPtr &session)
+{
+    // One row per conversation: a later record takes the place of an earlier one.
+    const int listed = findSession(session->clusterID());
+    if (listed >= 0)
+        dropRow(listed);
+    m_order.push_back(newRow(session));
+    m_ordered = false;
+    m_sessionsViewStale = true;
+}
+
+void ChatListModel::dropRow(int position)
+{
+    const Handle handle = m_order[size_t(position)];
+    m_order.erase(m_order.begin() + position);
+    Row &row = m_rows[handle];
+    m_handles.remove(row.key.clusterID());
+    row.session.reset();
+    m_freeHandles.push_back(handle);
+    m_sessionsViewStale = true;
 }
 
 void ChatListModel::sortSessions()
 {
-    // Stable, so that rows whose keys did not change keep their relative places.
-    std::stable_sort(m_sessions.begin(), m_sessions.end(),
-                     [this](const SessionPtr &a, const SessionPtr &b) { return sessionLessThan(a, b); });
+    for (Handle handle : m_order)
+        m_rows[handle].key = sortKey(*m_rows[handle].session);
+    mergeAppendedRows(0);
+}
+
+void ChatListModel::mergeAppendedRows(size_t first)
+{
+    // The rows before first are in order; the others have their keys.
+    const auto byKey = [this](Handle a, Handle b) { return m_rows[a].key < m_rows[b].key; };
+    const auto middle = m_order.begin() + std::ptrdiff_t(first);
+    std::sort(middle, m_order.end(), byKey);
+    std::inplace_merge(m_order.begin(), middle, m_order.end(), byKey);
+    m_ordered = true;
+    m_sessionsViewStale = true;
 }
 
 void ChatListModel::insertSession(const SessionPtr &session)
 {
-    const auto it = std::lower_bound(
-        m_sessions.begin(), m_sessions.end(), session,
-        [this](const SessionPtr &row, const SessionPtr &value) { return sessionLessThan(row, value); });
-    const int row = int(it - m_sessions.begin());
-    beginInsertRows(QModelIndex(), row, row);
-    m_sessions.insert(it, session);
+    const int listed = findSession(session->clusterID());
+    if (listed >= 0)
+        removeSession(listed);
+    const Handle handle = newRow(session);
+    const int place = placeFor(m_rows[handle].key, -1);
+    beginInsertRows(QModelIndex(), place, place);
+    m_order.insert(m_order.begin() + place, handle);
+    m_sessionsViewStale = true;
     endInsertRows();
 }
 
-void ChatListModel::removeSession(Sessions::iterator it)
+void ChatListModel::removeSession(int position)
 {
-    if (it == m_sessions.end()) {
+    if (position < 0 || position >= int(m_order.size())) {
         qWarning() << "removing invalid iter of Sesstions";
         return;
     }
-    const int row = int(it - m_sessions.begin());
-    beginRemoveRows(QModelIndex(), row, row);
-    m_sessions.erase(it);
+    beginRemoveRows(QModelIndex(), position, position);
+    dropRow(position);
     endRemoveRows();
+}
+
+void ChatListModel::replaceSession(int position, const ChatListSortKey &key)
+{
+    // Announced as the removal of the row and the insertion of its record, done by one shift:
+    // between the two the views do not see the row at its new place.
+    const int place = placeFor(key, position);
+    beginRemoveRows(QModelIndex(), position, position);
+    m_rows[m_order[size_t(position)]].key = key;
+    shiftRow(position, place);
+    m_gap = place;
+    endRemoveRows();
+    beginInsertRows(QModelIndex(), place, place);
+    m_gap = -1;
+    endInsertRows();
+}
+
+void ChatListModel::moveSession(int position)
+{
+    Row &row = m_rows[m_order[size_t(position)]];
+    const ChatListSortKey key = sortKey(*row.session);
+    const int place = placeFor(key, position);
+    row.key = key;
+    if (place != position) {
+        beginMoveRows(QModelIndex(), position, position, QModelIndex(), place > position ? place + 1 : place);
+        shiftRow(position, place);
+        endMoveRows();
+    }
+    // What the row shows changed with its place (a mark, a draft).
+    repaintRow(place);
+}
+
+int ChatListModel::findSession(const ClusterID &id) const
+{
+    const auto it = m_handles.constFind(id);
+    return it == m_handles.constEnd() ? -1 : positionOf(*it);
 }
 
 int ChatListModel::indexOf(const ClusterID &id) const
 {
-    for (size_t row = 0; row < m_sessions.size(); ++row) {
-        const SessionPtr &session = m_sessions[row];
-        if (session->fsType() != FakeSessionType::None)
-            continue;
-        const ClusterID &key = session->clusterID();
-        // A one-lesson course row answers to its id whatever kind the caller knows it as.
-        if (key.type() == ClusterType::SingleLessonCourse ? key.id() == id.id() : key == id)
-            return int(row);
+    // A one-lesson course row answers to its id whatever kind the caller knows it as.
+    int found = -1;
+    for (const ClusterID &key : {id, ClusterID(id.id(), ClusterType::SingleLessonCourse)}) {
+        const int position = findSession(key);
+        if (position >= 0 && sessionAt(position)->fsType() == FakeSessionType::None && (found < 0 || position < found))
+            found = position;
     }
-    return -1;
+    return found;
 }
 
-Sessions::iterator ChatListModel::findSession(const ClusterID &id)
+int ChatListModel::findSessionFuzzy(const ClusterID &id, quint64 uid) const
 {
-    return std::find_if(m_sessions.begin(), m_sessions.end(),
-                        [&id](const SessionPtr &session) { return session->clusterID() == id; });
-}
-
-Sessions::iterator ChatListModel::findSessionFuzzy(const ClusterID &id, quint64 uid)
-{
-    return std::find_if(m_sessions.begin(), m_sessions.end(), [&id, uid](const SessionPtr &session) {
-        const ClusterID &key = session->clusterID();
-        if (key.type() == ClusterType::SchoolTeacher)
-            return key.id() == uid;
-        return key == id;
-    });
+    // A row of a teacher of the school answers to the teacher's id; any other row to its key.
+    int found = findSession(ClusterID(uid, ClusterType::SchoolTeacher));
+    if (id.type() != ClusterType::SchoolTeacher) {
+        const int position = findSession(id);
+        if (position >= 0 && (found < 0 || position < found))
+            found = position;
+    }
+    return found;
 }
 
 bool ChatListModel::hasSession(const ClusterID &id) const
 {
-    return std::any_of(m_sessions.begin(), m_sessions.end(),
-                       [&id](const SessionPtr &session) { return session->clusterID() == id; });
+    return m_handles.contains(id);
 }
 
 void ChatListModel::activeChatWith(bool bScroll)
@@ -290,7 +406,7 @@ void ChatListModel::activeChatWith(bool bScroll)
 
 void ChatListModel::repaintRow(int row, const QVector<int> &roles)
 {
-    if (row < 0 || row >= int(m_sessions.size()))
+    if (row < 0 || row >= rowCount())
         return;
     const QModelIndex at = index(row);
     emit dataChanged(at, at, roles);
@@ -308,20 +424,17 @@ QTextDocumentFragment ChatListModel::draft(const ClusterID &id)
 
 void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &fragment)
 {
-    const QTextDocumentFragment old = draft(id);
-    const int oldRow = indexOf(id);
+    // The entry holds the old draft, an empty one when there was none.
+    auto &entry = m_drafts.try_emplace(id, 0u, QTextDocumentFragment()).first->second;
     // Clearing a draft stamps the time too: the row keeps its place until a newer message.
-    const uint time = old.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
-    m_drafts[id] = std::make_pair(time, fragment);
-    if (old.isEmpty() == fragment.isEmpty()) {
-        repaintRow(oldRow);
-    } else {
-        sortSessions();
-        if (indexOf(id) != oldRow) {
-            beginResetModel();
-            endResetModel();
-        }
-    }
+    entry.first = entry.second.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
+    entry.second = fragment;
+    // The draft's time is part of the row's key: the row goes where it now belongs.
+    const int row = findSession(id);
+    if (row >= 0)
+        moveSession(row);
+    else
+        repaintRow(indexOf(id));
     activeChatWith(false);
 }
 
@@ -338,12 +451,9 @@ void ChatListModel::onChatWith(const ClusterID &id, bool bScroll)
     m_current = id;
     if (id.type() == ClusterType::SchoolTeacher && !hasSession(id)) {
         // A first conversation with a teacher of the school: listed before its first message.
-        beginResetModel();
         auto session = std::make_shared<Session>(id);
         session->setMsgTime(CoreEngine::instance()->serverTime());
-        m_sessions.push_back(session);
-        sortSessions();
-        endResetModel();
+        insertSession(session);
         activeChatWith(true);
         return;
     }
@@ -395,7 +505,8 @@ void ChatListModel::onCloseSingleChat(const ClusterID &id)
 void ChatListModel::onPollUnread()
 {
     auto *contacts = ContactsEngine::instance();
-    for (const SessionPtr &session : m_sessions) {
+    for (Handle handle : m_order) {
+        const SessionPtr &session = m_rows[handle].session;
         const ClusterID &id = session->clusterID();
         const ClusterInfoPtr info = contacts->clusterInfo(id, false);
         if (info && info->userConfig && info->userConfig->isMsgFree)
@@ -484,36 +595,42 @@ void ChatListModel::connectEngines()
         Qt::QueuedConnection);
     connect(
         bus, &ImSignalObject::signalGetRecentChatList, this,
-        [this]() { emit ImSignalObject::instance()->signalRecentChatList(m_sessions); }, Qt::QueuedConnection);
+        [this]() {
+            // The receivers get the rows to read: what they do to them stays with them.
+            Sessions rows = sessions();
+            emit ImSignalObject::instance()->signalRecentChatList(rows);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChatListModel::onInitComplete()
 {
     beginResetModel();
-    m_sessions.clear();
+    clearRows();
     m_courseLessons.clear();
-    ChatEngine::instance()->sessions(m_sessions);
-    m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
-                                    [](const SessionPtr &session) {
-                                        if (!session) {
-                                            qWarning() << "the chat engine listed a null conversation";
-                                            return true;
-                                        }
-                                        const ClusterID &id = session->clusterID();
-                                        return id.isUnknowType()
-                                            || (id.type() == ClusterType::Assistant && userGuidanceRunning());
-                                    }),
-                     m_sessions.end());
+    Sessions listed;
+    ChatEngine::instance()->sessions(listed);
+    for (const SessionPtr &session : listed) {
+        if (!session) {
+            qWarning() << "the chat engine listed a null conversation";
+            continue;
+        }
+        const ClusterID &id = session->clusterID();
+        if (id.isUnknowType() || (id.type() == ClusterType::Assistant && userGuidanceRunning()))
+            continue;
+        appendRow(session);
+    }
     if (!userGuidanceRunning()) {
         auto tip = std::make_shared<Session>();
         tip->setFsType(FakeSessionType::AddFriendsTip);
-        m_sessions.push_back(tip);
+        appendRow(tip);
         if (const SessionPtr survey = SurveyManager::instance()->session())
-            m_sessions.push_back(survey);
+            appendRow(survey);
     }
     coursePass();
     auto *contacts = ContactsEngine::instance();
-    for (const SessionPtr &session : m_sessions) {
+    for (Handle handle : m_order) {
+        const SessionPtr &session = m_rows[handle].session;
         const ClusterID &id = session->clusterID();
         if (!m_courseLessons.contains(id))
             m_courseLessons.insert(id, CourseLessons());
@@ -550,9 +667,9 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
         if (isAssistantOrQuestionnaire(id) && userGuidanceRunning())
             continue;
         if (id.type() == ClusterType::Questionnaire) {
-            const auto row = findSession(id);
-            if (row != m_sessions.end())
-                m_sessions.erase(row);
+            const int row = findSession(id);
+            if (row >= 0)
+                dropRow(row);
             kept.push_back(record);
             continue;
         }
@@ -562,19 +679,17 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
             if (const ClusterMemberInfoPtr target = info->targetMember(me))
                 targetUid = target->id;
         }
-        // The same conversation, or the first row of a conversation with that teacher of the school.
-        const auto row = findSessionFuzzy(id, targetUid);
-        if (row != m_sessions.end())
-            m_sessions.erase(row);
+        // The same conversation, or the first row of a conversation with that teacher of the school;
+        // and the same conversation in any case, so that it keeps one row.
+        for (int row = findSessionFuzzy(id, targetUid); row >= 0; row = findSession(id))
+            dropRow(row);
         if (info && info->userConfig)
             record->setIsTop(info->userConfig->isMsgTop);
         if (info && info->isValid(me)) {
-            const quint64 courseId = id.id();
-            const quint64 schoolId = info->schoolId;
-            CourseLessons lessons = getValidLesson(schoolId, courseId);
-            if (!isUnknowLesson(courses->snapshotCourse(courseId), lessons))
-                lessons = courses->courseLessons(schoolId, courseId);
-            setMapCourse2Lessons(ClusterID(courseId, ClusterType::Course), lessons);
+            const ClusterID courseRow(id.id(), ClusterType::Course);
+            const CourseLessons lessons =
+                courseRowLessons(info->schoolId, courses->snapshotCourse(courseRow.id()), courseRow);
+            setMapCourse2Lessons(courseRow, lessons);
             if (!lessons.isEmpty())
                 record->setHelpTime(uint(firstStartTime(lessons)));
         }
@@ -592,8 +707,12 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
         }
         kept.push_back(record);
     }
-    m_sessions.insert(m_sessions.end(), kept.begin(), kept.end());
-    sortSessions();
+    // The rows left are in order and hold none of the new ones: those are merged in, the list is
+    // not sorted again.
+    const size_t first = m_order.size();
+    for (const SessionPtr &record : kept)
+        appendRow(record);
+    mergeAppendedRows(first);
     endResetModel();
     activeChatWith(m_chatWithTimer->isActive());
 }
@@ -606,29 +725,29 @@ void ChatListModel::onUpdateSessions(const Sessions &sessions)
             qWarning() << "updated conversations hold a null record";
             continue;
         }
-        // The engine hands back the records the rows hold: look for the record itself first, which
-        // needs no look into the records.
-        auto it = std::find(m_sessions.begin(), m_sessions.end(), record);
-        if (it == m_sessions.end()) {
-            it = findSession(record->clusterID());
-            if (it == m_sessions.end())
-                continue;
+        // Found by the key the row was placed by: the engine has changed the record already.
+        const int position = findSession(record->clusterID());
+        if (position < 0)
+            continue;
+        Row &row = m_rows[m_order[size_t(position)]];
+        if (row.session != record) {
             // An engine that makes new records: the row takes the new one.
-            *it = record;
+            row.session = record;
+            m_sessionsViewStale = true;
         }
         if (isAssistantOrQuestionnaire(record->clusterID()) && userGuidanceRunning()) {
-            removeSession(it);
+            removeSession(position);
             continue;
         }
-        const int row = int(it - m_sessions.begin());
-        const int last = int(m_sessions.size()) - 1;
-        if (row > 0 && row < last && sessionLessThan(m_sessions[size_t(row - 1)], record)
-            && sessionLessThan(record, m_sessions[size_t(row + 1)])) {
-            repaintRow(row);
+        const ChatListSortKey key = sortKey(*record);
+        const int last = int(m_order.size()) - 1;
+        if (position > 0 && position < last && m_rows[m_order[size_t(position - 1)]].key < key
+            && key < m_rows[m_order[size_t(position + 1)]].key) {
+            row.key = key;
+            repaintRow(position);
             continue;
         }
-        removeSession(it);
-        insertSession(record);
+        replaceSession(position, key);
         bool scroll = m_chatWithTimer->isActive();
         if (!scroll) {
             // The user's own message in the open conversation: follow it to its new place.
@@ -647,9 +766,9 @@ void ChatListModel::onDeleteSessions(const Sessions &sessions)
             qWarning() << "deleted conversations hold a null record";
             continue;
         }
-        const auto row = findSession(record->clusterID());
-        if (row != m_sessions.end())
-            m_sessions.erase(row);
+        const int row = findSession(record->clusterID());
+        if (row >= 0)
+            dropRow(row);
         removeMapCourse2Lessons(record->clusterID());
     }
     endResetModel();
@@ -660,20 +779,19 @@ void ChatListModel::onUpdateContactsInfo(const std::vector<ClusterID> &ids)
 {
     auto *contacts = ContactsEngine::instance();
     for (const ClusterID &id : ids) {
-        const auto it = findSession(id);
-        if (it == m_sessions.end())
+        const int row = findSession(id);
+        if (row < 0)
             continue;
         const ClusterInfoPtr info = contacts->clusterInfo(id, false);
         if (!info || !info->userConfig)
             continue;
-        if (info->userConfig->isMsgTop != (*it)->isTop()) {
-            beginResetModel();
-            (*it)->setIsTop(info->userConfig->isMsgTop);
-            sortSessions();
-            endResetModel();
+        const SessionPtr &session = sessionAt(row);
+        if (info->userConfig->isMsgTop != session->isTop()) {
+            session->setIsTop(info->userConfig->isMsgTop);
+            moveSession(row);
             activeChatWith(id == m_current);
         } else {
-            repaintRow(int(it - m_sessions.begin()));
+            repaintRow(row);
         }
     }
 }
@@ -713,39 +831,35 @@ void ChatListModel::onClusterAvatarChanged(const std::vector<ClusterID> &ids)
 
 void ChatListModel::onDelFriend(const ClusterID &id)
 {
-    const auto it = findSession(id);
-    if (it == m_sessions.end())
+    const int row = findSession(id);
+    if (row < 0)
         return;
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
     if (!info || !info->userConfig)
         return;
     info->userConfig->setMsgFlags(0);
-    beginResetModel();
-    (*it)->setIsTop(false);
-    sortSessions();
-    endResetModel();
+    sessionAt(row)->setIsTop(false);
+    moveSession(row);
     activeChatWith(false);
 }
 
 void ChatListModel::onUpdateTasks(const std::vector<quint64> &courseIds)
 {
-    beginResetModel();
     for (quint64 courseId : courseIds) {
         const ClusterID key(courseId, ClusterType::Course);
         const bool hasTask =
             HomeworkManager::instance()->hasHomework(courseId) || ExamManager::instance()->hasExam(courseId);
-        const auto it = findSession(key);
-        if (it != m_sessions.end()) {
-            (*it)->setHasTask(hasTask);
+        const int row = findSession(key);
+        if (row >= 0) {
+            sessionAt(row)->setHasTask(hasTask);
+            moveSession(row);
         } else if (hasTask) {
             if (const SessionPtr record = ChatEngine::instance()->loadSession(key)) {
                 record->setHasTask(true);
-                m_sessions.push_back(record);
+                insertSession(record);
             }
         }
     }
-    sortSessions();
-    endResetModel();
     activeChatWith(false);
 }
 
@@ -768,11 +882,11 @@ void ChatListModel::closePreviewFile(const ChatMsgPtr &msg, const QString &tip)
 
 void ChatListModel::hideSchoolTeacherSession(const ClusterID &id)
 {
-    const auto it = findSession(id);
-    if (it == m_sessions.end())
+    const int row = findSession(id);
+    if (row < 0)
         return;
     // Every listener hears it, this model too.
-    emit ChatEngine::instance()->deleteSessions({*it});
+    emit ChatEngine::instance()->deleteSessions({sessionAt(row)});
 }
 
 // ---- Courses ----
@@ -785,9 +899,9 @@ bool ChatListModel::hasLesson(const ClusterID &id) const
 
 SnapshotLessonPtr ChatListModel::getLesson(int row, int position) const
 {
-    if (row < 0 || row >= int(m_sessions.size()))
+    if (row < 0 || row >= rowCount())
         return {};
-    const auto entry = m_courseLessons.constFind(m_sessions[size_t(row)]->clusterID());
+    const auto entry = m_courseLessons.constFind(rowAt(row).session->clusterID());
     if (entry == m_courseLessons.constEnd())
         return {};
     const CourseLessons listed = filterLessons(*entry);
@@ -869,10 +983,25 @@ QStringList ChatListModel::setMapCourse2Lessons(const ClusterID &key, const Cour
     return ids;
 }
 
+ClusterID ChatListModel::courseKey(quint64 courseId, const SnapshotCoursePtr &course) const
+{
+    return ClusterID(courseId, isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+}
+
 ClusterID ChatListModel::courseKey(quint64 courseId) const
 {
-    const bool single = isSingleLesson(CourseEngine::instance()->snapshotCourse(courseId));
-    return ClusterID(courseId, single ? ClusterType::SingleLessonCourse : ClusterType::Course);
+    return courseKey(courseId, CourseEngine::instance()->snapshotCourse(courseId));
+}
+
+ChatListModel::CourseLessons ChatListModel::courseRowLessons(quint64 schoolId, const SnapshotCoursePtr &course,
+                                                             const ClusterID &key) const
+{
+    // Every lesson of the course once the user's role in it is known; a one-lesson course keeps
+    // its valid lessons.
+    CourseLessons lessons = getValidLesson(schoolId, key.id());
+    if (key.type() != ClusterType::SingleLessonCourse && !isUnknowLesson(course, lessons))
+        lessons = CourseEngine::instance()->courseLessons(schoolId, key.id());
+    return lessons;
 }
 
 SessionPtr ChatListModel::makeCourseSession(const ClusterID &key, const CourseLessons &lessons) const
@@ -884,27 +1013,35 @@ SessionPtr ChatListModel::makeCourseSession(const ClusterID &key, const CourseLe
     return record;
 }
 
+void ChatListModel::listCourseRow(const ClusterID &key, const CourseLessons &lessons)
+{
+    const int row = findSession(key);
+    if (row < 0)
+        appendRow(makeCourseSession(key, lessons));
+    else
+        sessionAt(row)->setHelpTime(uint(firstStartTime(lessons)));
+}
+
 void ChatListModel::recentLessonCourses(QList<ClusterID> *stale)
 {
     for (const SnapshotCoursePtr &course : CourseEngine::instance()->recentLessonCourses()) {
         if (!course)
             continue;
-        const ClusterID key(course->courseId,
-                            isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+        const ClusterID key = courseKey(course->courseId, course);
         const CourseLessons lessons = getValidLesson(course->schoolId, course->courseId);
         insertMapCourse2Lessons(key, lessons);
-        const auto row = findSession(key);
-        if (row == m_sessions.end()) {
-            if (!lessons.isEmpty())
-                m_sessions.push_back(makeCourseSession(key, lessons));
-        } else if (lessons.isEmpty()) {
-            // The conversation outlives its lessons while the chat engine keeps it.
-            if (!ChatEngine::instance()->session(key))
-                m_sessions.erase(row);
-        } else {
-            (*row)->setHelpTime(uint(firstStartTime(lessons)));
-            if (stale)
+        const int row = findSession(key);
+        if (!lessons.isEmpty()) {
+            listCourseRow(key, lessons);
+            if (row >= 0 && stale)
                 stale->removeAll(key);
+        } else if (row >= 0) {
+            // The conversation outlives its lessons while the chat engine keeps it, and then no
+            // longer sorts by a lesson time.
+            if (ChatEngine::instance()->session(key))
+                sessionAt(row)->setHelpTime(0);
+            else
+                dropRow(row);
         }
     }
 }
@@ -919,11 +1056,7 @@ void ChatListModel::coursePass()
         if (isUnknowLesson(course, lessons) || isSingleLesson(course) || lessons.isEmpty())
             continue;
         const ClusterID key(course->courseId, ClusterType::Course);
-        const auto row = findSession(key);
-        if (row == m_sessions.end())
-            m_sessions.push_back(makeCourseSession(key, lessons));
-        else
-            (*row)->setHelpTime(uint(firstStartTime(lessons)));
+        listCourseRow(key, lessons);
         insertMapCourse2Lessons(key, lessons);
     }
     recentLessonCourses(nullptr);
@@ -949,13 +1082,8 @@ void ChatListModel::onSnapshotCompleted()
         if (unknown || single)
             continue;
         const ClusterID key(course->courseId, ClusterType::Course);
-        if (!lessons.isEmpty()) {
-            const auto row = findSession(key);
-            if (row == m_sessions.end())
-                m_sessions.push_back(makeCourseSession(key, lessons));
-            else
-                (*row)->setHelpTime(uint(firstStartTime(lessons)));
-        }
+        if (!lessons.isEmpty())
+            listCourseRow(key, lessons);
         insertMapCourse2Lessons(key, lessons);
         stale.removeAll(key);
     }
@@ -967,9 +1095,9 @@ void ChatListModel::onSnapshotCompleted()
         if (entry == m_courseLessons.end())
             continue;
         if (key.type() == ClusterType::SingleLessonCourse) {
-            const auto row = findSession(key);
-            if (row != m_sessions.end()) {
-                m_sessions.erase(row);
+            const int row = findSession(key);
+            if (row >= 0) {
+                dropRow(row);
                 qInfo() << "remove session(1)" << key.id();
             }
             qInfo() << "remove session(2)" << key.id();
@@ -985,14 +1113,14 @@ void ChatListModel::onSnapshotCompleted()
         if (!single && (session || (course && !unknown))) {
             entry->clear();
             // Without lessons the row no longer sorts by a lesson time.
-            const auto row = findSession(key);
-            if (row != m_sessions.end())
-                (*row)->setHelpTime(0);
+            const int row = findSession(key);
+            if (row >= 0)
+                sessionAt(row)->setHelpTime(0);
             continue;
         }
-        const auto row = findSession(key);
-        if (row != m_sessions.end()) {
-            m_sessions.erase(row);
+        const int row = findSession(key);
+        if (row >= 0) {
+            dropRow(row);
             qInfo() << "remove session(3)" << key.id();
         }
         qInfo() << "remove session(4) iter.value():" << CourseUtilities::idStrOfLessons(*entry)
@@ -1008,21 +1136,16 @@ void ChatListModel::onSnapshotCompleted()
 
 void ChatListModel::onCourseAdded(quint64 schoolId, quint64 courseId)
 {
-    auto *courses = CourseEngine::instance();
-    const SnapshotCoursePtr course = courses->snapshotCourse(courseId);
-    const ClusterID key(courseId, isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
+    const SnapshotCoursePtr course = CourseEngine::instance()->snapshotCourse(courseId);
+    const ClusterID key = courseKey(courseId, course);
     if (hasSession(key))
         return;
-    CourseLessons lessons = getValidLesson(schoolId, courseId);
-    if (key.type() != ClusterType::SingleLessonCourse && !isUnknowLesson(course, lessons))
-        lessons = courses->courseLessons(schoolId, courseId);
+    const CourseLessons lessons = courseRowLessons(schoolId, course, key);
     if (lessons.isEmpty())
         return;
-    beginResetModel();
-    m_sessions.push_back(makeCourseSession(key, lessons));
+    // The lessons first: the views read them when they hear of the new row.
     insertMapCourse2Lessons(key, lessons);
-    sortSessions();
-    endResetModel();
+    insertSession(makeCourseSession(key, lessons));
     activeChatWith(false);
 }
 
@@ -1032,17 +1155,17 @@ void ChatListModel::onRemoveCourse(quint64 schoolId, quint64 courseId)
     const ClusterID key = courseKey(courseId);
     if (ChatEngine::instance()->session(key))
         return; // the conversation survives the course
-    const auto row = findSession(key);
-    if (row == m_sessions.end())
+    const int row = findSession(key);
+    if (row < 0)
         return;
     dropCourseRow(row, key, courseId);
     activeChatWith(false);
 }
 
-bool ChatListModel::dropCourseRow(Sessions::iterator row, const ClusterID &key, quint64 courseId)
+bool ChatListModel::dropCourseRow(int position, const ClusterID &key, quint64 courseId)
 {
-    const SessionPtr record = *row;
-    removeSession(row);
+    const SessionPtr record = sessionAt(position);
+    removeSession(position);
     removeMapCourse2Lessons(key);
     const ClusterID courseId0(courseId, ClusterType::Course);
     if (m_current != courseId0)
@@ -1055,19 +1178,16 @@ bool ChatListModel::dropCourseRow(Sessions::iterator row, const ClusterID &key, 
 
 bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringList &ids)
 {
-    auto *courses = CourseEngine::instance();
-    const SnapshotCoursePtr course = courses->snapshotCourse(courseId);
-    const ClusterID key(courseId, isSingleLesson(course) ? ClusterType::SingleLessonCourse : ClusterType::Course);
-    CourseLessons lessons = getValidLesson(schoolId, courseId);
-    if (key.type() != ClusterType::SingleLessonCourse && !isUnknowLesson(course, lessons))
-        lessons = courses->courseLessons(schoolId, courseId);
+    const SnapshotCoursePtr course = CourseEngine::instance()->snapshotCourse(courseId);
+    const ClusterID key = courseKey(courseId, course);
+    CourseLessons lessons = courseRowLessons(schoolId, course, key);
     ids = setMapCourse2Lessons(key, lessons);
 
     int caseNo = 0;
-    const auto row = findSession(key);
-    const bool found = row != m_sessions.end();
+    const int row = findSession(key);
+    const bool found = row >= 0;
     if (found) {
-        const SessionPtr record = *row;
+        const SessionPtr record = sessionAt(row);
         const qint64 lessonTime = lessons.isEmpty() ? 0 : firstStartTime(lessons);
         if (lessons.isEmpty() && !ChatEngine::instance()->session(key)) {
             if (dropCourseRow(row, key, courseId)) {
@@ -1077,15 +1197,13 @@ bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringLis
             caseNo += 1;
         } else if (lessons.isEmpty() || qint64(record->helpTime()) != lessonTime) {
             // The row keeps its conversation but moves to the place of its new lesson time.
-            removeSession(row);
             record->setHelpTime(uint(lessonTime));
             Org::SchoolSettingManager::getInstance()->getShoolSettingInfo(schoolId, false);
-            insertSession(record);
+            replaceSession(row, sortKey(*record));
             activeChatWith(false);
             caseNo = lessons.isEmpty() ? 2 : 4;
         } else {
-            repaintRow(int(row - m_sessions.begin()),
-                       {Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole, ChatListRole::SessionRole});
+            repaintRow(row, {Qt::SizeHintRole, Qt::DisplayRole, ChatListRole::LessonsRole, ChatListRole::SessionRole});
             caseNo = 3;
         }
     } else if (!lessons.isEmpty()) {
@@ -1159,23 +1277,20 @@ void ChatListModel::onInClassroomCountChanged(quint64 schoolId, quint64 courseId
     Q_UNUSED(lessonId)
     Q_UNUSED(inClassroom)
     Q_UNUSED(total)
-    const ClusterID key = courseKey(courseId);
-    const auto row = findSession(key);
-    if (row != m_sessions.end())
-        repaintRow(int(row - m_sessions.begin()));
+    repaintRow(findSession(courseKey(courseId)));
 }
 
 void ChatListModel::onStartupClassroom(quint64 courseId, quint64 classroomId, int code)
 {
-    auto entering = m_enteringLessons.find(courseId);
-    if (entering == m_enteringLessons.end()) {
-        m_enteringLessons.insert(courseId, {classroomId});
-    } else if (code == StartingClassroomCode) {
-        if (entering->contains(classroomId))
+    const auto entering = m_enteringLessons.find(courseId);
+    const bool held = entering != m_enteringLessons.end() && entering->contains(classroomId);
+    if (code == StartingClassroomCode) {
+        if (held)
             return;
-        entering->insert(classroomId);
+        m_enteringLessons[courseId].insert(classroomId);
     } else {
-        if (!entering->contains(classroomId))
+        // Only a start under way marks a lesson: a failed one, even the first, leaves it free.
+        if (!held)
             return;
         entering->remove(classroomId);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chatlist/ChatListSortKey.h"
 #include "kivchat_export.h"
 
 #include <KivCommonEngine/ChatMsg.h>
@@ -10,6 +11,7 @@
 #include <KivCourseEngine/SnapshotLesson.h>
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -38,6 +40,11 @@ enum Role : int {
 
 // The one list of the user's conversations, in display order, following the chat, contacts and
 // course engines. A process-wide singleton.
+//
+// Each row keeps the key it is placed by, and a hash leads from a conversation to its row, so a
+// row is found, and its new place too, by binary search, even after the engine changed the
+// record in place; a row that changes place is moved by one shift of small row handles. The
+// list is sorted whole only when it is rebuilt or the course snapshot is taken anew.
 class KIVCHAT_EXPORT ChatListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -49,7 +56,8 @@ public:
     // Deletes the instance later; the next instance() builds a new one.
     static void release();
 
-    const KivEngine::Sessions &sessions() const { return m_sessions; }
+    // The rows' records in display order, as of this call.
+    const KivEngine::Sessions &sessions() const;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -108,15 +116,42 @@ private:
     void init();
     void connectEngines();
 
-    // Rows.
+    // Rows. Positions below count the rows as they are stored; the views' row numbers differ
+    // from them only between the two halves of a re-placing (see m_gap).
+    using Handle = quint32;
+    struct Row
+    {
+        KivEngine::SessionPtr session;
+        // The key the row is placed by. A listed record keeps its ClusterID.
+        ChatListSortKey key;
+    };
+    ChatListSortKey sortKey(const KivEngine::Session &session) const;
+    const Row &rowAt(int row) const; // by the views' row number
+    const KivEngine::SessionPtr &sessionAt(int position) const { return m_rows[m_order[size_t(position)]].session; }
+    // Where the row stands, found by its stored key.
+    int positionOf(Handle handle) const;
+    // Where a row with this key goes once the row at position (-1: none) is taken out.
+    int placeFor(const ChatListSortKey &key, int position) const;
+    Handle newRow(const KivEngine::SessionPtr &session);
+    void shiftRow(int from, int to);
+    void clearRows();
     int indexOf(const KivEngine::ClusterID &id) const;
-    KivEngine::Sessions::iterator findSession(const KivEngine::ClusterID &id);
-    KivEngine::Sessions::iterator findSessionFuzzy(const KivEngine::ClusterID &id, quint64 uid);
+    int findSession(const KivEngine::ClusterID &id) const;
+    int findSessionFuzzy(const KivEngine::ClusterID &id, quint64 uid) const;
     bool hasSession(const KivEngine::ClusterID &id) const;
-    bool sessionLessThan(const KivEngine::SessionPtr &a, const KivEngine::SessionPtr &b) const;
+    // Inside a model reset: rows taken or added without signals; a sort or a merge of the rows
+    // appended from `first` on ends the change.
+    void appendRow(const KivEngine::SessionPtr &session);
+    void dropRow(int position);
     void sortSessions();
+    void mergeAppendedRows(size_t first);
+    // Changes announced row by row. A re-placed row goes where its new key places it: replace
+    // announces the removal of the row and the insertion of its record, move announces a move
+    // (and repaints the row, where it stays too).
     void insertSession(const KivEngine::SessionPtr &session);
-    void removeSession(KivEngine::Sessions::iterator it);
+    void removeSession(int position);
+    void replaceSession(int position, const ChatListSortKey &key);
+    void moveSession(int position);
     void activeChatWith(bool bScroll);
     uint draftTime(const KivEngine::ClusterID &id) const;
     void repaintRow(int row, const QVector<int> &roles = QVector<int>());
@@ -138,10 +173,18 @@ private:
     void removeMapCourse2Lessons(const KivEngine::ClusterID &key);
     // Drops a course row and its lessons; when it was the open conversation, the conversation
     // becomes none and everyone is told the course's session is gone. True in that case.
-    bool dropCourseRow(KivEngine::Sessions::iterator row, const KivEngine::ClusterID &key, quint64 courseId);
+    bool dropCourseRow(int position, const KivEngine::ClusterID &key, quint64 courseId);
     QStringList setMapCourse2Lessons(const KivEngine::ClusterID &key, const CourseLessons &lessons);
+    // The row key of a course: type 100 for a one-lesson course, else 0 (also without a record).
+    KivEngine::ClusterID courseKey(quint64 courseId, const KivEngine::SnapshotCoursePtr &course) const;
     KivEngine::ClusterID courseKey(quint64 courseId) const;
+    // The lessons a course row is given when a course or a lesson changes.
+    CourseLessons courseRowLessons(quint64 schoolId, const KivEngine::SnapshotCoursePtr &course,
+                                   const KivEngine::ClusterID &key) const;
     KivEngine::SessionPtr makeCourseSession(const KivEngine::ClusterID &key, const CourseLessons &lessons) const;
+    // For non-empty lessons, in the passes that sort at their end: a new course row, or the
+    // existing row's lesson time from the first lesson.
+    void listCourseRow(const KivEngine::ClusterID &key, const CourseLessons &lessons);
     void recentLessonCourses(QList<KivEngine::ClusterID> *stale);
     void coursePass();
     // Steps shared by the lesson handlers; false when the course was left alone for having only
@@ -152,7 +195,18 @@ private:
     static ChatListModel *m_pInstance;
 
     KivEngine::ClusterID m_current;
-    KivEngine::Sessions m_sessions;
+    std::vector<Row> m_rows; // by handle; a freed handle is reused
+    std::vector<Handle> m_freeHandles;
+    QHash<KivEngine::ClusterID, Handle> m_handles;
+    std::vector<Handle> m_order; // the rows in display order
+    // False while rows appended inside a reset wait for the sort or merge that ends it: rows are
+    // then looked up one by one.
+    bool m_ordered = true;
+    // Between the removal and the insertion that re-place a row, the views do not see the stored
+    // position m_gap (the row already stands there); -1 otherwise.
+    int m_gap = -1;
+    mutable KivEngine::Sessions m_sessionsView;
+    mutable bool m_sessionsViewStale = true;
     QMap<KivEngine::ClusterID, CourseLessons> m_courseLessons;
     QMap<quint64, QSet<quint64>> m_enteringLessons;
     SessionDraft m_drafts;

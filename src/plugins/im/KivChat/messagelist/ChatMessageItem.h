@@ -180,6 +180,13 @@ protected:
 #define KIV_UNFINISHED_ROW KIV_UNFINISHED_ROW_PAINTED_(false)
 #define KIV_UNFINISHED_ROW_WITH_QUOTE KIV_UNFINISHED_ROW_PAINTED_(true)
 #define KIV_UNFINISHED_ROW_TEXT                                                                                        \
+public:                                                                                                                \
+    /* What the stand-in shows. */                                                                                     \
+    QString standInText() const                                                                                        \
+    {                                                                                                                  \
+        return m_text;                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
 private:                                                                                                               \
     QString m_text;
 

@@ -125,10 +125,8 @@ private slots:
 
     void fileGroup_data();
     void fileGroup();
-    void fileSuffix_data();
-    void fileSuffix();
-    void fileIconOfName_data();
-    void fileIconOfName();
+    void fileSuffixAndIcon_data();
+    void fileSuffixAndIcon();
 
     void emojiLineMeasuresWhatItWouldInsert_data();
     void emojiLineMeasuresWhatItWouldInsert();
@@ -244,43 +242,25 @@ void TestCommon::fileGroup()
     QVERIFY2(QFile::exists(icon), qPrintable(icon));
 }
 
-void TestCommon::fileSuffix_data()
+void TestCommon::fileSuffixAndIcon_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("last suffix") << "photos.tar.gz"
-                                 << "gz";
-    QTest::newRow("case kept") << "Report.PDF"
-                               << "PDF";
-    QTest::newRow("no dot") << "README"
-                            << "";
-    QTest::newRow("dot at the end") << "draft."
-                                    << "";
-    QTest::newRow("dot at the start") << ".profile"
-                                      << "profile";
+    QTest::addColumn<QString>("icon"); // of the suffix in lower case
+    const QString dir = QStringLiteral(":/chat/images/chat/");
+    QTest::newRow("last suffix") << QStringLiteral("photos.tar.gz") << QStringLiteral("gz") << dir + "file_default.svg";
+    QTest::newRow("case kept") << QStringLiteral("Report.PDF") << QStringLiteral("PDF") << dir + "file_pdf.svg";
+    QTest::newRow("no dot") << QStringLiteral("README") << QString() << dir + "file_default.svg";
+    QTest::newRow("dot at the end") << QStringLiteral("draft.") << QString() << dir + "file_default.svg";
+    QTest::newRow("dot at the start") << QStringLiteral(".epub") << QStringLiteral("epub") << dir + "file_epub.svg";
 }
 
-void TestCommon::fileSuffix()
+void TestCommon::fileSuffixAndIcon()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, suffix);
-    QCOMPARE(KivChat::fileSuffix(fileName), suffix);
-}
-
-void TestCommon::fileIconOfName_data()
-{
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("icon");
-    QTest::newRow("suffix in capitals") << "Report.PDF"
-                                        << ":/chat/images/chat/file_pdf.svg";
-    QTest::newRow("no suffix") << "README"
-                               << ":/chat/images/chat/file_default.svg";
-}
-
-void TestCommon::fileIconOfName()
-{
-    QFETCH(QString, fileName);
     QFETCH(QString, icon);
+    QCOMPARE(KivChat::fileSuffix(fileName), suffix);
     QCOMPARE(KivChat::fileIconOfName(fileName), icon);
 }
 

@@ -242,17 +242,26 @@ QRect colourBounds(const QImage &image, const QColor &colour, const QRect &area)
     return bounds;
 }
 
-QPair<int, int> inkColumns(const QImage &image, const QRect &area, const QColor &background)
+namespace {
+
+// First and last column (Qt::Horizontal) or row with a pixel other than the background.
+QPair<int, int> inkSpan(const QImage &image, const QRect &area, const QColor &background, Qt::Orientation along)
 {
+    const QRect a = area.intersected(image.rect());
+    const bool columns = along == Qt::Horizontal;
+    const int outerFirst = columns ? a.left() : a.top();
+    const int outerLast = columns ? a.right() : a.bottom();
+    const int innerFirst = columns ? a.top() : a.left();
+    const int innerLast = columns ? a.bottom() : a.right();
     int first = -1;
     int last = -1;
-    const QRect a = area.intersected(image.rect());
-    for (int x = a.left(); x <= a.right(); ++x) {
-        for (int y = a.top(); y <= a.bottom(); ++y) {
-            if (image.pixelColor(x, y) != background) {
+    for (int outer = outerFirst; outer <= outerLast; ++outer) {
+        for (int inner = innerFirst; inner <= innerLast; ++inner) {
+            const QPoint p = columns ? QPoint(outer, inner) : QPoint(inner, outer);
+            if (image.pixelColor(p) != background) {
                 if (first < 0)
-                    first = x;
-                last = x;
+                    first = outer;
+                last = outer;
                 break;
             }
         }
@@ -260,22 +269,16 @@ QPair<int, int> inkColumns(const QImage &image, const QRect &area, const QColor 
     return qMakePair(first, last);
 }
 
+} // namespace
+
+QPair<int, int> inkColumns(const QImage &image, const QRect &area, const QColor &background)
+{
+    return inkSpan(image, area, background, Qt::Horizontal);
+}
+
 QPair<int, int> inkRows(const QImage &image, const QRect &area, const QColor &background)
 {
-    int first = -1;
-    int last = -1;
-    const QRect a = area.intersected(image.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y) {
-        for (int x = a.left(); x <= a.right(); ++x) {
-            if (image.pixelColor(x, y) != background) {
-                if (first < 0)
-                    first = y;
-                last = y;
-                break;
-            }
-        }
-    }
-    return qMakePair(first, last);
+    return inkSpan(image, area, background, Qt::Vertical);
 }
 
 const QList<RowKind> &rowKinds()

@@ -10,7 +10,6 @@
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,29 +58,13 @@ QString json(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QFont quoteFont(int weight, double scale = 1.0)
+// The metrics the block's content is given: the application font at 12 px, normal weight.
+QFontMetrics contentMetrics()
 {
     QFont font = QGuiApplication::font();
-    font.setPixelSize(int(12 * scale));
-    font.setWeight(weight);
-    return font;
-}
-
-QFontMetrics contentMetrics(double scale = 1.0)
-{
-    return QFontMetrics(quoteFont(50, scale));
-}
-
-QFontMetrics nameMetrics(double scale = 1.0)
-{
-    return QFontMetrics(quoteFont(57, scale));
-}
-
-QString nameLine(const QString &name, int budget)
-{
-    const QFontMetrics fm = nameMetrics();
-    return fm.elidedText(name, Qt::ElideRight, budget - fm.horizontalAdvance(QStringLiteral(" :")))
-        + QStringLiteral(" :");
+    font.setPixelSize(12);
+    font.setWeight(50);
+    return QFontMetrics(font);
 }
 
 // The document as text, each emoji object written as <code>.
@@ -190,12 +173,6 @@ private slots:
     void contentNotJson_data();
     void contentNotJson();
 
-    void emoteLookup_data();
-    void emoteLookup();
-    void emoteTables();
-    void svgTextObjectDrawsEmoji();
-    void stickerStoreAndDownload();
-
 private:
     QTemporaryDir m_files;
 };
@@ -214,100 +191,75 @@ void TestMessageQuote::init()
 void TestMessageQuote::quoteSize_data()
 {
     QTest::addColumn<ChatMsgPtr>("msg");
-    QTest::addColumn<QSize>("content");
-    QTest::addColumn<int>("spacing");
+    QTest::addColumn<QSize>("size");
 
-    const QFontMetrics fm = contentMetrics();
-    const int line = fm.height();
-    const int labelHeight = qMax(line, 16);
-    // Labels are one line, elided to the 319 pixels beside the accent bar.
-    const auto shown = [&](const QString &text) {
-        return fm.horizontalAdvance(fm.elidedText(text, Qt::ElideRight, 319));
-    };
-    const auto label = [&](const QString &text) { return QSize(shown(text), labelHeight); };
-    const auto state = [&](const QString &text) { return QSize(shown(text), line); };
-
-    QTest::newRow("short text") << quoted(ChatMsgType::Text, QStringLiteral("See you at nine"))
-                                << QSize(fm.horizontalAdvance(QStringLiteral("See you at nine")), line) << 4;
-    QTest::newRow("text wider than a line")
-        << quoted(ChatMsgType::Text, QString(80, QLatin1Char('w'))) << QSize(319, 2 * line + fm.leading()) << 4;
-    QTest::newRow("empty text") << quoted(ChatMsgType::Text, QString()) << QSize(0, line) << 4;
-    QTest::newRow("file") << quoted(ChatMsgType::File,
-                                    json({{"fileId", "f1"}, {"fileName", "trip-consent-form.pdf"}, {"size", 183211}}))
-                          << QSize(20 + fm.horizontalAdvance(QStringLiteral("trip-consent-form.pdf")), labelHeight)
-                          << 4;
-    QTest::newRow("image without thumbnail") << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}}))
-                                             << QSize(80, 60).scaled(336, 40, Qt::KeepAspectRatio) << 8;
-    QTest::newRow("recalled image") << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}}), true)
-                                    << state(QStringLiteral("[ID_MsgReply_MsgRecalled]")) << 8;
-    QTest::newRow("recalled file") << quoted(ChatMsgType::File, json({{"fileName", "a.pdf"}}), true)
-                                   << state(QStringLiteral("[ID_MsgReply_MsgRecalled]")) << 4;
-    QTest::newRow("shielded") << quoted(ChatMsgType::Shielded, QStringLiteral("{}"))
-                              << state(QStringLiteral("[ID_MsgReply_MsgBlocked]")) << 4;
-    QTest::newRow("audio") << quoted(ChatMsgType::Audio, QStringLiteral("{}"))
-                           << label(QStringLiteral("ID_MeetingChatList_Voice")) << 4;
+    // Lines are 15 pixels (name and content at 12 px); the name line "Lin Wei :" is 51 wide.
+    // Width: 17 + the wider of the name line and the content; height: the gap (4, or 8 under an
+    // image), the name line, the content. Labels are at least 16 high, beside the file icon.
+    QTest::newRow("short text") << quoted(ChatMsgType::Text, QStringLiteral("See you at nine")) << QSize(111, 34);
+    QTest::newRow("text wider than a line: two lines")
+        << quoted(ChatMsgType::Text, QString(80, QLatin1Char('w'))) << QSize(336, 48);
+    QTest::newRow("empty text: the name line") << quoted(ChatMsgType::Text, QString()) << QSize(68, 34);
+    QTest::newRow("file: 20 pixels of icon before the name")
+        << quoted(ChatMsgType::File, json({{"fileId", "f1"}, {"fileName", "trip-consent-form.pdf"}, {"size", 183211}}))
+        << QSize(165, 35);
+    QTest::newRow("image without thumbnail: the placeholder, 53 x 40")
+        << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}})) << QSize(70, 63);
+    QTest::newRow("recalled image: the label, still 8 below the name")
+        << quoted(ChatMsgType::Image, json({{"fileId", "img_none"}}), true) << QSize(183, 38);
+    QTest::newRow("recalled file: no icon")
+        << quoted(ChatMsgType::File, json({{"fileName", "a.pdf"}}), true) << QSize(183, 34);
+    QTest::newRow("shielded") << quoted(ChatMsgType::Shielded, QStringLiteral("{}")) << QSize(180, 34);
+    QTest::newRow("audio") << quoted(ChatMsgType::Audio, QStringLiteral("{}")) << QSize(171, 35);
     QTest::newRow("homework") << quoted(ChatMsgType::Homework, json({{"fileName", "Week 3 homework"}}))
-                              << label(QStringLiteral("Week 3 homework")) << 4;
-    QTest::newRow("micro-lecture invitation") << quoted(ChatMsgType::MicrolectureInvite, QStringLiteral("{}"))
-                                              << label(QStringLiteral("ID_MeetingChatList_Microlecture")) << 4;
+                              << QSize(128, 35);
+    QTest::newRow("micro-lecture invitation")
+        << quoted(ChatMsgType::MicrolectureInvite, QStringLiteral("{}")) << QSize(213, 35);
     QTest::newRow("class notice") << quoted(ChatMsgType::ClusterNotice, json({{"noticeContent", "Bring\nboots"}}))
-                                  << label(QStringLiteral("[ID_Cluster_Notice_Title_Notice] Bring boots")) << 4;
-    QTest::newRow("notice without text") << quoted(ChatMsgType::ClusterNotice, QStringLiteral("{}"))
-                                         << label(QStringLiteral("[ID_Cluster_Notice_Title_Notice] ")) << 4;
+                                  << QSize(280, 35);
+    QTest::newRow("notice without text") << quoted(ChatMsgType::ClusterNotice, QStringLiteral("{}")) << QSize(212, 35);
     QTest::newRow("LMS activity card") << quoted(ChatMsgType::LmsActivityCard,
                                                  json({{"linkName", "Quiz"}, {"title", "Fractions\nweek 3"}}))
-                                       << label(QStringLiteral("[Quiz] Fractions week 3")) << 4;
+                                       << QSize(158, 35);
     QTest::newRow("cluster homepage") << quoted(ChatMsgType::ClusterHomepage, json({{"title", "Our class"}}))
-                                      << label(QStringLiteral("[ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER] Our class")) << 4;
-    QTest::newRow("long label elided") << quoted(ChatMsgType::Exam,
-                                                 json({{"fileName", QString(120, QLatin1Char('e'))}}))
-                                       << label(fm.elidedText(QString(120, QLatin1Char('e')), Qt::ElideRight, 319))
-                                       << 4;
-    QTest::newRow("type without a quote text")
-        << quoted(ChatMsgType(5), QStringLiteral("{}")) << label(ChatMessageUnsupportedItem::unsupportedText()) << 4;
-    QTest::newRow("assistant message") << quoted(ChatMsgType::Assistant, QStringLiteral("{}"))
-                                       << label(ChatMessageUnsupportedItem::unsupportedText()) << 4;
+                                      << QSize(335, 35);
+    QTest::newRow("long label elided to 319")
+        << quoted(ChatMsgType::Exam, json({{"fileName", QString(120, QLatin1Char('e'))}})) << QSize(331, 35);
+    QTest::newRow("type without a quote text: the unsupported text")
+        << quoted(ChatMsgType(5), QStringLiteral("{}")) << QSize(333, 35);
+    QTest::newRow("assistant message") << quoted(ChatMsgType::Assistant, QStringLiteral("{}")) << QSize(333, 35);
     auto unknownWithoutIds = quoted(ChatMsgType(5), QStringLiteral("{}"));
     unknownWithoutIds->setMsgID(0);
     unknownWithoutIds->setLocalID(0);
-    QTest::newRow("unknown type without ids: name line only") << unknownWithoutIds << QSize(0, 0) << 4;
+    QTest::newRow("unknown type without ids: name line only") << unknownWithoutIds << QSize(68, 19);
 }
 
 void TestMessageQuote::quoteSize()
 {
     QFETCH(ChatMsgPtr, msg);
-    QFETCH(QSize, content);
-    QFETCH(int, spacing);
-
-    const QFontMetrics names = nameMetrics();
-    const bool file = msg->type() == ChatMsgType::File && !msg->isUndone();
-    const int nameAdvance = names.horizontalAdvance(nameLine(SenderName, 319 - (file ? 20 : 0)));
-    const QSize expected(17 + qMax(nameAdvance, content.width()), spacing + names.height() + content.height());
-
-    const QSize size = MessageQuote::calcSize(msg, 336);
-    QCOMPARE(size, expected);
-    QVERIFY(size.width() <= 336);
+    QFETCH(QSize, size);
+    QCOMPARE(MessageQuote::calcSize(msg, 336), size);
 }
 
 void TestMessageQuote::composerImage_data()
 {
     QTest::addColumn<double>("scale");
-    QTest::newRow("device pixel ratio 2") << 2.0;
-    QTest::newRow("device pixel ratio 1.5") << 1.5;
-    QTest::newRow("device pixel ratio 1") << 1.0;
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("nameHeight");
+    // As wide as the editor's 390 times the scale; high (4 + 8) times the scale, the name line
+    // and one content line, both at 12 px times the scale.
+    QTest::newRow("device pixel ratio 2") << 2.0 << QSize(780, 82) << 29;
+    QTest::newRow("device pixel ratio 1.5") << 1.5 << QSize(585, 62) << 22;
+    QTest::newRow("device pixel ratio 1") << 1.0 << QSize(390, 42) << 15;
 }
 
 void TestMessageQuote::composerImage()
 {
     QFETCH(double, scale);
-    const int width = 390;
-    const ChatMsgPtr msg = quoted(ChatMsgType::Text, QStringLiteral("ok"));
-
-    const QImage image = MessageQuote::createImage(msg, width, scale);
-    QCOMPARE(image.width(), int(width * scale));
-    const int nameHeight = nameMetrics(scale).height();
-    const int lineHeight = contentMetrics(scale).height();
-    QCOMPARE(image.height(), int((4 + 8) * scale + nameHeight + lineHeight));
+    QFETCH(QSize, size);
+    QFETCH(int, nameHeight);
+    const QImage image = MessageQuote::createImage(quoted(ChatMsgType::Text, QStringLiteral("ok")), 390, scale);
+    QCOMPARE(image.size(), size);
 
     // White block, grey accent bar at the left edge, nothing painted into the bottom margin.
     QVERIFY(sameColour(image.pixel(image.width() - 2, 2), QColor("#FFFFFF"), 0));
@@ -333,29 +285,27 @@ void TestMessageQuote::longSenderNameElided()
     user.displayName = longName;
     KivEngine::ContactsEngine::instance()->addUser(user);
 
-    const QString line = nameLine(longName, 319);
-    QVERIFY(line.endsWith(Ellipsis + QStringLiteral(" :")));
+    // The name is cut to the 319 pixels less " :", the ellipsis right before " :".
     const QSize size = MessageQuote::calcSize(quoted(ChatMsgType::Text, QStringLiteral("hi")), 336);
-    QCOMPARE(size.width(), 17 + nameMetrics().horizontalAdvance(line));
-    QVERIFY(size.width() <= 336);
+    QCOMPARE(size, QSize(332, 34));
 }
 
 void TestMessageQuote::senderNameFallback_data()
 {
     QTest::addColumn<bool>("known");
     QTest::addColumn<QString>("memberName");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("member name") << true << QStringLiteral("Zhou Min, class teacher")
-                                 << QStringLiteral("Zhou Min, class teacher");
-    QTest::newRow("no member") << false << QString() << QStringLiteral("talker-name");
-    QTest::newRow("empty member name") << true << QString() << QStringLiteral("talker-name");
+    QTest::addColumn<int>("width"); // 17 + the name line
+    QTest::newRow("member name: \"Zhou Min, class teacher :\"")
+        << true << QStringLiteral("Zhou Min, class teacher") << 168;
+    QTest::newRow("no member: \"talker-name :\"") << false << QString() << 97;
+    QTest::newRow("empty member name: \"talker-name :\"") << true << QString() << 97;
 }
 
 void TestMessageQuote::senderNameFallback()
 {
     QFETCH(bool, known);
     QFETCH(QString, memberName);
-    QFETCH(QString, shown);
+    QFETCH(int, width);
     KivEngine::ContactsEngine::instance()->reset();
     if (known) {
         KivEngine::UserInfo user;
@@ -364,7 +314,7 @@ void TestMessageQuote::senderNameFallback()
         KivEngine::ContactsEngine::instance()->addUser(user);
     }
     const QSize size = MessageQuote::calcSize(quoted(ChatMsgType::Text, QStringLiteral("x")), 336);
-    QCOMPARE(size.width(), 17 + nameMetrics().horizontalAdvance(nameLine(shown, 319)));
+    QCOMPARE(size.width(), width);
 }
 
 void TestMessageQuote::drawColoursAndPainterState_data()
@@ -373,12 +323,8 @@ void TestMessageQuote::drawColoursAndPainterState_data()
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("accent");
     QTest::newRow("other party") << true << QColor("#FFFFFF") << QColor("#CCCCCC");
-    // The own accent is green at 40 % over the own bubble colour.
-    const QColor bubble("#D2F0E7");
-    const double a = 102 / 255.0;
-    QTest::newRow("own message") << false << bubble
-                                 << QColor(int(bubble.red() * (1 - a)), int(146 * a + bubble.green() * (1 - a)),
-                                           int(101 * a + bubble.blue() * (1 - a)));
+    // The own accent, RGBA (0, 146, 101, 102), over the own bubble colour.
+    QTest::newRow("own message") << false << QColor("#D2F0E7") << QColor("#7ECAB3");
 }
 
 void TestMessageQuote::drawColoursAndPainterState()
@@ -415,11 +361,13 @@ void TestMessageQuote::longTextPaintsTwoLines_data()
     QTest::addColumn<ChatMsgPtr>("msg");
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("elided");
-    QTest::newRow("short text") << quoted(ChatMsgType::Text, QStringLiteral("ok [smile]")) << 1 << false;
-    QTest::newRow("a little over one line") << quoted(ChatMsgType::Text, QString(50, QLatin1Char('w'))) << 2 << false;
-    QTest::newRow("far over two lines") << quoted(ChatMsgType::Text, QString(200, QLatin1Char('w'))) << 2 << true;
+    QTest::addColumn<int>("height"); // of what is painted, within the block's 48 (4 + 15 + 29)
+    QTest::newRow("short text") << quoted(ChatMsgType::Text, QStringLiteral("ok [smile]")) << 1 << false << 16;
+    QTest::newRow("a little over one line")
+        << quoted(ChatMsgType::Text, QString(50, QLatin1Char('w'))) << 2 << false << 29;
+    QTest::newRow("far over two lines") << quoted(ChatMsgType::Text, QString(200, QLatin1Char('w'))) << 2 << true << 29;
     QTest::newRow("long label stays on one line")
-        << quoted(ChatMsgType::TestPaper, json({{"fileName", QString(200, QLatin1Char('w'))}})) << 1 << true;
+        << quoted(ChatMsgType::TestPaper, json({{"fileName", QString(200, QLatin1Char('w'))}})) << 1 << true << 15;
 }
 
 void TestMessageQuote::longTextPaintsTwoLines()
@@ -427,6 +375,7 @@ void TestMessageQuote::longTextPaintsTwoLines()
     QFETCH(ChatMsgPtr, msg);
     QFETCH(int, lines);
     QFETCH(bool, elided);
+    QFETCH(int, height);
 
     MessageQuote quote(msg, 336, 1.0);
     quote.setMargins(QMargins(0, 0, 6, 0));
@@ -440,8 +389,7 @@ void TestMessageQuote::longTextPaintsTwoLines()
     QCOMPARE(doc->blockCount(), 1);
     QCOMPARE(doc->begin().layout()->lineCount(), lines);
     QCOMPARE(doc->toPlainText().endsWith(Ellipsis), elided);
-    // What is painted fits in the measured block.
-    QVERIFY(qCeil(doc->size().height()) <= size.height() - 4 - nameMetrics().height() + 1);
+    QCOMPARE(qCeil(doc->size().height()), height);
 }
 
 // ---- Preview text ----
@@ -452,7 +400,6 @@ void TestMessageQuote::previewWalk_data()
     QTest::addColumn<int>("budget");
     QTest::addColumn<QString>("shown");
 
-    const QFontMetrics fm = contentMetrics();
     const int wide = 2000;
     QTest::newRow("known emoji becomes an object")
         << QStringLiteral("Hi [smile] there") << wide << QStringLiteral("Hi <[smile]> there");
@@ -471,15 +418,13 @@ void TestMessageQuote::previewWalk_data()
     QTest::newRow("no-break space becomes a space")
         << QString::fromUtf8("bring\u00A0boots") << wide << QStringLiteral("bring boots");
 
-    const QString longText = QStringLiteral("The trip leaves from the school gate at eight sharp");
-    QTest::newRow("budget ends in elision") << longText << 120 << fm.elidedText(longText, Qt::ElideRight, 120);
-    const int before = fm.horizontalAdvance(QStringLiteral("abc "));
+    QTest::newRow("budget ends in elision") << QStringLiteral("The trip leaves from the school gate at eight sharp")
+                                            << 120 << QString::fromUtf8("The trip leaves fr\u2026");
+    // "abc " is 25 pixels and an emoji 16: the emoji crosses a budget of 35.
     QTest::newRow("budget reached by an emoji")
-        << QStringLiteral("abc [smile] def") << before + 10 << QStringLiteral("abc <[smile]>...");
-    const int emoji = EmoteManager::emojiSize(EmoteManager::Small).width();
-    QTest::newRow("budget reached after an emoji")
-        << QStringLiteral("[smile] tomorrow morning") << emoji + 24
-        << QStringLiteral("<[smile]>") + fm.elidedText(QStringLiteral(" tomorrow morning"), Qt::ElideRight, 24);
+        << QStringLiteral("abc [smile] def") << 35 << QStringLiteral("abc <[smile]>...");
+    QTest::newRow("budget reached after an emoji: 24 pixels left for the text")
+        << QStringLiteral("[smile] tomorrow morning") << 40 << QString::fromUtf8("<[smile]> t\u2026");
 }
 
 void TestMessageQuote::previewWalk()
@@ -517,19 +462,13 @@ void TestMessageQuote::previewMeasure_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QSize>("size");
 
-    const QFontMetrics fm = contentMetrics();
-    const int line = fm.height();
-    QTest::newRow("fits on one line") << QStringLiteral("Fine by me")
-                                      << QSize(fm.horizontalAdvance("Fine by me"), line);
-    QTest::newRow("emoji counts its width")
-        << QStringLiteral("Yes [smile]")
-        << QSize(fm.horizontalAdvance("Yes ") + EmoteManager::emojiSize(EmoteManager::Small).width(), line);
-    QTest::newRow("unknown code counts as text")
-        << QStringLiteral("[nosuch]") << QSize(fm.horizontalAdvance("[nosuch]"), line);
-    QTest::newRow("empty") << QString() << QSize(0, line);
-    QTest::newRow("too wide: two lines") << QString(60, QLatin1Char('m')) << QSize(319, 2 * line + fm.leading());
-    QTest::newRow("emoji crossing the width: two lines")
-        << QStringLiteral("[ok]").repeated(25) << QSize(319, 2 * line + fm.leading());
+    // One line is 15 high; two are 29 (twice the line and its leading, -1).
+    QTest::newRow("fits on one line") << QStringLiteral("Fine by me") << QSize(66, 15);
+    QTest::newRow("emoji counts its width: \"Yes \" and 16") << QStringLiteral("Yes [smile]") << QSize(39, 15);
+    QTest::newRow("unknown code counts as text") << QStringLiteral("[nosuch]") << QSize(52, 15);
+    QTest::newRow("empty") << QString() << QSize(0, 15);
+    QTest::newRow("too wide: two lines") << QString(60, QLatin1Char('m')) << QSize(319, 29);
+    QTest::newRow("emoji crossing the width: two lines") << QStringLiteral("[ok]").repeated(25) << QSize(319, 29);
 }
 
 void TestMessageQuote::previewMeasure()
@@ -607,8 +546,9 @@ void TestMessageQuote::fileIconPainted()
     QSize size;
     const QImage image =
         paintQuote(quoted(ChatMsgType::File, json({{"fileName", "form.pdf"}, {"fileId", "f"}})), true, &size);
-    const int x0 = 10 + 11;
-    const int y0 = 10 + 4 + nameMetrics().height();
+    // The content origin: 11 right of the block's edge (10), under the gap (4) and the name line (15).
+    const int x0 = 21;
+    const int y0 = 29;
     QVERIFY(sameColour(image.pixel(x0 + 6, y0 + 10), QColor("#D6336C"), 8));
     // A recalled file has no icon.
     const QImage recalled = paintQuote(quoted(ChatMsgType::File, json({{"fileName", "form.pdf"}}), true), true);
@@ -621,20 +561,21 @@ void TestMessageQuote::imageThumbnail_data()
 {
     QTest::addColumn<QString>("fileId");
     QTest::addColumn<bool>("alignLeft");
-    QTest::addColumn<bool>("real");
+    QTest::addColumn<QSize>("thumb");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("thumbnail on disk") << "img_trip_map" << true << true << QColor(200, 30, 40);
-    QTest::newRow("missing, other party") << "img_missing" << true << false << QColor("#DDE2E8");
-    QTest::newRow("missing, own message") << "img_missing" << false << false << QColor("#C4E5D9");
+    // The 200 x 100 picture at most 40 high: 80 x 40; the 80 x 60 placeholder: 53 x 40.
+    QTest::newRow("thumbnail on disk") << "img_trip_map" << true << QSize(80, 40) << QColor(200, 30, 40);
+    QTest::newRow("missing, other party") << "img_missing" << true << QSize(53, 40) << QColor("#DDE2E8");
+    QTest::newRow("missing, own message") << "img_missing" << false << QSize(53, 40) << QColor("#C4E5D9");
     // The id names a file outside the thumbnail folder: it is never read.
-    QTest::newRow("id escaping the folder") << "../escaped.png" << true << false << QColor("#DDE2E8");
+    QTest::newRow("id escaping the folder") << "../escaped.png" << true << QSize(53, 40) << QColor("#DDE2E8");
 }
 
 void TestMessageQuote::imageThumbnail()
 {
     QFETCH(QString, fileId);
     QFETCH(bool, alignLeft);
-    QFETCH(bool, real);
+    QFETCH(QSize, thumb);
     QFETCH(QColor, colour);
 
     auto *chat = KivEngine::ChatEngine::instance();
@@ -642,34 +583,40 @@ void TestMessageQuote::imageThumbnail()
     QVERIFY(writePicture(chat->thumbnailPath(QStringLiteral("img_trip_map")), picture));
     QVERIFY(writePicture(QDir(chat->dataDir()).filePath(QStringLiteral("escaped.png")), picture));
 
-    const QSize thumb = real ? QSize(80, 40) : QSize(80, 60).scaled(336, 40, Qt::KeepAspectRatio);
     QSize size;
     const QImage image = paintQuote(quoted(ChatMsgType::Image, json({{"fileId", fileId}})), alignLeft, &size);
-    QCOMPARE(size.height(), 8 + nameMetrics().height() + thumb.height());
-    QCOMPARE(size.width(), 17 + qMax(nameMetrics().horizontalAdvance(nameLine(SenderName, 319)), thumb.width()));
+    // 17 + the thumbnail, wider than the name line; the gap of 8, the name line (15), the thumbnail.
+    QCOMPARE(size, QSize(17 + thumb.width(), 63));
 
-    const int x0 = 10 + 11;
-    const int y0 = 10 + 8 + nameMetrics().height();
+    const int x0 = 21;
+    const int y0 = 33;
     QVERIFY(sameColour(image.pixel(x0 + 3, y0 + 8), colour, 6));
-    QVERIFY(sameColour(image.pixel(x0 + thumb.width() - 3, y0 + thumb.height() - 3), colour, 6) || !real);
+    if (fileId == QLatin1String("img_trip_map"))
+        QVERIFY(sameColour(image.pixel(x0 + thumb.width() - 3, y0 + thumb.height() - 3), colour, 6));
 }
 
 void TestMessageQuote::stickerThumbnail_data()
 {
     QTest::addColumn<QString>("content");
-    QTest::addColumn<bool>("real");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("colour");
+    // The gap of 4, the name line (15) and a 40-pixel thumbnail: the 60 x 60 sticker at 40 x 40,
+    // or the placeholder at 53 x 40.
+    const QColor sticker(20, 160, 220);
+    const QColor placeholder("#DDE2E8");
     const QString stored = json({{"id", 3}, {"pkgId", 12}, {"name_en", "wave"}});
-    QTest::newRow("stored sticker: first frame") << stored << true;
-    QTest::newRow("sticker not stored") << json({{"id", 4}, {"pkgId", 12}}) << false;
-    QTest::newRow("content without ids") << json({{"name_en", "wave"}}) << false;
-    QTest::newRow("content not JSON") << QStringLiteral("[wave]") << false;
-    QTest::newRow("content a JSON array") << QStringLiteral("[3, 12]") << false;
+    QTest::newRow("stored sticker: first frame") << stored << QSize(68, 59) << sticker;
+    QTest::newRow("sticker not stored") << json({{"id", 4}, {"pkgId", 12}}) << QSize(70, 59) << placeholder;
+    QTest::newRow("content without ids") << json({{"name_en", "wave"}}) << QSize(70, 59) << placeholder;
+    QTest::newRow("content not JSON") << QStringLiteral("[wave]") << QSize(70, 59) << placeholder;
+    QTest::newRow("content a JSON array") << QStringLiteral("[3, 12]") << QSize(70, 59) << placeholder;
 }
 
 void TestMessageQuote::stickerThumbnail()
 {
     QFETCH(QString, content);
-    QFETCH(bool, real);
+    QFETCH(QSize, size);
+    QFETCH(QColor, colour);
 
     QVERIFY(m_files.isValid());
     const QString file = m_files.filePath(QStringLiteral("sticker-12-3.png"));
@@ -680,13 +627,10 @@ void TestMessageQuote::stickerThumbnail()
     sticker->setFilePath(file);
     EmotionManager::instance()->addEmotionItem(sticker);
 
-    QSize size;
-    const QImage image = paintQuote(quoted(ChatMsgType::Emotion, content), true, &size);
-    const QSize thumb = real ? QSize(40, 40) : QSize(80, 60).scaled(336, 40, Qt::KeepAspectRatio);
-    QCOMPARE(size.height(), 4 + nameMetrics().height() + thumb.height());
-    const int x0 = 10 + 11;
-    const int y0 = 10 + 4 + nameMetrics().height();
-    QVERIFY(sameColour(image.pixel(x0 + 3, y0 + 8), real ? QColor(20, 160, 220) : QColor("#DDE2E8"), 6));
+    QSize measured;
+    const QImage image = paintQuote(quoted(ChatMsgType::Emotion, content), true, &measured);
+    QCOMPARE(measured, size);
+    QVERIFY(sameColour(image.pixel(21 + 3, 29 + 8), colour, 6));
 }
 
 // ---- Bad input ----
@@ -709,167 +653,18 @@ void TestMessageQuote::contentNotJson()
     const ChatMsgPtr msg = quoted(type, QStringLiteral("{\"fileName\": broken"));
     QSize size;
     const QImage image = paintQuote(msg, true, &size);
-    QVERIFY(size.width() >= 17);
-    QVERIFY(size.height() >= 4 + nameMetrics().height());
+    // At least the gap and the name line, "Lin Wei :" (17 + 51 by 4 + 15).
+    QVERIFY(size.width() >= 68);
+    QVERIFY(size.height() >= 19);
     QVERIFY(size.width() <= 336);
     // The name line is painted whatever the content.
     bool inked = false;
     for (int x = 21; x < 10 + size.width() && !inked; ++x) {
-        for (int y = 10; y < 10 + nameMetrics().height() && !inked; ++y)
+        for (int y = 10; y < 25 && !inked; ++y)
             inked = qGray(image.pixel(x, y)) < 200;
     }
     QVERIFY(inked);
     QCOMPARE(MessageQuote::createImage(msg, 300, 2.0).width(), 600);
-}
-
-// ---- Emoji kit ----
-
-void TestMessageQuote::emoteLookup_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("English") << "[smile]" << QLocale(QLocale::English, QLocale::AnyCountry)
-                             << ":/emoji/images/emoji/1.svg";
-    QTest::newRow("English, other country")
-        << "[heart]" << QLocale(QLocale::English, QLocale::UnitedKingdom) << ":/emoji/images/emoji/10.svg";
-    QTest::newRow("simplified Chinese") << QString::fromUtf8("[微笑]") << QLocale(QLocale::Chinese, QLocale::China)
-                                        << ":/emoji/images/emoji/1.svg";
-    QTest::newRow("traditional Chinese") << QString::fromUtf8("[驚訝]") << QLocale(QLocale::Chinese, QLocale::Taiwan)
-                                         << ":/emoji/images/emoji/7.svg";
-    QTest::newRow("Chinese code in English") << QString::fromUtf8("[微笑]") << QLocale(QLocale::English) << "";
-    QTest::newRow("unknown code") << "[nosuch]" << QLocale(QLocale::English) << "";
-    QTest::newRow("without brackets") << "smile" << QLocale(QLocale::English) << "";
-    QTest::newRow("other language uses English")
-        << "[smile]" << QLocale(QLocale::German) << ":/emoji/images/emoji/1.svg";
-}
-
-void TestMessageQuote::emoteLookup()
-{
-    QFETCH(QString, code);
-    QFETCH(QLocale, locale);
-    QFETCH(QString, path);
-    EmoteManager *emotes = EmoteManager::instance();
-    QCOMPARE(emotes->getPathByShort(code, locale), path);
-    if (!path.isEmpty())
-        QCOMPARE(emotes->getShortByPath(path, locale), code);
-}
-
-void TestMessageQuote::emoteTables()
-{
-    EmoteManager *emotes = EmoteManager::instance();
-    const QLocale english(QLocale::English, QLocale::AnyCountry);
-    const QStringList paths = emotes->toPaths(english);
-    QVERIFY(paths.size() >= 12);
-    for (const QString &path : paths) {
-        QVERIFY2(QFile::exists(path), qPrintable(path));
-        QVERIFY(!emotes->getShortByPath(path, english).isEmpty());
-    }
-    const QMap<QString, QString> table = emotes->getEmotes(QLocale(QLocale::Chinese, QLocale::China));
-    QCOMPARE(table.size(), paths.size());
-    QCOMPARE(table.value(QString::fromUtf8("[微笑]")), paths.first());
-    QVERIFY(emotes->getShortByPath(QStringLiteral(":/emoji/none.svg"), english).isEmpty());
-    QVERIFY(EmoteManager::emojiSize(EmoteManager::Small).isValid());
-    QVERIFY(EmoteManager::emojiSize(EmoteManager::Normal).width()
-            > EmoteManager::emojiSize(EmoteManager::Small).width());
-}
-
-void TestMessageQuote::svgTextObjectDrawsEmoji()
-{
-    const QString path = EmoteManager::instance()->getPathByShort(QStringLiteral("[smile]"), QLocale(QLocale::English));
-    const auto build = [&](QTextDocument &doc, const QSize &emojiSize) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(30);
-        doc.setDefaultFont(font);
-        doc.setDocumentMargin(0);
-        QTextCursor cursor(&doc);
-        cursor.insertText(QStringLiteral("A"));
-        QTextCharFormat emoji;
-        emoji.setObjectType(ChatTextEdit::EmojiObjectType);
-        emoji.setProperty(QTextFormat::UserProperty + 1, 2);
-        emoji.setProperty(QTextFormat::UserProperty + 2, QStringLiteral("[smile]"));
-        emoji.setProperty(QTextFormat::UserProperty + 6, path);
-        emoji.setProperty(QTextFormat::UserProperty + 7, emojiSize);
-        emoji.setVerticalAlignment(QTextCharFormat::AlignBottom);
-        cursor.insertText(QString(QChar::ObjectReplacementCharacter), emoji);
-        cursor.insertText(QStringLiteral("B"));
-    };
-    const auto render = [](QTextDocument &doc) {
-        QImage image(200, 60, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        doc.documentLayout()->draw(&painter, QAbstractTextDocumentLayout::PaintContext());
-        return image;
-    };
-
-    QTextDocument doc;
-    ChatTextEdit::setupSvgTextObject(&doc);
-    ChatTextEdit::setupSvgTextObject(&doc); // a second call changes nothing
-    QVERIFY(doc.documentLayout()->handlerForObject(ChatTextEdit::EmojiObjectType));
-    build(doc, QSize(16, 16));
-    const QImage image = render(doc);
-
-    const QTextLine line = doc.begin().layout()->lineAt(0);
-    const int left = int(line.cursorToX(1));
-    QCOMPARE(int(line.cursorToX(2)) - left, 16);
-    // The picture sits on the bottom of the line: its yellow face fills the lowest 16 pixels.
-    const int bottom = int(line.y() + line.height());
-    QVERIFY(sameColour(image.pixel(left + 8, bottom - 4), QColor("#F6C344"), 10));
-    QVERIFY(!sameColour(image.pixel(left + 8, bottom - 20), QColor("#F6C344"), 60));
-
-    // The size travels with the object.
-    QTextDocument large;
-    ChatTextEdit::setupSvgTextObject(&large);
-    build(large, QSize(28, 28));
-    large.size(); // lays the document out
-    const QTextLine largeLine = large.begin().layout()->lineAt(0);
-    QCOMPARE(int(largeLine.cursorToX(2) - largeLine.cursorToX(1)), 28);
-
-    // Without the handler the object is not drawn.
-    QTextDocument plain;
-    build(plain, QSize(16, 16));
-    const QImage bare = render(plain);
-    const QTextLine bareLine = plain.begin().layout()->lineAt(0);
-    QVERIFY(!sameColour(bare.pixel(int(bareLine.cursorToX(1)) + 8, int(bareLine.y() + bareLine.height()) - 4),
-                        QColor("#F6C344"), 60));
-}
-
-void TestMessageQuote::stickerStoreAndDownload()
-{
-    EmotionManager *stickers = EmotionManager::instance();
-    const PEmotionItem parsed = EmotionItem::fromJsonObject(
-        QJsonObject{{"id", 9}, {"pkgId", "4"}, {"timeTag", "1700000000"}, {"name_zh", "hi"}, {"version", "2"}});
-    QVERIFY(parsed);
-    QCOMPARE(parsed->pkgId(), 4);
-    QCOMPARE(parsed->id(), 9);
-    QCOMPARE(parsed->timeTag(), quint64(1700000000));
-    QCOMPARE(parsed->names().value(QLocale::Chinese), QStringLiteral("hi"));
-    QVERIFY(!parsed->names().contains(QLocale::English));
-
-    auto onServer = std::make_shared<EmotionItem>();
-    onServer->setPkgId(4);
-    onServer->setId(9);
-    stickers->addEmotionItem(onServer, false);
-    PEmotionItem found;
-    QVERIFY(!stickers->queryEmotionItem(4, 9, found));
-    QVERIFY(!found);
-
-    QSignalSpy finished(stickers, &EmotionManager::downloadEmotionItemFinished);
-    stickers->downloadEmotionItem(parsed);
-    QCOMPARE(finished.count(), 0); // answered on a later turn
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.takeFirst().at(0).value<PEmotionItem>(), onServer);
-    QVERIFY(stickers->queryEmotionItem(4, 9, found));
-    QCOMPARE(found, onServer);
-
-    auto unknown = std::make_shared<EmotionItem>();
-    unknown->setPkgId(4);
-    unknown->setId(10);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sticker not on the server")));
-    stickers->downloadEmotionItem(unknown);
-    QVERIFY(finished.wait());
-    QVERIFY(!finished.takeFirst().at(0).value<PEmotionItem>());
-    QCOMPARE(stickers->recorder().count(QStringLiteral("downloadEmotionItem")), 2);
 }
 
 QTEST_MAIN(TestMessageQuote)

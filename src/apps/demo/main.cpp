@@ -1,53 +1,25 @@
-// The demo host: does for the plug-in what the real host application does.
-#include "DemoSchool.h"
-#include "DemoWindow.h"
-#include "LoopbackHttpServer.h"
-
-#include <KivResources/KivResources.h>
+// The demo's launcher. As the real host does, it creates the application and installs its
+// translator before it loads the plug-in: the plug-in's library translates a few texts as it
+// loads. So the host part of the demo, linked with the plug-in, is a library loaded here.
+#include "EnglishTexts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QTimer>
+#include <QDir>
+#include <QLibrary>
 #include <QtDebug>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    KivResources::load();
     QApplication::setApplicationName(QStringLiteral("kivchat-demo"));
+    EnglishTexts::install(&app);
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    QCommandLineOption screenshots(QStringLiteral("screenshots"),
-                                   QStringLiteral("Save pictures of the windows into <folder> and quit."),
-                                   QStringLiteral("folder"));
-    parser.addOption(screenshots);
-    parser.process(app);
-
-    // The service the plug-in talks to, on this machine only.
-    LoopbackHttpServer service;
-    if (!service.isListening()) {
-        qWarning() << "cannot start the loopback service";
+    QLibrary host(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KIV_DEMO_HOST_LIBRARY)));
+    using Run = int (*)(QApplication *);
+    const auto run = reinterpret_cast<Run>(host.resolve("kivDemoRun"));
+    if (!run) {
+        qWarning() << "cannot load the demo host:" << host.errorString();
         return 1;
     }
-
-    DemoSchool school;
-    if (!school.load(QStringLiteral(":/demo/sample-school.json")))
-        return 1;
-    school.fillEngines(service.baseUrl().toString());
-
-    DemoWindow window;
-    school.applyDrafts();
-    window.show();
-
-    if (parser.isSet(screenshots)) {
-        const QString folder = parser.value(screenshots);
-        // Give queued work (engine connections, first paints) a moment before the pictures.
-        QTimer::singleShot(800, &window, [&window, folder]() {
-            for (const QString &file : window.saveScreenshots(folder))
-                qInfo().noquote() << "screenshot" << file;
-            QApplication::quit();
-        });
-    }
-    return app.exec();
+    return run(&app);
 }

@@ -34,17 +34,6 @@ ChatMessageItem::ItemType ChatMessageAssistantItem::type() const
     return ItemType::Assistant;
 }
 
-void ChatMessageAssistantItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageAssistantItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}
-
 bool ChatMessageAssistantItem::clearSelection()
 {
     return false;

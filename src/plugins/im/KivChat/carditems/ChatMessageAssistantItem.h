@@ -19,13 +19,9 @@ public:
     void trackShowOfficialMessage();
     void trackShowNPCGuide();
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
 private:
     QString officialAccountName() const;
     QString messageTypeLabel() const;
 
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

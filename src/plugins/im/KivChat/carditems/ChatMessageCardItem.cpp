@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageCardItem::type() const
 {
     return ItemType::Card;
 }
-
-void ChatMessageCardItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageCardItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

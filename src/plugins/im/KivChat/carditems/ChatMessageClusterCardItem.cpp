@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageClusterCardItem::type() const
 {
     return ItemType::ClusterCard;
 }
-
-void ChatMessageClusterCardItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                             const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageClusterCardItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -24,14 +24,3 @@ ChatMessageItem::ItemType ChatMessageClusterHomepageItem::type() const
 {
     return ItemType::ClusterHomepage;
 }
-
-void ChatMessageClusterHomepageItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                                 const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageClusterHomepageItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

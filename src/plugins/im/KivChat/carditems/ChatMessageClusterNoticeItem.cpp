@@ -34,17 +34,6 @@ ChatMessageItem::ItemType ChatMessageClusterNoticeItem::type() const
     return ItemType::ClusterNotice;
 }
 
-void ChatMessageClusterNoticeItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                               const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageClusterNoticeItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}
-
 void ChatMessageClusterNoticeItem::setNoticeReaded()
 {
     if (!m_chatMessage)

@@ -19,14 +19,10 @@ public:
     // Marks a notice of another member read, once: tracking event and the extra "hasRead".
     void setNoticeReaded();
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
 private:
     void clusterNoticeReadTrack(const QString &forwardPage) const;
 
     QPointer<QWidget> m_parentWidget;
 
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

@@ -25,14 +25,3 @@ ChatMessageItem::ItemType ChatMessageLmsActivityCardItem::type() const
 {
     return ItemType::LmsActivityCard;
 }
-
-void ChatMessageLmsActivityCardItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                                 const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text, true);
-}
-
-QSize ChatMessageLmsActivityCardItem::contentSize() const
-{
-    return placeholderSize(m_text, true);
-}

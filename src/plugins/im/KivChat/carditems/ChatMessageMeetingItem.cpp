@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageMeetingItem::type() const
 {
     return ItemType::Meeting;
 }
-
-void ChatMessageMeetingItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                         const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageMeetingItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

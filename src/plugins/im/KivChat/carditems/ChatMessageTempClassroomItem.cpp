@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageTempClassroomItem::type() const
 {
     return ItemType::TempClassroom;
 }
-
-void ChatMessageTempClassroomItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                               const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageTempClassroomItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -12,10 +12,5 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

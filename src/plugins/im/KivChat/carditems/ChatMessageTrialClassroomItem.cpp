@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageTrialClassroomItem::type() const
 {
     return ItemType::TrialClassroom;
 }
-
-void ChatMessageTrialClassroomItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                                const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageTrialClassroomItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

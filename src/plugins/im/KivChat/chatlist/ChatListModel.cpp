@@ -1,5 +1,7 @@
 #include "ChatListModel.h"
 
+#include "common/OncePerPeriod.h"
+
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>
@@ -977,8 +979,7 @@ QStringList ChatListModel::setMapCourse2Lessons(const ClusterID &key, const Cour
 {
     const QStringList ids = CourseUtilities::idStrOfLessons(lessons);
     const QString text = QStringLiteral("cid:%1 lessons: %2").arg(key.id()).arg(ids.join(QLatin1Char(',')));
-    if (KivUtils::logDistinctForPeriod(text, 300))
-        qInfo().noquote() << "set course recent lessons " << text;
+    KIV_INFO_ONCE_PER(300, text) << "set course recent lessons " << text;
     m_courseLessons.insert(key, lessons);
     return ids;
 }

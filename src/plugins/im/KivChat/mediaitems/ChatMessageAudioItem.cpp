@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageAudioItem::type() const
 {
     return ItemType::Audio;
 }
-
-void ChatMessageAudioItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageAudioItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

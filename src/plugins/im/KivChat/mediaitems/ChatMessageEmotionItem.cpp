@@ -30,17 +30,6 @@ ChatMessageItem::ItemType ChatMessageEmotionItem::type() const
     return ItemType::Emotion;
 }
 
-void ChatMessageEmotionItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                         const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageEmotionItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}
-
 void ChatMessageEmotionItem::setMoviePlaying(bool playing)
 {
     if (!m_movie || !m_movie->isValid() || m_movie->frameCount() <= 1)

@@ -17,12 +17,8 @@ public:
     // Pauses or resumes an animated sticker (one of more than one frame); nothing otherwise.
     void setMoviePlaying(bool playing);
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
 private:
     QMovie *m_movie = nullptr; // the sticker's animation, once its picture is loaded
 
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

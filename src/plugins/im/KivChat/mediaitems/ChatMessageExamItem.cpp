@@ -20,14 +20,3 @@ ChatMessageItem::ItemType ChatMessageExamItem::type() const
 {
     return ItemType::Exam;
 }
-
-void ChatMessageExamItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageExamItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -23,14 +23,3 @@ ChatMessageItem::ItemType ChatMessageFileItem::type() const
 {
     return ItemType::File;
 }
-
-void ChatMessageFileItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text, true);
-}
-
-QSize ChatMessageFileItem::contentSize() const
-{
-    return placeholderSize(m_text, true);
-}

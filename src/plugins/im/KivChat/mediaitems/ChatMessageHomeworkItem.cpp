@@ -20,14 +20,3 @@ ChatMessageItem::ItemType ChatMessageHomeworkItem::type() const
 {
     return ItemType::Homework;
 }
-
-void ChatMessageHomeworkItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                          const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageHomeworkItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -21,17 +21,6 @@ ChatMessageItem::ItemType ChatMessageImageItem::type() const
     return ItemType::Image;
 }
 
-void ChatMessageImageItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text, true);
-}
-
-QSize ChatMessageImageItem::contentSize() const
-{
-    return placeholderSize(m_text, true);
-}
-
 void ChatMessageImageItem::popupError(QWidget *parent, int errorNo)
 {
     // Image transfers report their failures in the row itself.

@@ -15,10 +15,5 @@ public:
     // Image transfers report their failures in the row itself.
     void popupError(QWidget *parent, int errorNo) override;
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW_WITH_QUOTE
 };

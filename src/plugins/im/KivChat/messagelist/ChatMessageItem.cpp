@@ -1,5 +1,8 @@
 #include "ChatMessageItem.h"
 
+#include "common/FileGroups.h"
+#include "common/MemberNames.h"
+#include "common/RowStyle.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
 
@@ -12,7 +15,6 @@
 #include <KivUtils/KivUtils.h>
 
 #include <QAbstractListModel>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QJsonDocument>
@@ -28,14 +30,10 @@
 #include <cmath>
 
 using namespace KivEngine;
+using namespace KivChat;
+using namespace KivChat::RowStyle;
 
 namespace {
-
-constexpr int AvatarSize = 34;
-constexpr int NameLineHeight = 19;
-constexpr int BubbleIndent = 44;     // from the available rect's edge to the bubble
-constexpr int MultiSelectShift = 40; // left-aligned rows move right for the check box
-constexpr int QuoteWidth = 336;
 
 const QString LoadingGif = QStringLiteral(":/chat/images/chat/loading.gif");
 const QString ResendSvg = QStringLiteral(":/chat/images/chat/chat_resend.svg");
@@ -75,24 +73,19 @@ void renderSvg(QPainter *painter, const QString &path, const QRect &rect)
     renderer.render(painter, rect);
 }
 
-// Placeholder content: the bubble's inner margins and the fonts of the one-line stand-in.
-const QMargins PlaceholderPadding(15, 8, 15, 6);
-constexpr int PlaceholderQuoteGap = 6;
-constexpr int PlaceholderTextWidth = 336;
-
 QFont placeholderFont(bool flat)
 {
     QFont font;
-    font.setPixelSize(flat ? 12 : 14);
+    font.setPixelSize(flat ? FlatPixelSize : StandInPixelSize);
     return font;
 }
 
 // The bubble's line: whole when it fits the widest line, else cut with an ellipsis.
 QString placeholderLine(const QFontMetrics &fm, const QString &text)
 {
-    if (fm.horizontalAdvance(text) <= PlaceholderTextWidth)
+    if (fm.horizontalAdvance(text) <= StandInTextWidth)
         return text;
-    return fm.elidedText(text, Qt::ElideRight, PlaceholderTextWidth);
+    return fm.elidedText(text, Qt::ElideRight, StandInTextWidth);
 }
 
 } // namespace
@@ -147,7 +140,7 @@ void ChatMessageItem::analyzeMessage() {}
 
 QMargins ChatMessageItem::margins() const
 {
-    return QMargins(22, 10, 22, 10);
+    return Margins;
 }
 
 QSize ChatMessageItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -156,7 +149,7 @@ QSize ChatMessageItem::sizeHint(const QStyleOptionViewItem &option, const QModel
     if (!isFlat()) {
         if (showsSenderName(index))
             h += NameLineHeight;
-        h = qMax(h, AvatarSize);
+        h = qMax(h, AvatarSide);
     }
     const QMargins m = margins();
     return QSize(option.rect.width(), h + m.top() + m.bottom());
@@ -206,9 +199,9 @@ void ChatMessageItem::playAnimation()
 {
     if (!m_bgAnimation) {
         m_bgAnimation = new QPropertyAnimation(this, "m_bgColor", this);
-        m_bgAnimation->setDuration(1500);
-        m_bgAnimation->setLoopCount(2);
-        m_bgAnimation->setStartValue(QColor(QStringLiteral("#EAECF0")));
+        m_bgAnimation->setDuration(HighlightMs);
+        m_bgAnimation->setLoopCount(HighlightLoops);
+        m_bgAnimation->setStartValue(HighlightStart);
         m_bgAnimation->setEndValue(m_bgColor);
     }
     m_bgAnimation->start(QAbstractAnimation::KeepWhenStopped);
@@ -245,21 +238,21 @@ void ChatMessageItem::drawBackground(QPainter *painter, const QStyleOptionViewIt
     Q_UNUSED(index)
     const bool ticked = isMultiSelecting() && m_checkState == Qt::Checked && !isFlat() && m_chatMessage
         && m_chatMessage->sentStatus() == ChatMsg::Sent && m_chatMessage->type() != ChatMsgType::Shielded;
-    painter->fillRect(option.rect, ticked ? QColor(218, 222, 228, 76) : m_bgColor);
+    painter->fillRect(option.rect, ticked ? TickedTint : m_bgColor);
 }
 
 void ChatMessageItem::drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    path.addRoundedRect(shapeRect(option, index), 5, 5);
+    path.addRoundedRect(shapeRect(option, index), BubbleRadius, BubbleRadius);
 
     const ItemType kind = type();
     const bool hasQuote = m_chatMessage && m_chatMessage->quoteMsgID() != 0;
-    const bool videoFile = kind == ItemType::File && m_chatMessage
-        && isVideo(QFileInfo(m_chatMessage->decodeFromContent(QStringLiteral("fileName"), QString()).toString())
-                       .suffix()
-                       .toLower());
+    const bool videoFile =
+        kind == ItemType::File && m_chatMessage
+        && isVideo(
+            fileSuffix(m_chatMessage->decodeFromContent(QStringLiteral("fileName"), QString()).toString()).toLower());
     const bool fileWithQuote = kind == ItemType::File && hasQuote;
     const bool sensitiveFromOther = kind == ItemType::Text && isAlignLeft() && m_chatMessage
         && m_chatMessage->decodeFromExtra(QStringLiteral("IsSensitiveMsg"), false).toBool();
@@ -271,20 +264,20 @@ void ChatMessageItem::drawShape(QPainter *painter, const QStyleOptionViewItem &o
     const bool ownColour = !isAlignLeft()
         && (kind == ItemType::Text || kind == ItemType::Assistant || kind == ItemType::Unsupported || imageWithQuote);
     if (ownColour) {
-        fill = QColor(QStringLiteral("#D2F0E7"));
+        fill = OwnBubble;
         if (kind == ItemType::Assistant && m_chatMessage
             && !m_chatMessage->decodeFromContent(QStringLiteral("linkUrl"), QString()).toString().isEmpty())
-            fill = Qt::white;
+            fill = OtherBubble;
     } else if (kind == ItemType::Shielding || kind == ItemType::Sensitive) {
-        fill = QColor(28, 31, 37, 13);
+        fill = BlockedBubble;
     } else if (fileWithQuote || videoFile || sensitiveFromOther) {
         fill = Qt::transparent;
     } else {
-        fill = Qt::white;
+        fill = OtherBubble;
     }
     painter->fillPath(path, fill);
     if (kind == ItemType::Image) {
-        painter->setPen(QPen(QColor(QStringLiteral("#EBEBEB")), 1));
+        painter->setPen(QPen(ImageOutline, 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(path);
     }
@@ -308,7 +301,7 @@ void ChatMessageItem::drawAvatar(QPainter *painter, const QStyleOptionViewItem &
     else
         picture = AvatarManager::instance()->getUserAvatar(m_chatMessage->talkerUID());
 
-    const QPixmap avatar = ImageOp::magicAvatarSvg(picture, QSize(AvatarSize, AvatarSize), deviceRatio(painter));
+    const QPixmap avatar = ImageOp::magicAvatarSvg(picture, QSize(AvatarSide, AvatarSide), deviceRatio(painter));
     painter->drawPixmap(avatarRect(option), avatar);
 }
 
@@ -324,13 +317,7 @@ void ChatMessageItem::drawSenderName(QPainter *painter, const QStyleOptionViewIt
 
     QString name;
     if (cid.type() != ClusterType::Assistant) {
-        const std::map<quint64, QString> names =
-            contacts->memberDisplayNames(cid, {talker}, std::nullopt, false, false, true, false, false);
-        const auto it = names.find(talker);
-        if (it != names.end())
-            name = it->second;
-        if (name.isEmpty())
-            name = m_chatMessage->strTalker();
+        name = memberNameOr(cid, talker, MemberNameOptions::nickname(), m_chatMessage->strTalker());
     } else if (const ClusterInfoPtr info = contacts->clusterInfo(cid, false)) {
         name = info->name;
     }
@@ -348,7 +335,7 @@ void ChatMessageItem::drawSenderName(QPainter *painter, const QStyleOptionViewIt
         }
         painter->drawPixmap(r.topLeft(), m_classRolePixmap);
         QFont badgeFont = painter->font();
-        badgeFont.setPixelSize(10);
+        badgeFont.setPixelSize(BadgePixelSize);
         const QSize s = QFontMetrics(badgeFont).size(Qt::TextSingleLine, roleText);
         const qreal dpr = deviceRatio(painter);
         bw = throughRatio(s.width() + s.height(), dpr);
@@ -357,15 +344,15 @@ void ChatMessageItem::drawSenderName(QPainter *painter, const QStyleOptionViewIt
 
     painter->save();
     QFont font = painter->font();
-    font.setPixelSize(12);
+    font.setPixelSize(NamePixelSize);
     painter->setFont(font);
-    painter->setPen(QColor(QStringLiteral("#999999")));
+    painter->setPen(GreyText);
     const QFontMetrics fm(font);
     const int dy = bh > 0 ? (bh - fm.height()) / 2 : 0;
     QRect textRect = r.translated(0, dy);
-    textRect.setLeft(r.left() + bw + 5);
+    textRect.setLeft(r.left() + bw + NameGap);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
-                      KivUtilsHelper::limitString(fm, name, 240, Qt::ElideRight));
+                      KivUtilsHelper::limitString(fm, name, NameMaxWidth, Qt::ElideRight));
     painter->restore();
 }
 
@@ -417,10 +404,10 @@ QRect ChatMessageItem::resendIconRect(const QStyleOptionViewItem &option, const 
 {
     QRect s = shapeRect(option, index);
     if (type() == ItemType::Audio)
-        s.adjust(0, 3, 0, -3);
+        s.adjust(0, AudioResendInset, 0, -AudioResendInset);
     const bool sending = m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::Sending;
-    const int side = sending ? 16 : 20;
-    const int right = s.left() - 16;
+    const int side = sending ? SendingIconSide : ResendIconSide;
+    const int right = s.left() - ResendIconGap;
     const int top = s.top() + (s.height() - side) / 2;
     const int bottom = s.bottom() - (s.height() - side) / 2;
     return QRect(QPoint(right - side + 1, top), QPoint(right, bottom));
@@ -476,9 +463,9 @@ QRect ChatMessageItem::avatarRect(const QStyleOptionViewItem &option) const
 {
     const QRect a = availableRect(option);
     if (!isAlignLeft())
-        return QRect(a.right() - AvatarSize + 1, a.top(), AvatarSize, AvatarSize);
+        return QRect(a.right() - AvatarSide + 1, a.top(), AvatarSide, AvatarSide);
     const int shift = isMultiSelecting() ? MultiSelectShift : 0;
-    return QRect(a.left() + shift, a.top(), AvatarSize, AvatarSize);
+    return QRect(a.left() + shift, a.top(), AvatarSide, AvatarSide);
 }
 
 void ChatMessageItem::changeSendState(ChatMsg::SentStatus status)
@@ -499,10 +486,18 @@ QRect ChatMessageItem::availableRect(const QStyleOptionViewItem &option) const
     return option.rect.adjusted(isMultiSelecting() ? 0 : m.left(), m.top(), -m.right(), -m.bottom());
 }
 
+QRect ChatMessageItem::flatLineRect(const QStyleOptionViewItem &option) const
+{
+    // The foot's -1 leaves the available area a pixel short of the content: the line gets it back.
+    QRect line = availableRect(option);
+    line.setBottom(line.bottom() - footSize().height());
+    return line;
+}
+
 QRect ChatMessageItem::checkBoxRect(const QStyleOptionViewItem &option) const
 {
     const QRect a = availableRect(option);
-    return QRect(a.left() + 12, a.top() + 9, 16, 16);
+    return QRect(a.left() + CheckBoxLeft, a.top() + CheckBoxTop, CheckBoxSide, CheckBoxSide);
 }
 
 QRect ChatMessageItem::senderNameRect(const QStyleOptionViewItem &option) const
@@ -548,7 +543,7 @@ QPixmap ChatMessageItem::makeClassRolePixmap(QPainter *painter, ClusterMemberInf
 
     painter->save();
     QFont font = painter->font();
-    font.setPixelSize(10);
+    font.setPixelSize(BadgePixelSize);
     const QSize s = QFontMetrics(font).size(Qt::TextSingleLine, text);
     painter->restore();
 
@@ -563,11 +558,11 @@ QPixmap ChatMessageItem::makeClassRolePixmap(QPainter *painter, ClusterMemberInf
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QColor(QStringLiteral("#D3D3D3")));
+    p.setPen(BadgeOutline);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     p.setFont(font);
-    p.setPen(QColor(QStringLiteral("#999999")));
+    p.setPen(GreyText);
     p.drawText(rect, Qt::AlignCenter, text);
     p.end();
     return QPixmap::fromImage(image);
@@ -575,13 +570,7 @@ QPixmap ChatMessageItem::makeClassRolePixmap(QPainter *painter, ClusterMemberInf
 
 bool ChatMessageItem::isVideo(const QString &suffix) const
 {
-    static const QStringList videoSuffixes = {QStringLiteral("mp4"),  QStringLiteral("3gp"), QStringLiteral("mpg"),
-                                              QStringLiteral("mpeg"), QStringLiteral("3g2"), QStringLiteral("avi"),
-                                              QStringLiteral("flv"),  QStringLiteral("wmv"), QStringLiteral("h264"),
-                                              QStringLiteral("m4v"),  QStringLiteral("mj2"), QStringLiteral("mov"),
-                                              QStringLiteral("ogg"),  QStringLiteral("ogv"), QStringLiteral("rm"),
-                                              QStringLiteral("qt"),   QStringLiteral("vob"), QStringLiteral("webm")};
-    return videoSuffixes.contains(suffix, Qt::CaseSensitive);
+    return fileGroup(suffix) == FileGroup::Video;
 }
 
 void ChatMessageItem::updateCursor(const QWidget *widget, const QCursor &cursor)
@@ -625,10 +614,10 @@ QSize ChatMessageItem::placeholderSize(const QString &text, bool withQuote) cons
     int height = fm.height();
     if (withQuote && m_quoteMessage && m_quoteSize.isValid()) {
         width = qMax(width, m_quoteSize.width());
-        height += PlaceholderQuoteGap + m_quoteSize.height();
+        height += StandInQuoteGap + m_quoteSize.height();
     }
-    return QSize(width + PlaceholderPadding.left() + PlaceholderPadding.right(),
-                 height + PlaceholderPadding.top() + PlaceholderPadding.bottom());
+    return QSize(width + StandInPadding.left() + StandInPadding.right(),
+                 height + StandInPadding.top() + StandInPadding.bottom());
 }
 
 void ChatMessageItem::drawPlaceholder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -640,18 +629,18 @@ void ChatMessageItem::drawPlaceholder(QPainter *painter, const QStyleOptionViewI
     painter->save();
     painter->setFont(font);
     if (flat) {
-        painter->setPen(QColor(QStringLiteral("#999999")));
-        painter->drawText(availableRect(option), Qt::AlignCenter, text);
+        painter->setPen(GreyText);
+        painter->drawText(flatLineRect(option), Qt::AlignCenter, text);
         painter->restore();
         return;
     }
 
-    const QRect inner = shapeRect(option, index).marginsRemoved(PlaceholderPadding);
+    const QRect inner = shapeRect(option, index).marginsRemoved(StandInPadding);
     const QRect line(inner.left(), inner.top(), inner.width(), fm.height());
-    painter->setPen(QColor(QStringLiteral("#232323")));
+    painter->setPen(StandInText);
     painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, placeholderLine(fm, text));
     if (withQuote && m_quoteMessage && m_quoteSize.isValid()) {
-        const QRect quoteRect(QPoint(inner.left(), line.bottom() + 1 + PlaceholderQuoteGap), m_quoteSize);
+        const QRect quoteRect(QPoint(inner.left(), line.bottom() + 1 + StandInQuoteGap), m_quoteSize);
         MessageQuote::draw(m_quoteMessage, painter, quoteRect, isAlignLeft(), QuoteWidth);
     }
     painter->restore();

@@ -2,6 +2,8 @@
 
 #include "kivchat_export.h"
 
+#include "common/RowStyle.h"
+
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterInfo.h>
 
@@ -131,6 +133,8 @@ public:
 protected:
     QRect availableRect(const QStyleOptionViewItem &option) const;
     QRect checkBoxRect(const QStyleOptionViewItem &option) const;
+    // The one line of text of a flat row: the available area at the content's whole height.
+    QRect flatLineRect(const QStyleOptionViewItem &option) const;
     QRect senderNameRect(const QStyleOptionViewItem &option) const;
     QRect shapeRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QPixmap makeClassRolePixmap(QPainter *painter, KivEngine::ClusterMemberInfo::Identity identity,
@@ -139,8 +143,9 @@ protected:
     void setIsAvatarPressed(bool pressed) { m_isAvatarPressed = pressed; }
     void updateCursor(const QWidget *widget, const QCursor &cursor);
 
-    // The stand-in content of rows whose own layout is not built yet: one line of text in the
-    // bubble (with the quote block under it when withQuote), or centred in a flat row.
+    // The stand-in content of rows whose own layout is not built yet (KIV_UNFINISHED_ROW): one
+    // line of text in the bubble (with the quote block under it when withQuote), or centred in a
+    // flat row.
     QSize placeholderSize(const QString &text, bool withQuote = false) const;
     void drawPlaceholder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                          const QString &text, bool withQuote = false) const;
@@ -165,5 +170,36 @@ protected:
     QPointer<QAbstractListModel> m_itemModel;
     mutable QPixmap m_classRolePixmap;
     QPropertyAnimation *m_bgAnimation = nullptr;
-    QColor m_bgColor = QColor(QStringLiteral("#F5F5F5"));
+    QColor m_bgColor = KivChat::RowStyle::RowBackground;
 };
+
+// Marks a row class whose own layout is not built yet: grep for KIV_UNFINISHED_ROW to see what
+// is left. The row shows m_text, which its analysis fills, as a one-line stand-in, with the
+// quote block under it in the _WITH_QUOTE form; the _TEXT form only declares m_text, for a row
+// that paints its stand-in itself.
+#define KIV_UNFINISHED_ROW KIV_UNFINISHED_ROW_PAINTED_(false)
+#define KIV_UNFINISHED_ROW_WITH_QUOTE KIV_UNFINISHED_ROW_PAINTED_(true)
+#define KIV_UNFINISHED_ROW_TEXT                                                                                        \
+public:                                                                                                                \
+    /* What the stand-in shows. */                                                                                     \
+    QString standInText() const                                                                                        \
+    {                                                                                                                  \
+        return m_text;                                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    QString m_text;
+
+#define KIV_UNFINISHED_ROW_PAINTED_(withQuote)                                                                         \
+    KIV_UNFINISHED_ROW_TEXT                                                                                            \
+protected:                                                                                                             \
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override   \
+    {                                                                                                                  \
+        drawPlaceholder(painter, option, index, m_text, withQuote);                                                    \
+    }                                                                                                                  \
+    QSize contentSize() const override                                                                                 \
+    {                                                                                                                  \
+        return placeholderSize(m_text, withQuote);                                                                     \
+    }                                                                                                                  \
+                                                                                                                       \
+private:

@@ -1,26 +1,26 @@
 #include "MessageQuote.h"
 
+#include "common/EmojiText.h"
+#include "common/FileGroups.h"
+#include "common/MemberNames.h"
+#include "common/RowStyle.h"
+#include "common/Translate.h"
 #include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
-#include <KivContactsEngine/ContactsEngine.h>
 #include <KivWidgets/ChatTextEdit.h>
-#include <KivWidgets/EmoteManager.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLocale>
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextOption>
 #include <QtDebug>
@@ -28,46 +28,12 @@
 #include <algorithm>
 
 using KivEngine::ChatMsgType;
+using namespace KivChat;
+using namespace KivChat::RowStyle::Quote;
 
 namespace {
 
-// Properties of the emoji objects shared with the host editor.
-constexpr int EmojiObjectType = QTextFormat::UserObject + 1;
-constexpr int KindProperty = QTextFormat::UserProperty + 1;
-constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
-constexpr int EmojiPathProperty = QTextFormat::UserProperty + 6;
-constexpr int EmojiSizeProperty = QTextFormat::UserProperty + 7;
-constexpr int EmojiKind = 2;
-
-// Layout constants in logical pixels.
-constexpr int ContentIndent = 11;
-constexpr int AccentWidth = 3;
-constexpr int FileIconSide = 16;
-constexpr int FileIconReserve = 20;
-constexpr int FontPixelSize = 12;
-constexpr int NameWeight = 57;
-constexpr int ContentWeight = 50;
-constexpr int ThumbnailHeight = 40;
-constexpr int LabelMinHeight = 16;
-
 const char NameSuffix[] = " :";
-
-QString tr(const char *id)
-{
-    return QCoreApplication::translate("MessageQuote", id);
-}
-
-QTextCharFormat emojiFormat(const QString &code, const QString &path)
-{
-    QTextCharFormat format;
-    format.setObjectType(EmojiObjectType);
-    format.setProperty(EmojiSizeProperty, EmoteManager::emojiSize(EmoteManager::Small));
-    format.setProperty(EmojiPathProperty, path);
-    format.setProperty(KindProperty, EmojiKind);
-    format.setProperty(EmojiCodeProperty, code);
-    format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    return format;
-}
 
 } // namespace
 
@@ -80,7 +46,7 @@ QSize MessageQuote::calcSize(const KivEngine::ChatMsgPtr &quoteMsg, int width)
         return QSize(0, 0);
     }
     MessageQuote quote(quoteMsg, width, 1.0);
-    quote.setMargins(QMargins(0, 0, 6, 0));
+    quote.setMargins(UnderMessage);
     return quote.sizeHint();
 }
 
@@ -92,7 +58,7 @@ void MessageQuote::draw(const KivEngine::ChatMsgPtr &quoteMsg, QPainter *painter
         return;
     }
     MessageQuote quote(quoteMsg, width, 1.0);
-    quote.setMargins(QMargins(0, 0, 6, 0));
+    quote.setMargins(UnderMessage);
     quote.setAlignLeft(alignLeft);
     quote.paint(painter, rect);
 }
@@ -104,7 +70,7 @@ QImage MessageQuote::createImage(const KivEngine::ChatMsgPtr &quoteMsg, int widt
         return QImage();
     }
     MessageQuote quote(quoteMsg, width, scale);
-    quote.setMargins(QMargins(0, 0, 5, 8));
+    quote.setMargins(InComposer);
     quote.setComposerColours(true);
     return quote.toImage();
 }
@@ -121,7 +87,7 @@ MessageQuote::MessageQuote(const KivEngine::ChatMsgPtr &quoteMsg, int width, dou
         qWarning() << "quote built without a message";
         m_quoteMsg = std::make_shared<KivEngine::ChatMsg>();
     }
-    m_spacing = m_quoteMsg->type() == ChatMsgType::Image ? 8 : 4;
+    m_spacing = m_quoteMsg->type() == ChatMsgType::Image ? ImageSpacing : Spacing;
 
     m_doc.setDocumentMargin(0);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
@@ -167,22 +133,17 @@ bool MessageQuote::isTwoLineQuote() const
 MessageQuote::Colours MessageQuote::colours() const
 {
     if (m_composerColours)
-        return {QColor("#CCCCCC"), QColor("#4D4D4D"), QColor("#808080"), QColor("#FFFFFF")};
+        return {Accent, ComposerName, Grey, Background};
     if (m_alignLeft)
-        return {QColor("#CCCCCC"), QColor("#808080"), QColor("#808080"), QColor("#FFFFFF")};
+        return {Accent, Grey, Grey, Background};
     // Own messages: the block takes the colour of the own bubble.
-    return {QColor(0, 146, 101, 102), QColor("#808080"), QColor("#808080"), QColor("#D2F0E7")};
+    return {OwnAccent, Grey, Grey, RowStyle::OwnBubble};
 }
 
 QString MessageQuote::senderName() const
 {
-    const quint64 uid = m_quoteMsg->talkerUID();
-    const auto names = KivEngine::ContactsEngine::instance()->memberDisplayNames(
-        m_quoteMsg->clusterID(), {uid}, std::nullopt, false, false, true, false, false);
-    const auto it = names.find(uid);
-    if (it == names.end() || it->second.isEmpty())
-        return m_quoteMsg->strTalker();
-    return it->second;
+    return memberNameOr(m_quoteMsg->clusterID(), m_quoteMsg->talkerUID(), MemberNameOptions::nickname(),
+                        m_quoteMsg->strTalker());
 }
 
 QString MessageQuote::nameLine(const QFontMetrics &fm, int budget) const
@@ -201,7 +162,7 @@ QSize MessageQuote::sizeHint()
     const int icon = isFileQuote() ? FileIconReserve : 0;
 
     QFont contentFont = QGuiApplication::font();
-    contentFont.setPixelSize(int(FontPixelSize * s));
+    contentFont.setPixelSize(int(PixelSize * s));
     contentFont.setWeight(ContentWeight);
     const QFontMetrics contentMetrics(contentFont);
 
@@ -246,10 +207,10 @@ void MessageQuote::paint(QPainter *painter, const QRect &rect)
     const QRect accent = rect.adjusted(int(L * s), int(T * s), int(-(Wr - L * s - AccentWidth * s)), int(-B * s));
     painter->setPen(Qt::NoPen);
     painter->setBrush(scheme.accent);
-    painter->drawRoundedRect(accent, 2 * s, 2 * s, Qt::AbsoluteSize);
+    painter->drawRoundedRect(accent, AccentRadius * s, AccentRadius * s, Qt::AbsoluteSize);
 
     QFont nameFont = painter->font();
-    nameFont.setPixelSize(int(FontPixelSize * s));
+    nameFont.setPixelSize(int(PixelSize * s));
     nameFont.setWeight(NameWeight);
     painter->setFont(nameFont);
     painter->setPen(scheme.name);
@@ -272,12 +233,12 @@ void MessageQuote::paint(QPainter *painter, const QRect &rect)
 
     m_doc.clear();
     QFont docFont = m_doc.defaultFont();
-    docFont.setPixelSize(int(FontPixelSize * s));
+    docFont.setPixelSize(int(PixelSize * s));
     m_doc.setDefaultFont(docFont);
     m_cursor.beginEditBlock();
 
     QFont contentFont = painter->font();
-    contentFont.setPixelSize(int(FontPixelSize * s));
+    contentFont.setPixelSize(int(PixelSize * s));
     contentFont.setWeight(ContentWeight);
     painter->setFont(contentFont);
     painter->setPen(scheme.content);
@@ -286,14 +247,14 @@ void MessageQuote::paint(QPainter *painter, const QRect &rect)
     int budget = contentWidth;
     if (isTwoLineQuote()) {
         m_doc.setTextWidth(contentWidth + 2);
-        budget = int(2 * contentWidth - 10 * s);
+        budget = int(2 * contentWidth - TwoLineAllowance * s);
     }
     fillContent(painter->fontMetrics(), scheme.content, budget);
     m_cursor.endEditBlock();
 
     painter->translate(rect.left() + (L + icon + ContentIndent) * s, y0);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, QColor("#38404A"));
+    context.palette.setColor(QPalette::Text, DocumentText);
     m_doc.documentLayout()->draw(painter, context);
 
     painter->restore();
@@ -307,7 +268,7 @@ QImage MessageQuote::toImage()
         return QImage();
     }
     QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor("#FFFFFF"));
+    image.fill(Background);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     paint(&painter, QRect(0, 0, size.width(), size.height()));
@@ -372,7 +333,7 @@ void MessageQuote::drawThumbnail(QPainter *painter, const QPoint &topLeft) const
         return;
     }
     QPainterPath clip;
-    clip.addRoundedRect(target, 2, 2);
+    clip.addRoundedRect(target, ThumbnailRadius, ThumbnailRadius);
     painter->setClipPath(clip, Qt::ReplaceClip);
     painter->drawImage(target, thumb.image);
 }
@@ -390,41 +351,41 @@ QString MessageQuote::labelText(bool &stateText, bool &hasContent) const
 
     if (m_quoteMsg->isUndone()) {
         stateText = true;
-        return QStringLiteral("[%1]").arg(tr("ID_MsgReply_MsgRecalled"));
+        return QStringLiteral("[%1]").arg(trId("ID_MsgReply_MsgRecalled"));
     }
     switch (m_quoteMsg->type()) {
     case ChatMsgType::Shielded:
         stateText = true;
-        return QStringLiteral("[%1]").arg(tr("ID_MsgReply_MsgBlocked"));
+        return QStringLiteral("[%1]").arg(trId("ID_MsgReply_MsgBlocked"));
     case ChatMsgType::Text:
     case ChatMsgType::Image:
     case ChatMsgType::Emotion:
         return QString(); // text walk and thumbnails, not labels
     case ChatMsgType::TempClassroom:
-        return tr("ID_MeetingChatList_TempClassroom");
+        return trId("ID_MeetingChatList_TempClassroom");
     case ChatMsgType::Card:
     case ChatMsgType::ClusterCard:
-        return tr("ID_MeetingChatList_Card");
+        return trId("ID_MeetingChatList_Card");
     case ChatMsgType::Audio:
-        return tr("ID_MeetingChatList_Voice");
+        return trId("ID_MeetingChatList_Voice");
     case ChatMsgType::File:
     case ChatMsgType::Homework:
     case ChatMsgType::Exam:
     case ChatMsgType::TestPaper:
         return content("fileName");
     case ChatMsgType::TrialClassroom:
-        return tr("ID_MeetingChatList_FreeClassroom");
+        return trId("ID_MeetingChatList_FreeClassroom");
     case ChatMsgType::Meeting:
-        return tr("ID_MeetingChatList_Meeting");
+        return trId("ID_MeetingChatList_Meeting");
     case ChatMsgType::MicrolectureShare:
     case ChatMsgType::MicrolectureInvite:
-        return tr("ID_MeetingChatList_Microlecture");
+        return trId("ID_MeetingChatList_Microlecture");
     case ChatMsgType::ClusterNotice:
-        return oneLine(QStringLiteral("[%1] ").arg(tr("ID_Cluster_Notice_Title_Notice")) + content("noticeContent"));
+        return oneLine(QStringLiteral("[%1] ").arg(trId("ID_Cluster_Notice_Title_Notice")) + content("noticeContent"));
     case ChatMsgType::LmsActivityCard:
         return oneLine(QStringLiteral("[%1] ").arg(content("linkName")) + content("title"));
     case ChatMsgType::ClusterHomepage:
-        return oneLine(QStringLiteral("[%1] ").arg(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER")) + content("title"));
+        return oneLine(QStringLiteral("[%1] ").arg(trId("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER")) + content("title"));
     default:
         break;
     }
@@ -435,77 +396,15 @@ QString MessageQuote::labelText(bool &stateText, bool &hasContent) const
     return ChatMessageUnsupportedItem::unsupportedText();
 }
 
-int MessageQuote::walkText(const QFontMetrics &fm, int budget, bool insert, const QTextCharFormat &format,
-                           bool &reached)
-{
-    reached = false;
-    QString text = m_quoteMsg->content();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-
-    static const QRegularExpression codePattern(QStringLiteral("\\[[^\\[\\]]*\\]"));
-    // Codes are written in English whatever the user's language.
-    const QLocale english(QLocale::English, QLocale::AnyCountry);
-    const int emojiWidth = EmoteManager::emojiSize(EmoteManager::Small).width();
-    int used = 0;
-
-    // One piece of plain text; true when it crossed the budget (it is then cut and the walk ends).
-    const auto addText = [&](QString piece) {
-        normalizeText(piece);
-        const int advance = fm.horizontalAdvance(piece);
-        used += advance;
-        if (used >= budget) {
-            if (insert)
-                m_cursor.insertText(fm.elidedText(piece, Qt::ElideRight, budget - (used - advance)), format);
-            reached = true;
-            return true;
-        }
-        if (insert)
-            m_cursor.insertText(piece, format);
-        return false;
-    };
-
-    int end = 0;
-    auto matches = codePattern.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const int pos = match.capturedStart();
-        if (pos > end && addText(text.mid(end, pos - end)))
-            return used;
-        const QString code = match.captured();
-        const QString path = EmoteManager::instance()->getPathByShort(code, english);
-        if (path.isEmpty()) {
-            if (addText(code))
-                return used;
-        } else {
-            if (insert)
-                m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), emojiFormat(code, path));
-            used += emojiWidth;
-            if (used >= budget) {
-                if (insert)
-                    m_cursor.insertText(QStringLiteral("..."));
-                reached = true;
-                return used;
-            }
-        }
-        end = match.capturedEnd();
-    }
-    QString tail = text.mid(end);
-    normalizeText(tail);
-    if (!tail.isEmpty())
-        addText(tail);
-    return used;
-}
-
 QSize MessageQuote::contentSize(const QFontMetrics &fm, int width)
 {
     if (isThumbnailQuote())
         return thumbnail().size;
     if (!m_quoteMsg->isUndone() && m_quoteMsg->type() == ChatMsgType::Text) {
-        bool reached = false;
-        const int used = walkText(fm, width, false, QTextCharFormat(), reached);
-        if (reached)
+        const EmojiLine line = layEmojiLine(m_quoteMsg->content(), fm, width, &MessageQuote::normalizeText);
+        if (line.reached)
             return QSize(width, 2 * fm.height() + fm.leading());
-        return QSize(used, fm.height());
+        return QSize(line.used, fm.height());
     }
     bool stateText = false;
     bool hasContent = true;
@@ -524,8 +423,7 @@ void MessageQuote::fillContent(const QFontMetrics &fm, const QColor &colour, int
     if (isThumbnailQuote())
         return;
     if (!m_quoteMsg->isUndone() && m_quoteMsg->type() == ChatMsgType::Text) {
-        bool reached = false;
-        walkText(fm, width, true, format, reached);
+        layEmojiLine(m_quoteMsg->content(), fm, width, &MessageQuote::normalizeText, &m_cursor, format);
         return;
     }
     bool stateText = false;
@@ -545,43 +443,7 @@ void MessageQuote::normalizeText(QString &text)
 
 QString MessageQuote::fileIconPath() const
 {
-    struct IconGroup
-    {
-        QStringList suffixes;
-        const char *icon;
-    };
-    static const QVector<IconGroup> groups = {
-        {{"mp4", "3gp", "mpg", "mpeg", "3g2", "avi", "flv", "wmv", "h264", "m4v", "mj2", "mov", "ogg", "ogv", "rm",
-          "qt", "vob", "webm"},
-         ":/chat/images/chat/file_video.svg"},
-        {{"doc", "docx", "docm"}, ":/chat/images/chat/file_word.svg"},
-        {{"xls", "xlsx", "csv"}, ":/chat/images/chat/file_xls.svg"},
-        {{"txt",    "html",   "htm", "css", "js", "as", "cpp", "c",  "cc",  "cxx",   "h",   "java", "md",
-          "matlab", "pascal", "pl",  "php", "py", "r",  "rb",  "ru", "sql", "swift", "rbx", "rx",   "go"},
-         ":/chat/images/chat/file_txt.svg"},
-        {{"mp3", "wav", "wma", "acc", "flac", "m4a", "oga", "aac", "opus"}, ":/chat/images/chat/file_audio.svg"},
-        {{"ppt", "pptx", "pptm", "pptippt"}, ":/chat/images/chat/file_ppt.svg"},
-        {{"kivppt"}, ":/chat/images/chat/file_kivppt.svg"},
-        {{"pdf"}, ":/chat/images/chat/file_pdf.svg"},
-        {{"jpg", "jpeg", "png", "bmp"}, ":/chat/images/chat/file_image.svg"},
-        {{"kivdt", "kivdu", "kivda", "kivdp", "kivdv", "kivlink"}, ":/chat/images/chat/file_kiv.svg"},
-        {{"kivdb"}, ":/chat/images/chat/file_kivdb.svg"},
-        {{"sgf"}, ":/chat/images/chat/file_sgf.svg"},
-        {{"fen", "pgn"}, ":/chat/images/chat/file_fen.svg"},
-        {{"epub"}, ":/chat/images/chat/file_epub.svg"},
-        {{"kivdoc"}, ":/chat/images/chat/file_kivdoc.svg"},
-        {{"kivmp4"}, ":/chat/images/chat/file_kivmp4.svg"},
-    };
-    const QString name = m_quoteMsg->decodeFromContent(QStringLiteral("fileName"), QString()).toString();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
-    if (!suffix.isEmpty()) {
-        for (const IconGroup &group : groups) {
-            if (group.suffixes.contains(suffix))
-                return QString::fromLatin1(group.icon);
-        }
-    }
-    return QStringLiteral(":/chat/images/chat/file_default.svg");
+    return fileIconOfName(m_quoteMsg->decodeFromContent(QStringLiteral("fileName"), QString()).toString());
 }
 
 void MessageQuote::drawIcon(QPainter *painter, const QRect &rect) const

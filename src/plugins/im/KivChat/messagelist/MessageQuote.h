@@ -80,9 +80,6 @@ private:
     // The one-line label of a quote that is neither text nor thumbnail. stateText: the recalled
     // or shielded text (measured without the icon's minimum height); hasContent false: nothing.
     QString labelText(bool &stateText, bool &hasContent) const;
-    // The emoji walk over a quoted text: inserts at m_cursor when insert is set, else only
-    // measures. Returns the width used; reached tells that the budget was hit.
-    int walkText(const QFontMetrics &fm, int budget, bool insert, const QTextCharFormat &format, bool &reached);
 
     KivEngine::ChatMsgPtr m_quoteMsg;
     int m_width = 0;

@@ -1,5 +1,7 @@
 #include "ChatMessageBlockItem.h"
 
+#include "common/RowStyle.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -13,7 +15,7 @@ constexpr uint OtherPartBannedToo = 0x3060018;
 QFont noteFont()
 {
     QFont font;
-    font.setPixelSize(12);
+    font.setPixelSize(KivChat::RowStyle::FlatPixelSize);
     return font;
 }
 
@@ -44,13 +46,12 @@ void ChatMessageBlockItem::drawContent(QPainter *painter, const QStyleOptionView
                                        const QModelIndex &index) const
 {
     Q_UNUSED(index)
-    const QRect rect = availableRect(option);
     painter->save();
-    painter->setPen(QColor(0, 0, 0, 76));
+    painter->setPen(KivChat::RowStyle::BlockNoteText);
     QFont font = painter->font();
-    font.setPixelSize(12);
+    font.setPixelSize(KivChat::RowStyle::FlatPixelSize);
     painter->setFont(font);
-    painter->drawText(rect, Qt::AlignCenter, m_text);
+    painter->drawText(flatLineRect(option), Qt::AlignCenter, m_text);
     painter->restore();
 }
 

@@ -1,9 +1,8 @@
 #include "ChatMessageEventItem.h"
 
-#include <KivUtils/KivUtils.h>
+#include "common/OncePerPeriod.h"
 
 #include <QJsonDocument>
-#include <QtDebug>
 #include <QJsonObject>
 
 using namespace KivEngine;
@@ -35,18 +34,7 @@ ChatMessageItem::ItemType ChatMessageEventItem::type() const
 
 QMargins ChatMessageEventItem::margins() const
 {
-    return QMargins(0, 8, 0, 8);
-}
-
-void ChatMessageEventItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageEventItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return KivChat::RowStyle::NoticeMargins;
 }
 
 QString ChatMessageEventItem::generateDisplay(const ClusterID &clusterId, quint64 msgId, const QString &content,
@@ -63,8 +51,7 @@ QString ChatMessageEventItem::generateDisplay(const ClusterID &clusterId, quint6
     if (!doc.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("event content is not a JSON object, cid %1").arg(clusterId.toString());
-        if (KivUtils::logDistinctForPeriod(warning, 300))
-            qWarning().noquote() << warning;
+        KIV_WARNING_ONCE_PER(300, warning) << warning;
         return QString();
     }
     eventType = ChatMsg::EventMsgType(doc.object().value(QStringLiteral("type")).toInt());

@@ -19,10 +19,5 @@ public:
                                    KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                    bool &isOwnerCard, QString &plainText, QString &linkText);
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

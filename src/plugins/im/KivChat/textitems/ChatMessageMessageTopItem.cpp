@@ -1,11 +1,12 @@
 #include "ChatMessageMessageTopItem.h"
 
+#include "common/MemberNames.h"
+
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
-#include <QtDebug>
-
 using namespace KivEngine;
+using namespace KivChat;
 
 ChatMessageMessageTopItem::ChatMessageMessageTopItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
@@ -20,18 +21,7 @@ ChatMessageItem::ItemType ChatMessageMessageTopItem::type() const
 
 QMargins ChatMessageMessageTopItem::margins() const
 {
-    return QMargins(0, 8, 0, 8);
-}
-
-void ChatMessageMessageTopItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                            const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageMessageTopItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return KivChat::RowStyle::NoticeMargins;
 }
 
 void ChatMessageMessageTopItem::processDisplay(const ChatMsgPtr &msg)
@@ -40,14 +30,10 @@ void ChatMessageMessageTopItem::processDisplay(const ChatMsgPtr &msg)
         return;
     QString who = tr("ID_yours");
     if (msg->talkerUID() != CoreEngine::instance()->myUid()) {
-        qInfo() << "get cluster member nickname, cid" << msg->clusterID().toString() << "uid:" << msg->talkerUID();
-        const std::map<quint64, QString> names = ContactsEngine::instance()->memberDisplayNames(
-            msg->clusterID(), {msg->talkerUID()}, std::nullopt, false, false, false, false, false);
-        const auto it = names.find(msg->talkerUID());
-        if (it != names.end())
-            who = it->second.trimmed();
-        else
-            who = QString::fromStdString(ContactsEngine::instance()->clusterName(msg->clusterID())).trimmed();
+        const std::optional<QString> name =
+            memberName(msg->clusterID(), msg->talkerUID(), MemberNameOptions::plain().logged());
+        who = name ? name->trimmed()
+                   : QString::fromStdString(ContactsEngine::instance()->clusterName(msg->clusterID())).trimmed();
     }
     const bool pinned = msg->decodeFromExtra(QStringLiteral("operation"), 0).toInt() == 1;
     m_text = who + (pinned ? tr("ID_MessageToped") : tr("ID_MessageCancelToped"));

@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageMicrolectureInviteItem::type() const
 {
     return ItemType::MicrolectureInvite;
 }
-
-void ChatMessageMicrolectureInviteItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                                    const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageMicrolectureInviteItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

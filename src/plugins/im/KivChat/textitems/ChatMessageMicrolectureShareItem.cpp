@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageMicrolectureShareItem::type() const
 {
     return ItemType::MicrolectureShare;
 }
-
-void ChatMessageMicrolectureShareItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                                   const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageMicrolectureShareItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -22,7 +22,7 @@ ChatMessageItem::ItemType ChatMessageMoreItem::type() const
 
 QMargins ChatMessageMoreItem::margins() const
 {
-    return QMargins(0, 5, 0, 5);
+    return KivChat::RowStyle::LineMargins;
 }
 
 void ChatMessageMoreItem::startLoading()

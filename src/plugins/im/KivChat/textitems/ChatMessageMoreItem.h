@@ -24,7 +24,8 @@ protected:
     QSize contentSize() const override;
 
 private:
-    QString m_text;            // the one-line content shown until the row's own layout exists
     QMovie *m_movie = nullptr; // made on the first start
     bool m_isLoading = false;
+
+    KIV_UNFINISHED_ROW_TEXT
 };

@@ -1,22 +1,18 @@
 #include "ChatMessageMuteItem.h"
 
-#include <KivContactsEngine/ContactsEngine.h>
-#include <KivCoreEngine/CoreEngine.h>
-#include <KivUtils/KivUtils.h>
+#include "common/MemberNames.h"
+#include "common/OncePerPeriod.h"
+#include "common/Translate.h"
 
-#include <QCoreApplication>
+#include <KivCoreEngine/CoreEngine.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtDebug>
 
 using namespace KivEngine;
+using namespace KivChat;
 
 namespace {
-
-QString trId(const char *id)
-{
-    return QCoreApplication::translate("ChatMessageMuteItem", id);
-}
 
 QString muteDurationText(qint64 minutes)
 {
@@ -33,17 +29,10 @@ quint64 uidOf(const QJsonObject &object, const QString &key)
 // Names of users in the conversation, falling back on the engine's cached user names.
 std::map<quint64, QString> namesOf(const ClusterID &clusterId, const std::vector<quint64> &uids)
 {
-    if (uids.size() == 1)
-        qInfo() << "get cluster member nickname, cid" << clusterId.toString() << "uid:" << uids.front();
-    else
-        qInfo() << "get cluster member nickname, cid" << clusterId.toString();
-    auto *contacts = ContactsEngine::instance();
-    std::map<quint64, QString> names =
-        contacts->memberDisplayNames(clusterId, uids, std::nullopt, false, false, false, false, false);
+    std::map<quint64, QString> names = memberNames(clusterId, uids, MemberNameOptions::plain().logged());
     for (quint64 uid : uids) {
-        if (names.find(uid) == names.end()) {
-            names[uid] = QString::fromStdString(contacts->clusterName(ClusterID(uid, ClusterType::SingleLessonCourse)));
-        }
+        if (names.find(uid) == names.end())
+            names[uid] = cachedUserName(uid);
     }
     return names;
 }
@@ -68,7 +57,7 @@ ChatMessageItem::ItemType ChatMessageMuteItem::type() const
 
 QMargins ChatMessageMuteItem::margins() const
 {
-    return QMargins(0, 5, 0, 5);
+    return KivChat::RowStyle::LineMargins;
 }
 
 QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const QString &content)
@@ -78,8 +67,7 @@ QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const Q
     if (!doc.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("mute content is not a JSON object, cid %1").arg(clusterId.toString());
-        if (KivUtils::logDistinctForPeriod(warning, 300))
-            qWarning().noquote() << warning;
+        KIV_WARNING_ONCE_PER(300, warning) << warning;
         return QString();
     }
     const QJsonObject object = doc.object();
@@ -125,15 +113,4 @@ QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const Q
     }
     return targetIsMe ? trId("ID_ChatMessageMute_UnMutedByYou1").arg(d).arg(operatorName)
                       : trId("ID_ChatMessageMute_SomeOneMutedSomeOne").arg(target).arg(d).arg(operatorName);
-}
-
-void ChatMessageMuteItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageMuteItem::contentSize() const
-{
-    return placeholderSize(m_text);
 }

@@ -17,10 +17,5 @@ public:
     // JSON object or names no known kind of mute.
     static QString generateDisplay(const KivEngine::ClusterID &clusterId, const QString &content);
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text;
+    KIV_UNFINISHED_ROW
 };

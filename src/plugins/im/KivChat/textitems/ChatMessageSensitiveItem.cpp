@@ -1,6 +1,6 @@
 #include "ChatMessageSensitiveItem.h"
 
-#include <QCoreApplication>
+#include "common/Translate.h"
 
 using namespace KivEngine;
 
@@ -20,19 +20,8 @@ ChatMessageItem::ItemType ChatMessageSensitiveItem::type() const
     return ItemType::Sensitive;
 }
 
-void ChatMessageSensitiveItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageSensitiveItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}
-
 QString ChatMessageSensitiveItem::systemBlockedText(const QString &extra)
 {
     Q_UNUSED(extra)
-    return QCoreApplication::translate("ChatMessageSensitiveItem", "ID_ChatMessageSensitive_SystemBlockedMessage");
+    return KivChat::trId("ID_ChatMessageSensitive_SystemBlockedMessage");
 }

@@ -15,10 +15,5 @@ public:
     // The blocked-message line; the extra is not read.
     static QString systemBlockedText(const QString &extra);
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

@@ -15,16 +15,5 @@ ChatMessageItem::ItemType ChatMessageSeparatorItem::type() const
 
 QMargins ChatMessageSeparatorItem::margins() const
 {
-    return QMargins(0, 5, 0, 5);
-}
-
-void ChatMessageSeparatorItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageSeparatorItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return KivChat::RowStyle::LineMargins;
 }

@@ -1,24 +1,21 @@
 #include "ChatMessageShieldingItem.h"
 
+#include "common/MemberNames.h"
+#include "common/OncePerPeriod.h"
+#include "common/Translate.h"
+
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivSettings.h>
-#include <KivUtils/KivUtils.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtDebug>
 
 using namespace KivEngine;
+using namespace KivChat;
 
 namespace {
-
-QString trId(const char *id)
-{
-    return QCoreApplication::translate("ChatMessageShieldingItem", id);
-}
 
 QString formatted(const QDateTime &time, const QString &pattern)
 {
@@ -77,8 +74,7 @@ QString ChatMessageShieldingItem::generateDisplay(const QString &extra, const Cl
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("opUID"))) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("blocked message without its operator, cid %1").arg(cid.toString());
-        if (KivUtils::logDistinctForPeriod(warning, 300))
-            qWarning().noquote() << warning;
+        KIV_WARNING_ONCE_PER(300, warning) << warning;
         return QString();
     }
     const QJsonObject object = doc.object();
@@ -98,20 +94,5 @@ QString ChatMessageShieldingItem::getOperName(quint64 uid, const ClusterID &cid)
         return yours;
     if (cid.type() == ClusterType::Private)
         return ContactsEngine::instance()->displayName(cid, true);
-    qInfo() << "get cluster member nickname, cid" << cid.toString() << "uid:" << uid;
-    const std::map<quint64, QString> names =
-        ContactsEngine::instance()->memberDisplayNames(cid, {uid}, std::nullopt, false, false, true, false, false);
-    const auto it = names.find(uid);
-    return it != names.end() ? it->second : yours;
-}
-
-void ChatMessageShieldingItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageShieldingItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return memberName(cid, uid, MemberNameOptions::nickname().logged()).value_or(yours);
 }

@@ -17,10 +17,5 @@ public:
     // The name under which the blocking member is shown.
     static QString getOperName(quint64 uid, const KivEngine::ClusterID &cid);
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

@@ -17,14 +17,3 @@ ChatMessageItem::ItemType ChatMessageSurveyItem::type() const
 {
     return ItemType::Survey;
 }
-
-void ChatMessageSurveyItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                        const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageSurveyItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

@@ -20,14 +20,3 @@ ChatMessageItem::ItemType ChatMessageTestPaperItem::type() const
 {
     return ItemType::TestPaper;
 }
-
-void ChatMessageTestPaperItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageTestPaperItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}

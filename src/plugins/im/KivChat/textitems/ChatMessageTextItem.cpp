@@ -19,17 +19,6 @@ ChatMessageItem::ItemType ChatMessageTextItem::type() const
     return ItemType::Text;
 }
 
-void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text, true);
-}
-
-QSize ChatMessageTextItem::contentSize() const
-{
-    return placeholderSize(m_text, true);
-}
-
 void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
 {
     m_translateState = state;

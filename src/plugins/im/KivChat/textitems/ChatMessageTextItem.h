@@ -18,12 +18,8 @@ public:
     virtual bool hasSelection() const;
     virtual void clearSelectingState();
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
 private:
     KivEngine::TranslateState m_translateState = KivEngine::TranslateState::NotTranslated;
 
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW_WITH_QUOTE
 };

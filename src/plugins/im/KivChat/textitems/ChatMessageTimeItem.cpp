@@ -18,16 +18,5 @@ ChatMessageItem::ItemType ChatMessageTimeItem::type() const
 
 QMargins ChatMessageTimeItem::margins() const
 {
-    return QMargins(0, 5, 0, 5);
-}
-
-void ChatMessageTimeItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageTimeItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return KivChat::RowStyle::LineMargins;
 }

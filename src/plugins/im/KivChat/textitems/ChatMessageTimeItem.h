@@ -14,12 +14,8 @@ public:
 
     int time() const { return m_time; }
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
 private:
     int m_time = 0; // seconds since the epoch
 
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

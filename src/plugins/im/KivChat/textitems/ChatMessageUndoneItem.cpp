@@ -1,9 +1,12 @@
 #include "ChatMessageUndoneItem.h"
 
+#include "common/MemberNames.h"
+
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
 using namespace KivEngine;
+using namespace KivChat;
 
 ChatMessageUndoneItem::ChatMessageUndoneItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
@@ -22,15 +25,10 @@ void ChatMessageUndoneItem::analyzeMessage()
     }
     const ClusterID &cid = m_chatMessage->clusterID();
     QString name;
-    if (cid.type() == ClusterType::Private) {
-        name = ContactsEngine::instance()->displayName(cid, false);
-    } else {
-        const std::map<quint64, QString> names = ContactsEngine::instance()->memberDisplayNames(
-            cid, {m_chatMessage->talkerUID()}, std::nullopt, false, false, true, false, false);
-        const auto it = names.find(m_chatMessage->talkerUID());
-        if (it != names.end())
-            name = it->second;
-    }
+    if (cid.type() == ClusterType::Private)
+        name = ContactsEngine::instance()->displayName(cid, true);
+    else
+        name = memberName(cid, m_chatMessage->talkerUID(), MemberNameOptions::nickname().logged()).value_or(QString());
     if (name.isEmpty())
         name = m_chatMessage->strTalker();
     m_text = QStringLiteral("%1 %2").arg(name, tr("ID_RetractedAMessage"));
@@ -43,16 +41,5 @@ ChatMessageItem::ItemType ChatMessageUndoneItem::type() const
 
 QMargins ChatMessageUndoneItem::margins() const
 {
-    return QMargins(0, 8, 0, 8);
-}
-
-void ChatMessageUndoneItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                        const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageUndoneItem::contentSize() const
-{
-    return placeholderSize(m_text);
+    return KivChat::RowStyle::NoticeMargins;
 }

@@ -1,6 +1,6 @@
 #include "ChatMessageUnsupportedItem.h"
 
-#include <QCoreApplication>
+#include "common/Translate.h"
 
 using namespace KivEngine;
 
@@ -20,22 +20,11 @@ ChatMessageItem::ItemType ChatMessageUnsupportedItem::type() const
     return ItemType::Unsupported;
 }
 
-void ChatMessageUnsupportedItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
-                                             const QModelIndex &index) const
-{
-    drawPlaceholder(painter, option, index, m_text);
-}
-
-QSize ChatMessageUnsupportedItem::contentSize() const
-{
-    return placeholderSize(m_text);
-}
-
 namespace {
 
 // Built once, as the library loads.
-const QString s_unsupportedText = QStringLiteral("[%1]").arg(
-    QCoreApplication::translate("ChatMessageUnsupportedItem", "ID_ChatMessageUnsupported_MessageNoSupported"));
+const QString s_unsupportedText =
+    QStringLiteral("[%1]").arg(KivChat::trId("ID_ChatMessageUnsupported_MessageNoSupported"));
 
 } // namespace
 

@@ -15,10 +15,5 @@ public:
     // "[%1]" with the translation current when the library was loaded.
     static QString unsupportedText();
 
-protected:
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize contentSize() const override;
-
-private:
-    QString m_text; // the one-line content shown until the row's own layout exists
+    KIV_UNFINISHED_ROW
 };

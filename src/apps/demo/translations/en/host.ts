@@ -1,0 +1,112 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the host's own libraries: widget kit, engine records and helpers. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_LessonIdentity_Student</source>
+        <translation>Student</translation>
+    </message>
+    <message>
+        <source>ID_LessonIdentity_Auditor</source>
+        <translation>Auditor</translation>
+    </message>
+    <message>
+        <source>ID_LessonIdentity_Teacher</source>
+        <translation>Teacher</translation>
+    </message>
+    <message>
+        <source>ID_LessonIdentity_AssistantTeacher</source>
+        <translation>Assistant teacher</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Question</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_SaveAll</source>
+        <translation>Save all</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_YesToAll</source>
+        <translation>Yes to all</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_NoToAll</source>
+        <translation>No to all</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Discard</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>ID_MessageBox_RestoreDefaults</source>
+        <translation>Restore defaults</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QRgb>
+
+// The colours and metrics of message rows and of the quoted-message block, named once. Rows
+// draw with fixed pixel geometry; only pictures follow the device pixel ratio.
+namespace KivChat::RowStyle {
+
+// A colour from its "#RRGGBB" value.
+constexpr QColor hex(QRgb rgb)
+{
+    return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+}
+
+// ---- The frame of a row ----
+constexpr QMargins Margins(22, 10, 22, 10);
+constexpr int AvatarSide = 34;
+constexpr int NameLineHeight = 19;
+constexpr int BubbleIndent = 44;     // from the available area's edge to the bubble
+constexpr int MultiSelectShift = 40; // other people's rows move right for the check box
+constexpr int CheckBoxSide = 16;
+constexpr int CheckBoxLeft = 12; // from the available area's top-left corner
+constexpr int CheckBoxTop = 9;
+constexpr int BubbleRadius = 5;
+constexpr int ResendIconSide = 20;
+constexpr int SendingIconSide = 16;
+constexpr int ResendIconGap = 16; // from the icon's right edge to the bubble's left edge
+constexpr int AudioResendInset = 3;
+constexpr int QuoteWidth = 336;
+
+constexpr int NamePixelSize = 12;
+constexpr int NameMaxWidth = 240;
+constexpr int NameGap = 5; // between the badge (or the strip's edge) and the name
+constexpr int BadgePixelSize = 10;
+
+constexpr QColor RowBackground = hex(0xF5F5F5);
+constexpr QColor HighlightStart = hex(0xEAECF0);
+constexpr int HighlightMs = 1500;
+constexpr int HighlightLoops = 2;
+constexpr QColor TickedTint(218, 222, 228, 76);
+constexpr QColor OwnBubble = hex(0xD2F0E7);
+constexpr QColor OtherBubble = hex(0xFFFFFF);
+constexpr QColor BlockedBubble(28, 31, 37, 13);
+constexpr QColor ImageOutline = hex(0xEBEBEB);
+constexpr QColor GreyText = hex(0x999999); // sender names, badges and flat stand-in lines
+constexpr QColor BadgeOutline = hex(0xD3D3D3);
+
+// ---- Flat rows ----
+constexpr QMargins NoticeMargins(0, 8, 0, 8); // event, pinned-message and recalled lines
+constexpr QMargins LineMargins(0, 5, 0, 5);   // time, "more", separator and mute lines
+constexpr int FlatPixelSize = 12;
+constexpr QColor BlockNoteText(0, 0, 0, 76);
+
+// ---- The one-line stand-in of rows whose own layout is not built yet ----
+constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble
+constexpr int StandInQuoteGap = 6;
+constexpr int StandInTextWidth = 336;
+constexpr int StandInPixelSize = 14;
+constexpr QColor StandInText = hex(0x232323);
+
+// ---- The quoted-message block ----
+namespace Quote {
+
+constexpr int ContentIndent = 11; // accent bar and its gap
+constexpr int AccentWidth = 3;
+constexpr int AccentRadius = 2;
+constexpr int FileIconSide = 16;
+constexpr int FileIconReserve = 20; // the icon and 4 pixels before the text
+constexpr int PixelSize = 12;
+constexpr int NameWeight = 57;
+constexpr int ContentWeight = 50;
+constexpr int ThumbnailHeight = 40;
+constexpr int ThumbnailRadius = 2;
+constexpr int LabelMinHeight = 16;   // a label is at least as high as the file icon
+constexpr int TwoLineAllowance = 10; // taken off twice the content width, scaled
+constexpr int Spacing = 4;           // between the name line and the content
+constexpr int ImageSpacing = 8;
+constexpr QMargins UnderMessage(0, 0, 6, 0);
+constexpr QMargins InComposer(0, 0, 5, 8);
+
+constexpr QColor Accent = hex(0xCCCCCC);
+constexpr QColor OwnAccent(0, 146, 101, 102);
+constexpr QColor Grey = hex(0x808080); // name and content
+constexpr QColor ComposerName = hex(0x4D4D4D);
+constexpr QColor Background = hex(0xFFFFFF);
+constexpr QColor DocumentText = hex(0x38404A); // text without a colour of its own
+
+} // namespace Quote
+
+} // namespace KivChat::RowStyle

@@ -551,11 +551,11 @@ void TestAsync::settleRacesContextDestruction()
             // The worker destroys the context while this thread settles.
             QMetaObject::invokeMethod(
                 worker.object,
-                [&]() {
+                [&workerRandom, context]() {
                     jitter(workerRandom);
                     // Sometimes the context's thread gets to the posted call first.
                     if (workerRandom() % 2)
-                        QCoreApplication::sendPostedEvents();
+                        QCoreApplication::sendPostedEvents(context);
                     delete context;
                 },
                 Qt::QueuedConnection);
@@ -571,7 +571,7 @@ void TestAsync::settleRacesContextDestruction()
             // Long enough to let the other thread wake up and settle in some rounds.
             jitter(random, 40000);
             if (random() % 2)
-                QCoreApplication::sendPostedEvents();
+                QCoreApplication::sendPostedEvents(context);
             delete context;
             settled.acquire();
             QCoreApplication::sendPostedEvents();

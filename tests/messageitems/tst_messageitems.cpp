@@ -718,11 +718,10 @@ private slots:
         QCOMPARE(lost.quoteSize(), QSize(-1, -1));
 
         // A recall of the quoted message is taken into the item's copy; another id changes nothing.
-        auto other = std::make_shared<ChatMsg>(*quoted);
-        other->setMsgID(quoted->msgID() + 1);
-        emit ChatEngine::instance()->undoChatMsg(other);
+        const ChatMsgPtr other = ChatEngine::instance()->addMessage(target);
+        QVERIFY(ChatEngine::instance()->recallMessage(Group, other->msgID()));
         QVERIFY(!found.quoteMessage()->isUndone());
-        emit ChatEngine::instance()->undoChatMsg(quoted);
+        QVERIFY(ChatEngine::instance()->recallMessage(Group, quoted->msgID()));
         QVERIFY(found.quoteMessage()->isUndone());
         QCOMPARE(found.quoteSize(), MessageQuote::calcSize(found.quoteMessage(), 336));
     }
@@ -1097,13 +1096,13 @@ private slots:
         ProbeItem item(msg, m_model.get(), ChatMessageItem::ItemType::Text, QSize(10, 10));
         const QSize before = item.quoteSize();
 
-        emit ChatEngine::instance()->shieldingChatMsg(quoted);
+        QVERIFY(ChatEngine::instance()->shieldMessage(Group, quoted->msgID()));
         QCOMPARE(item.quoteMessage()->type(), ChatMsgType::Shielded);
-        // The row changed its own copy: the engine's stored message keeps its type.
+        // The row changed a copy of its own, never a record another reader holds.
         QCOMPARE(quoted->type(), ChatMsgType::Text);
         ChatMsgPtr stored;
         QVERIFY(ChatEngine::instance()->getChatMsg(Group, quoted->msgID(), stored));
-        QCOMPARE(stored->type(), ChatMsgType::Text);
+        QCOMPARE(stored->type(), ChatMsgType::Shielded);
         QCOMPARE(item.quoteSize(), MessageQuote::calcSize(item.quoteMessage(), 336));
         // The two-line text gave way to the one-line blocked label.
         QVERIFY(item.quoteSize().height() < before.height());

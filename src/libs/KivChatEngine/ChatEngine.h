@@ -140,6 +140,10 @@ public:
     void setSendAnswer(SendAnswer answer, uint errorCode = 0, int delayMs = 0);
     // Settles a send that is still in state Sending; false when there is none with that local id.
     bool completeSend(quint64 localID, bool success, uint errorCode = 0);
+    bool completeSend(const ChatMsgPtr &msg, bool success, uint errorCode = 0)
+    {
+        return msg && completeSend(msg->localID(), success, errorCode);
+    }
     bool timeOutSend(quint64 localID);
     // Outgoing texts with one of these words are reported with capturedSensitiveInfo.
     void setSensitiveWords(const QStringList &words) { m_sensitiveWords = words; }

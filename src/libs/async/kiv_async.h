@@ -291,15 +291,14 @@ inline Try<void> invokeCallback(const std::function<void()> &callback, const Try
 }
 
 // What a settling thread may know of a context object that lives in another thread: the
-// object while it lives and the thread it lives in. The context's destroyed signal, run in its
-// own thread, clears the object under the mutex; a settling thread posts its call under the
-// same mutex, so the context cannot finish dying while a call to it is being posted, and Qt
-// drops the posted call with the context's other events when it does die.
+// object, while it lives. The context's destroyed signal, run in its own thread, clears it under
+// the mutex; a settling thread reads the context's thread and posts its call under the same
+// mutex, so the context cannot finish dying meanwhile, and Qt drops the posted call with the
+// context's other events when it does die.
 struct ContextGuard
 {
     std::mutex mutex;
     QObject *object = nullptr;
-    QThread *thread = nullptr;
     QMetaObject::Connection watch;
 
     // Called in the context's thread while the context is known to live.
@@ -311,7 +310,6 @@ inline std::shared_ptr<ContextGuard> guardContext(QObject *context)
 {
     auto guard = std::make_shared<ContextGuard>();
     guard->object = context;
-    guard->thread = context->thread();
     std::weak_ptr<ContextGuard> weak = guard;
     guard->watch = QObject::connect(context, &QObject::destroyed, [weak]() {
         if (std::shared_ptr<ContextGuard> alive = weak.lock()) {
@@ -332,7 +330,7 @@ void dispatchGuarded(const std::shared_ptr<ContextGuard> &guard, const typename 
     std::unique_lock<std::mutex> lock(guard->mutex);
     if (!guard->object)
         return;
-    if (guard->thread == QThread::currentThread()) {
+    if (guard->object->thread() == QThread::currentThread()) {
         // In its own thread nothing but the callback itself can destroy the context.
         lock.unlock();
         guard->release();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,29 @@ struct Probe
         };
     }
 };
+
+// A context that says whether it is still alive, for callbacks racing its destruction.
+class WatchedContext : public QObject
+{
+public:
+    explicit WatchedContext(std::atomic<bool> &alive)
+        : m_alive(alive)
+    {
+        m_alive = true;
+    }
+    ~WatchedContext() override { m_alive = false; }
+
+private:
+    std::atomic<bool> &m_alive;
+};
+
+// Spins for a moment of varying length, so that two threads meet at varying points.
+void jitter(std::mt19937 &random, int maxSpins = 400)
+{
+    const int spins = std::uniform_int_distribution<int>(0, maxSpins)(random);
+    for (volatile int i = 0; i < spins; i = i + 1) {
+    }
+}
 
 QString exceptionText(const Try<void> &t)
 {
@@ -82,6 +106,9 @@ private slots:
     void timeoutClimbsChainToRoot();
     void timeoutAfterUpstreamSettledDoesNothing();
     void timeoutOnRootFutureDoesNothing();
+
+    void settleRacesContextDestruction_data();
+    void settleRacesContextDestruction();
 };
 
 void TestAsync::tryHoldsNothingExceptionOrValue()
@@ -461,6 +488,102 @@ void TestAsync::timeoutOnRootFutureDoesNothing()
     root.then(&context, probe.callback());
     promise.setResult(Try<int>(1));
     QCOMPARE(probe.calls.load(), 1);
+}
+
+void TestAsync::settleRacesContextDestruction_data()
+{
+    QTest::addColumn<bool>("contextInWorker");
+    QTest::newRow("context here, settled in another thread") << false;
+    QTest::newRow("context in a worker, settled here") << true;
+}
+
+// The result arrives from one thread while the context dies in its own: whatever the order,
+// the callback runs at most once, in the context's thread, and only while the context lives.
+void TestAsync::settleRacesContextDestruction()
+{
+    QFETCH(bool, contextInWorker);
+    constexpr int Rounds = 4000;
+
+    WorkerThread worker;
+    QThread *contextThread = contextInWorker ? &worker.thread : QThread::currentThread();
+    std::atomic<bool> alive{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> wrongThread{0};
+    std::atomic<int> afterDeath{0};
+    std::mt19937 random(7);       // this thread's
+    std::mt19937 workerRandom(9); // the worker's
+
+    // Another thread that settles when told to, after a little jitter.
+    QSemaphore go;
+    QSemaphore settled;
+    std::atomic<bool> stop{false};
+    Promise<int> *pending = nullptr;
+    std::thread settler([&]() {
+        std::mt19937 own(11);
+        for (;;) {
+            go.acquire();
+            if (stop)
+                return;
+            jitter(own);
+            pending->setResult(Try<int>(1));
+            settled.release();
+        }
+    });
+
+    for (int round = 0; round < Rounds; ++round) {
+        Promise<int> promise;
+        Future<int> future = promise.getFuture();
+        WatchedContext *context = nullptr;
+        const int before = calls;
+        auto attach = [&]() {
+            context = new WatchedContext(alive);
+            future.then(context, [&](int) {
+                if (QThread::currentThread() != contextThread)
+                    ++wrongThread;
+                if (!alive)
+                    ++afterDeath;
+                ++calls;
+            });
+        };
+
+        if (contextInWorker) {
+            QMetaObject::invokeMethod(worker.object, attach, Qt::BlockingQueuedConnection);
+            // The worker destroys the context while this thread settles.
+            QMetaObject::invokeMethod(
+                worker.object,
+                [&workerRandom, context]() {
+                    jitter(workerRandom);
+                    // Sometimes the context's thread gets to the posted call first.
+                    if (workerRandom() % 2)
+                        QCoreApplication::sendPostedEvents(context);
+                    delete context;
+                },
+                Qt::QueuedConnection);
+            jitter(random);
+            promise.setResult(Try<int>(1));
+            // Lets whatever was queued to the worker run.
+            QMetaObject::invokeMethod(
+                worker.object, [] {}, Qt::BlockingQueuedConnection);
+        } else {
+            attach();
+            pending = &promise;
+            go.release();
+            // Long enough to let the other thread wake up and settle in some rounds.
+            jitter(random, 40000);
+            if (random() % 2)
+                QCoreApplication::sendPostedEvents(context);
+            delete context;
+            settled.acquire();
+            QCoreApplication::sendPostedEvents();
+        }
+        QVERIFY2(calls - before <= 1, qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    stop = true;
+    go.release();
+    settler.join();
+
+    QCOMPARE(wrongThread.load(), 0);
+    QCOMPARE(afterDeath.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAsync)

@@ -231,7 +231,7 @@ void TestChatListCourses::lessonTicks()
         CourseEngine::instance()->updateLesson(lesson);
     }
     Signals spy(model);
-    emit CourseEngine::instance()->signalLessonTicTac(1, 601, 60101);
+    CoreEngine::instance()->advanceClock(1); // the lesson is near: the engine ticks it
     if (refreshes) {
         QCOMPARE(spy.changed.count(), 1);
         QCOMPARE(
@@ -240,8 +240,6 @@ void TestChatListCourses::lessonTicks()
     } else {
         QCOMPARE(spy.total(), 0);
     }
-    QCOMPARE(spy.missed.count(), 0);
-    emit CourseEngine::instance()->signalLessonTicTac(1, 601, 99999); // a lesson the engine lacks
     QCOMPARE(spy.missed.count(), 0);
 }
 
@@ -361,20 +359,23 @@ void TestChatListCourses::missingLessonIsReportedOnce()
     ChatListModel *model = F::open();
     Signals spy(model);
 
-    emit CourseEngine::instance()->signalLessonStart(1, 601, 60101);
+    F::setNow(F::now() + 600); // the lesson starts
     QCOMPARE(spy.missed.count(), 0);
-    emit CourseEngine::instance()->signalLessonPrepare(1, 601, 60199);
+    F::addLesson(601, 60199, qint64(F::now()) + 3600);
+    CourseEngine::instance()->removeLesson(60199);
     QCOMPARE(spy.missed.count(), 1);
     QCOMPARE(spy.missed.first(), QVariantList({1ULL, 601ULL, 60199ULL}));
 
     // Grouped reports: once per missing lesson, whatever the repeats.
     spy.missed.clear();
-    UserDeviceManager::instance()->changeClassroomStatus(
-        {LessonTriple{1, 601, 60101}, LessonTriple{1, 601, 60198}, LessonTriple{1, 601, 60198}});
+    UserDeviceManager::instance()->updateDevices(
+        {UserDeviceInfo{QStringLiteral("pc"), UserDeviceInfo::Computer, LessonTriple{1, 601, 60101}},
+         UserDeviceInfo{QStringLiteral("phone"), UserDeviceInfo::Phone, LessonTriple{1, 601, 60198}},
+         UserDeviceInfo{QStringLiteral("pad"), UserDeviceInfo::Tablet, LessonTriple{1, 601, 60198}}});
     QCOMPARE(spy.missed.count(), 1);
     QCOMPARE(spy.missed.first(), QVariantList({1ULL, 601ULL, 60198ULL}));
     spy.missed.clear();
-    emit CourseEngine::instance()->signalLessonsInfoChanged({LessonTriple{1, 601, 60101}});
+    CourseEngine::instance()->updateLessons({*CourseEngine::instance()->snapshotLesson(60101)});
     QCOMPARE(spy.missed.count(), 0);
     QVERIFY(model->hasLesson(Algebra));
 }
@@ -551,10 +552,11 @@ void TestChatListCourses::inClassroomCountRepaints()
     F::addLesson(601, 60101, qint64(F::now()) + 600);
     ChatListModel *model = F::open();
     Signals spy(model);
-    emit CourseEngine::instance()->signalInClassroomCountChanged(1, 601, 60101, 3, 20);
+    CourseEngine::instance()->setInClassroomCount(60101, 3, 20);
     QCOMPARE(spy.changed.count(), 1);
     QCOMPARE(spy.changed.first().at(0).toModelIndex().row(), F::rowOf(model, Algebra));
-    emit CourseEngine::instance()->signalInClassroomCountChanged(1, 699, 69901, 3, 20);
+    F::addLesson(699, 69901, qint64(F::now()) + 600, 1, 2); // a temporary lesson: no row
+    CourseEngine::instance()->setInClassroomCount(69901, 3, 20);
     QCOMPARE(spy.changed.count(), 1);
 }
 
@@ -565,13 +567,15 @@ void TestChatListCourses::recordsTheCourseEngineDoesNotHold()
     const QStringList before = F::rows(model);
     Signals spy(model);
 
-    // No course record, no lessons, no row.
-    emit CourseEngine::instance()->signalLessonInfoChanged(1, 699, 69901);
+    // No course record and a lesson that has ended: no lessons, no row.
+    SnapshotLesson ended = *F::addLesson(699, 69901, qint64(F::now()) - 7200);
+    spy.missed.clear();
+    CourseEngine::instance()->updateLesson(ended);
     QCOMPARE(spy.missed.count(), 1); // the lesson is not among the (empty) recent lessons
-    emit CourseEngine::instance()->signalRemoveCourse(1, 699);
-    emit CourseEngine::instance()->signalCourseAdded(1, 699);
-    emit CourseEngine::instance()->signalLessonsInfoChanged({});
-    emit CourseEngine::instance()->signalSnapshotCompleted();
+    // A course with nothing to list comes and goes.
+    F::addCourse(699);
+    CourseEngine::instance()->removeCourse(699);
+    CourseEngine::instance()->completeSnapshot();
     QCOMPARE(F::rows(model), before);
     QCOMPARE(spy.inserted.count() + spy.removed.count() + spy.changed.count(), 0);
     QVERIFY(!model->hasLesson(ClusterID(699, ClusterType::Course)));

@@ -204,9 +204,9 @@ void TestChatListModel::draftSetAndClearedResortsTheRow()
     QVERIFY(model->hasDraft(GroupC));
 
     // A newer message elsewhere overtakes the draft.
-    const SessionPtr a = ChatEngine::instance()->session(GroupA);
-    a->setMsgTime(base + 500);
-    emit ChatEngine::instance()->updateSessions({a});
+    Session newer = *ChatEngine::instance()->session(GroupA);
+    newer.setMsgTime(base + 500);
+    ChatEngine::instance()->addSession(newer);
     QCOMPARE(F::rowOf(model, GroupA), 0);
 
     // Clearing the draft stamps the current time: the row comes back to the top.
@@ -411,7 +411,8 @@ void TestChatListModel::detachingTheCurrentConversation()
     QSignalSpy chatWith(model, &ChatListModel::chatWith);
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
-    emit ImSignalObject::instance()->showSingleChat(GroupB);
+    auto *bus = ImSignalObject::instance();
+    emit bus->showSingleChat(GroupB);
     QCOMPARE(changed.count(), 0); // queued
     F::settle();
 
@@ -435,7 +436,7 @@ void TestChatListModel::detachingTheCurrentConversation()
     model->setDraft(GroupA, text(QStringLiteral("x")));
     QVERIFY(!chatWith.last().at(0).toModelIndex().isValid());
 
-    emit ImSignalObject::instance()->closeSingleChat(GroupB);
+    emit bus->closeSingleChat(GroupB);
     F::settle();
     QVERIFY(!model->index(F::rowOf(model, GroupB)).data(ChatListRole::DetachedRole).toBool());
     const auto closed = ChatEngine::instance()->recorder().calls(QStringLiteral("setCurrentChat")).last();
@@ -456,7 +457,8 @@ void TestChatListModel::detachedSingleLessonRowMatchesById()
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
 
     // The host knows the lesson's conversation as a course.
-    emit ImSignalObject::instance()->showSingleChat(ClusterID(801, ClusterType::Course));
+    auto *bus = ImSignalObject::instance();
+    emit bus->showSingleChat(ClusterID(801, ClusterType::Course));
     F::settle();
     QVERIFY(model->index(row).data(ChatListRole::DetachedRole).toBool());
     QCOMPARE(changed.count(), 1);
@@ -470,7 +472,8 @@ void TestChatListModel::closingAnUnknownWindowStillTellsTheEngine()
     F::addConversation(GroupA, F::now());
     ChatListModel *model = F::open();
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-    emit ImSignalObject::instance()->closeSingleChat(GroupB);
+    auto *bus = ImSignalObject::instance();
+    emit bus->closeSingleChat(GroupB);
     F::settle();
     QCOMPARE(changed.count(), 0);
     const auto calls = ChatEngine::instance()->recorder().calls(QStringLiteral("setCurrentChat"));
@@ -573,7 +576,7 @@ void TestChatListModel::connectionsWaitForTheNextTurn()
     F::settle();
     F::addConversation(GroupC, F::now() - 20);
     QCOMPARE(F::rows(model), QStringList({GroupA.toString(), GroupC.toString(), QStringLiteral("tip")}));
-    ChatEngine::instance()->emitInitComplete();
+    ChatEngine::instance()->completeInit();
     QCOMPARE(F::rows(model),
              QStringList({GroupA.toString(), GroupB.toString(), GroupC.toString(), QStringLiteral("tip")}));
 

@@ -578,10 +578,11 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
         }
         case 10: { // a conversation detached into a window, or its window closed
             const ClusterID id = everyone.at(pick(everyone.size()));
+            auto *bus = ImSignalObject::instance();
             if (chance(50))
-                emit ImSignalObject::instance()->showSingleChat(id);
+                emit bus->showSingleChat(id);
             else
-                emit ImSignalObject::instance()->closeSingleChat(id);
+                emit bus->closeSingleChat(id);
             F::settle();
             done = QStringLiteral("window of %1").arg(id.toString());
             break;
@@ -609,7 +610,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
             break;
         default: // the whole list rebuilt
             if (chance(30))
-                chat->emitInitComplete();
+                chat->completeInit();
             done = QStringLiteral("rebuild");
             break;
         }

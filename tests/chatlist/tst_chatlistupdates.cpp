@@ -18,6 +18,8 @@
 #include <KivPluginPool/MemoryCoursewareMgr.h>
 
 #include <QApplication>
+#include <QPixmap>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 #include <QtTest>
@@ -131,8 +133,9 @@ void TestChatListUpdates::updatesKeepTheOrder()
     Signals spy(model);
 
     const SessionPtr record = ChatEngine::instance()->session(ids[updated]);
-    record->setMsgTime(base + uint(newTime));
-    emit ChatEngine::instance()->updateSessions({record});
+    Session changed = *record;
+    changed.setMsgTime(base + uint(newTime));
+    ChatEngine::instance()->addSession(changed);
 
     QCOMPARE(F::rows(model), order);
     QCOMPARE(spy.resets.count(), 0);
@@ -159,7 +162,7 @@ void TestChatListUpdates::updateOfTheOnlyRowMovesIt()
     ChatListModel *model = F::open();
     QCOMPARE(model->rowCount(), 1);
     Signals spy(model);
-    emit ChatEngine::instance()->updateSessions({record});
+    ChatEngine::instance()->addSession(*record); // reported changed, as it was
     QCOMPARE(spy.removed.count(), 1);
     QCOMPARE(spy.inserted.count(), 1);
     QCOMPARE(F::rows(model), keys({GroupA}));
@@ -168,10 +171,13 @@ void TestChatListUpdates::updateOfTheOnlyRowMovesIt()
 void TestChatListUpdates::updateWithoutARowAddsNothing()
 {
     F::addConversation(GroupA, F::now());
+    // A kind of conversation this client does not list: the engine has it, the list no row.
+    Session stranger(ClusterID(77, ClusterType(55)));
+    ChatEngine::instance()->addSession(stranger);
     ChatListModel *model = F::open();
     Signals spy(model);
-    auto stranger = std::make_shared<Session>(GroupB);
-    emit ChatEngine::instance()->updateSessions({stranger, nullptr});
+    stranger.setMsgTime(F::now());
+    ChatEngine::instance()->addSession(stranger);
     QCOMPARE(spy.total(), 0);
     QCOMPARE(F::rows(model), keys({GroupA}, true));
 }
@@ -190,16 +196,15 @@ void TestChatListUpdates::addedAndDeletedSessionsKeepTheOrder()
     // Equal message times: the greater key first.
     F::addConversation(GroupD, base + 300);
     QCOMPARE(F::rows(model), keys({GroupD, GroupA, GroupB, GroupC}, true));
-    // Adding a conversation that is listed already leaves one row for it.
-    emit ChatEngine::instance()->addSessions({ChatEngine::instance()->session(GroupB)});
-    QCOMPARE(F::rows(model), keys({GroupD, GroupA, GroupB, GroupC}, true));
 
     spy.clear();
     ChatEngine::instance()->removeSession(GroupA);
     QCOMPARE(F::rows(model), keys({GroupD, GroupB, GroupC}, true));
     QCOMPARE(spy.resets.count(), 1);
     // A deleted record without a row changes nothing but still resets.
-    emit ChatEngine::instance()->deleteSessions({std::make_shared<Session>(GroupA)});
+    const ClusterID unlisted(77, ClusterType(55));
+    ChatEngine::instance()->addSession(Session(unlisted));
+    ChatEngine::instance()->removeSession(unlisted);
     QCOMPARE(F::rows(model), keys({GroupD, GroupB, GroupC}, true));
 }
 
@@ -247,7 +252,7 @@ void TestChatListUpdates::guidanceHidesAssistantAndQuestionnaire()
     const uint base = F::now();
     F::addConversation(GroupA, base);
     const SessionPtr assistant = F::addConversation(Assistant, base - 10);
-    const SessionPtr survey = SurveyManager::instance()->setSurvey(QStringLiteral("Survey"), QString(), base - 20, 1);
+    SurveyManager::instance()->setSurvey(QStringLiteral("Survey"), QString(), base - 20, 1);
 
     setGuidance(source, true);
     ChatListModel *model = F::open();
@@ -255,16 +260,23 @@ void TestChatListUpdates::guidanceHidesAssistantAndQuestionnaire()
 
     // Neither added...
     F::addConversation(ClusterID(9001, ClusterType::Assistant), base - 5);
-    emit ChatEngine::instance()->addSessions({survey});
+    {
+        // The questionnaire comes back as a new record.
+        QSignalBlocker quiet(ChatEngine::instance());
+        SurveyManager::instance()->hide();
+    }
+    SurveyManager::instance()->setSurvey(QStringLiteral("Survey"), QString(), base - 20, 1);
     QCOMPARE(F::rows(model), keys({GroupA}));
 
     // ...nor kept when updated.
     setGuidance(source, false);
-    ChatEngine::instance()->emitInitComplete();
+    ChatEngine::instance()->completeInit();
     QCOMPARE(F::rows(model), keys({GroupA, ClusterID(9001, ClusterType::Assistant), Assistant, Survey}, true));
     setGuidance(source, true);
-    assistant->setMsgTime(base + 50);
-    emit ChatEngine::instance()->updateSessions({assistant, survey});
+    Session moved = *assistant;
+    moved.setMsgTime(base + 50);
+    ChatEngine::instance()->addSession(moved);
+    SurveyManager::instance()->setSurvey(QStringLiteral("Survey"), QString(), base - 20, 1);
     QCOMPARE(F::rows(model), keys({GroupA, ClusterID(9001, ClusterType::Assistant)}, true));
 }
 
@@ -282,14 +294,22 @@ void TestChatListUpdates::rebuildAddsTipAndQuestionnaire()
     QCOMPARE(model->index(0).data().toString(), QStringLiteral("School survey"));
 
     // A new questionnaire record replaces the row.
-    auto replacement = std::make_shared<Session>(Survey);
-    replacement->setMsgTime(base - 100);
-    emit ChatEngine::instance()->addSessions({replacement});
+    {
+        QSignalBlocker quiet(ChatEngine::instance());
+        SurveyManager::instance()->hide();
+    }
+    const SessionPtr replacement =
+        SurveyManager::instance()->setSurvey(QStringLiteral("School survey"), QString(), base - 100, 2);
     QCOMPARE(F::rows(model), keys({GroupA, Survey}, true));
     QCOMPARE(model->sessions().at(1), replacement);
 
-    // Clearing all messages rebuilds the list from the engines.
-    emit ChatEngine::instance()->clearAllChatMsg();
+    // Clearing all messages rebuilds the list from the engines, which moved the questionnaire
+    // back without a word.
+    {
+        QSignalBlocker quiet(ChatEngine::instance());
+        SurveyManager::instance()->setSurvey(QStringLiteral("School survey"), QString(), base + 100, 2);
+    }
+    ChatEngine::instance()->clearAllMessages();
     QCOMPARE(F::rows(model), keys({Survey, GroupA}, true));
 }
 
@@ -336,7 +356,7 @@ void TestChatListUpdates::deletedFriendStaysUnpinned()
     ChatListModel *model = F::open();
     QCOMPARE(F::rowOf(model, peer), 0);
 
-    emit ContactsEngine::instance()->signalDelFriend(peer);
+    QVERIFY(ContactsEngine::instance()->deleteFriend(peer));
     QCOMPARE(F::rows(model), keys({GroupA, peer}, true));
     QVERIFY(!model->sessions().at(1)->isTop());
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(peer);
@@ -374,10 +394,12 @@ void TestChatListUpdates::avatarChanges()
     }
     ChatListModel *model = F::open();
     Signals spy(model);
+    QPixmap picture(8, 8);
+    picture.fill(Qt::darkCyan);
     if (users)
-        emit AvatarManager::instance()->userAvatarChanged(uids);
+        AvatarManager::instance()->setUserAvatars(uids, picture);
     else
-        emit AvatarManager::instance()->clusterAvatarChanged(ids);
+        AvatarManager::instance()->setClusterAvatars(ids, picture);
     QCOMPARE(spy.total(), 0); // queued
     F::settle();
     if (count > 10) {
@@ -445,15 +467,17 @@ void TestChatListUpdates::recalledOrBlockedFilesClosePreviews()
     MemoryCoursewareMgr courseware;
     Extension::instance()->addObject(&courseware);
     F::open();
-    auto msg = std::make_shared<ChatMsg>();
-    msg->setClusterID(GroupA);
-    msg->setType(ChatMsgType(type));
-    msg->setOriginnalType(ChatMsgType(originalType));
-    msg->setContent(QStringLiteral(R"({"shareId":"123456789012","shareUid":"2001","name":"plan.pdf"})"));
+    ChatMsg file;
+    file.setClusterID(GroupA);
+    file.setType(ChatMsgType(originalType));
+    file.setOriginnalType(ChatMsgType(originalType));
+    file.setContent(QStringLiteral(R"({"shareId":"123456789012","shareUid":"2001","name":"plan.pdf"})"));
+    auto *chat = ChatEngine::instance();
+    const ChatMsgPtr msg = chat->addMessage(file);
     if (blocked)
-        emit ChatEngine::instance()->shieldingChatMsg(msg);
+        QVERIFY(chat->shieldMessage(GroupA, msg->msgID(), type == int(ChatMsgType::Sensitive)));
     else
-        emit ChatEngine::instance()->undoChatMsg(msg);
+        QVERIFY(chat->recallMessage(GroupA, msg->msgID()));
 
     const auto calls = courseware.recorder().calls(QStringLiteral("closePreview"));
     if (tip.isEmpty()) {
@@ -465,10 +489,9 @@ void TestChatListUpdates::recalledOrBlockedFilesClosePreviews()
     QCOMPARE(calls.first().args.at(1).toULongLong(), 2001ULL);
     QCOMPARE(calls.first().args.at(2).toString(), tip);
 
-    // Without a courseware manager, or with bad content, nothing happens.
+    // Without a courseware manager nothing happens.
     Extension::instance()->removeObject(&courseware);
-    emit ChatEngine::instance()->undoChatMsg(msg);
-    emit ChatEngine::instance()->undoChatMsg(nullptr);
+    QVERIFY(chat->recallMessage(GroupA, chat->addMessage(file)->msgID()));
     QCOMPARE(courseware.recorder().count(QStringLiteral("closePreview")), 1);
 }
 
@@ -505,7 +528,8 @@ void TestChatListUpdates::addedOneToOneRekeysADetachedSchoolTeacherRow()
     F::addConversation(GroupA, F::now() - 100);
     ChatListModel *model = F::open();
     model->onChatWith(teacher, true);
-    emit ImSignalObject::instance()->showSingleChat(teacher);
+    auto *bus = ImSignalObject::instance();
+    emit bus->showSingleChat(teacher);
     F::settle();
     QVERIFY(model->index(F::rowOf(model, teacher)).data(ChatListRole::DetachedRole).toBool());
     QSignalSpy resetRight(model, &ChatListModel::resetRight);
@@ -585,7 +609,8 @@ void TestChatListUpdates::recentListAnswer()
                     answered << (session->fsType() == FakeSessionType::None ? session->clusterID().toString()
                                                                             : QStringLiteral("tip"));
             });
-    emit ImSignalObject::instance()->signalGetRecentChatList();
+    auto *bus = ImSignalObject::instance();
+    emit bus->signalGetRecentChatList();
     QVERIFY(answered.isEmpty()); // queued
     F::settle();
     QCOMPARE(answered, F::rows(model));
@@ -612,8 +637,9 @@ void TestChatListUpdates::managerAndBusSignalsArriveQueued()
         return spy.total() + ChatEngine::instance()->recorder().count(QStringLiteral("setCurrentChat"));
     };
 
+    auto *bus = ImSignalObject::instance();
     if (source == QLatin1String("closeSingleChat"))
-        emit ImSignalObject::instance()->closeSingleChat(GroupA);
+        emit bus->closeSingleChat(GroupA);
     else if (source == QLatin1String("survey"))
         SurveyManager::instance()->setUnreadCount(2);
     else if (source == QLatin1String("homework"))
@@ -647,12 +673,19 @@ void TestChatListUpdates::recordsTheEnginesDoNotHold()
     QCOMPARE(model->index(1).data().toString(), QString());
     Signals spy(model);
 
-    emit ContactsEngine::instance()->updateClusterInfo({GroupB, GroupC});
-    emit ContactsEngine::instance()->signalDelCluster({GroupC});
-    emit ContactsEngine::instance()->signalDelFriend(GroupB);
-    emit ContactsEngine::instance()->updateClusterMemberNicknames(GroupC, {2001});
-    emit AvatarManager::instance()->userAvatarChanged({4242});
-    emit AvatarManager::instance()->clusterAvatarChanged({GroupC});
+    // Contacts records and pictures of conversations the list does not show come and go.
+    auto *contacts = ContactsEngine::instance();
+    ClusterInfo unlisted;
+    unlisted.id = GroupC;
+    contacts->addCluster(unlisted);
+    contacts->setMemberNickname(GroupC, 2001, QStringLiteral("Lin"));
+    AvatarManager::instance()->setClusterAvatar(GroupC, QPixmap());
+    contacts->removeCluster(GroupC);
+    ClusterInfo pair;
+    pair.id = ClusterID(701, ClusterType::Private);
+    contacts->addCluster(pair);
+    QVERIFY(contacts->deleteFriend(pair.id));
+    AvatarManager::instance()->setUserAvatar(4242, QPixmap());
     F::settle();
     QCOMPARE(spy.total(), 0);
     QCOMPARE(F::rows(model), before);

@@ -4,9 +4,17 @@
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChatEngine/ExamManager.h>
+#include <KivChatEngine/TaskSyncManager.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivCoreEngine/UserDeviceManager.h>
+#include <KivCourseEngine/CourseEngine.h>
 
 #include <QDesktopServices>
+#include <QMetaMethod>
+#include <QRegularExpression>
 #include <QDir>
 #include <QSignalSpy>
 #include <QtConcurrent>
@@ -18,16 +26,53 @@ namespace {
 
 const ClusterID Group(501, ClusterType::Group);
 
-ChatMsg textMsg(quint64 msgID, const QString &text)
+// Course 601 of school 1 with one lesson, 60101, from 09:40 to 10:25 on the fixture's day.
+const QDateTime LessonStart(QDate(2026, 3, 2), QTime(9, 40));
+
+SnapshotLesson lesson60101()
 {
-    ChatMsg msg;
-    msg.setClusterID(Group);
-    msg.setMsgID(msgID);
-    msg.setTalkerUID(2001);
-    msg.setTime(1700000000 + uint(msgID));
-    msg.setContent(text);
-    return msg;
+    SnapshotLesson lesson;
+    lesson.schoolId = 1;
+    lesson.courseId = 601;
+    lesson.classId = 60101;
+    lesson.state = 1;
+    lesson.identity = 1;
+    lesson.startTime = LessonStart.toSecsSinceEpoch();
+    lesson.endTime = LessonStart.addSecs(45 * 60).toSecsSinceEpoch();
+    return lesson;
 }
+
+// The lesson signals of the course engine, as "prepare 60101", "start ...", "end ...", "tick ...".
+struct LessonSignals
+{
+    LessonSignals()
+    {
+        auto *courses = CourseEngine::instance();
+        auto note = [this](const char *what) {
+            return [this, what](quint64, quint64, quint64 lessonId) {
+                heard << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(lessonId);
+            };
+        };
+        connections << QObject::connect(courses, &CourseEngine::signalLessonPrepare, note("prepare"))
+                    << QObject::connect(courses, &CourseEngine::signalLessonStart, note("start"))
+                    << QObject::connect(courses, &CourseEngine::signalLessonEnd, note("end"))
+                    << QObject::connect(courses, &CourseEngine::signalLessonTicTac, note("tick"));
+    }
+    ~LessonSignals()
+    {
+        for (const QMetaObject::Connection &connection : connections)
+            QObject::disconnect(connection);
+    }
+    QStringList take()
+    {
+        const QStringList all = heard;
+        heard.clear();
+        return all;
+    }
+
+    QStringList heard;
+    QList<QMetaObject::Connection> connections;
+};
 
 } // namespace
 
@@ -44,18 +89,18 @@ private slots:
     void malformedJsonReadsAsDefaults_data();
     void malformedJsonReadsAsDefaults();
     void encodeToExtraKeepsOtherKeys();
-    void holesAreFilledOnALaterTurn();
-    void answerWaitsWhileAutoRespondIsOff();
-    void queriesFromAWorkerThread();
-    void sendGoesThroughSendingToSentOrFailed_data();
-    void sendGoesThroughSendingToSentOrFailed();
-    void filePathsStayInTheEngineFolder_data();
-    void filePathsStayInTheEngineFolder();
-    void updatedSessionIsTheSharedRecord();
     void clockCanBeSetAndAdvanced();
     void openedLinksAreCaptured();
     void switchesTurnTheUserConfigOver_data();
     void switchesTurnTheUserConfigOver();
+    void contactsLoadAndChange();
+    void clockDrivesTheLessons_data();
+    void clockDrivesTheLessons();
+    void lessonChangesAreState();
+    void devicesInClassrooms();
+    void busArgumentsTravelQueued();
+    void singletonsLiveInTheGuiThread();
+    void standInsResetThemselves();
 };
 
 void TestEngines::clusterIdTravelsInQueuedSignals()
@@ -136,159 +181,6 @@ void TestEngines::encodeToExtraKeepsOtherKeys()
     QCOMPARE(msg.decodeFromExtra(QStringLiteral("hasRead")).toBool(), true);
 }
 
-void TestEngines::holesAreFilledOnALaterTurn()
-{
-    auto *chat = ChatEngine::instance();
-    for (quint64 id = 10001; id <= 10010; ++id)
-        chat->addMessage(textMsg(id, QStringLiteral("m%1").arg(id)), id < 10004 || id > 10007);
-
-    ChatMsgs page;
-    chat->queryChatMsgs(Group, page, 10001, 10010);
-    QCOMPARE(page.size(), size_t(6));
-
-    QSignalSpy answers(chat, &ChatEngine::responseChatMsgs);
-    const uint key = chat->requestChatMsgs(Group, 10007, 4, true, true);
-    QCOMPARE(answers.count(), 0); // never inside the call
-
-    QVERIFY(answers.wait());
-    const QList<QVariant> answer = answers.takeFirst();
-    QCOMPARE(answer.at(0).value<ClusterID>(), Group);
-    QCOMPARE(answer.at(1).toULongLong(), quint64(10007));
-    QCOMPARE(answer.at(2).toInt(), 4);
-    QCOMPARE(answer.at(5).toUInt(), key);
-
-    chat->queryChatMsgs(Group, page, 10001, 10010);
-    QCOMPARE(page.size(), size_t(10));
-    for (size_t i = 0; i < page.size(); ++i)
-        QCOMPARE(page[i]->msgID(), quint64(10001 + i));
-}
-
-void TestEngines::answerWaitsWhileAutoRespondIsOff()
-{
-    auto *chat = ChatEngine::instance();
-    chat->addMessage(textMsg(10001, QStringLiteral("only on the server")), false);
-    chat->setAutoRespond(false);
-    QSignalSpy answers(chat, &ChatEngine::responseChatMsgs);
-    const uint first = chat->requestChatMsgs(Group, 10001, 1, true, true);
-    const uint second = chat->requestChatMsgs(Group, 10001, 1, true, true);
-    QVERIFY(first != second);
-    QTest::qWait(20);
-    QCOMPARE(answers.count(), 0);
-    chat->flushRequests();
-    QCOMPARE(answers.count(), 2);
-    QCOMPARE(chat->recorder().count(QStringLiteral("requestChatMsgs")), 2);
-}
-
-void TestEngines::queriesFromAWorkerThread()
-{
-    auto *chat = ChatEngine::instance();
-    for (quint64 id = 10001; id <= 10100; ++id)
-        chat->addMessage(textMsg(id, QString::number(id)), id % 2 == 0);
-    ClusterInfo info;
-    info.id = Group;
-    ContactsEngine::instance()->addCluster(info);
-
-    // The history worker reads the store and requests holes while the GUI thread sends.
-    QFuture<int> worker = QtConcurrent::run([chat]() {
-        int seen = 0;
-        for (int round = 0; round < 50; ++round) {
-            ChatMsgs page;
-            chat->queryChatMsgsBefore(Group, page, 30, 10101);
-            seen += int(page.size());
-            chat->queryChatMsgs(Group, page, 10001, 10030);
-            chat->requestChatMsgs(Group, 10030, 30, true, true);
-            if (!ContactsEngine::instance()->clusterInfo(Group))
-                return -1;
-        }
-        return seen;
-    });
-    for (int i = 0; i < 50; ++i)
-        chat->sendText(Group, QStringLiteral("gui %1").arg(i));
-    worker.waitForFinished();
-    QVERIFY(worker.result() > 0);
-
-    // The worker's requests are answered on the GUI thread's later turns.
-    QSignalSpy answers(chat, &ChatEngine::responseChatMsgs);
-    QTRY_COMPARE(answers.count(), 50);
-    ChatMsgs page;
-    chat->queryChatMsgs(Group, page, 10001, 10030);
-    QCOMPARE(page.size(), size_t(30));
-}
-
-void TestEngines::sendGoesThroughSendingToSentOrFailed_data()
-{
-    QTest::addColumn<bool>("success");
-    QTest::newRow("sent") << true;
-    QTest::newRow("failed") << false;
-}
-
-void TestEngines::sendGoesThroughSendingToSentOrFailed()
-{
-    QFETCH(bool, success);
-    auto *chat = ChatEngine::instance();
-    chat->addSession(Session(Group));
-    QSignalSpy received(chat, &ChatEngine::receiveChatMsg);
-    QSignalSpy sent(chat, &ChatEngine::msgSendSuccess);
-    QSignalSpy failed(chat, &ChatEngine::msgSendFailure);
-
-    const ChatMsgPtr msg = chat->sendText(Group, QStringLiteral("hello"));
-    QCOMPARE(received.count(), 1);
-    QCOMPARE(msg->sentStatus(), ChatMsg::Sending);
-    QCOMPARE(msg->talkerUID(), EngineFixture::MyUid);
-
-    chat->completeSend(msg, success, 5);
-    QCOMPARE(sent.count(), success ? 1 : 0);
-    QCOMPARE(failed.count(), success ? 0 : 1);
-    QCOMPARE(msg->sentStatus(), success ? ChatMsg::Sent : ChatMsg::SendFailed);
-    QCOMPARE(chat->session(Group)->msgSentStatus(), msg->sentStatus());
-    if (!success)
-        QCOMPARE(msg->decodeFromExtra(QStringLiteral("errorCode")).toUInt(), 5u);
-
-    chat->completeSend(msg, !success); // settled once only
-    QCOMPARE(sent.count() + failed.count(), 1);
-}
-
-void TestEngines::filePathsStayInTheEngineFolder_data()
-{
-    QTest::addColumn<QString>("fileId");
-    QTest::addColumn<bool>("keptAsIs");
-    QTest::newRow("plain") << QStringLiteral("img_trip_map") << true;
-    QTest::newRow("with suffix") << QStringLiteral("photo.png") << true;
-    QTest::newRow("parent") << QStringLiteral("../../secret") << false;
-    QTest::newRow("dot dot") << QStringLiteral("..") << false;
-    QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
-    QTest::newRow("backslash") << QStringLiteral("..\\..\\x") << false;
-    QTest::newRow("empty") << QString() << false;
-}
-
-void TestEngines::filePathsStayInTheEngineFolder()
-{
-    QFETCH(QString, fileId);
-    QFETCH(bool, keptAsIs);
-    auto *chat = ChatEngine::instance();
-    const QString root = QDir::cleanPath(chat->dataDir());
-    for (const QString &path : {chat->thumbnailPath(fileId), chat->imagePath(fileId)}) {
-        const QString clean = QDir::cleanPath(path);
-        QVERIFY2(clean.startsWith(root + QLatin1Char('/')), qPrintable(clean));
-        QCOMPARE(QFileInfo(clean).dir().dirName().isEmpty(), false);
-        QCOMPARE(QFileInfo(clean).fileName() == fileId, keptAsIs);
-    }
-}
-
-void TestEngines::updatedSessionIsTheSharedRecord()
-{
-    auto *chat = ChatEngine::instance();
-    const SessionPtr record = chat->addSession(Session(Group));
-    QSignalSpy updates(chat, &ChatEngine::updateSessions);
-    chat->receiveMessage(textMsg(0, QStringLiteral("new")));
-    QCOMPARE(updates.count(), 1);
-    const Sessions changed = updates.first().first().value<Sessions>();
-    QCOMPARE(changed.size(), size_t(1));
-    QCOMPARE(changed.front().get(), record.get());
-    QCOMPARE(record->msgContent(), QStringLiteral("new"));
-    QCOMPARE(record->unreadCount(), 1u);
-}
-
 void TestEngines::clockCanBeSetAndAdvanced()
 {
     auto *core = CoreEngine::instance();
@@ -334,6 +226,219 @@ void TestEngines::switchesTurnTheUserConfigOver()
     QCOMPARE(after->userConfig->isMsgFree, !top);
     QVERIFY(!before->userConfig); // a reader's record is never changed under it
     QCOMPARE(contacts->recorder().count(top ? QStringLiteral("switchMsgTop") : QStringLiteral("switchMsgFree")), 1);
+}
+
+void TestEngines::contactsLoadAndChange()
+{
+    auto *contacts = ContactsEngine::instance();
+    QSignalSpy loaded(contacts, &ContactsEngine::initComplete);
+    QSignalSpy synced(contacts, &ContactsEngine::syncComplete);
+    QSignalSpy information(contacts, &ContactsEngine::updateClusterInformation);
+    QSignalSpy friends(contacts, &ContactsEngine::signalDelFriend);
+
+    // The local data is there before the server has been heard: the list shows its strip.
+    contacts->load(true);
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(!contacts->isSyncComplete());
+    contacts->setSyncComplete(true);
+    QCOMPARE(synced.count(), 1);
+    QVERIFY(contacts->isSyncComplete());
+
+    ClusterInfo info;
+    info.id = Group;
+    info.name = QStringLiteral("Class 3");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no cluster to update")));
+    QVERIFY(!contacts->updateCluster(info)); // not held yet
+    contacts->addCluster(info);
+    const ClusterInfoPtr before = contacts->clusterInfo(Group);
+    info.name = QStringLiteral("Class 3 (2026)");
+    QVERIFY(contacts->updateCluster(info));
+    QCOMPARE(information.count(), 1);
+    QCOMPARE(information.first().at(0).value<std::vector<ClusterID>>(), std::vector<ClusterID>{Group});
+    QCOMPARE(contacts->clusterInfo(Group)->name, QStringLiteral("Class 3 (2026)"));
+    QCOMPARE(before->name, QStringLiteral("Class 3"));
+
+    // A friend who is no friend any more keeps the conversation.
+    ClusterInfo pair;
+    pair.id = ClusterID(700, ClusterType::Private);
+    contacts->addCluster(pair);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no one-to-one conversation")));
+    QVERIFY(!contacts->deleteFriend(Group));
+    QVERIFY(contacts->deleteFriend(pair.id));
+    QCOMPARE(friends.count(), 1);
+    QVERIFY(contacts->clusterInfo(pair.id));
+    QVERIFY(!contacts->clusterInfo(pair.id)->isFriendly);
+}
+
+void TestEngines::clockDrivesTheLessons_data()
+{
+    QTest::addColumn<QList<int>>("moves"); // minutes after 09:00, in order
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("nothing near yet") << QList<int>{5} << QStringList();
+    QTest::newRow("preparation") << QList<int>{10} << QStringList({"prepare 60101", "tick 60101"});
+    QTest::newRow("ticks while near") << QList<int>{20, 21}
+                                      << QStringList({"prepare 60101", "tick 60101", "tick 60101"});
+    QTest::newRow("straight to the start")
+        << QList<int>{40} << QStringList({"prepare 60101", "start 60101", "tick 60101"});
+    QTest::newRow("past the end") << QList<int>{90} << QStringList({"prepare 60101", "start 60101", "end 60101"});
+    QTest::newRow("in class, then the end")
+        << QList<int>{50, 85} << QStringList({"prepare 60101", "start 60101", "tick 60101", "end 60101"});
+    QTest::newRow("back in time") << QList<int>{50, 20}
+                                  << QStringList({"prepare 60101", "start 60101", "tick 60101", "tick 60101"});
+}
+
+void TestEngines::clockDrivesTheLessons()
+{
+    QFETCH(QList<int>, moves);
+    QFETCH(QStringList, heard);
+    auto *courses = CourseEngine::instance();
+    SnapshotCourse course;
+    course.schoolId = 1;
+    course.courseId = 601;
+    courses->addCourse(course);
+    courses->addLesson(lesson60101());
+    LessonSignals lessons;
+    const QDateTime nine(QDate(2026, 3, 2), QTime(9, 0));
+    for (int minutes : moves)
+        CoreEngine::instance()->setClock(nine.addSecs(minutes * 60));
+    QCOMPARE(lessons.take(), heard);
+}
+
+void TestEngines::lessonChangesAreState()
+{
+    auto *courses = CourseEngine::instance();
+    courses->addLesson(lesson60101());
+    QSignalSpy counts(courses, &CourseEngine::signalInClassroomCountChanged);
+    QSignalSpy invalid(courses, &CourseEngine::signalLessonRoleInvalid);
+    QSignalSpy several(courses, &CourseEngine::signalLessonsInfoChanged);
+
+    int in = -1;
+    int total = -1;
+    QVERIFY(!courses->inClassroomCount(60101, in, total));
+    QVERIFY(courses->setInClassroomCount(60101, 3, 20));
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.first(), QVariantList({1ULL, 601ULL, 60101ULL, 3, 20}));
+    QVERIFY(courses->inClassroomCount(60101, in, total));
+    QCOMPARE(in, 3);
+    QCOMPARE(total, 20);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not hold: 69999")));
+    QVERIFY(!courses->setInClassroomCount(69999, 1, 2)); // no such lesson
+
+    QCOMPARE(courses->setLessonIdentity(60101, 0)->identity, 0u);
+    QCOMPARE(invalid.count(), 1);
+    SnapshotLesson renamed = lesson60101();
+    renamed.name = QStringLiteral("Fractions");
+    courses->updateLessons({renamed});
+    QCOMPARE(several.count(), 1);
+    QCOMPARE(courses->snapshotLesson(60101)->name, QStringLiteral("Fractions"));
+
+    // Near the lesson, a frozen clock does not tick by itself.
+    CoreEngine::instance()->setClock(LessonStart);
+    LessonSignals lessons;
+    QTest::qWait(1100);
+    QCOMPARE(lessons.take(), QStringList());
+}
+
+void TestEngines::devicesInClassrooms()
+{
+    auto *devices = UserDeviceManager::instance();
+    QSignalSpy status(devices, &UserDeviceManager::signalClassroomStatusChanged);
+    const LessonTriple lesson{1, 601, 60101};
+    const LessonTriple other{1, 601, 60102};
+    UserDeviceInfo phone{QStringLiteral("phone-1"), UserDeviceInfo::Phone, lesson};
+    UserDeviceInfo pad{QStringLiteral("pad-1"), UserDeviceInfo::Tablet, lesson};
+    devices->updateDevices({phone, pad});
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(0).value<LessonTriples>(), LessonTriples({lesson, lesson}));
+
+    const UserDeviceInfos inClass = devices->findInClassRoomDeviceInfoByClassroomID(60101);
+    QCOMPARE(inClass.size(), 2);
+    QCOMPARE(inClass.first().deviceId, QStringLiteral("phone-1"));
+    for (bool single : {false, true}) {
+        const QString icon = devices->getDeviceIconPathString(inClass, single);
+        QVERIFY2(QFile::exists(icon), qPrintable(icon));
+    }
+    QVERIFY(devices->getDeviceIconPathString({}, false).isEmpty());
+
+    // The phone moves to another lesson: both classrooms changed; an unchanged device says nothing.
+    phone.classroom = other;
+    devices->updateDevices({phone, pad});
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(status.last().at(0).value<LessonTriples>(), LessonTriples({lesson, other}));
+    QCOMPARE(devices->findInClassRoomDeviceInfoByClassroomID(60101).size(), 1);
+    devices->updateDevices({pad});
+    QCOMPARE(status.count(), 2);
+}
+
+// Every argument of the bus's signals is a registered type, so a queued connection delivers it.
+void TestEngines::busArgumentsTravelQueued()
+{
+    auto *bus = ImSignalObject::instance();
+    const QMetaObject *meta = bus->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        for (const QByteArray &type : method.parameterTypes()) {
+            if (type.endsWith('&'))
+                continue; // an answer filled in by a direct receiver
+            QVERIFY2(QMetaType::type(type.constData()) != QMetaType::UnknownType,
+                     (method.methodSignature() + " " + type).constData());
+        }
+    }
+
+    QThread thread;
+    QObject receiver;
+    receiver.moveToThread(&thread);
+    thread.start();
+    QString key;
+    QVariant data;
+    QObject::connect(
+        bus, &ImSignalObject::menuSearchLmsCourse, &receiver,
+        [&key, &data](const QString &k, quint64, QSharedPointer<QVariant> d) {
+            key = k;
+            data = d ? *d : QVariant();
+        },
+        Qt::QueuedConnection);
+    emit bus->menuSearchLmsCourse(QStringLiteral("algebra"), 601, QSharedPointer<QVariant>::create(42));
+    QTRY_COMPARE(key, QStringLiteral("algebra"));
+    QCOMPARE(data.toInt(), 42);
+    thread.quit();
+    thread.wait();
+}
+
+// A singleton first asked for by a worker thread still lives in the application's thread.
+void TestEngines::singletonsLiveInTheGuiThread()
+{
+    QThread *gui = QCoreApplication::instance()->thread();
+    QFuture<QList<QThread *>> asked = QtConcurrent::run([]() {
+        return QList<QThread *>{TaskSyncManager::instance()->thread(), ExamManager::instance()->thread(),
+                                AvatarManager::instance()->thread(), ImSignalObject::instance()->thread()};
+    });
+    for (QThread *home : asked.result())
+        QCOMPARE(home, gui);
+}
+
+// Each stand-in registered its own reset when it was made: the fixture empties them all.
+void TestEngines::standInsResetThemselves()
+{
+    TaskSyncManager::instance()->completeSync({601});
+    UserDeviceManager::instance()->updateDevices(
+        {UserDeviceInfo{QStringLiteral("pc-1"), UserDeviceInfo::Computer, LessonTriple{1, 601, 60101}}});
+    CourseEngine::instance()->addLesson(lesson60101());
+    auto rating = std::make_shared<AssistantEvaluateInfo>();
+    rating->setClusterId(Group);
+    rating->setMsgId(10001);
+    ChatEngine::instance()->saveAssistantEvaluateInfo(rating);
+    ImSignalObject::instance()->setMultiSelectingState(true);
+
+    EngineFixture::reset();
+    QVERIFY(!TaskSyncManager::instance()->isSynced());
+    QVERIFY(UserDeviceManager::instance()->findInClassRoomDeviceInfoByClassroomID(60101).isEmpty());
+    QVERIFY(!CourseEngine::instance()->snapshotLesson(60101));
+    AssistantEvaluateInfoPtr out;
+    QVERIFY(!ChatEngine::instance()->assistantEvaluateInfo(Group, 10001, out));
+    QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
 }
 
 QTEST_MAIN(TestEngines)

@@ -555,11 +555,10 @@ void TestMessageFrame::quotedMessageFetchedAtConstruction()
     QCOMPARE(lost.quoteSize(), QSize(-1, -1));
 
     // A recall of the quoted message is taken into the item's copy; another id changes nothing.
-    auto other = std::make_shared<ChatMsg>(*quoted);
-    other->setMsgID(quoted->msgID() + 1);
-    emit ChatEngine::instance()->undoChatMsg(other);
+    const ChatMsgPtr other = storedMessage(Teacher, QStringLiteral("another text"));
+    QVERIFY(ChatEngine::instance()->recallMessage(Group, other->msgID()));
     QVERIFY(!found.quoteMessage()->isUndone());
-    emit ChatEngine::instance()->undoChatMsg(quoted);
+    QVERIFY(ChatEngine::instance()->recallMessage(Group, quoted->msgID()));
     QVERIFY(found.quoteMessage()->isUndone());
     // The block now says "[ID_MsgReply_MsgRecalled]".
     QCOMPARE(found.quoteSize(), QSize(183, 34));
@@ -573,13 +572,13 @@ void TestMessageFrame::quotedMessageShielded()
     ProbeItem item(msg, m_rows.model(), ChatMessageItem::ItemType::Text, QSize(10, 10));
     QCOMPARE(item.quoteSize(), QSize(336, 48));
 
-    emit ChatEngine::instance()->shieldingChatMsg(quoted);
+    QVERIFY(ChatEngine::instance()->shieldMessage(Group, quoted->msgID()));
     QCOMPARE(item.quoteMessage()->type(), ChatMsgType::Shielded);
-    // The row changed its own copy: the engine's stored message keeps its type.
+    // The row changed a copy of its own, never a record another reader holds.
     QCOMPARE(quoted->type(), ChatMsgType::Text);
     ChatMsgPtr stored;
     QVERIFY(ChatEngine::instance()->getChatMsg(Group, quoted->msgID(), stored));
-    QCOMPARE(stored->type(), ChatMsgType::Text);
+    QCOMPARE(stored->type(), ChatMsgType::Shielded);
     // The two-line text gave way to the one-line "[ID_MsgReply_MsgBlocked]".
     QCOMPARE(item.quoteSize(), QSize(180, 34));
 }

@@ -139,7 +139,11 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         details.lengthMinutes = object.value(QStringLiteral("lengthMinutes")).toInt();
         courses->setLessonInfo(details);
     }
-    chat->setAutoCompleteSends(600);
+    // The server takes every message a moment after it is sent.
+    chat->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
+    // The host's start-up has loaded its local data.
+    contacts->load(false);
+    chat->completeInit();
 }
 
 void DemoSchool::applyDrafts() const

@@ -1,13 +1,18 @@
 #include "ChatEngine.h"
 
+#include <KivCommonEngine/StandIn.h>
+#include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -16,10 +21,32 @@ namespace KivEngine {
 namespace {
 
 constexpr quint64 FirstMsgID = 10001;
+// Longest file id kept as it is; longer ones are hashed.
+constexpr int MaxPlainFileName = 100;
 
 QVariant toVariant(const ClusterID &id)
 {
     return QVariant::fromValue(id);
+}
+
+ChatMsgPtr copyOf(const ChatMsgPtr &stored)
+{
+    return stored ? std::make_shared<ChatMsg>(*stored) : nullptr;
+}
+
+// The conversation shows msg as its last message. Only an id the server gave may become the
+// conversation's newest id.
+void showAsLast(Session &record, const ChatMsg &msg)
+{
+    const quint64 lastMsgID = record.lastMsgID();
+    record.setLastMsg(msg);
+    if (msg.sentStatus() != ChatMsg::Sent)
+        record.setLastMsgID(lastMsgID);
+}
+
+bool isNotice(const ChatMsg &msg)
+{
+    return msg.type() == ChatMsgType::ClusterNotice || msg.originnalType() == ChatMsgType::ClusterNotice;
 }
 
 } // namespace
@@ -33,6 +60,16 @@ ChatEngine *ChatEngine::instance()
 ChatEngine::ChatEngine(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
+}
+
+void ChatEngine::later(std::function<void()> work, int delayMs)
+{
+    const quint64 generation = m_generation;
+    QTimer::singleShot(delayMs, this, [this, generation, work = std::move(work)]() {
+        if (generation == m_generation)
+            work();
+    });
 }
 
 // ---- Conversations ----
@@ -94,9 +131,49 @@ void ChatEngine::setCurrentChat(const ClusterID &current, const ClusterID &previ
 {
     m_recorder.record(QStringLiteral("setCurrentChat"), {toVariant(current), toVariant(previous)});
     m_currentChat = current;
+    quint64 pinned = 0;
+    quint64 operatorUID = 0;
+    bool closed = false;
+    if (current.isEmpty() || !ContactsEngine::instance()->topMessageInfo(current, pinned, operatorUID, closed)
+        || closed)
+        return;
+    later([this, current, pinned]() {
+        ChatMsgPtr msg;
+        if (m_currentChat == current && getChatMsg(current, pinned, msg))
+            emit stickMessage(msg);
+    });
 }
 
 // ---- Local store ----
+
+ChatMsgPtr ChatEngine::findLocked(const ClusterID &id, quint64 localID, quint64 msgID) const
+{
+    const auto conv = m_conversations.constFind(id);
+    if (conv == m_conversations.constEnd())
+        return nullptr;
+    if (localID != 0) {
+        for (const auto &entry : conv->local) {
+            if (entry.second->localID() == localID)
+                return entry.second;
+        }
+        for (const auto &entry : conv->server) {
+            if (entry.second->localID() == localID)
+                return entry.second;
+        }
+        return nullptr;
+    }
+    const auto sent = conv->server.find(msgID);
+    return sent == conv->server.end() ? nullptr : sent->second;
+}
+
+ChatMsgPtr ChatEngine::changeStored(const ClusterID &id, quint64 localID, quint64 msgID, const Change &change)
+{
+    QMutexLocker locker(&m_mutex);
+    const ChatMsgPtr stored = findLocked(id, localID, msgID);
+    if (!stored || !change(*stored))
+        return nullptr;
+    return copyOf(stored);
+}
 
 void ChatEngine::queryChatMsgs(const ClusterID &id, ChatMsgs &out, quint64 fromMsgID, quint64 toMsgID) const
 {
@@ -106,8 +183,9 @@ void ChatEngine::queryChatMsgs(const ClusterID &id, ChatMsgs &out, quint64 fromM
     const auto conv = m_conversations.constFind(id);
     if (conv == m_conversations.constEnd() || fromMsgID > toMsgID)
         return;
-    for (auto it = conv->local.lower_bound(fromMsgID); it != conv->local.end() && it->first <= toMsgID; ++it)
-        out.push_back(it->second);
+    for (auto it = conv->local.lower_bound(StoreKey(fromMsgID, 0));
+         it != conv->local.end() && it->first.first <= toMsgID; ++it)
+        out.push_back(copyOf(it->second));
 }
 
 void ChatEngine::queryChatMsgsBefore(const ClusterID &id, ChatMsgs &out, int count, quint64 msgID) const
@@ -118,10 +196,10 @@ void ChatEngine::queryChatMsgsBefore(const ClusterID &id, ChatMsgs &out, int cou
     const auto conv = m_conversations.constFind(id);
     if (conv == m_conversations.constEnd() || count <= 0)
         return;
-    auto it = conv->local.lower_bound(msgID);
+    auto it = conv->local.lower_bound(StoreKey(msgID, 0));
     while (it != conv->local.begin() && int(out.size()) < count) {
         --it;
-        out.push_back(it->second);
+        out.push_back(copyOf(it->second));
     }
     std::reverse(out.begin(), out.end());
 }
@@ -137,7 +215,8 @@ uint ChatEngine::requestChatMsgs(const ClusterID &id, quint64 msgID, quint8 coun
     m_recorder.record(QStringLiteral("requestChatMsgs"),
                       {toVariant(id), msgID, int(count), isForward, isIncludeTarget, request.key});
     if (m_autoRespond) {
-        // Posted to the engine's thread: the answer always comes on a later event-loop turn.
+        // Posted to the engine's thread: the answer always comes on a later event-loop turn,
+        // also for a request made by a worker thread.
         QMetaObject::invokeMethod(
             this,
             [this]() {
@@ -175,9 +254,8 @@ void ChatEngine::answer(const Request &request)
             to = from + request.count - 1;
         }
         if (request.count > 0) {
-            for (auto it = conv.server.lower_bound(from); it != conv.server.end() && it->first <= to; ++it) {
-                conv.local[it->first] = it->second;
-            }
+            for (auto it = conv.server.lower_bound(from); it != conv.server.end() && it->first <= to; ++it)
+                conv.local[StoreKey(it->first, 0)] = it->second;
         }
     }
     // The answer repeats the request; the caller reads what arrived from the local store.
@@ -191,10 +269,10 @@ bool ChatEngine::getChatMsg(const ClusterID &id, quint64 msgID, ChatMsgPtr &out)
     const auto conv = m_conversations.constFind(id);
     if (conv == m_conversations.constEnd())
         return false;
-    const auto it = conv->local.find(msgID);
+    const auto it = conv->local.find(StoreKey(msgID, 0));
     if (it == conv->local.end())
         return false;
-    out = it->second;
+    out = copyOf(it->second);
     return true;
 }
 
@@ -202,13 +280,12 @@ bool ChatEngine::getNoticeChatMsg(const ClusterID &id, quint64 noticeID, ChatMsg
 {
     QMutexLocker locker(&m_mutex);
     const auto conv = m_conversations.constFind(id);
-    if (conv == m_conversations.constEnd())
+    if (conv == m_conversations.constEnd() || noticeID == 0)
         return false;
     for (const auto &entry : conv->local) {
-        const ChatMsgPtr &msg = entry.second;
-        if (msg->type() == ChatMsgType::ClusterNotice
-            && msg->decodeFromContent(QStringLiteral("noticeId")).toULongLong() == noticeID) {
-            out = msg;
+        const ChatMsg &msg = *entry.second;
+        if (isNotice(msg) && msg.decodeFromExtra(QStringLiteral("contentID")).toULongLong() == noticeID) {
+            out = copyOf(entry.second);
             return true;
         }
     }
@@ -218,26 +295,31 @@ bool ChatEngine::getNoticeChatMsg(const ClusterID &id, quint64 noticeID, ChatMsg
 void ChatEngine::saveChatMsgExtra(const ClusterID &id, quint64 localID, const QString &key, const QVariant &value)
 {
     m_recorder.record(QStringLiteral("saveChatMsgExtra"), {toVariant(id), localID, key, value});
-    QMutexLocker locker(&m_mutex);
-    const auto conv = m_conversations.find(id);
-    if (conv == m_conversations.end())
-        return;
-    for (auto &entry : conv->local) {
-        if (entry.second->localID() == localID) {
-            entry.second->encodeToExtra(key, value);
-            return;
-        }
-    }
+    changeStored(id, localID, 0, [&key, &value](ChatMsg &msg) {
+        msg.encodeToExtra(key, value);
+        return true;
+    });
 }
 
 void ChatEngine::saveChatMsg(const ChatMsgPtr &msg)
 {
-    if (!msg)
+    if (!msg) {
+        qWarning() << "no message to save";
         return;
+    }
     m_recorder.record(QStringLiteral("saveChatMsg"), {toVariant(msg->clusterID()), msg->localID()});
-    QMutexLocker locker(&m_mutex);
-    if (msg->msgID() != 0)
-        m_conversations[msg->clusterID()].local[msg->msgID()] = msg;
+    const ChatMsg given = *msg;
+    const ChatMsgPtr saved = changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [&given](ChatMsg &stored) {
+        // The store decides where a message stands and how far it got.
+        const ChatMsg kept = stored;
+        stored = given;
+        stored.setMsgID(kept.msgID());
+        stored.setLocalID(kept.localID());
+        stored.setSentStatus(kept.sentStatus());
+        return true;
+    });
+    if (!saved)
+        qWarning() << "saving a message the engine does not hold, local id" << msg->localID();
 }
 
 // ---- Read state ----
@@ -296,62 +378,469 @@ void ChatEngine::requestMentions(const ClusterID &id, quint64 fromMsgID)
             }
         }
     }
-    QMetaObject::invokeMethod(
-        this, [this, id, ids]() { emit responseMentions(id, ids); }, Qt::QueuedConnection);
+    later([this, id, ids]() { emit responseMentions(id, ids); });
 }
 
 void ChatEngine::setLastMsgID(const ClusterID &id, quint64 msgID)
 {
     m_recorder.record(QStringLiteral("setLastMsgID"), {toVariant(id), msgID});
-    if (const SessionPtr record = session(id))
-        record->setLastMsgID(msgID);
+    QMutexLocker locker(&m_mutex);
+    const SessionPtr record = sessionLocked(id);
+    if (!record || msgID <= record->lastMsgID())
+        return;
+    // Only ids the server gave: a message still being sent has none of its own.
+    const auto conv = m_conversations.constFind(id);
+    if (conv == m_conversations.constEnd() || conv->server.empty() || msgID > conv->server.rbegin()->first)
+        return;
+    record->setLastMsgID(msgID);
+}
+
+// ---- Changes of stored messages ----
+
+void ChatEngine::followLastMessage(const ChatMsgPtr &msg)
+{
+    SessionPtr record;
+    {
+        QMutexLocker locker(&m_mutex);
+        record = sessionLocked(msg->clusterID());
+        if (!record || record->msgLocalID() != msg->localID())
+            return;
+        showAsLast(*record, *msg);
+    }
+    emit updateSessions({record});
+}
+
+bool ChatEngine::applyRecall(const ClusterID &id, quint64 localID, quint64 msgID)
+{
+    const ChatMsgPtr recalled = changeStored(id, localID, msgID, [](ChatMsg &msg) {
+        if (msg.isUndone() || msg.sentStatus() != ChatMsg::Sent)
+            return false;
+        msg.setIsUndone(true);
+        return true;
+    });
+    if (!recalled)
+        return false;
+    emit undoChatMsg(recalled);
+    followLastMessage(recalled);
+    return true;
+}
+
+bool ChatEngine::applyShield(const ClusterID &id, quint64 localID, quint64 msgID, bool bySystem)
+{
+    const ChatMsgType kind = bySystem ? ChatMsgType::Sensitive : ChatMsgType::Shielded;
+    const ChatMsgPtr shielded = changeStored(id, localID, msgID, [kind](ChatMsg &msg) {
+        if (msg.type() == kind)
+            return false;
+        msg.setType(kind);
+        return true;
+    });
+    if (!shielded)
+        return false;
+    emit shieldingChatMsg(shielded);
+    followLastMessage(shielded);
+    return true;
+}
+
+bool ChatEngine::applyRecover(const ClusterID &id, quint64 localID, quint64 msgID)
+{
+    const ChatMsgPtr recovered = changeStored(id, localID, msgID, [](ChatMsg &msg) {
+        if (msg.type() != ChatMsgType::Shielded && msg.type() != ChatMsgType::Sensitive)
+            return false;
+        msg.setType(msg.originnalType());
+        return true;
+    });
+    if (!recovered)
+        return false;
+    emit recoverChatMsg(recovered);
+    followLastMessage(recovered);
+    return true;
+}
+
+void ChatEngine::requestUndoChatMsg(const ChatMsgPtr &msg, int timeLimit)
+{
+    if (!msg) {
+        qWarning() << "no message to recall";
+        return;
+    }
+    m_recorder.record(QStringLiteral("requestUndoChatMsg"), {toVariant(msg->clusterID()), msg->msgID(), timeLimit});
+    const ClusterID id = msg->clusterID();
+    const quint64 localID = msg->localID();
+    const quint64 msgID = msg->msgID();
+    later([this, id, localID, msgID, timeLimit]() {
+        ChatMsgPtr stored;
+        {
+            QMutexLocker locker(&m_mutex);
+            stored = copyOf(findLocked(id, localID, msgID));
+        }
+        if (!stored) {
+            qWarning() << "recall of a message the engine does not hold, msgID" << msgID;
+            return;
+        }
+        if (timeLimit > 0 && qint64(CoreEngine::instance()->serverTime()) - qint64(stored->time()) > timeLimit) {
+            qWarning() << "recall refused: the message is older than" << timeLimit << "s, msgID" << msgID;
+            return;
+        }
+        applyRecall(id, stored->localID(), msgID);
+    });
+}
+
+void ChatEngine::requestShieldingChatMsg(const ChatMsgPtr &msg, bool recover)
+{
+    if (!msg) {
+        qWarning() << "no message to block";
+        return;
+    }
+    m_recorder.record(QStringLiteral("requestShieldingChatMsg"), {toVariant(msg->clusterID()), msg->msgID(), recover});
+    const ClusterID id = msg->clusterID();
+    const quint64 localID = msg->localID();
+    const quint64 msgID = msg->msgID();
+    later([this, id, localID, msgID, recover]() {
+        const bool done = recover ? applyRecover(id, localID, msgID) : applyShield(id, localID, msgID, false);
+        if (!done)
+            qWarning() << "block request changed nothing, msgID" << msgID;
+    });
+}
+
+bool ChatEngine::recallMessage(const ClusterID &id, quint64 msgID)
+{
+    return applyRecall(id, 0, msgID);
+}
+
+bool ChatEngine::shieldMessage(const ClusterID &id, quint64 msgID, bool bySystem)
+{
+    return applyShield(id, 0, msgID, bySystem);
+}
+
+bool ChatEngine::recoverMessage(const ClusterID &id, quint64 msgID)
+{
+    return applyRecover(id, 0, msgID);
+}
+
+bool ChatEngine::deleteMessage(const ClusterID &id, quint64 msgID)
+{
+    const ChatMsgPtr deleted = changeStored(id, 0, msgID, [](ChatMsg &msg) {
+        if (msg.isDeleted())
+            return false;
+        msg.setIsDeleted(true);
+        return true;
+    });
+    if (!deleted)
+        return false;
+    emit deleteChatMsg(deleted);
+    // The conversation shows the message before it from now on.
+    SessionPtr record;
+    {
+        QMutexLocker locker(&m_mutex);
+        record = sessionLocked(id);
+        if (!record || record->msgLocalID() != deleted->localID())
+            return true;
+        const Conversation &conv = m_conversations[id];
+        for (auto it = conv.local.rbegin(); it != conv.local.rend(); ++it) {
+            if (!it->second->isDeleted() && !it->second->isIgnore()) {
+                showAsLast(*record, *it->second);
+                break;
+            }
+        }
+    }
+    emit updateSessions({record});
+    return true;
+}
+
+int ChatEngine::updateMessages(const std::vector<ChatMsg> &msgs)
+{
+    ChatMsgs updated;
+    for (const ChatMsg &given : msgs) {
+        const ChatMsgPtr msg =
+            changeStored(given.clusterID(), given.localID(), given.msgID(), [&given](ChatMsg &stored) {
+                const quint64 msgID = stored.msgID();
+                const quint64 localID = stored.localID();
+                stored = given;
+                stored.setMsgID(msgID);
+                stored.setLocalID(localID);
+                return true;
+            });
+        if (msg)
+            updated.push_back(msg);
+        else
+            qWarning() << "update of a message the engine does not hold, msgID" << given.msgID();
+    }
+    if (updated.empty())
+        return 0;
+    emit updateChatMsgs(updated);
+    for (const ChatMsgPtr &msg : updated)
+        followLastMessage(msg);
+    return int(updated.size());
+}
+
+bool ChatEngine::markFraudSuspect(const ClusterID &id, quint64 msgID)
+{
+    const ChatMsgPtr flagged = changeStored(id, 0, msgID, [](ChatMsg &msg) {
+        msg.encodeToExtra(QStringLiteral("IsSensitiveMsg"), true);
+        return true;
+    });
+    if (!flagged)
+        return false;
+    emit updateFraudComplaintsTip(flagged);
+    return true;
+}
+
+void ChatEngine::clearAllMessages()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        for (Conversation &conv : m_conversations)
+            conv.local.clear();
+    }
+    emit clearAllChatMsg();
+}
+
+void ChatEngine::resetConversation(const ClusterID &id)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        Conversation &conv = m_conversations[id];
+        // Messages not sent yet exist nowhere else: they stay.
+        for (auto it = conv.local.begin(); it != conv.local.end();)
+            it = it->first.second == 0 ? conv.local.erase(it) : std::next(it);
+    }
+    emit resetChatMsg(id);
+}
+
+// ---- Translation and voice ----
+
+void ChatEngine::translateChatMsg(const ChatMsgPtr &msg, const QString &text, const QString &from, const QString &to)
+{
+    if (!msg) {
+        qWarning() << "no message to translate";
+        return;
+    }
+    m_recorder.record(QStringLiteral("translateChatMsg"), {toVariant(msg->clusterID()), msg->msgID(), text, from, to});
+    ChatMsgPtr stored;
+    {
+        QMutexLocker locker(&m_mutex);
+        stored = copyOf(findLocked(msg->clusterID(), msg->localID(), msg->msgID()));
+    }
+    if (!stored) {
+        qWarning() << "translation of a message the engine does not hold, msgID" << msg->msgID();
+        return;
+    }
+    emit updateTranslate(stored, TranslateState::Translating, to);
+    later([this, stored, text, to]() {
+        const QString translated = m_translator ? m_translator(text, to) : QString();
+        if (translated.isEmpty()) {
+            emit updateTranslate(stored, TranslateState::TranslateFailed, to);
+            return;
+        }
+        const ChatMsgPtr done =
+            changeStored(stored->clusterID(), stored->localID(), stored->msgID(), [&translated](ChatMsg &msg) {
+                msg.setTranslated(translated);
+                msg.setIsTranslated(true);
+                msg.encodeToExtra(QStringLiteral("translateStatus"), 1);
+                return true;
+            });
+        if (done)
+            emit updateTranslate(done, TranslateState::Translated, to);
+    });
+}
+
+void ChatEngine::setTranslateDisplayStatus(const ChatMsgPtr &msg, int status)
+{
+    if (!msg) {
+        qWarning() << "no message to show the translation of";
+        return;
+    }
+    m_recorder.record(QStringLiteral("setTranslateDisplayStatus"), {toVariant(msg->clusterID()), msg->msgID(), status});
+    const ChatMsgPtr changed = changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [status](ChatMsg &stored) {
+        stored.encodeToExtra(QStringLiteral("translateStatus"), status);
+        return true;
+    });
+    if (changed)
+        emit updateTranslateDisplayStatus(changed);
+}
+
+void ChatEngine::setAudioPlayed(const ChatMsgPtr &msg, bool played)
+{
+    if (!msg) {
+        qWarning() << "no voice message to mark";
+        return;
+    }
+    m_recorder.record(QStringLiteral("setAudioPlayed"), {toVariant(msg->clusterID()), msg->msgID(), played});
+    msg->encodeToExtra(QStringLiteral("IsPlayed"), played);
+    const ChatMsgPtr changed = changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [played](ChatMsg &stored) {
+        stored.encodeToExtra(QStringLiteral("IsPlayed"), played);
+        return true;
+    });
+    if (changed && !played)
+        emit clearPlayedStatus(changed);
 }
 
 // ---- Pinned messages ----
 
+bool ChatEngine::applyPin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top)
+{
+    ChatMsgPtr dest;
+    if (!getChatMsg(id, msgID, dest)) {
+        qWarning() << "pin of a message the engine does not hold, msgID" << msgID;
+        return false;
+    }
+    auto *contacts = ContactsEngine::instance();
+    quint64 pinned = 0;
+    quint64 pinnedBy = 0;
+    bool closed = false;
+    const bool hasPin = contacts->topMessageInfo(id, pinned, pinnedBy, closed);
+    if (!top && (!hasPin || pinned != msgID)) {
+        qWarning() << "unpin of a message that is not pinned, msgID" << msgID;
+        return false;
+    }
+    contacts->setTopMessage(id, top ? msgID : 0, operatorUID);
+
+    // The notice line that tells the conversation who pinned or unpinned.
+    ChatMsg notice;
+    notice.setClusterID(id);
+    notice.setTalkerUID(operatorUID);
+    if (const UserInfoPtr user = contacts->userInfo(operatorUID))
+        notice.setStrTalker(user->nickname);
+    notice.setTime(CoreEngine::instance()->serverTime());
+    notice.setType(ChatMsgType::MessageTop);
+    notice.setOriginnalType(ChatMsgType::MessageTop);
+    notice.encodeToContent(QStringLiteral("msgID"), msgID);
+    notice.encodeToExtra(QStringLiteral("operation"), top ? 1 : 2);
+    const ChatMsgPtr received = receiveMessage(notice);
+    emit updateMessageToTopAck(received, dest);
+    emit messageToTopChatMsg(dest, top);
+    return true;
+}
+
 void ChatEngine::setMessageToTop(const ChatMsgPtr &msg, bool top)
 {
-    if (!msg)
+    if (!msg) {
+        qWarning() << "no message to pin";
         return;
+    }
     m_recorder.record(QStringLiteral("setMessageToTop"), {toVariant(msg->clusterID()), msg->msgID(), top});
-    emit messageToTopChatMsg(msg, top);
-    if (top)
-        emit stickMessage(msg);
-    else
-        emit hideStickMessage(msg->clusterID());
+    const ClusterID id = msg->clusterID();
+    const quint64 msgID = msg->msgID();
+    later([this, id, msgID, top]() { applyPin(id, msgID, CoreEngine::instance()->myUid(), top); });
 }
 
 void ChatEngine::closeStickMessage(const ChatMsgPtr &msg)
 {
-    if (!msg)
+    if (!msg) {
+        qWarning() << "no pinned message to close";
         return;
+    }
     m_recorder.record(QStringLiteral("closeStickMessage"), {toVariant(msg->clusterID()), msg->msgID()});
-    emit hideStickMessage(msg->clusterID());
+    const ClusterID id = msg->clusterID();
+    later([this, id]() {
+        auto *contacts = ContactsEngine::instance();
+        quint64 pinned = 0;
+        quint64 operatorUID = 0;
+        bool closed = false;
+        if (contacts->topMessageInfo(id, pinned, operatorUID, closed))
+            contacts->setTopMessage(id, pinned, operatorUID, true);
+        emit hideStickMessage(id);
+    });
+}
+
+bool ChatEngine::receivePin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top)
+{
+    return applyPin(id, msgID, operatorUID, top);
+}
+
+// ---- Assistant ratings ----
+
+void ChatEngine::saveAssistantEvaluateInfo(const AssistantEvaluateInfoPtr &info)
+{
+    if (!info) {
+        qWarning() << "no rating to store";
+        return;
+    }
+    m_recorder.record(QStringLiteral("saveAssistantEvaluateInfo"),
+                      {toVariant(info->clusterId()), info->msgId(), info->getUseful(), info->getConclusion()});
+    QMutexLocker locker(&m_mutex);
+    m_evaluations[std::make_pair(info->clusterId(), info->msgId())] = *info;
+}
+
+bool ChatEngine::assistantEvaluateInfo(const ClusterID &id, quint64 msgID, AssistantEvaluateInfoPtr &out) const
+{
+    QMutexLocker locker(&m_mutex);
+    const auto it = m_evaluations.find(std::make_pair(id, msgID));
+    if (it == m_evaluations.end())
+        return false;
+    out = std::make_shared<AssistantEvaluateInfo>(it->second);
+    return true;
 }
 
 // ---- Files ----
 
 bool ChatEngine::isTransferring(const ChatMsgPtr &msg) const
 {
+    QMutexLocker locker(&m_mutex);
     return msg && m_transferring.contains(msg->localID());
 }
 
-void ChatEngine::setTransferring(const ChatMsgPtr &msg, bool transferring)
+bool ChatEngine::reportTransferProgress(const ClusterID &id, quint64 localID, FileTransferStatus kind,
+                                        qint64 transferred, qint64 total, const QString &speed,
+                                        const QString &remainingTime)
 {
+    const int running = int(kind) << 1;
+    const ChatMsgPtr msg = changeStored(id, localID, 0, [kind, running](ChatMsg &stored) {
+        int state = stored.decodeFromExtra(QStringLiteral("transferState"), 0).toInt();
+        if (!(state & running))
+            state = FileTransferStatusOp::clearTransferStatus(state, kind) | int(kind) | running;
+        stored.encodeToExtra(QStringLiteral("transferState"), state);
+        return true;
+    });
     if (!msg)
-        return;
-    if (transferring)
-        m_transferring.insert(msg->localID());
-    else
-        m_transferring.remove(msg->localID());
+        return false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_transferring.insert(localID);
+    }
+    emit updateTransferProcess(msg, speed, remainingTime, transferred, total);
+    return true;
+}
+
+bool ChatEngine::finishTransfer(const ClusterID &id, quint64 localID, int errorNo)
+{
+    const ChatMsgPtr msg = changeStored(id, localID, 0, [errorNo](ChatMsg &stored) {
+        const int state = stored.decodeFromExtra(QStringLiteral("transferState"), 0).toInt();
+        for (FileTransferStatus kind : {FileTransferStatus::Upload, FileTransferStatus::Download,
+                                        FileTransferStatus::Share, FileTransferStatus::SaveToCloud}) {
+            const int k = int(kind);
+            if (!(state & (k << 1)))
+                continue;
+            const int outcome = errorNo == 1 ? k << 4 : k << 2;
+            stored.encodeToExtra(QStringLiteral("transferState"),
+                                 FileTransferStatusOp::clearTransferStatus(state, kind) | k | outcome);
+            return true;
+        }
+        return false; // nothing was running
+    });
+    if (!msg)
+        return false;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_transferring.remove(localID);
+    }
+    emit updateTransferStatus(msg, errorNo);
+    return true;
 }
 
 QString ChatEngine::safeFileName(const QString &fileID)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9]+)?$"));
-    if (plain.match(fileID).hasMatch())
+    // Kept as it is: letters, digits, "_" and "-", with at most one short suffix, not too long
+    // and no device name of Windows. Anything else is hashed, and a hashed name starts with
+    // "~", which no kept name does, so two ids never share a file.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+(\\.[A-Za-z0-9]{1,10})?")));
+    static const QRegularExpression device(
+        QRegularExpression::anchoredPattern(QStringLiteral("(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?")),
+        QRegularExpression::CaseInsensitiveOption);
+    if (fileID.size() <= MaxPlainFileName && plain.match(fileID).hasMatch() && !device.match(fileID).hasMatch())
         return fileID;
-    return QString::fromLatin1(QCryptographicHash::hash(fileID.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QLatin1Char('~')
+        + QString::fromLatin1(QCryptographicHash::hash(fileID.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 QString ChatEngine::dataDir() const
@@ -378,71 +867,154 @@ QString ChatEngine::imagePath(const QString &fileID) const
 
 // ---- Sending ----
 
-ChatMsgPtr ChatEngine::sendText(const ClusterID &id, const QString &text)
+ChatMsgPtr ChatEngine::sendText(const ClusterID &id, const QString &text, const std::vector<quint64> &mentions,
+                                quint64 quoteMsgID, const QString &extra, int option)
 {
-    return sendMsgContent(id, ChatMsgType::Text, text);
+    m_recorder.record(QStringLiteral("sendText"),
+                      {toVariant(id), text, int(mentions.size()), quoteMsgID, extra, option});
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setType(ChatMsgType::Text);
+    msg.setOriginnalType(ChatMsgType::Text);
+    msg.setContent(text);
+    msg.setMentions(mentions);
+    msg.setQuoteMsgID(quoteMsgID);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    if (!jsonObjectFromText(extra).isEmpty())
+        msg.setExtra(extra);
+    int found = 0;
+    for (const QString &word : m_sensitiveWords) {
+        if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive))
+            ++found;
+    }
+    if (found > 0) {
+        m_capturedSensitive[id] += found;
+        later([this, id, found]() { emit capturedSensitiveInfo(id, found); });
+    }
+    return startSend(msg);
 }
 
-ChatMsgPtr ChatEngine::sendMsgContent(const ClusterID &id, ChatMsgType type, const QString &content)
+ChatMsgPtr ChatEngine::sendMsgContent(int type, const ClusterID &id, uint time, const QString &content,
+                                      const QString &extra, quint64 quoteMsgID, const QString &param, int option)
 {
-    auto msg = std::make_shared<ChatMsg>();
-    msg->setClusterID(id);
-    msg->setType(type);
-    msg->setOriginnalType(type);
-    msg->setContent(content);
-    msg->setTalkerUID(CoreEngine::instance()->myUid());
-    msg->setStrTalker(CoreEngine::instance()->myNickname());
-    msg->setTime(CoreEngine::instance()->serverTime());
-    msg->setSentStatus(ChatMsg::Sending);
-    {
-        QMutexLocker locker(&m_mutex);
-        msg->setLocalID(m_nextLocalID++);
-        // Until the server gives it an id the message sorts after everything stored.
-        Conversation &conv = m_conversations[id];
-        const quint64 last = conv.server.empty() ? FirstMsgID - 1 : conv.server.rbegin()->first;
-        msg->setMsgID(last + 1);
-        conv.unsent.push_back(msg);
-    }
-    m_recorder.record(QStringLiteral("send"), {toVariant(id), int(type), content});
-    emit receiveChatMsg(msg, true);
-    touchSession(msg, false);
-    if (m_autoCompleteMs >= 0) {
-        QTimer::singleShot(m_autoCompleteMs, this, [this, msg]() {
-            if (msg->sentStatus() == ChatMsg::Sending)
-                completeSend(msg, true);
-        });
-    }
-    return msg;
+    m_recorder.record(QStringLiteral("sendMsgContent"),
+                      {type, toVariant(id), time, content, extra, quoteMsgID, param, option});
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setType(ChatMsgType(type));
+    msg.setOriginnalType(ChatMsgType(type));
+    msg.setContent(content);
+    msg.setQuoteMsgID(quoteMsgID);
+    msg.setTime(time);
+    if (!extra.isEmpty() && jsonObjectFromText(extra).isEmpty())
+        qWarning() << "the extra of a sent message is no JSON object:" << extra;
+    else
+        msg.setExtra(extra);
+    return startSend(msg);
 }
 
-void ChatEngine::completeSend(const ChatMsgPtr &msg, bool success, uint errorCode)
+ChatMsgPtr ChatEngine::startSend(ChatMsg msg)
 {
-    if (!msg || msg->sentStatus() != ChatMsg::Sending)
-        return;
+    auto *core = CoreEngine::instance();
+    msg.setTalkerUID(core->myUid());
+    msg.setStrTalker(core->myNickname());
+    msg.setSentStatus(ChatMsg::Sending);
+    ChatMsgPtr sent;
     {
         QMutexLocker locker(&m_mutex);
-        Conversation &conv = m_conversations[msg->clusterID()];
-        conv.unsent.erase(std::remove(conv.unsent.begin(), conv.unsent.end(), msg), conv.unsent.end());
-        if (success) {
-            const quint64 last = conv.server.empty() ? FirstMsgID - 1 : conv.server.rbegin()->first;
-            msg->setMsgID(last + 1);
-            msg->setSentStatus(ChatMsg::Sent);
-            conv.server[msg->msgID()] = msg;
-            conv.local[msg->msgID()] = msg;
-        } else {
-            msg->setSentStatus(ChatMsg::SendFailed);
-            if (errorCode != 0)
-                msg->encodeToExtra(QStringLiteral("errorCode"), errorCode);
+        Conversation &conv = m_conversations[msg.clusterID()];
+        msg.setLocalID(m_nextLocalID++);
+        // Its place: right after the newest message of the conversation.
+        msg.setMsgID(conv.server.empty() ? FirstMsgID - 1 : conv.server.rbegin()->first);
+        auto stored = std::make_shared<ChatMsg>(msg);
+        conv.local[StoreKey(stored->msgID(), stored->localID())] = stored;
+        sent = copyOf(stored);
+    }
+    emit receiveChatMsg(sent, true);
+    touchSession(sent, false);
+    if (m_sendAnswer != SendAnswer::Hold) {
+        const quint64 localID = sent->localID();
+        const SendAnswer answer = m_sendAnswer;
+        const uint errorCode = m_sendErrorCode;
+        later([this, localID, answer, errorCode]() { settleSend(localID, answer, errorCode); }, m_sendDelayMs);
+    }
+    return copyOf(sent);
+}
+
+void ChatEngine::setSendAnswer(SendAnswer answer, uint errorCode, int delayMs)
+{
+    m_sendAnswer = answer;
+    m_sendErrorCode = errorCode;
+    m_sendDelayMs = qMax(0, delayMs);
+}
+
+bool ChatEngine::completeSend(quint64 localID, bool success, uint errorCode)
+{
+    return settleSend(localID, success ? SendAnswer::Succeed : SendAnswer::Fail, errorCode);
+}
+
+bool ChatEngine::timeOutSend(quint64 localID)
+{
+    return settleSend(localID, SendAnswer::TimeOut, 0);
+}
+
+bool ChatEngine::settleSend(quint64 localID, SendAnswer answer, uint errorCode)
+{
+    if (answer == SendAnswer::Hold)
+        return false;
+    ChatMsgPtr settled;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto conv = m_conversations.begin(); conv != m_conversations.end() && !settled; ++conv) {
+            for (auto it = conv->local.begin(); it != conv->local.end(); ++it) {
+                const ChatMsgPtr msg = it->second;
+                if (it->first.second != localID || msg->sentStatus() != ChatMsg::Sending)
+                    continue;
+                if (answer == SendAnswer::Succeed) {
+                    conv->local.erase(it);
+                    msg->setMsgID(conv->server.empty() ? FirstMsgID : conv->server.rbegin()->first + 1);
+                    msg->setSentStatus(ChatMsg::Sent);
+                    conv->server[msg->msgID()] = msg;
+                    conv->local[StoreKey(msg->msgID(), 0)] = msg;
+                } else {
+                    msg->setSentStatus(ChatMsg::SendFailed);
+                    if (answer == SendAnswer::Fail)
+                        msg->encodeToExtra(QStringLiteral("errorCode"), errorCode);
+                }
+                settled = copyOf(msg);
+                break;
+            }
         }
     }
-    if (success)
-        emit msgSendSuccess(msg, msg->localID(), false);
+    if (!settled)
+        return false;
+    switch (answer) {
+    case SendAnswer::Succeed:
+        emit msgSendSuccess(settled, localID, false);
+        break;
+    case SendAnswer::Fail:
+        emit msgSendFailure(settled, localID);
+        break;
+    default:
+        emit msgSendTimeout(settled, localID);
+        break;
+    }
+    // Sent, it is the conversation's newest message; failed, it changes the list only where
+    // it is the last one.
+    if (answer == SendAnswer::Succeed)
+        touchSession(settled, false);
     else
-        emit msgSendFailure(msg, msg->localID());
-    touchSession(msg, false);
+        followLastMessage(settled);
+    return true;
 }
 
 // ---- Feeding ----
+
+void ChatEngine::completeInit()
+{
+    m_initComplete = true;
+    emit initComplete();
+}
 
 SessionPtr ChatEngine::addSession(const Session &session)
 {
@@ -487,26 +1059,34 @@ ChatMsgPtr ChatEngine::addMessage(const ChatMsg &msg, bool toLocal)
     auto stored = std::make_shared<ChatMsg>(msg);
     QMutexLocker locker(&m_mutex);
     Conversation &conv = m_conversations[msg.clusterID()];
-    if (stored->msgID() == 0)
-        stored->setMsgID(conv.server.empty() ? FirstMsgID : conv.server.rbegin()->first + 1);
-    if (stored->localID() == 0)
+    if (stored->localID() == 0 || findLocked(msg.clusterID(), stored->localID(), 0))
         stored->setLocalID(m_nextLocalID++);
     else
         m_nextLocalID = std::max(m_nextLocalID, stored->localID() + 1);
-    conv.server[stored->msgID()] = stored;
-    if (toLocal)
-        conv.local[stored->msgID()] = stored;
+    if (stored->sentStatus() == ChatMsg::Sent) {
+        if (stored->msgID() == 0)
+            stored->setMsgID(conv.server.empty() ? FirstMsgID : conv.server.rbegin()->first + 1);
+        conv.server[stored->msgID()] = stored;
+        if (toLocal)
+            conv.local[StoreKey(stored->msgID(), 0)] = stored;
+    } else {
+        // One of the user's messages that never reached the server: in the local store only,
+        // after the message it was sent after.
+        if (stored->msgID() == 0)
+            stored->setMsgID(conv.server.empty() ? FirstMsgID - 1 : conv.server.rbegin()->first);
+        conv.local[StoreKey(stored->msgID(), stored->localID())] = stored;
+    }
     if (const SessionPtr record = sessionLocked(msg.clusterID())) {
         if (stored->msgID() >= record->lastMsgID())
-            record->setLastMsg(*stored);
+            showAsLast(*record, *stored);
     }
-    return stored;
+    return copyOf(stored);
 }
 
 ChatMsgPtr ChatEngine::receiveMessage(const ChatMsg &msg)
 {
     const ChatMsgPtr stored = addMessage(msg, true);
-    emit receiveChatMsg(stored, false);
+    emit receiveChatMsg(copyOf(stored), false);
     const bool mine = stored->talkerUID() == CoreEngine::instance()->myUid();
     touchSession(stored, !mine && m_currentChat != stored->clusterID());
     return stored;
@@ -524,7 +1104,7 @@ void ChatEngine::touchSession(const ChatMsgPtr &msg, bool countUnread)
             m_sessions.push_back(record);
             added = true;
         }
-        record->setLastMsg(*msg);
+        showAsLast(*record, *msg);
         if (countUnread) {
             record->setUnreadCount(record->unreadCount() + 1);
             if (record->topMsgID() == 0)
@@ -539,27 +1119,30 @@ void ChatEngine::touchSession(const ChatMsgPtr &msg, bool countUnread)
         emit updateSessions({record});
 }
 
-void ChatEngine::emitInitComplete()
-{
-    emit initComplete();
-}
-
 void ChatEngine::reset()
 {
+    ++m_generation;
     {
         QMutexLocker locker(&m_mutex);
         m_conversations.clear();
         m_sessions.clear();
         m_pending.clear();
+        m_transferring.clear();
+        m_evaluations.clear();
         m_nextKey = 1;
         m_nextLocalID = 1;
     }
     m_newMsgPending.clear();
-    m_transferring.clear();
     m_currentChat = ClusterID();
     m_currentTabItem = 0;
+    m_initComplete = false;
     m_autoRespond = true;
-    m_autoCompleteMs = -1;
+    m_sendAnswer = SendAnswer::Hold;
+    m_sendErrorCode = 0;
+    m_sendDelayMs = 0;
+    m_sensitiveWords.clear();
+    m_capturedSensitive.clear();
+    m_translator = nullptr;
     m_loadSessionAvailable = true;
     m_dataDir.clear();
     m_recorder.clear();

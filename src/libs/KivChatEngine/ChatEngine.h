@@ -1,50 +1,68 @@
 #pragma once
 
+#include "AssistantEvaluateInfo.h"
 #include "kivchatengine_export.h"
 
 #include <KivCommonEngine/CallRecorder.h>
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>
+#include <KivUtils/FileTransferStatus.h>
 
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace KivEngine {
 
 // Conversations and messages. The local store may have holes; requestChatMsgs fills them from
 // the (simulated) server and answers on a later event-loop turn.
+//
+// Messages are the engine's own: every message it hands out, by a query or a signal, is a copy
+// that nobody else holds, as a row read from a database would be, so a worker thread can read
+// what it was given while the GUI thread saves, sends and recalls. Conversation records are
+// shared: the list holds the very records the engine keeps and changes on the GUI thread.
+//
+// Every signal comes from an operation that first changes the store: the pages' requests
+// (recall, block, pin, translate, ...) are answered on a later event-loop turn, and the feeding
+// functions below stand for what the server reports.
 class KIVCHATENGINE_EXPORT ChatEngine : public QObject
 {
     Q_OBJECT
 public:
     static ChatEngine *instance();
 
-    // Conversations.
+    // Conversations (GUI thread).
     void sessions(Sessions &out) const;
     SessionPtr session(const ClusterID &id) const;
     // A record for a course conversation that is not listed yet; it is listed from now on.
     SessionPtr loadSession(const ClusterID &id);
     void removeSession(const ClusterID &id);
+    // A conversation with a pinned message the user has not closed reports it (stickMessage).
     void setCurrentChat(const ClusterID &current, const ClusterID &previous);
     ClusterID currentChat() const { return m_currentChat; }
 
-    // Local store; the three calls below are safe from any thread.
+    // Local store; safe from any thread.
     void queryChatMsgs(const ClusterID &id, ChatMsgs &out, quint64 fromMsgID, quint64 toMsgID) const;
     void queryChatMsgsBefore(const ClusterID &id, ChatMsgs &out, int count, quint64 msgID) const;
     // Asks the server for count ids ending at (isForward) or starting from msgID; returns the key
     // that responseChatMsgs carries.
     uint requestChatMsgs(const ClusterID &id, quint64 msgID, quint8 count, bool isForward, bool isIncludeTarget);
-
     bool getChatMsg(const ClusterID &id, quint64 msgID, ChatMsgPtr &out) const;
+    // The message of a class notice, found by its extra "contentID".
     bool getNoticeChatMsg(const ClusterID &id, quint64 noticeID, ChatMsgPtr &out) const;
+    // Stores one key of a stored message's extra; the caller keeps its own copy in step.
     void saveChatMsgExtra(const ClusterID &id, quint64 localID, const QString &key, const QVariant &value);
+    // Stores a message as the caller holds it (by its local id).
     void saveChatMsg(const ChatMsgPtr &msg);
 
     // Read state.
@@ -55,48 +73,117 @@ public:
     bool isNewMsgPending(const ClusterID &id) const;
     void setMentionMe(const ClusterID &id, bool mention);
     void requestMentions(const ClusterID &id, quint64 fromMsgID);
+    // Raises the conversation's newest id; an id no message of the server has is ignored.
     void setLastMsgID(const ClusterID &id, quint64 msgID);
     int currentTabItem() const { return m_currentTabItem; }
     void setCurrentTabItem(int tab) { m_currentTabItem = tab; }
 
-    // Pinned messages.
+    // Requests of the pages, answered on a later turn. A recall with a time limit (seconds, 0
+    // for none) is refused once the message is older than that.
+    void requestUndoChatMsg(const ChatMsgPtr &msg, int timeLimit);
+    void requestShieldingChatMsg(const ChatMsgPtr &msg, bool recover);
+    void translateChatMsg(const ChatMsgPtr &msg, const QString &text, const QString &from, const QString &to);
+    // 1 shows the stored translation, 2 hides it.
+    void setTranslateDisplayStatus(const ChatMsgPtr &msg, int status);
+    // Writes "IsPlayed" into the stored message and into msg; clearing it reports
+    // clearPlayedStatus.
+    void setAudioPlayed(const ChatMsgPtr &msg, bool played);
+
+    // Pinned messages: one pin per conversation, shared with ContactsEngine::topMessageInfo.
     void setMessageToTop(const ChatMsgPtr &msg, bool top);
+    // Hides the pin for this user only.
     void closeStickMessage(const ChatMsgPtr &msg);
+
+    // Ratings of assistant answers.
+    void saveAssistantEvaluateInfo(const AssistantEvaluateInfoPtr &info);
+    bool assistantEvaluateInfo(const ClusterID &id, quint64 msgID, AssistantEvaluateInfoPtr &out) const;
 
     // Files.
     bool isTransferring(const ChatMsgPtr &msg) const;
-    // Local paths of a file's pictures; they may not exist. An id that is no plain file name
-    // (path separators, "..") is hashed, so the path never leaves the engine's folder.
+    // Local paths of a file's pictures; they may not exist. Distinct ids give distinct, valid
+    // file names inside the engine's folder.
     QString thumbnailPath(const QString &fileID) const;
     QString imagePath(const QString &fileID) const;
 
-    // Sending: the message enters the store in state Sending; completeSend settles it.
-    ChatMsgPtr sendText(const ClusterID &id, const QString &text);
-    ChatMsgPtr sendMsgContent(const ClusterID &id, ChatMsgType type, const QString &content);
+    // Sending. The message enters the store at once, in state Sending, with a local id of its
+    // own and, as its msgID, its place in the list: the id of the conversation's newest message
+    // (10000 in an empty one), which no later message can take. The server's answer comes on a
+    // later turn (setSendAnswer); success gives the message the next server id. A failed message
+    // stays in the store with its "errorCode" in the extra. The returned message is a copy.
+    ChatMsgPtr sendText(const ClusterID &id, const QString &text, const std::vector<quint64> &mentions = {},
+                        quint64 quoteMsgID = 0, const QString &extra = QString(), int option = 0);
+    ChatMsgPtr sendMsgContent(int type, const ClusterID &id, uint time, const QString &content,
+                              const QString &extra = QString(), quint64 quoteMsgID = 0,
+                              const QString &param = QString(), int option = 0);
 
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     void setDataDir(const QString &dir);
     QString dataDir() const;
-    // Lists a conversation and returns the shared record the engine keeps for it.
+    // The engine has loaded its conversations: initComplete.
+    void completeInit();
+    bool isInitComplete() const { return m_initComplete; }
+    // Lists a conversation, or changes a listed one in place, and returns the shared record.
     SessionPtr addSession(const Session &session);
     // Several listed conversations change at once (as after a reconnection): each record takes
     // the given values, then one updateSessions carries them all. Unlisted ones are skipped.
     void changeSessions(const std::vector<Session> &sessions);
-    // A message the server holds; with toLocal it is in the local store too.
+    // A message the server holds (history, no signal); with toLocal it is in the local store
+    // too. Returns a copy of the stored message.
     ChatMsgPtr addMessage(const ChatMsg &msg, bool toLocal = true);
     // A message arriving now: stored, the conversation updated, receiveChatMsg and updateSessions.
     ChatMsgPtr receiveMessage(const ChatMsg &msg);
-    // The server's verdict on a message in state Sending.
-    void completeSend(const ChatMsgPtr &msg, bool success, uint errorCode = 0);
-    // With auto-respond off, server answers wait for flushRequests.
+
+    // How the server answers sends from now on, delayMs after the send (0: the next turn).
+    enum class SendAnswer {
+        Hold, // until completeSend or timeOutSend
+        Succeed,
+        Fail,
+        TimeOut
+    };
+    void setSendAnswer(SendAnswer answer, uint errorCode = 0, int delayMs = 0);
+    // Settles a send that is still in state Sending; false when there is none with that local id.
+    bool completeSend(quint64 localID, bool success, uint errorCode = 0);
+    bool completeSend(const ChatMsgPtr &msg, bool success, uint errorCode = 0)
+    {
+        return msg && completeSend(msg->localID(), success, errorCode);
+    }
+    bool timeOutSend(quint64 localID);
+    // Outgoing texts with one of these words are reported with capturedSensitiveInfo.
+    void setSensitiveWords(const QStringList &words) { m_sensitiveWords = words; }
+    int capturedSensitiveCount(const ClusterID &id) const { return m_capturedSensitive.value(id); }
+
+    // Changes of stored messages reported by the server, each with its signal. False when the
+    // engine holds no such message.
+    bool recallMessage(const ClusterID &id, quint64 msgID);
+    // Blocked by a teacher (Shielded) or by the system (Sensitive); recoverMessage lifts it.
+    bool shieldMessage(const ClusterID &id, quint64 msgID, bool bySystem = false);
+    bool recoverMessage(const ClusterID &id, quint64 msgID);
+    bool deleteMessage(const ClusterID &id, quint64 msgID);
+    // New contents of stored messages (found by local id, else by msgID): updateChatMsgs.
+    int updateMessages(const std::vector<ChatMsg> &msgs);
+    bool markFraudSuspect(const ClusterID &id, quint64 msgID);
+    // A member pinned or unpinned a message: the pin notice arrives with the acknowledgement.
+    bool receivePin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top);
+    // Every local message is gone (clearAllChatMsg); the server still has its own.
+    void clearAllMessages();
+    // The conversation's local copies of server messages are dropped (resetChatMsg).
+    void resetConversation(const ClusterID &id);
+    // Progress and end of a file transfer of a stored message (by local id); errorNo 1 is done.
+    bool reportTransferProgress(const ClusterID &id, quint64 localID, FileTransferStatus kind, qint64 transferred,
+                                qint64 total, const QString &speed = QString(),
+                                const QString &remainingTime = QString());
+    bool finishTransfer(const ClusterID &id, quint64 localID, int errorNo);
+    // Answers translations; without a translator (or with an empty answer) they fail.
+    void setTranslator(std::function<QString(const QString &text, const QString &to)> translator)
+    {
+        m_translator = std::move(translator);
+    }
+
+    // With auto-respond off, server answers to requestChatMsgs wait for flushRequests.
     void setAutoRespond(bool on) { m_autoRespond = on; }
     void flushRequests();
-    // Sends settle by themselves after the delay (ms); -1 leaves them to completeSend.
-    void setAutoCompleteSends(int delayMs) { m_autoCompleteMs = delayMs; }
     // Off: loadSession finds no stored record for a course conversation.
     void setLoadSessionAvailable(bool available) { m_loadSessionAvailable = available; }
-    void setTransferring(const ChatMsgPtr &msg, bool transferring);
-    void emitInitComplete();
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
@@ -144,33 +231,59 @@ private:
         bool isIncludeTarget = true;
         uint key = 0;
     };
+    // Place of a message in the local store: (msgID, 0) once it has a server id, (its place,
+    // local id) while it has none, so unsent messages follow the message they were sent after.
+    using StoreKey = std::pair<quint64, quint64>;
     struct Conversation
     {
-        std::map<quint64, ChatMsgPtr> local;  // by msgID; may have holes
+        std::map<StoreKey, ChatMsgPtr> local; // may have holes
         std::map<quint64, ChatMsgPtr> server; // by msgID; complete
-        std::vector<ChatMsgPtr> unsent;       // own messages without a server id yet
     };
+    using Change = std::function<bool(ChatMsg &)>;
 
     void answer(const Request &request);
     SessionPtr sessionLocked(const ClusterID &id) const;
+    // The stored message (by local id when it has one, else by msgID), or null.
+    ChatMsgPtr findLocked(const ClusterID &id, quint64 localID, quint64 msgID) const;
+    // Applies a change to a stored message under the lock; a copy of the result, or null when
+    // there is no such message or the change refused.
+    ChatMsgPtr changeStored(const ClusterID &id, quint64 localID, quint64 msgID, const Change &change);
+    // The conversation shows msg as its last message: it takes the new state (updateSessions).
+    void followLastMessage(const ChatMsgPtr &msg);
     void touchSession(const ChatMsgPtr &msg, bool countUnread);
+    ChatMsgPtr startSend(ChatMsg msg);
+    bool settleSend(quint64 localID, SendAnswer answer, uint errorCode);
+    bool applyRecall(const ClusterID &id, quint64 localID, quint64 msgID);
+    bool applyShield(const ClusterID &id, quint64 localID, quint64 msgID, bool bySystem);
+    bool applyRecover(const ClusterID &id, quint64 localID, quint64 msgID);
+    bool applyPin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top);
+    // Runs work on a later turn of the engine's thread, unless a reset comes first.
+    void later(std::function<void()> work, int delayMs = 0);
     static QString safeFileName(const QString &fileID);
 
-    mutable QMutex m_mutex; // guards m_conversations, m_sessions, m_pending and m_nextKey
+    mutable QMutex m_mutex; // guards the store, the sessions, the requests and the counters
     QHash<ClusterID, Conversation> m_conversations;
     std::vector<SessionPtr> m_sessions;
     QHash<ClusterID, bool> m_newMsgPending;
     QSet<quint64> m_transferring; // local ids
     std::vector<Request> m_pending;
+    std::map<std::pair<ClusterID, quint64>, AssistantEvaluateInfo> m_evaluations;
     uint m_nextKey = 1;
     quint64 m_nextLocalID = 1;
     ClusterID m_currentChat;
     int m_currentTabItem = 0;
-    bool m_autoRespond = true;
-    int m_autoCompleteMs = -1;
+    bool m_initComplete = false;
+    std::atomic<bool> m_autoRespond{true};
+    SendAnswer m_sendAnswer = SendAnswer::Hold;
+    uint m_sendErrorCode = 0;
+    int m_sendDelayMs = 0;
+    QStringList m_sensitiveWords;
+    QHash<ClusterID, int> m_capturedSensitive;
+    std::function<QString(const QString &, const QString &)> m_translator;
     bool m_loadSessionAvailable = true;
     QString m_dataDir;
-    mutable CallRecorder m_recorder; // queries are recorded too
+    std::atomic<quint64> m_generation{0}; // bumped by reset: work queued before it is dropped
+    mutable CallRecorder m_recorder;      // queries are recorded too
 };
 
 } // namespace KivEngine

@@ -1,5 +1,7 @@
 #include "ExamManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 ExamManager *ExamManager::instance()
 {
     static ExamManager *manager = new ExamManager;
@@ -9,6 +11,7 @@ ExamManager *ExamManager::instance()
 ExamManager::ExamManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 void ExamManager::setHasExam(quint64 courseId, bool has)

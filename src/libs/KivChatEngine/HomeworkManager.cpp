@@ -1,5 +1,7 @@
 #include "HomeworkManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 HomeworkManager *HomeworkManager::instance()
 {
     static HomeworkManager *manager = new HomeworkManager;
@@ -9,6 +11,7 @@ HomeworkManager *HomeworkManager::instance()
 HomeworkManager::HomeworkManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 void HomeworkManager::setHasHomework(quint64 courseId, bool has)

@@ -1,5 +1,7 @@
 #include "SurveyManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include "ChatEngine.h"
 
 using namespace KivEngine;
@@ -13,6 +15,7 @@ SurveyManager *SurveyManager::instance()
 SurveyManager::SurveyManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 QString SurveyManager::desc(int type) const
@@ -38,13 +41,20 @@ SessionPtr SurveyManager::setSurvey(const QString &name, const QString &summary,
 {
     m_name = name;
     m_summary = summary;
-    if (!m_session)
+    const bool added = !m_session;
+    if (added)
         m_session = std::make_shared<Session>(ClusterID(0, ClusterType::Questionnaire));
     m_session->setMsgTime(time);
     m_session->setMsgType(ChatMsgType::Survey);
     m_session->setUnreadCount(unread);
+    const SessionPtr record = m_session;
     emit surveyInfoChanged();
-    return m_session;
+    // The questionnaire is a conversation of the chat engine's list.
+    if (added)
+        emit ChatEngine::instance()->addSessions({record});
+    else
+        emit ChatEngine::instance()->updateSessions({record});
+    return record;
 }
 
 void SurveyManager::setUnreadCount(uint unread)

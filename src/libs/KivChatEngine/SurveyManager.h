@@ -28,7 +28,9 @@ public:
     void clearUnread();
 
     // ---- Feeding the stand-in ----
-    // Gives the user a questionnaire conversation; returns its record.
+    // Gives the user a questionnaire conversation, or changes it; returns its record (shared
+    // with the list). The chat engine announces it: addSessions for a new record,
+    // updateSessions for a change.
     KivEngine::SessionPtr setSurvey(const QString &name, const QString &summary, uint time, uint unread);
     void setUnreadCount(uint unread);
     void reset();

@@ -1,5 +1,7 @@
 #include "TaskSyncManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 TaskSyncManager *TaskSyncManager::instance()
 {
     static TaskSyncManager *manager = new TaskSyncManager;
@@ -9,6 +11,7 @@ TaskSyncManager *TaskSyncManager::instance()
 TaskSyncManager::TaskSyncManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 void TaskSyncManager::completeSync(const std::vector<quint64> &courseIds)

@@ -1,5 +1,9 @@
 #include "ImSignalObject.h"
 
+#include <QWidget>
+
+#include <KivCommonEngine/StandIn.h>
+
 ImSignalObject *ImSignalObject::instance()
 {
     static ImSignalObject *bus = new ImSignalObject;
@@ -9,7 +13,11 @@ ImSignalObject *ImSignalObject::instance()
 ImSignalObject::ImSignalObject(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
     qRegisterMetaType<HelpWidgetType>("HelpWidgetType");
+    qRegisterMetaType<QSharedPointer<QVariant>>("QSharedPointer<QVariant>");
+    qRegisterMetaType<QWidget *>("QWidget*");
+    qRegisterMetaType<KivEngine::ClusterID>("KivEngine::ClusterID");
 }
 
 void ImSignalObject::setMultiSelectingState(bool selecting)

@@ -19,8 +19,12 @@ enum class HelpWidgetType : int {
     Home = 0
 };
 Q_DECLARE_METATYPE(HelpWidgetType)
+// The free-form data some requests carry.
+Q_DECLARE_METATYPE(QSharedPointer<QVariant>)
 
 // The host's process-wide signal bus: requests between the host, its plug-ins and this one.
+// It keeps no state of its own beyond a few flags: the host and the plug-ins emit its signals.
+// Every argument type of its signals is registered, so queued connections deliver them.
 class KIVCOMMON_EXPORT ImSignalObject : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "UserGuidanceHelper.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 UserGuidanceHelper *UserGuidanceHelper::getInstance()
 {
     static UserGuidanceHelper *helper = new UserGuidanceHelper;
@@ -9,4 +11,5 @@ UserGuidanceHelper *UserGuidanceHelper::getInstance()
 UserGuidanceHelper::UserGuidanceHelper(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }

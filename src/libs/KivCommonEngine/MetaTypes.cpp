@@ -23,6 +23,7 @@ void registerEngineMetaTypes()
     qRegisterMetaType<KivEngine::ClusterInfoPtr>("KivEngine::ClusterInfoPtr");
     qRegisterMetaType<KivEngine::UserInfoPtr>("KivEngine::UserInfoPtr");
     qRegisterMetaType<KivEngine::TranslateState>("KivEngine::TranslateState");
+    qRegisterMetaType<std::vector<quint64>>("std::vector<quint64>");
     QMetaType::registerConverter<KivEngine::ClusterID, QString>(&KivEngine::ClusterID::toString);
 }
 

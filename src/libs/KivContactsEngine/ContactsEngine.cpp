@@ -1,9 +1,11 @@
 #include "ContactsEngine.h"
 
+#include <KivCommonEngine/StandIn.h>
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QReadLocker>
 #include <QWriteLocker>
+#include <QtDebug>
 
 namespace KivEngine {
 
@@ -16,6 +18,7 @@ ContactsEngine *ContactsEngine::instance()
 ContactsEngine::ContactsEngine(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 ClusterInfoPtr ContactsEngine::findCluster(const ClusterID &id) const
@@ -208,6 +211,43 @@ void ContactsEngine::addCluster(const ClusterInfo &info)
         m_syncPending.remove(info.id);
     }
     emit updateClusterInfo({info.id});
+}
+
+bool ContactsEngine::updateCluster(const ClusterInfo &info)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        if (!m_clusters.contains(info.id)) {
+            qWarning() << "no cluster to update:" << info.id.toString();
+            return false;
+        }
+        m_clusters.insert(info.id, std::make_shared<ClusterInfo>(info));
+    }
+    emit updateClusterInformation({info.id});
+    return true;
+}
+
+bool ContactsEngine::deleteFriend(const ClusterID &id)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        const ClusterInfoPtr info = m_clusters.value(id);
+        if (!info || id.type() != ClusterType::Private) {
+            qWarning() << "no one-to-one conversation to end the friendship of:" << id.toString();
+            return false;
+        }
+        auto copy = std::make_shared<ClusterInfo>(*info);
+        copy->isFriendly = false;
+        m_clusters.insert(id, copy);
+    }
+    emit signalDelFriend(id);
+    return true;
+}
+
+void ContactsEngine::load(bool syncing)
+{
+    m_syncComplete = !syncing;
+    emit initComplete();
 }
 
 void ContactsEngine::removeCluster(const ClusterID &id)

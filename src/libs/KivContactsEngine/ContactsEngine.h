@@ -53,8 +53,10 @@ public:
     int clusterTabItem(const ClusterID &id, bool refresh = false) const;
     void setClusterTabItem(const ClusterID &id, int tab);
 
-    // Whether the conversation has a pinned message, and which.
+    // Whether the conversation has a pinned message, which, who pinned it and whether this user
+    // closed its bar. The chat engine's pins and closes change it (setTopMessage).
     bool topMessageInfo(const ClusterID &id, quint64 &msgID, quint64 &operatorUID, bool &closed) const;
+    // msgID 0: no pin. Silent: the chat engine reports pins with its own signals.
     void setTopMessage(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool closed = false);
 
     // Turn the user's pin / do-not-disturb setting over.
@@ -67,9 +69,20 @@ public:
 
     // Feeding the stand-in (host start-up, tests, demo). Each emits the signal the real engine
     // emits for that change.
+    // The local data is loaded (initComplete); with syncing, the first synchronisation with the
+    // server is still to end (setSyncComplete).
+    void load(bool syncing);
     void addUser(const UserInfo &user);
+    // A cluster record, new or replacing one: updateClusterInfo.
     void addCluster(const ClusterInfo &info);
+    // New information of a cluster the engine holds: updateClusterInformation. False when it
+    // holds none.
+    bool updateCluster(const ClusterInfo &info);
+    // signalDelCluster, and signalDelFriend for a one-to-one conversation.
     void removeCluster(const ClusterID &id);
+    // The other party of a one-to-one conversation is no friend any more; the conversation
+    // stays. False when the engine holds no such conversation.
+    bool deleteFriend(const ClusterID &id);
     void setSyncPending(const ClusterID &id, bool pending);
     void setSyncComplete(bool complete);
     void setLoggedOutUser(quint64 uid, bool loggedOut);

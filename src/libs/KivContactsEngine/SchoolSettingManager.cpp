@@ -1,5 +1,7 @@
 #include "SchoolSettingManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 namespace Org {
 
 SchoolSettingManager *SchoolSettingManager::getInstance()
@@ -11,6 +13,7 @@ SchoolSettingManager *SchoolSettingManager::getInstance()
 SchoolSettingManager::SchoolSettingManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 QJsonObject SchoolSettingManager::getShoolSettingInfo(quint64 schoolId, bool refresh)

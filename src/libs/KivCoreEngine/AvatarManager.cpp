@@ -1,5 +1,7 @@
 #include "AvatarManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -13,6 +15,7 @@ AvatarManager *AvatarManager::instance()
 AvatarManager::AvatarManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 QPixmap AvatarManager::placeholder(quint64 seed, const QString &letter)
@@ -55,14 +58,30 @@ QPixmap AvatarManager::getOfficialGroupAvatar(const KivEngine::ClusterID &id)
 
 void AvatarManager::setUserAvatar(quint64 uid, const QPixmap &picture)
 {
-    m_users.insert(uid, picture);
-    emit userAvatarChanged({uid});
+    setUserAvatars({uid}, picture);
+}
+
+void AvatarManager::setUserAvatars(const std::vector<quint64> &uids, const QPixmap &picture)
+{
+    if (uids.empty())
+        return;
+    for (quint64 uid : uids)
+        m_users.insert(uid, picture);
+    emit userAvatarChanged(uids);
 }
 
 void AvatarManager::setClusterAvatar(const KivEngine::ClusterID &id, const QPixmap &picture)
 {
-    m_clusters.insert(id, picture);
-    emit clusterAvatarChanged({id});
+    setClusterAvatars({id}, picture);
+}
+
+void AvatarManager::setClusterAvatars(const std::vector<KivEngine::ClusterID> &ids, const QPixmap &picture)
+{
+    if (ids.empty())
+        return;
+    for (const KivEngine::ClusterID &id : ids)
+        m_clusters.insert(id, picture);
+    emit clusterAvatarChanged(ids);
 }
 
 void AvatarManager::reset()

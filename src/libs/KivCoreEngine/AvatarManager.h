@@ -22,9 +22,12 @@ public:
     QPixmap getClusterAvatar(const KivEngine::ClusterID &id, bool refresh = false);
     QPixmap getOfficialGroupAvatar(const KivEngine::ClusterID &id);
 
-    // Feeding the stand-in: a new picture, announced as the real cache announces downloads.
+    // Feeding the stand-in: new pictures, announced as the real cache announces downloads (one
+    // signal for the batch).
     void setUserAvatar(quint64 uid, const QPixmap &picture);
+    void setUserAvatars(const std::vector<quint64> &uids, const QPixmap &picture);
     void setClusterAvatar(const KivEngine::ClusterID &id, const QPixmap &picture);
+    void setClusterAvatars(const std::vector<KivEngine::ClusterID> &ids, const QPixmap &picture);
     void reset();
 
 signals:

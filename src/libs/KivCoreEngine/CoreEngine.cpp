@@ -1,5 +1,6 @@
 #include "CoreEngine.h"
 
+#include <KivCommonEngine/StandIn.h>
 #include <KivUtils/KivNetworkUtil.h>
 
 #include <QUrl>
@@ -15,6 +16,7 @@ CoreEngine *CoreEngine::instance()
 CoreEngine::CoreEngine(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 uint CoreEngine::serverTime() const
@@ -36,15 +38,24 @@ void CoreEngine::setMe(quint64 uid, const QString &nickname, const QString &tele
 
 void CoreEngine::setBaseUrls(const QString &webBaseUrl, const QString &apiBaseUrl)
 {
+    const bool webChanged = !m_webBaseUrl.isEmpty() && m_webBaseUrl != webBaseUrl;
     m_webBaseUrl = webBaseUrl;
     m_apiBaseUrl = apiBaseUrl;
     // The host's network layer addresses the service here.
     KivNetworkUtil::instance()->setBaseUrl(QUrl(apiBaseUrl));
+    if (webChanged)
+        emit signalWebDataChanged();
+}
+
+void CoreEngine::reconnect()
+{
+    emit signalBasicReconnected();
 }
 
 void CoreEngine::setClock(const QDateTime &now)
 {
     m_frozenNow = now;
+    emit clockMoved();
 }
 
 void CoreEngine::advanceClock(qint64 seconds)
@@ -52,11 +63,13 @@ void CoreEngine::advanceClock(qint64 seconds)
     if (!m_frozenNow.isValid())
         m_frozenNow = QDateTime::currentDateTime();
     m_frozenNow = m_frozenNow.addSecs(seconds);
+    emit clockMoved();
 }
 
 void CoreEngine::useSystemClock()
 {
     m_frozenNow = QDateTime();
+    emit clockMoved();
 }
 
 void CoreEngine::reset()

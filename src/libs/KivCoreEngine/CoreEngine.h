@@ -35,19 +35,26 @@ public:
 
     // Feeding the stand-in (host start-up, tests, demo).
     void setMe(quint64 uid, const QString &nickname, const QString &telephone = QString());
+    // signalWebDataChanged when the web address changes.
     void setBaseUrls(const QString &webBaseUrl, const QString &apiBaseUrl);
     void setActionBlocked(bool blocked) { m_actionBlocked = blocked; }
     void setUserConfig(const QString &key, const QVariant &value) { m_userConfig.insert(key, value); }
-    // Freezes the clock at a time; advanceClock moves a frozen clock on.
+    // Freezes the clock at a time; advanceClock moves a frozen clock on. Each announces the
+    // move with clockMoved, which the course engine's lesson timers follow.
     void setClock(const QDateTime &now);
     void advanceClock(qint64 seconds);
     // Back to the wall clock.
     void useSystemClock();
+    bool isClockFrozen() const { return m_frozenNow.isValid(); }
+    // The connection to the server came back: signalBasicReconnected.
+    void reconnect();
     void reset();
 
 signals:
     void signalBasicReconnected();
     void signalWebDataChanged();
+    // Stand-in only: the clock was set or moved.
+    void clockMoved();
 
 private:
     explicit CoreEngine(QObject *parent = nullptr);

@@ -1,6 +1,9 @@
 #include "CourseEngine.h"
 
+#include <KivCommonEngine/StandIn.h>
 #include <KivCoreEngine/CoreEngine.h>
+
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -37,8 +40,42 @@ CourseEngine *CourseEngine::instance()
 
 CourseEngine::CourseEngine(QObject *parent)
     : QObject(parent)
+    , m_wallClock(new QTimer(this))
 {
     registerCourseMetaTypes();
+    StandIn::adopt(this, [this]() { reset(); });
+    m_wallClock->setInterval(1000);
+    connect(m_wallClock, &QTimer::timeout, this, &CourseEngine::followClock);
+    connect(CoreEngine::instance(), &CoreEngine::clockMoved, this, &CourseEngine::followClock);
+}
+
+void CourseEngine::followClock()
+{
+    const qint64 now = CoreEngine::instance()->serverTime();
+    const qint64 before = m_lastClock;
+    m_lastClock = now;
+    if (before == 0 || now == before)
+        return;
+    // Listeners read and change the lessons: work on the records as they are now.
+    SnapshotLessons lessons;
+    for (quint64 id : m_lessonOrder) {
+        if (const SnapshotLessonPtr lesson = m_lessons.value(id))
+            lessons << lesson;
+    }
+    auto crossed = [before, now](qint64 at) { return at > 0 && before < at && at <= now; };
+    for (const SnapshotLessonPtr &lesson : lessons) {
+        if (crossed(lesson->startTime - PrepareLeadSecs))
+            emit signalLessonPrepare(lesson->schoolId, lesson->courseId, lesson->classId);
+        if (crossed(lesson->startTime))
+            emit signalLessonStart(lesson->schoolId, lesson->courseId, lesson->classId);
+        if (crossed(lesson->endTime))
+            emit signalLessonEnd(lesson->schoolId, lesson->courseId, lesson->classId);
+    }
+    for (const SnapshotLessonPtr &lesson : lessons) {
+        const qint64 end = lesson->endTime > 0 ? lesson->endTime : lesson->startTime;
+        if (lesson->startTime - PrepareLeadSecs <= now && now < end)
+            emit signalLessonTicTac(lesson->schoolId, lesson->courseId, lesson->classId);
+    }
 }
 
 SnapshotCourses CourseEngine::snapshotCourses() const
@@ -163,24 +200,83 @@ void CourseEngine::removeCourse(quint64 courseId)
     m_courses.removeAll(course);
 }
 
-SnapshotLessonPtr CourseEngine::addLesson(const SnapshotLesson &lesson)
+SnapshotLessonPtr CourseEngine::storeLesson(const SnapshotLesson &lesson)
 {
     auto record = SnapshotLessonPtr::create(lesson);
     if (!m_lessons.contains(lesson.classId))
         m_lessonOrder << lesson.classId;
     m_lessons.insert(lesson.classId, record);
+    // The clock is looked at from the first lesson on.
+    if (m_lastClock == 0)
+        m_lastClock = CoreEngine::instance()->serverTime();
+    if (!m_wallClock->isActive())
+        m_wallClock->start();
+    return record;
+}
+
+SnapshotLessonPtr CourseEngine::addLesson(const SnapshotLesson &lesson)
+{
+    const SnapshotLessonPtr record = storeLesson(lesson);
     emit signalLessonAdded(lesson.schoolId, lesson.courseId, lesson.classId);
     return record;
 }
 
 SnapshotLessonPtr CourseEngine::updateLesson(const SnapshotLesson &lesson)
 {
-    auto record = SnapshotLessonPtr::create(lesson);
-    if (!m_lessons.contains(lesson.classId))
-        m_lessonOrder << lesson.classId;
-    m_lessons.insert(lesson.classId, record);
+    const SnapshotLessonPtr record = storeLesson(lesson);
     emit signalLessonInfoChanged(lesson.schoolId, lesson.courseId, lesson.classId);
     return record;
+}
+
+void CourseEngine::updateLessons(const QVector<SnapshotLesson> &lessons)
+{
+    if (lessons.isEmpty())
+        return;
+    LessonTriples changed;
+    for (const SnapshotLesson &lesson : lessons) {
+        storeLesson(lesson);
+        changed.emplace_back(lesson.schoolId, lesson.courseId, lesson.classId);
+    }
+    emit signalLessonsInfoChanged(changed);
+}
+
+SnapshotLessonPtr CourseEngine::setLessonIdentity(quint64 lessonId, quint32 identity)
+{
+    const SnapshotLessonPtr old = m_lessons.value(lessonId);
+    if (!old) {
+        qWarning() << "no lesson to give a role in:" << lessonId;
+        return {};
+    }
+    SnapshotLesson changed = *old;
+    changed.identity = identity;
+    const SnapshotLessonPtr record = storeLesson(changed);
+    if (identity == 0)
+        emit signalLessonRoleInvalid(changed.schoolId, changed.courseId, lessonId);
+    else
+        emit signalLessonInfoChanged(changed.schoolId, changed.courseId, lessonId);
+    return record;
+}
+
+bool CourseEngine::setInClassroomCount(quint64 lessonId, int inClassroom, int total)
+{
+    const SnapshotLessonPtr lesson = m_lessons.value(lessonId);
+    if (!lesson) {
+        qWarning() << "classroom count of a lesson the engine does not hold:" << lessonId;
+        return false;
+    }
+    m_inClassroom.insert(lessonId, qMakePair(inClassroom, total));
+    emit signalInClassroomCountChanged(lesson->schoolId, lesson->courseId, lessonId, inClassroom, total);
+    return true;
+}
+
+bool CourseEngine::inClassroomCount(quint64 lessonId, int &inClassroom, int &total) const
+{
+    const auto it = m_inClassroom.constFind(lessonId);
+    if (it == m_inClassroom.constEnd())
+        return false;
+    inClassroom = it->first;
+    total = it->second;
+    return true;
 }
 
 void CourseEngine::removeLesson(quint64 lessonId)
@@ -245,6 +341,9 @@ void CourseEngine::reset()
     m_recent.clear();
     m_status.clear();
     m_infos.clear();
+    m_inClassroom.clear();
+    m_wallClock->stop();
+    m_lastClock = 0;
     m_recorder.clear();
 }
 

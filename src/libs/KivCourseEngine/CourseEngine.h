@@ -13,7 +13,9 @@
 #include <QFutureInterface>
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
+#include <QTimer>
 
 namespace KivEngine {
 
@@ -41,6 +43,16 @@ public:
     // The lesson's details; the future may still be running (see setLessonInfo).
     QFuture<LessonInfoPtr> singleLessons(const SnapshotLessonPtr &lesson) const;
 
+    // How many are in the lesson's classroom, of how many; false when nothing was reported.
+    bool inClassroomCount(quint64 lessonId, int &inClassroom, int &total) const;
+
+    // The lessons follow the core engine's clock: when it passes a lesson's preparation (this
+    // long before the start), its start or its end, signalLessonPrepare, signalLessonStart or
+    // signalLessonEnd follows, and every move of the clock while a lesson is near (from its
+    // preparation to its end) ticks it (signalLessonTicTac). A running wall clock is read
+    // every second.
+    static constexpr qint64 PrepareLeadSecs = 30 * 60;
+
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     // Each emits the signal the real engine emits for that change.
     SnapshotCoursePtr addCourse(const SnapshotCourse &course, bool recent = false);
@@ -48,8 +60,15 @@ public:
     SnapshotLessonPtr addLesson(const SnapshotLesson &lesson);
     // Replaces the record of the lesson with the same id by a new one.
     SnapshotLessonPtr updateLesson(const SnapshotLesson &lesson);
+    // Several lessons at once: one signalLessonsInfoChanged.
+    void updateLessons(const QVector<SnapshotLesson> &lessons);
+    // The user's role in a lesson changed; 0 makes it invalid (signalLessonRoleInvalid).
+    SnapshotLessonPtr setLessonIdentity(quint64 lessonId, quint32 identity);
     void removeLesson(quint64 lessonId);
     void completeSnapshot();
+    // Devices entered or left the classroom: signalInClassroomCountChanged. False for a lesson
+    // the engine does not hold.
+    bool setInClassroomCount(quint64 lessonId, int inClassroom, int total);
     // Silent changes.
     void setRecentLessonCourse(quint64 courseId, bool recent);
     void setLessonStatus(quint64 lessonId, int status);
@@ -81,6 +100,9 @@ signals:
 private:
     explicit CourseEngine(QObject *parent = nullptr);
     SnapshotLessons lessonsOf(quint64 courseId) const;
+    SnapshotLessonPtr storeLesson(const SnapshotLesson &lesson);
+    // Emits what the clock's move since the last look means for the lessons.
+    void followClock();
 
     SnapshotCourses m_courses;
     QHash<quint64, SnapshotLessonPtr> m_lessons;
@@ -89,6 +111,9 @@ private:
     QHash<quint64, int> m_status;
     QHash<quint64, LessonInfoPtr> m_infos;
     mutable QHash<quint64, QFutureInterface<LessonInfoPtr>> m_pendingInfos;
+    QHash<quint64, QPair<int, int>> m_inClassroom; // lesson id -> (in the classroom, total)
+    QTimer *m_wallClock = nullptr;
+    qint64 m_lastClock = 0; // server time of the last look; 0 before the first
     mutable CallRecorder m_recorder;
 };
 

@@ -1,5 +1,7 @@
 #include "Extension.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QWriteLocker>
 
 Extension *Extension::instance()
@@ -11,6 +13,7 @@ Extension *Extension::instance()
 Extension::Extension(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
 }
 
 void Extension::addObject(QObject *object)

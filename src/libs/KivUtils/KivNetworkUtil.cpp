@@ -1,11 +1,20 @@
 #include "KivNetworkUtil.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QDebug>
 
 KivNetworkUtil *KivNetworkUtil::instance()
 {
-    static KivNetworkUtil util;
-    return &util;
+    static KivNetworkUtil *util = [] {
+        auto *made = new KivNetworkUtil;
+        StandIn::onReset([made]() {
+            made->setBaseUrl(QUrl());
+            made->setDefaultTimeout(KivNetworkTask::DefaultTimeoutMs);
+        });
+        return made;
+    }();
+    return util;
 }
 
 void KivNetworkUtil::setBaseUrl(const QUrl &url)

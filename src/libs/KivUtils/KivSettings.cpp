@@ -1,5 +1,7 @@
 #include "KivSettings.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QDir>
 #include <QHash>
 #include <QStandardPaths>
@@ -9,8 +11,11 @@ KivSettings *KivSettings::instance(const QString &name)
     // Lives as long as the process, like every singleton of the host.
     static auto *instances = new QHash<QString, KivSettings *>;
     KivSettings *&settings = (*instances)[name];
-    if (!settings)
+    if (!settings) {
         settings = new KivSettings(name);
+        KivSettings *made = settings;
+        StandIn::onReset([made]() { made->clear(); });
+    }
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #include "KivTrack.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 KivTrack *KivTrack::instance()
 {
     static KivTrack *tracker = new KivTrack;
@@ -9,6 +11,7 @@ KivTrack *KivTrack::instance()
 KivTrack::KivTrack(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { clear(); });
 }
 
 void KivTrack::track(const QString &event, const QMap<QString, QVariant> &properties)

@@ -1,5 +1,7 @@
 #include "KivUtils.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
@@ -18,8 +20,12 @@ struct DistinctLog
 
 DistinctLog &distinctLog()
 {
-    static DistinctLog log;
-    return log;
+    static DistinctLog *log = [] {
+        auto *made = new DistinctLog;
+        StandIn::onReset(resetLogDistinct);
+        return made;
+    }();
+    return *log;
 }
 
 } // namespace

@@ -290,27 +290,75 @@ inline Try<void> invokeCallback(const std::function<void()> &callback, const Try
     }
 }
 
-// Runs the callback for t in the context's thread and settles the downstream promise with
-// its outcome: now when that thread is the current one, through the context's event loop
-// otherwise. A null context runs nothing.
-template<typename T>
-void dispatch(const QPointer<QObject> &context, const typename CallbackOf<T>::type &callback, const Try<T> &t,
-              Promise<void> promise)
+// What a settling thread may know of a context object that lives in another thread: the
+// object, while it lives. The context's destroyed signal, run in its own thread, clears it under
+// the mutex; a settling thread reads the context's thread and posts its call under the same
+// mutex, so the context cannot finish dying meanwhile, and Qt drops the posted call with the
+// context's other events when it does die.
+struct ContextGuard
 {
-    QObject *target = context.data();
-    if (!target)
+    std::mutex mutex;
+    QObject *object = nullptr;
+    QMetaObject::Connection watch;
+
+    // Called in the context's thread while the context is known to live.
+    void release() { QObject::disconnect(watch); }
+};
+
+// Made where then() is called, while the caller guarantees that the context lives.
+inline std::shared_ptr<ContextGuard> guardContext(QObject *context)
+{
+    auto guard = std::make_shared<ContextGuard>();
+    guard->object = context;
+    std::weak_ptr<ContextGuard> weak = guard;
+    guard->watch = QObject::connect(context, &QObject::destroyed, [weak]() {
+        if (std::shared_ptr<ContextGuard> alive = weak.lock()) {
+            std::lock_guard<std::mutex> lock(alive->mutex);
+            alive->object = nullptr;
+        }
+    });
+    return guard;
+}
+
+// Runs the callback for t in the guarded context's thread and settles the downstream promise
+// with its outcome: now when that thread is the current one, through the context's event loop
+// otherwise; not at all once the context is gone. Safe from any thread.
+template<typename T>
+void dispatchGuarded(const std::shared_ptr<ContextGuard> &guard, const typename CallbackOf<T>::type &callback,
+                     const Try<T> &t, Promise<void> promise)
+{
+    std::unique_lock<std::mutex> lock(guard->mutex);
+    if (!guard->object)
         return;
-    if (target->thread() == QThread::currentThread()) {
+    if (guard->object->thread() == QThread::currentThread()) {
+        // In its own thread nothing but the callback itself can destroy the context.
+        lock.unlock();
+        guard->release();
         promise.setResult(invokeCallback(callback, t));
         return;
     }
-    // The destroyed signal of a throw-away object, queued to the context: Qt drops the call
-    // when the context dies before its event loop gets to it.
-    auto *carrier = new QObject;
-    QObject::connect(
-        carrier, &QObject::destroyed, target,
-        [t, callback, promise]() mutable { promise.setResult(invokeCallback(callback, t)); }, Qt::QueuedConnection);
-    delete carrier;
+    QMetaObject::invokeMethod(
+        guard->object,
+        [guard, callback, t, promise]() mutable {
+            // Delivered in the context's thread, to a living context.
+            guard->release();
+            promise.setResult(invokeCallback(callback, t));
+        },
+        Qt::QueuedConnection);
+}
+
+// The same for a context named by the caller: a settled result runs at once when the context
+// lives in this thread. A null context runs nothing.
+template<typename T>
+void dispatch(QObject *context, const typename CallbackOf<T>::type &callback, const Try<T> &t, Promise<void> promise)
+{
+    if (!context)
+        return;
+    if (context->thread() == QThread::currentThread()) {
+        promise.setResult(invokeCallback(callback, t));
+        return;
+    }
+    dispatchGuarded<T>(guardContext(context), callback, t, std::move(promise));
 }
 
 // Marks the upstream as timed out when it is still pending and passes the action on towards
@@ -349,7 +397,9 @@ public:
     // Runs callback with the value once it is there, in context's thread; skipped when context
     // is null or destroyed first. A failed result skips the callback and lands in the returned
     // future, as does a std::exception thrown by the callback. Only the last then() on a
-    // pending future runs.
+    // pending future runs. The context must be alive while then() runs (it is called from the
+    // context's thread, or the caller keeps it alive); the result may come from any thread,
+    // also while the context is being destroyed in its own.
     Future<void> then(QPointer<QObject> context, Callback callback) const
     {
         Promise<void> promise;
@@ -361,15 +411,21 @@ public:
         if (m_state->status == internal::Done) {
             Try<T> t = m_state->result;
             lock.unlock();
-            internal::dispatch<T>(context, callback, t, std::move(promise));
+            internal::dispatch<T>(context.data(), callback, t, std::move(promise));
             return next;
         }
         std::weak_ptr<internal::State<T>> weakUpstream = m_state;
         next.m_state->timeoutHook = [weakUpstream](std::function<void()> action) {
             internal::timeoutUpstream<T>(weakUpstream, action);
         };
-        m_state->continuation = [context, callback, promise](Try<T> &&t) {
-            internal::dispatch<T>(context, callback, t, promise);
+        // The continuation may run in any thread: it reaches the context only through a guard
+        // made here, while the context is known to live. A null context runs nothing.
+        std::shared_ptr<internal::ContextGuard> guard;
+        if (QObject *target = context.data())
+            guard = internal::guardContext(target);
+        m_state->continuation = [guard, callback, promise](Try<T> &&t) {
+            if (guard)
+                internal::dispatchGuarded<T>(guard, callback, t, promise);
         };
         return next;
     }

@@ -1,5 +1,7 @@
 #include "EmotionManager.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QTimer>
 #include <QtDebug>
 
@@ -12,6 +14,7 @@ EmotionManager *EmotionManager::instance()
 EmotionManager::EmotionManager(QObject *parent)
     : QObject(parent)
 {
+    StandIn::adopt(this, [this]() { reset(); });
     qRegisterMetaType<PEmotionItem>();
     qRegisterMetaType<PEmotionItem>("PEmotionItem");
 }

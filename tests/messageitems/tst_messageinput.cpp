@@ -366,6 +366,13 @@ void TestMessageInput::avatarPressIsKeptUntilItsClick()
         return mouse(item, model, row.option, row.index, QEvent::MouseButtonRelease, at);
     };
 
+    // The click uses the press up.
+    press(avatar);
+    QVERIFY(release(avatar));
+    model->clearRequests();
+    QVERIFY(!release(avatar));
+    QCOMPARE(roles(), QList<int>{ClearSelecting});
+
     // A release that asks for nothing forgets the press on the avatar.
     press(avatar);
     release(spot(row, QStringLiteral("bubble")));

@@ -114,7 +114,22 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
 bool RowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     requests << qMakePair(index.row(), role);
+    values << value;
     return QAbstractListModel::setData(index, value, role);
+}
+
+QList<int> RowsModel::roles() const
+{
+    QList<int> out;
+    for (const auto &request : requests)
+        out << request.second;
+    return out;
+}
+
+void RowsModel::clearRequests()
+{
+    requests.clear();
+    values.clear();
 }
 
 // ---- Rows ----

@@ -42,6 +42,10 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     QList<QPair<int, int>> requests; // (row, role) of every setData
+    QList<QVariant> values;          // the value of every setData, in step with requests
+    // The roles of the requests so far, in order.
+    QList<int> roles() const;
+    void clearRequests();
 
 private:
     QList<bool> m_showName;

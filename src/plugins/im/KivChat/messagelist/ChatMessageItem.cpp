@@ -15,10 +15,12 @@
 #include <KivUtils/KivUtils.h>
 
 #include <QAbstractListModel>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QImage>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +46,19 @@ const QString QuestionnaireAvatar = QStringLiteral(":/chat/images/chat/questionn
 bool isMultiSelecting()
 {
     return ImSignalObject::instance()->isMultiSelecting();
+}
+
+// The mouse event behind an event of a mouse type; null for any other event.
+const QMouseEvent *mouseEvent(const QEvent *event)
+{
+    return dynamic_cast<const QMouseEvent *>(event);
+}
+
+// A request of the row to its model; nothing when the model is gone.
+void request(QAbstractItemModel *model, const QModelIndex &index, int role, const QVariant &value = QVariant())
+{
+    if (model)
+        model->setData(index, value, role);
 }
 
 bool showsSenderName(const QModelIndex &index)
@@ -373,26 +388,95 @@ void ChatMessageItem::drawSendStae(QPainter *painter, const QStyleOptionViewItem
     renderSvg(painter, ResendSvg, r);
 }
 
-bool ChatMessageItem::mousePressEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &)
+bool ChatMessageItem::mousePressEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
 {
+    request(model, index, ChatItemModelRole::ClearSelectionRole);
+    const QMouseEvent *mouse = mouseEvent(event);
+    if (mouse && mouse->button() == Qt::LeftButton) {
+        request(model, index, ChatItemModelRole::PressIndexRole);
+        if (avatarRect(option).contains(mouse->pos())) {
+            m_isAvatarPressed = true;
+            return true;
+        }
+    }
+    m_isAvatarPressed = false;
     return false;
 }
 
-bool ChatMessageItem::mouseReleaseEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
-                                        const QModelIndex &)
+bool ChatMessageItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
 {
+    request(model, index, ChatItemModelRole::ClearSelectingStateRole);
+    const QMouseEvent *mouse = mouseEvent(event);
+    if (!mouse) {
+        m_isAvatarPressed = false;
+        return false;
+    }
+    const QPoint pos = mouse->pos();
+    const bool left = mouse->button() == Qt::LeftButton;
+    const bool right = mouse->button() == Qt::RightButton;
+    const bool flat = isFlat();
+    const bool supported = type() != ItemType::Unsupported;
+    const ChatMsg::SentStatus status = m_chatMessage ? m_chatMessage->sentStatus() : ChatMsg::Sending;
+
+    // While multi-selecting a click anywhere on a sent message ticks it, flat rows included.
+    if (left && isMultiSelecting() && m_chatMessage && status == ChatMsg::Sent
+        && m_chatMessage->type() != ChatMsgType::Shielded) {
+        request(model, index, ChatItemModelRole::ItemCheckStateChangeRole, pos);
+        return true;
+    }
+    if (!flat && supported) {
+        // The sender's information needs both the press and the release on the avatar.
+        if (left && m_isAvatarPressed && avatarRect(option).contains(pos)) {
+            request(model, index, ChatItemModelRole::LookInfoRole, pos);
+            m_isAvatarPressed = false;
+            return true;
+        }
+        if (left && m_chatMessage && status == ChatMsg::SendFailed && resendIconRect(option, index).contains(pos)) {
+            request(model, index, ChatItemModelRole::ResendRole);
+            return true;
+        }
+        if (right && shapeRect(option, index).contains(pos)) {
+            request(model, index, ChatItemModelRole::ShowMenuRole, pos);
+            return true;
+        }
+        if (right && m_chatMessage && m_chatMessage->clusterID().type() != ClusterType::Private && isAlignLeft()
+            && avatarRect(option).contains(pos)) {
+            request(model, index, ChatItemModelRole::HeadMenuRole, pos);
+            return true;
+        }
+    }
+    m_isAvatarPressed = false;
     return false;
 }
 
-bool ChatMessageItem::mouseDoubleClickEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
-                                            const QModelIndex &)
+bool ChatMessageItem::mouseDoubleClickEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
 {
+    Q_UNUSED(event)
+    Q_UNUSED(option)
+    request(model, index, ChatItemModelRole::ClearSelectionRole);
+    request(model, index, ChatItemModelRole::ClearSelectingStateRole);
     return false;
 }
 
-bool ChatMessageItem::mouseMoveEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &)
+bool ChatMessageItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
 {
-    return false;
+    Q_UNUSED(model)
+    const QMouseEvent *mouse = mouseEvent(event);
+    if (!mouse)
+        return false;
+    bool active = false;
+    if (!isFlat() && type() != ItemType::Unsupported) {
+        const QPoint pos = mouse->pos();
+        active = avatarRect(option).contains(pos)
+            || (m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::SendFailed
+                && resendIconRect(option, index).contains(pos));
+    }
+    updateCursor(option.widget, QCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    return active;
 }
 
 QSize ChatMessageItem::footSize() const

@@ -1,11 +1,19 @@
 #include "ChatMessageMoreItem.h"
 
+#include "messagelist/ChatItemModelRole.h"
+
+#include <QAbstractItemModel>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 
 namespace {
 
 constexpr int SpinnerSize = 16;
+constexpr int TextPixelSize = 12;
+constexpr int PageSize = 30; // messages asked for by one click
 
 } // namespace
 
@@ -71,4 +79,37 @@ void ChatMessageMoreItem::drawContent(QPainter *painter, const QStyleOptionViewI
 QSize ChatMessageMoreItem::contentSize() const
 {
     return placeholderSize(m_text);
+}
+
+bool ChatMessageMoreItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const auto *mouse = dynamic_cast<const QMouseEvent *>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return ChatMessageItem::mouseReleaseEvent(event, model, option, index);
+    // The model starts no second load while one runs, so the row need not check.
+    if (model && textRect(option, index).contains(mouse->pos()))
+        model->setData(index, PageSize, ChatItemModelRole::ShowMoreRole);
+    return true;
+}
+
+bool ChatMessageMoreItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index)
+{
+    Q_UNUSED(model)
+    const auto *mouse = dynamic_cast<const QMouseEvent *>(event);
+    const bool onText = !isLoading() && mouse && textRect(option, index).contains(mouse->pos());
+    updateCursor(option.widget, QCursor(onText ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    return true;
+}
+
+QRect ChatMessageMoreItem::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    Q_UNUSED(index)
+    const QMargins m = margins();
+    const QRect a = availableRect(option);
+    QFont font = option.font;
+    font.setPixelSize(TextPixelSize);
+    const int w = QFontMetrics(font).horizontalAdvance(m_text);
+    return a.adjusted((a.width() - w) / 2, m.top(), (w - a.width()) / 2, -m.bottom());
 }

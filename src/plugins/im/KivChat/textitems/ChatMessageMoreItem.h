@@ -21,9 +21,17 @@ public:
 
 protected:
     void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A left click on the text asks the model for the older page, also while it loads.
+    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) override;
+    bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) override;
     QSize contentSize() const override;
 
 private:
+    // The clickable text: its width, centred, and inset by the margins once more.
+    QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     QMovie *m_movie = nullptr; // made on the first start
     bool m_isLoading = false;
 

@@ -66,6 +66,8 @@ private slots:
     void copyWithoutASelectionIsEmpty();
     void clearingASelectionRepaintsTheRow();
     void emojiAreCopiedAsTheirCodes();
+    void senderNames_data();
+    void senderNames();
 
 private:
     TextList m_rows;
@@ -262,6 +264,50 @@ void TestTextSelection::emojiAreCopiedAsTheirCodes()
     const Copied copied = copy(m_rows.row(3));
     QCOMPARE(copied.plain, QStringLiteral("Great [thumbsup][thumbsup]"));
     QCOMPARE(copied.rich.count(QStringLiteral("<emoji code=\"[thumbsup]\" src=\":/emoji/images/emoji/9.svg\"/>")), 2);
+}
+
+void TestTextSelection::senderNames_data()
+{
+    QTest::addColumn<quint64>("talker");
+    QTest::addColumn<bool>("oneToOne");
+    QTest::addColumn<QString>("nickname"); // in the class, "" for none
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the user") << Me << false << QString() << QStringLiteral("ID_me");
+    QTest::newRow("a member: the nickname in the class")
+        << Student << false << QStringLiteral("Amy") << QStringLiteral("Amy");
+    QTest::newRow("a member without one: the user name")
+        << Student << false << QString() << QStringLiteral("Amara Diallo");
+    QTest::newRow("someone the engine cannot name: the message's talker name")
+        << quint64(4040) << false << QString() << QStringLiteral("talker-4040");
+    QTest::newRow("one-to-one: the alias the user gave the partner")
+        << Student << true << QString() << QStringLiteral("Coach Amara");
+}
+
+void TestTextSelection::senderNames()
+{
+    QFETCH(quint64, talker);
+    QFETCH(bool, oneToOne);
+    QFETCH(QString, nickname);
+    QFETCH(QString, name);
+    const ClusterID peer(7001, ClusterType::Private);
+    ClusterInfo chat;
+    chat.id = peer;
+    chat.userConfig = std::make_shared<ClusterUserConfig>();
+    chat.userConfig->alias = QStringLiteral("Coach Amara");
+    for (quint64 uid : {Me, Student}) {
+        auto member = std::make_shared<ClusterMemberInfo>();
+        member->id = uid;
+        chat.members[uid] = member;
+    }
+    ContactsEngine::instance()->addCluster(chat);
+    if (!nickname.isEmpty())
+        ContactsEngine::instance()->setMemberNickname(Group, talker, nickname);
+
+    ChatMsgPtr msg = message(talker, ChatMsgType::Text, QStringLiteral("hello"));
+    msg->setStrTalker(QStringLiteral("talker-%1").arg(talker));
+    if (oneToOne)
+        msg->setClusterID(peer);
+    QCOMPARE(m_rows.add(msg)->getSenderName(), name);
 }
 
 QTEST_MAIN(TestTextSelection)

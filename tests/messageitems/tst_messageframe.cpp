@@ -529,14 +529,14 @@ void TestMessageFrame::quoteIsReservedInTheBubble()
     QCOMPARE(withQuote.quoteMessage()->content(), quoted->content());
     QVERIFY(!plain.quoteMessage());
 
-    // The bubble holds its line (17 at 14 px), a gap of 6 and the quote, two lines of text
-    // under the name (336 x 48), inside its padding (15, 8, 15, 6).
+    // The bubble holds the quote, two lines of text under the name (336 x 48), a gap of 12 and
+    // the text's line (17 at 14 px, and 2), inside its padding (15, 8, 15, 6).
     const QModelIndex index = m_rows.add(false);
     const Painted a = paintRow(&withQuote, index);
     const Painted b = paintRow(&plain, index);
-    QCOMPARE(colourBounds(a.image, Qt::white, a.image.rect()), QRect(66, 10, 366, 85));
-    QCOMPARE(colourBounds(b.image, Qt::white, b.image.rect()), QRect(66, 12, 86, 31));
-    QCOMPARE(a.image.height(), 104);
+    QCOMPARE(colourBounds(a.image, Qt::white, a.image.rect()), QRect(66, 10, 366, 93));
+    QCOMPARE(colourBounds(b.image, Qt::white, b.image.rect()), QRect(66, 11, 86, 33));
+    QCOMPARE(a.image.height(), 112);
     QCOMPARE(b.image.height(), 54);
 }
 

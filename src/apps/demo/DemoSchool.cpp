@@ -98,6 +98,13 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         msg.setType(ChatMsgType(object.value(QStringLiteral("msgType")).toInt()));
         msg.setOriginnalType(msg.type());
         msg.setContent(object.value(QStringLiteral("content")).toString());
+        if (object.contains(QStringLiteral("extra")))
+            msg.setExtra(QString::fromUtf8(
+                QJsonDocument(object.value(QStringLiteral("extra")).toObject()).toJson(QJsonDocument::Compact)));
+        if (object.contains(QStringLiteral("translated"))) {
+            msg.setTranslated(object.value(QStringLiteral("translated")).toString());
+            msg.setIsTranslated(true);
+        }
         msg.setIsUndone(object.value(QStringLiteral("undone")).toBool());
         if (object.value(QStringLiteral("quote")).toBool())
             msg.setQuoteMsgID(previousQuote);

@@ -78,7 +78,8 @@ DemoWindow::DemoWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
     addTab(makeConversationPage(), QStringLiteral("Conversations"));
-    addTab(new MessageItemsPage, QStringLiteral("Message items"));
+    addTab(new MessageItemsPage(ClusterID(501, ClusterType::Group), 8, true), QStringLiteral("Message items"));
+    addTab(new MessageItemsPage(ClusterID(502, ClusterType::Group), 8, false), QStringLiteral("Text messages"));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -30,8 +30,6 @@ using namespace KivEngine;
 
 namespace {
 
-const ClusterID DemoClass(501, ClusterType::Group);
-
 // The demo's own small factory: the item kinds built so far.
 ChatMessageItem *makeItem(const ChatMsgPtr &msg, QAbstractListModel *model)
 {
@@ -156,9 +154,12 @@ bool MessageItemsModel::setData(const QModelIndex &index, const QVariant &value,
 
 // ---- MessageItemsPage ----
 
-MessageItemsPage::MessageItemsPage(QWidget *parent)
+MessageItemsPage::MessageItemsPage(const ClusterID &cid, int count, bool localRows, QWidget *parent)
     : QWidget(parent)
-    , m_model(new MessageItemsModel(DemoClass, this))
+    , m_cid(cid)
+    , m_count(count)
+    , m_localRows(localRows)
+    , m_model(new MessageItemsModel(cid, this))
 {
     fillModel();
 
@@ -190,7 +191,7 @@ void MessageItemsPage::fillModel()
 {
     auto *chat = ChatEngine::instance();
     ChatMsgs msgs;
-    chat->queryChatMsgsBefore(DemoClass, msgs, 8, std::numeric_limits<quint64>::max());
+    chat->queryChatMsgsBefore(m_cid, msgs, m_count, std::numeric_limits<quint64>::max());
 
     m_model->append(new ChatMessageMoreItem(m_model));
     if (!msgs.empty())
@@ -198,12 +199,14 @@ void MessageItemsPage::fillModel()
     for (const ChatMsgPtr &msg : msgs)
         m_model->append(makeItem(msg, m_model));
 
+    if (!m_localRows)
+        return;
     // Rows the sample school does not hold: the user's own message while it is sent and after
     // it failed, a notice line and a type this client does not show.
     const quint64 me = CoreEngine::instance()->myUid();
     auto local = [&](ChatMsgType type, const QString &content, ChatMsg::SentStatus status) {
         auto msg = std::make_shared<ChatMsg>();
-        msg->setClusterID(DemoClass);
+        msg->setClusterID(m_cid);
         msg->setTalkerUID(me);
         msg->setType(type);
         msg->setContent(content);

@@ -37,7 +37,9 @@ class MessageItemsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MessageItemsPage(QWidget *parent = nullptr);
+    // The newest messages of the conversation; with localRows, also rows the sample school does
+    // not hold (messages being sent or failed, notes).
+    MessageItemsPage(const KivEngine::ClusterID &cid, int count, bool localRows, QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -45,6 +47,9 @@ protected:
 private:
     void fillModel();
 
+    KivEngine::ClusterID m_cid;
+    int m_count = 0;
+    bool m_localRows = false;
     MessageItemsModel *m_model = nullptr;
     QWidget *m_canvas = nullptr;
     QScrollArea *m_scroll = nullptr;

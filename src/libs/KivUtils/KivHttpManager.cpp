@@ -34,3 +34,19 @@ void KivHttpManager::noSetHeaderCommonPost(const QMap<QString, QVariant> &params
                                   result ? result->getBytesData() : QByteArray(), url));
     });
 }
+
+const QString KivHttpManager::MicroLectureDetailPath =
+    QStringLiteral("/api/microlecture.api.php?action=getMicroLectureDetail");
+
+void KivHttpManager::requestMicroLectureDetail(const QString &id, int type, int withLectures, int withMembers,
+                                               int withDrafts, bool byShareKey, Done done,
+                                               QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("id"), id},
+                                         {QStringLiteral("type"), type},
+                                         {QStringLiteral("withLectures"), withLectures},
+                                         {QStringLiteral("withMembers"), withMembers},
+                                         {QStringLiteral("withDrafts"), withDrafts},
+                                         {QStringLiteral("byShareKey"), byShareKey ? 1 : 0}};
+    noSetHeaderCommonPost(params, std::move(done), MicroLectureDetailPath, std::move(pod));
+}

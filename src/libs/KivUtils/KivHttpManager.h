@@ -24,4 +24,13 @@ public:
     // object's thread.
     static void noSetHeaderCommonPost(const QMap<QString, QVariant> &params, Done done, const QString &path,
                                       QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+
+    // The details of a micro-lecture or a collection, by id or by shared key: what to include
+    // and how the id is read are the four numbers and the flag, passed to the service as they are.
+    static void requestMicroLectureDetail(const QString &id, int type, int withLectures, int withMembers,
+                                          int withDrafts, bool byShareKey, Done done,
+                                          QSharedPointer<CommonPostParamPod> pod);
+
+    // Where requestMicroLectureDetail posts, under the service's base address.
+    static const QString MicroLectureDetailPath;
 };

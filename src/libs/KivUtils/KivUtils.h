@@ -3,8 +3,11 @@
 #include "kivutils_export.h"
 
 #include <QFontMetrics>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
 
 // Small helpers of the host.
 namespace KivUtils {
@@ -20,6 +23,27 @@ KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);
+
+// Escapes the text in place for rich text: "&", "<", ">" and the double quote become entities,
+// and blanks become "&nbsp;" when escapeSpace is set. Returns the text.
+KIVUTILS_EXPORT QString &escapeHtmlTag(QString &text, bool escapeSpace);
+
+// What the service's links carry, or an empty text. A class link is a ".../class/join" page
+// with the class's serial number in "sn"; a course link a ".../course/detail" page with
+// "courseId" (which a class link may carry too); "from" names the page a link was shared from ("lms" for an LMS activity).
+KIVUTILS_EXPORT QString getSnFromUrl(const QUrl &url);
+KIVUTILS_EXPORT QString getCourseIDFromUrl(const QUrl &url);
+KIVUTILS_EXPORT QString getFromFromUrl(const QUrl &url);
+// Keys found anywhere in a text as "<name>=<value>": a user's contact key ("userSecretKey"),
+// a shared micro-lecture ("ltKey") and the micro-lecture's id ("lid").
+KIVUTILS_EXPORT QString getUserSecretKeyFromText(const QString &text);
+KIVUTILS_EXPORT QString getltKeyFromText(const QString &text);
+KIVUTILS_EXPORT QString getlidFromText(const QString &text);
+
+// The signature header of a signed web request: the parameters, the time stamp and the user,
+// signed with the key of the "Web/SignKey" setting, as base64 text.
+KIVUTILS_EXPORT QString generateHeaders(const QMap<QString, QVariant> &params, const QString &timeStamp,
+                                        const QString &uid);
 
 } // namespace KivUtils
 

@@ -120,5 +120,17 @@
         <source>ID_ChatMessageUnsupported_MessageNoSupported</source>
         <translation>This kind of message is not supported in this version</translation>
     </message>
+    <message>
+        <source>ID_ChatMsgView_Tip1</source>
+        <translation>Beware of fraud: never send money or verification codes to people you do not know, even when they claim to be a teacher or the school.</translation>
+    </message>
+    <message>
+        <source>ID_Sensitive_FraudComplaints</source>
+        <translation>Report fraud</translation>
+    </message>
+    <message>
+        <source>ID_me</source>
+        <translation>Me</translation>
+    </message>
 </context>
 </TS>

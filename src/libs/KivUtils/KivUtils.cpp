@@ -1,10 +1,14 @@
 #include "KivUtils.h"
 
+#include "KivSettings.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScreen>
 
 namespace KivUtils {
 
@@ -72,6 +76,30 @@ QString getMessageBoxTitle(QMessageBox::Icon icon)
         break;
     }
     return QCoreApplication::translate("KivUtils", "ID_MessageBox_Information");
+}
+
+QString toString(const QDateTime &time, const QString &format)
+{
+    return KivSettings::instance()->getUiLocaleLang().toString(time, format);
+}
+
+QString formatTime(qint64 secs, bool withClock)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
+    return toString(time, withClock ? QStringLiteral("yyyy/MM/dd hh:mm") : QStringLiteral("yyyy/MM/dd"));
+}
+
+qreal winMonitorScale(const QPoint &globalPos)
+{
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen || screen->logicalDotsPerInch() <= 0)
+        return 1.0;
+    return screen->logicalDotsPerInch() / 96.0;
+}
+
+QString constEscapeHtmlTag(const QString &text)
+{
+    return text.toHtmlEscaped();
 }
 
 } // namespace KivUtils

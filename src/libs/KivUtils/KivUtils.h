@@ -2,8 +2,10 @@
 
 #include "kivutils_export.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 
 // Small helpers of the host.
@@ -20,6 +22,18 @@ KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);
+
+// A date-time in a QDateTime format, with the month and day names of the user interface's
+// language.
+KIVUTILS_EXPORT QString toString(const QDateTime &time, const QString &format);
+// The date of a time given in seconds since the epoch ("yyyy/MM/dd"), with the clock after it
+// (" hh:mm") when withClock is set. Local time.
+KIVUTILS_EXPORT QString formatTime(qint64 secs, bool withClock);
+// The scale factor of the monitor that holds a point in global coordinates (1.0 at 96 dpi, or
+// when no monitor holds it).
+KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
+// The text with the characters that HTML reads as markup written as entities.
+KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 
 } // namespace KivUtils
 

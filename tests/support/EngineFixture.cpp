@@ -60,4 +60,13 @@ void reset()
     EmotionManager::instance()->reset();
 }
 
+void addUser(quint64 uid, const QString &name)
+{
+    KivEngine::UserInfo user;
+    user.uid = uid;
+    user.nickname = name;
+    user.displayName = name;
+    KivEngine::ContactsEngine::instance()->addUser(user);
+}
+
 } // namespace EngineFixture

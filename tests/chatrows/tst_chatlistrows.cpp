@@ -213,13 +213,22 @@ private slots:
         ChatListModel *model = F::open();
         for (int row = 0; row < 2; ++row) {
             const QModelIndex index = model->index(row, 0);
-            QCOMPARE(sizeOf(*m_delegate, index).height(), row == 0 ? 71 : 70);
-            PaintRecorder recorder;
-            paintRow(*m_delegate, index, recorder);
-            // The row's white background is the first shape filled.
-            QVERIFY(!recorder.fills().isEmpty());
-            QCOMPARE(recorder.fills().first().rect.top(), row == 0 ? 4.0 : 3.0);
-            QCOMPARE(recorder.fills().first().colour, QColor(Qt::white));
+            const int height = sizeOf(*m_delegate, index).height();
+            QCOMPARE(height, row == 0 ? 71 : 70);
+            QImage image(RowWidth, height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            m_delegate->paint(&painter, optionFor(image.rect()), index);
+            painter.end();
+            // Down the middle of the row: black above the outline, which straddles the content's
+            // top edge, white below it.
+            int firstPainted = -1;
+            for (int y = 0; y < height && firstPainted < 0; ++y) {
+                if (image.pixel(RowWidth / 2, y) != qRgb(0, 0, 0))
+                    firstPainted = y;
+            }
+            QCOMPARE(firstPainted, row == 0 ? 3 : 2);
+            QCOMPARE(image.pixel(RowWidth / 2, firstPainted + 2), qRgb(255, 255, 255));
         }
     }
 

@@ -46,12 +46,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCache>
+#include <QPixmapCache>
+#include <QStaticText>
+#include <QStringBuilder>
+#include <QSet>
+#include <QtMath>
 #include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextFragment>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 using namespace KivEngine;
 using namespace KivChat;
@@ -179,14 +186,154 @@ QRect taskBandOf(const QRect &content, int lessonRows, int taskHeight)
     return band;
 }
 
+// The base font at a pixel size. The fonts are kept, so that their font engine is looked up once
+// and not at every paint of every row. GUI thread only.
 QFont pixelFont(const QFont &base, int pixelSize)
 {
+    static auto *fonts = new QSet<QFont>;
     QFont font = base;
     font.setPixelSize(pixelSize);
+    const auto known = fonts->constFind(font);
+    if (known != fonts->constEnd())
+        return *known;
+    fonts->insert(font);
     return font;
 }
 
-// One renderer per picture: every row draws the same few marks.
+qreal pixelRatioOf(const QPainter *painter)
+{
+    return painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
+// Pictures that every row draws again, made once per size and pixel ratio: painting a list
+// repeats the same few marks, avatars and row backgrounds, and the view repaints often.
+QPixmap cachedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<QPixmap()> &make)
+{
+    const QString fullKey = QStringLiteral("%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
+    QPixmap picture;
+    if (QPixmapCache::find(fullKey, &picture))
+        return picture;
+    picture = make();
+    QPixmapCache::insert(fullKey, picture);
+    return picture;
+}
+
+// A cached picture drawn by draw in its own logical coordinates.
+QPixmap paintedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<void(QPainter *)> &draw)
+{
+    return cachedPicture(key, size, dpr, [&]() {
+        QPixmap picture(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        draw(&painter);
+        return picture;
+    });
+}
+
+// Shaping a text is the dearest part of painting a row, and most texts of the list (names,
+// times, labels, counts) come back unchanged at every paint: their measurements, shortened
+// forms and laid-out lines are kept by font and text. GUI thread only.
+class TextShapes
+{
+public:
+    static int advance(const QFont &font, const QString &text)
+    {
+        return cached(instance().m_advances, keyOf(font, text),
+                      [&]() { return QFontMetrics(font).horizontalAdvance(text); });
+    }
+
+    // The host's shortened text (KivUtilsHelper::limitString), elided at the right.
+    static QString limited(const QFont &font, const QString &text, int width)
+    {
+        return cached(instance().m_limited, keyOf(font, text, width),
+                      [&]() { return KivUtilsHelper::limitString(QFontMetrics(font), text, width, Qt::ElideRight); });
+    }
+
+    static QString elided(const QFont &font, const QString &text, int width)
+    {
+        return cached(instance().m_elided, keyOf(font, text, width),
+                      [&]() { return QFontMetrics(font).elidedText(text, Qt::ElideRight, width); });
+    }
+
+    // As QPainter::drawText(rect, flags, text) for one line, in the painter's font and pen.
+    static void draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        const QFont font = painter->font();
+        TextShapes &shapes = instance();
+        const QString key = keyOf(font, text);
+        Line *line = shapes.m_lines.object(key);
+        if (!line) {
+            line = new Line;
+            line->text.setText(text);
+            line->text.setTextFormat(Qt::PlainText);
+            line->text.prepare(QTransform(), font);
+            // Placed by its advance and the font's height, as QPainter::drawText places a line.
+            const QFontMetricsF metrics(font);
+            line->size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
+            shapes.m_lines.insert(key, line);
+        }
+        qreal x = rect.x();
+        if (flags & Qt::AlignRight)
+            x += rect.width() - line->size.width();
+        else if (flags & Qt::AlignHCenter)
+            x += (rect.width() - line->size.width()) / 2;
+        qreal y = rect.y();
+        if (flags & Qt::AlignBottom)
+            y += rect.height() - line->size.height();
+        else if (flags & Qt::AlignVCenter)
+            y += (rect.height() - line->size.height()) / 2;
+        painter->drawStaticText(QPointF(x, y), line->text);
+    }
+
+private:
+    static constexpr int Capacity = 4000;
+
+    static TextShapes &instance()
+    {
+        static auto *shapes = new TextShapes;
+        return *shapes;
+    }
+
+    // The font's part of a key, made once per font (QFont::key is dear to build).
+    static QString keyOf(const QFont &font, const QString &text, int width = -1)
+    {
+        QHash<QFont, QString> &fontKeys = instance().m_fontKeys;
+        auto it = fontKeys.constFind(font);
+        if (it == fontKeys.constEnd()) {
+            if (fontKeys.size() >= Capacity)
+                fontKeys.clear();
+            it = fontKeys.insert(font, font.key());
+        }
+        return *it % QLatin1Char('\x1f') % QString::number(width) % QLatin1Char('\x1f') % text;
+    }
+
+    template<typename T, typename Make>
+    static T cached(QHash<QString, T> &cache, const QString &key, const Make &make)
+    {
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+        if (cache.size() >= Capacity)
+            cache.clear();
+        return *cache.insert(key, make());
+    }
+
+    QHash<QFont, QString> m_fontKeys;
+    QHash<QString, int> m_advances;
+    QHash<QString, QString> m_limited;
+    QHash<QString, QString> m_elided;
+    struct Line
+    {
+        QStaticText text;
+        QSizeF size;
+    };
+    QCache<QString, Line> m_lines{Capacity};
+};
+
+// One renderer per picture file.
 QSvgRenderer *svgRenderer(const QString &path)
 {
     static auto *renderers = new QHash<QString, QSvgRenderer *>;
@@ -198,7 +345,26 @@ QSvgRenderer *svgRenderer(const QString &path)
 
 void renderSvg(QPainter *painter, const QString &path, const QRect &rect)
 {
-    svgRenderer(path)->render(painter, QRectF(rect));
+    const QPixmap picture = paintedPicture(
+        QStringLiteral("kivchat/svg/") + path, rect.size(), pixelRatioOf(painter),
+        [&path, &rect](QPainter *on) { svgRenderer(path)->render(on, QRectF(QPointF(0, 0), QSizeF(rect.size()))); });
+    painter->drawPixmap(rect.topLeft(), picture);
+}
+
+enum class AvatarShape {
+    Circle,
+    RoundedSquare
+};
+
+// A picture made round (ImageOp::magicAvatarSvg) or a rounded square
+// (ImageOp::roundedRectCoursePixmap) at a size; made again only for a new picture.
+QPixmap shapedPicture(const QPixmap &source, AvatarShape shape, const QSize &size, qreal dpr)
+{
+    return cachedPicture(QStringLiteral("kivchat/avatar/%1/%2").arg(source.cacheKey()).arg(int(shape)), size, dpr,
+                         [&]() {
+                             return shape == AvatarShape::Circle ? ImageOp::magicAvatarSvg(source, size, dpr)
+                                                                 : ImageOp::roundedRectCoursePixmap(source, size, dpr);
+                         });
 }
 
 // Lesson details only when the engine has them: painting never waits.
@@ -237,6 +403,8 @@ ChatListViewItem::ChatListViewItem(AbstractItemViewTooltiper *tooltiper, QObject
     , m_tooltiper(tooltiper)
 {
     m_document.setDocumentMargin(0);
+    // Refilled for every row: nothing to undo.
+    m_document.setUndoRedoEnabled(false);
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -297,31 +465,60 @@ void ChatListViewItem::drawBackground(QPainter *painter, const QStyleOptionViewI
 {
     Q_UNUSED(index)
     Q_UNUSED(id)
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect), 5, 5);
     QColor fill = Qt::white;
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
         fill = RowHover;
     else if (option.state & QStyle::State_ReadOnly)
         fill = RowReadOnly;
-    painter->fillPath(path, fill);
-    painter->strokePath(path, QPen(RowOutline));
-    painter->restore();
+    // The outline reaches half a pixel beyond the rectangle on every side.
+    const QSize size = rect.size() + QSize(2, 2);
+    const QPixmap background = paintedPicture(QStringLiteral("kivchat/row/%1").arg(fill.rgba()), size,
+                                              pixelRatioOf(painter), [&rect, &fill](QPainter *on) {
+                                                  on->setRenderHint(QPainter::Antialiasing);
+                                                  QPainterPath path;
+                                                  path.addRoundedRect(QRectF(1, 1, rect.width(), rect.height()), 5, 5);
+                                                  on->fillPath(path, fill);
+                                                  on->strokePath(path, QPen(RowOutline));
+                                              });
+    const QPoint origin = rect.topLeft() - QPoint(1, 1);
+    constexpr int Edge = 7; // the outline and the rounded corners lie within this many pixels of the edge
+    if (fill.alpha() == 255 && size.width() > 2 * Edge && size.height() > 2 * Edge) {
+        // Only the edges need blending: the inside is the plain colour.
+        const qreal dpr = background.devicePixelRatio();
+        const auto copy = [&](const QRect &part) {
+            painter->drawPixmap(QRectF(part.translated(origin)), background,
+                                QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
+        };
+        copy(QRect(0, 0, size.width(), Edge));
+        copy(QRect(0, size.height() - Edge, size.width(), Edge));
+        copy(QRect(0, Edge, Edge, size.height() - 2 * Edge));
+        copy(QRect(size.width() - Edge, Edge, Edge, size.height() - 2 * Edge));
+        painter->fillRect(QRect(origin + QPoint(Edge, Edge), size - QSize(2 * Edge, 2 * Edge)), fill);
+    } else {
+        painter->drawPixmap(origin, background);
+    }
 
     const QString &picture = (option.state & QStyle::State_Selected) ? BandPictureSelected
         : (option.state & QStyle::State_MouseOver)                   ? BandPictureHover
                                                                      : BandPicture;
     if (lessonRows <= 0 && taskHeight < 1)
         return;
-    const QPixmap band(picture);
-    for (int i = 0; i < lessonRows; ++i) {
-        painter->drawPixmap(
-            rect.adjusted(6, BandHeight + BandHeight * i, -6, -(BandHeight * (lessonRows - i - 1) + taskHeight)), band);
-    }
+    // The picture stretched to a band, kept at that size.
+    const auto drawBand = [painter, &picture](const QRect &target) {
+        const QPixmap band =
+            cachedPicture(QStringLiteral("kivchat/band/") + picture, target.size(), pixelRatioOf(painter), [&]() {
+                const qreal dpr = pixelRatioOf(painter);
+                QPixmap stretched =
+                    QPixmap(picture).scaled(QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
+                stretched.setDevicePixelRatio(dpr);
+                return stretched;
+            });
+        painter->drawPixmap(target.topLeft(), band);
+    };
+    for (int i = 0; i < lessonRows; ++i)
+        drawBand(rect.adjusted(6, BandHeight + BandHeight * i, -6, -(BandHeight * (lessonRows - i - 1) + taskHeight)));
     if (taskHeight >= 1)
-        painter->drawPixmap(rect.adjusted(6, BandHeight * lessonRows + BandHeight, -6, 0), band);
+        drawBand(rect.adjusted(6, BandHeight * lessonRows + BandHeight, -6, 0));
 }
 
 QString ChatListViewItem::formatTime(qint64 secs, bool withClock)
@@ -515,17 +712,17 @@ QPixmap avatarOf(const ClusterID &id, qreal dpr)
     switch (id.type()) {
     case ClusterType::Private: {
         const UserInfoPtr peer = ContactsEngine::instance()->targetUserInfo(id);
-        return ImageOp::magicAvatarSvg(avatars->getUserAvatar(peer ? peer->uid : 0), size, dpr);
+        return shapedPicture(avatars->getUserAvatar(peer ? peer->uid : 0), AvatarShape::Circle, size, dpr);
     }
     case ClusterType::SchoolTeacher:
-        return ImageOp::magicAvatarSvg(avatars->getUserAvatar(id.id()), size, dpr);
+        return shapedPicture(avatars->getUserAvatar(id.id()), AvatarShape::Circle, size, dpr);
     case ClusterType::Questionnaire:
-        return ImageOp::magicAvatarSvg(QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")), size,
-                                       dpr);
+        return shapedPicture(QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")),
+                             AvatarShape::Circle, size, dpr);
     case ClusterType::Assistant:
-        return ImageOp::magicAvatarSvg(avatars->getOfficialGroupAvatar(id), size, dpr);
+        return shapedPicture(avatars->getOfficialGroupAvatar(id), AvatarShape::Circle, size, dpr);
     default:
-        return ImageOp::roundedRectCoursePixmap(avatars->getClusterAvatar(id, false), size, dpr);
+        return shapedPicture(avatars->getClusterAvatar(id, false), AvatarShape::RoundedSquare, size, dpr);
     }
 }
 
@@ -592,7 +789,7 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
         return;
     const QRect inner = rect.adjusted(10, 12, -10, -12);
     const QRect avatar = inner.adjusted(0, 2, 36 - inner.width(), -2);
-    painter->drawPixmap(avatar, avatarOf(id, painter->device()->devicePixelRatioF()));
+    painter->drawPixmap(avatar, avatarOf(id, pixelRatioOf(painter)));
 
     const QRect text = inner.adjusted(50, 0, 0, 0);
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
@@ -620,28 +817,27 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
     if (id.type() == ClusterType::Assistant) {
         officialLabel =
             ContactsEngine::instance()->isChineseLanguage() ? QStringLiteral("官方") : QStringLiteral("Official");
-        nameWidth -= QFontMetrics(labelFont).horizontalAdvance(officialLabel) + 14;
+        nameWidth -= TextShapes::advance(labelFont, officialLabel) + 14;
     }
-    const QString shown =
-        KivUtilsHelper::limitString(painter->fontMetrics(), name, nameWidth, Qt::ElideRight).simplified();
+    const QString shown = TextShapes::limited(painter->font(), name, nameWidth).simplified();
     if (m_tooltiper && tooltipAllowed && shown != name) {
         m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
                                 name);
     }
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
                               .arg(shown, QString::number(id.id()), QString::number(int(id.type())));
     KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
 
     if (!officialLabel.isEmpty()) {
-        const int shownWidth = painter->fontMetrics().horizontalAdvance(shown);
+        const int shownWidth = TextShapes::advance(nameFont, shown);
         const QFontMetrics labelMetrics(labelFont);
-        const int labelWidth = labelMetrics.horizontalAdvance(officialLabel);
+        const int labelWidth = TextShapes::advance(labelFont, officialLabel);
         const QRect labelRect = nameRect.adjusted(shownWidth + 8, 3, labelWidth + shownWidth + 14 - nameRect.width(),
                                                   labelMetrics.height() + 2 - nameRect.height());
         painter->setFont(labelFont);
         painter->setPen(OfficialText);
-        painter->drawText(labelRect, Qt::AlignCenter, officialLabel);
+        TextShapes::draw(painter, labelRect, Qt::AlignCenter, officialLabel);
         painter->setPen(OfficialOutline);
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(labelRect, 3, 3);
@@ -652,12 +848,14 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
     painter->setFont(pixelFont(painter->font(), 10));
     painter->setPen(GreyText);
     const QString time = formatTime(session->msgTime(), false);
-    const int timeWidth = painter->fontMetrics().horizontalAdvance(time);
-    painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, time);
+    const int timeWidth = TextShapes::advance(painter->font(), time);
+    TextShapes::draw(painter, text, Qt::AlignRight | Qt::AlignBottom, time);
 
     // Last-message line.
-    m_document.clear();
     m_cursor.beginEditBlock();
+    m_cursor.select(QTextCursor::Document);
+    m_cursor.removeSelectedText();
+    m_cursor.setCharFormat(QTextCharFormat());
     painter->setFont(pixelFont(painter->font(), 12));
     painter->setPen(LineText);
     const QFontMetrics fm = painter->fontMetrics();
@@ -667,7 +865,7 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
     if (!mentioned && ChatListModel::instance()->hasDraft(session->clusterID())) {
         const QString label = tr("ID_MeetingChatList_Draft");
         m_cursor.insertText(label);
-        msgToString(session, fm, line.width() - fm.horizontalAdvance(label));
+        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), label));
     } else {
         QString prefix;
         if (mentioned)
@@ -677,7 +875,7 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
         QTextCharFormat format = m_cursor.charFormat();
         format.setForeground(mentioned ? MentionText : LineText);
         m_cursor.insertText(prefix, format);
-        msgToString(session, fm, line.width() - fm.horizontalAdvance(prefix));
+        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
     }
     m_cursor.endEditBlock();
     line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
@@ -710,7 +908,7 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
             painter->fillPath(shape, BadgeRed);
             painter->setPen(Qt::white);
             painter->setFont(pixelFont(painter->font(), 10));
-            painter->drawText(shape.boundingRect(), Qt::AlignCenter, count);
+            TextShapes::draw(painter, shape.boundingRect(), Qt::AlignCenter, count);
         }
         painter->restore();
     }
@@ -1010,9 +1208,8 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
 {
     auto *courses = CourseEngine::instance();
     painter->save();
-    QPainterPath clipPath;
-    clipPath.addRoundedRect(QRectF(clip), 4, 4);
-    painter->setClipPath(clipPath);
+    // The band's rounded corners touch only the enter button, which is clipped to them below.
+    painter->setClipRect(clip);
 
     // Picture and the mark of a device of the user's that is in the classroom.
     QRect picture;
@@ -1024,8 +1221,8 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
     } else {
         picture = band.adjusted(0, 2, 36 - band.width(), -2);
         painter->drawPixmap(picture,
-                            ImageOp::roundedRectCoursePixmap(courses->coursePixmap(id.id()), picture.size(),
-                                                             painter->device()->devicePixelRatioF()));
+                            shapedPicture(courses->coursePixmap(id.id()), AvatarShape::RoundedSquare, picture.size(),
+                                          pixelRatioOf(painter)));
         device = QRect(picture.right() - 15, picture.bottom() - 12, 16, 14);
     }
     auto *devices = UserDeviceManager::instance();
@@ -1052,12 +1249,12 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
     const QRect nameRect = textArea.adjusted(0, look.nameInset, -80, -look.nameInset);
     painter->setFont(pixelFont(painter->font(), look.nameSize));
     painter->setPen(look.nameColour);
-    const QString shown = KivUtilsHelper::limitString(painter->fontMetrics(), name, nameRect.width(), Qt::ElideRight);
+    const QString shown = TextShapes::limited(painter->font(), name, nameRect.width());
     if (m_tooltiper && shown != name) {
         m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
                                 name);
     }
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
 
     const bool canEnter = courses->canEnterClassroom(lesson->classId);
     QString suffix;
@@ -1072,11 +1269,10 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
     }
     painter->setFont(pixelFont(painter->font(), 12));
     painter->setPen(GreyText);
-    const QFontMetrics small = painter->fontMetrics();
-    painter->drawText(
-        nameRect, Qt::AlignLeft | Qt::AlignBottom,
-        KivUtilsHelper::limitString(small, teacher, nameRect.width() - small.horizontalAdvance(suffix), Qt::ElideRight)
-            + suffix);
+    const QFont small = painter->font();
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
+                     TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix))
+                         + suffix);
 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
@@ -1089,11 +1285,11 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
     const auto drawTick = [&](const QString &tick, const QRect &area, Qt::Alignment alignment) {
         QString drawn = tick;
         if (look.courseRow) {
-            drawn = painter->fontMetrics().elidedText(tick, Qt::ElideRight, button.width()).simplified();
+            drawn = TextShapes::elided(painter->font(), tick, button.width()).simplified();
             if (m_tooltiper && drawn != tick)
                 m_tooltiper->addTooltip(index, button, tick);
         }
-        painter->drawText(area, alignment, drawn);
+        TextShapes::draw(painter, area, alignment, drawn);
     };
     if (canEnter) {
         const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
@@ -1104,35 +1300,40 @@ void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, c
             colour = GreenPressed;
         else if (hovered)
             colour = GreenHover;
+        painter->save();
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(clip), 4, 4);
+        painter->setClipPath(rounded);
         painter->fillRect(button, colour);
+        painter->restore();
         painter->setFont(pixelFont(painter->font(), 18));
         painter->setPen(Qt::white);
-        painter->drawText(button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
-                          tr("ID_Enter_StartClass"));
+        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
+                         tr("ID_Enter_StartClass"));
         const QString tick = lesson->tickText();
         int size = 11;
-        while (QFontMetrics(pixelFont(painter->font(), size)).horizontalAdvance(tick) > button.width() && size > 9)
+        while (TextShapes::advance(pixelFont(painter->font(), size), tick) > button.width() && size > 9)
             --size;
         painter->setFont(pixelFont(painter->font(), size));
         drawTick(tick, button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop);
     } else {
         painter->setFont(pixelFont(painter->font(), 18));
         painter->setPen(Green);
-        painter->drawText(button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom,
-                          lesson->startTimeText(8 | 16));
+        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom,
+                         lesson->startTimeText(8 | 16));
         painter->setFont(pixelFont(painter->font(), 11));
         const QDateTime now = QDateTime::fromSecsSinceEpoch(CoreEngine::instance()->serverTime());
         const QDateTime start = QDateTime::fromSecsSinceEpoch(lesson->startTime);
         const QRect tickArea = button.adjusted(0, look.tickOffset, 0, 0);
         if (now.secsTo(start) < LessonListedAhead) {
             const QString tick = lesson->tickText();
-            if (painter->fontMetrics().horizontalAdvance(tick) <= button.width())
-                painter->drawText(tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
+            if (TextShapes::advance(painter->font(), tick) <= button.width())
+                TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
             else
                 drawTick(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop);
         } else {
-            painter->drawText(tickArea, Qt::AlignHCenter | Qt::AlignTop,
-                              KivUtils::formatTime(lesson->startTime, false));
+            TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop,
+                             KivUtils::formatTime(lesson->startTime, false));
         }
     }
     painter->restore();
@@ -1173,32 +1374,28 @@ void ChatListViewItem::drawTaskItem(QPainter *painter, const QStyleOptionViewIte
     const TaskBandTexts &texts = *found;
 
     const QFont small = pixelFont(painter->font(), 12);
-    const QFontMetrics smallMetrics(small);
-    const int reserve =
-        std::max(smallMetrics.horizontalAdvance(texts.badge), smallMetrics.horizontalAdvance(texts.counts));
+    const int reserve = std::max(TextShapes::advance(small, texts.badge), TextShapes::advance(small, texts.counts));
     painter->setFont(pixelFont(painter->font(), 13));
     painter->setPen(NameText);
-    painter->drawText(
-        area, Qt::AlignLeft | Qt::AlignTop,
-        KivUtilsHelper::limitString(painter->fontMetrics(), texts.title, area.width() - reserve, Qt::ElideRight));
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
+                     TextShapes::limited(painter->font(), texts.title, area.width() - reserve));
     painter->setFont(small);
     painter->setPen(GreyText);
-    const QString subtitle =
-        KivUtilsHelper::limitString(smallMetrics, texts.subtitle, area.width() - reserve, Qt::ElideRight);
-    painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom, subtitle);
+    const QString subtitle = TextShapes::limited(small, texts.subtitle, area.width() - reserve);
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignBottom, subtitle);
     if (!texts.extra.isEmpty()) {
-        painter->drawText(area.adjusted(smallMetrics.horizontalAdvance(subtitle) + 10, 0, 0, 0),
-                          Qt::AlignLeft | Qt::AlignBottom, texts.extra);
+        TextShapes::draw(painter, area.adjusted(TextShapes::advance(small, subtitle) + 10, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignBottom, texts.extra);
     }
     if (texts.counts.isEmpty()) {
         painter->setFont(pixelFont(painter->font(), 11));
         painter->setPen(Green);
-        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, texts.badge);
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignVCenter, texts.badge);
     } else {
-        painter->drawText(area, Qt::AlignRight | Qt::AlignBottom, texts.counts);
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignBottom, texts.counts);
         painter->setFont(pixelFont(painter->font(), 11));
         painter->setPen(Green);
-        painter->drawText(area, Qt::AlignRight | Qt::AlignTop, texts.badge);
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignTop, texts.badge);
     }
     painter->restore();
 }
@@ -1213,18 +1410,17 @@ void ChatListViewItem::drawAddFriendItem(QPainter *painter, const QStyleOptionVi
     constexpr int gap = 8;
     const QString link = tr("ID_AddFriends");
     const QFont small = pixelFont(painter->font(), 12);
-    const int room = area.width() - QFontMetrics(small).horizontalAdvance(link) - gap;
+    const int room = area.width() - TextShapes::advance(small, link) - gap;
 
     painter->setFont(pixelFont(painter->font(), 15));
     painter->setPen(DarkText);
-    painter->drawText(area, Qt::AlignLeft | Qt::AlignTop,
-                      painter->fontMetrics().elidedText(tr("ID_ChatList_InviteFriendsToStudy"), Qt::ElideRight, room));
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
+                     TextShapes::elided(painter->font(), tr("ID_ChatList_InviteFriendsToStudy"), room));
     painter->setFont(small);
     painter->setPen(GreyText);
-    painter->drawText(
-        area, Qt::AlignLeft | Qt::AlignBottom,
-        painter->fontMetrics().elidedText(tr("ID_ChatList_SearchFriendsOrShareYourQRC"), Qt::ElideRight, room));
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignBottom,
+                     TextShapes::elided(small, tr("ID_ChatList_SearchFriendsOrShareYourQRC"), room));
     painter->setPen(Green);
-    painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, link);
+    TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignVCenter, link);
     painter->restore();
 }

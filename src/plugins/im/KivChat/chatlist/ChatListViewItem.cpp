@@ -68,7 +68,7 @@ namespace {
 
 constexpr int BandHeight = 64; // contact, lesson and task bands
 constexpr int ButtonWidth = 76;
-constexpr int DragDelayMs = 100;
+constexpr int DragDelayMs = 100;         // the press is held this long before a move drags the row
 constexpr int DragDistance = 5;          // more than this, in Manhattan length, drags the row
 constexpr int DetachDistance = 64;       // a drag this long opens the conversation in a window
 constexpr int LessonListedAhead = 86400; // a lesson this close shows its countdown
@@ -103,7 +103,8 @@ const QString BandPicture = QStringLiteral(":/chat/images/chat/item_bg.png");
 const QString BandPictureHover = QStringLiteral(":/chat/images/chat/item_bg_hover.png");
 const QString BandPictureSelected = QStringLiteral(":/chat/images/chat/item_bg_selected.png");
 
-// Message kinds whose summary names no sender.
+// Whether the summary of a message kind starts with its sender (event, mute, assistant, pin and
+// questionnaire lines, and kinds with no summary of their own, do not).
 bool takesSenderPrefix(int type)
 {
     switch (type) {
@@ -196,6 +197,8 @@ QFont pixelFont(const QFont &base, int pixelSize)
     const auto known = fonts->constFind(font);
     if (known != fonts->constEnd())
         return *known;
+    if (fonts->size() >= 256) // the application's font changed many times
+        fonts->clear();
     fonts->insert(font);
     return font;
 }

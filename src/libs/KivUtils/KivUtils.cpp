@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
+#include <QScreen>
 
 namespace KivUtils {
 
@@ -166,6 +168,31 @@ QString generateHeaders(const QMap<QString, QVariant> &params, const QString &ti
     header.insert(QStringLiteral("sign"),
                   QString::fromLatin1(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex()));
     return QString::fromLatin1(QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64());
+}
+
+QString toString(const QDateTime &time, const QString &format)
+{
+    return KivSettings::instance()->getUiLocaleLang().toString(time, format);
+}
+
+QString formatTime(qint64 secs, bool withClock)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
+    return toString(time, withClock ? QStringLiteral("yyyy/MM/dd hh:mm") : QStringLiteral("yyyy/MM/dd"));
+}
+
+qreal winMonitorScale(const QPoint &globalPos)
+{
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen || screen->logicalDotsPerInch() <= 0)
+        return 1.0;
+    return screen->logicalDotsPerInch() / 96.0;
+}
+
+QString constEscapeHtmlTag(const QString &text)
+{
+    QString copy = text;
+    return escapeHtmlTag(copy, false);
 }
 
 } // namespace KivUtils

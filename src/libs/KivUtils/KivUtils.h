@@ -2,9 +2,11 @@
 
 #include "kivutils_export.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QMap>
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -44,6 +46,18 @@ KIVUTILS_EXPORT QString getlidFromText(const QString &text);
 // signed with the key of the "Web/SignKey" setting, as base64 text.
 KIVUTILS_EXPORT QString generateHeaders(const QMap<QString, QVariant> &params, const QString &timeStamp,
                                         const QString &uid);
+
+// A date-time in a QDateTime format, with the month and day names of the user interface's
+// language.
+KIVUTILS_EXPORT QString toString(const QDateTime &time, const QString &format);
+// The date of a time given in seconds since the epoch ("yyyy/MM/dd"), with the clock after it
+// (" hh:mm") when withClock is set. Local time.
+KIVUTILS_EXPORT QString formatTime(qint64 secs, bool withClock);
+// The scale factor of the monitor that holds a point in global coordinates (1.0 at 96 dpi, or
+// when no monitor holds it).
+KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
+// The text with the characters that HTML reads as markup written as entities.
+KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 
 } // namespace KivUtils
 

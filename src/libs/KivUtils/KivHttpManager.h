@@ -24,4 +24,9 @@ public:
     // object's thread.
     static void noSetHeaderCommonPost(const QMap<QString, QVariant> &params, Done done, const QString &path,
                                       QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+    // Tells the cloud disk that the user opened (or saved) one of its files, so that it lists
+    // the file among the recent ones: a post to "/api/user/addRecentOpen".
+    static void requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
+                                    quint64 groupId, int groupType, quint64 parentId, int source, Done done,
+                                    QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
 };

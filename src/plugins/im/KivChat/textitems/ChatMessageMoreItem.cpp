@@ -1,5 +1,9 @@
 #include "ChatMessageMoreItem.h"
 
+#include "messagelist/ChatItemModelRole.h"
+
+#include <QAbstractItemModel>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 
@@ -71,4 +75,16 @@ void ChatMessageMoreItem::drawContent(QPainter *painter, const QStyleOptionViewI
 QSize ChatMessageMoreItem::contentSize() const
 {
     return placeholderSize(m_text);
+}
+
+bool ChatMessageMoreItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
+        return true;
+    const auto *mouse = dynamic_cast<QMouseEvent *>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton || !model || !option.rect.contains(mouse->pos()))
+        return false;
+    model->setData(index, QVariant(), ChatItemModelRole::ShowMoreRole);
+    return true;
 }

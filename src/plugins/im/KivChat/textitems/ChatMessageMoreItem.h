@@ -22,6 +22,9 @@ public:
 protected:
     void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize contentSize() const override;
+    // A left click asks the model for the next older page.
+    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) override;
 
 private:
     QMovie *m_movie = nullptr; // made on the first start

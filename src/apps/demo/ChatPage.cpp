@@ -1,224 +1,74 @@
-#include "MessageItemsPage.h"
+#include "ChatPage.h"
 
-#include <KivChat/messagelist/ChatItemModelRole.h>
-#include <KivChat/textitems/ChatMessageBlockItem.h>
-#include <KivChat/mediaitems/ChatMessageFileItem.h>
-#include <KivChat/mediaitems/ChatMessageImageItem.h>
-#include <KivChat/textitems/ChatMessageMoreItem.h>
-#include <KivChat/textitems/ChatMessageMuteItem.h>
-#include <KivChat/textitems/ChatMessageSeparatorItem.h>
-#include <KivChat/textitems/ChatMessageTextItem.h>
-#include <KivChat/textitems/ChatMessageTimeItem.h>
-#include <KivChat/textitems/ChatMessageUndoneItem.h>
-#include <KivChat/textitems/ChatMessageUnsupportedItem.h>
-
+#include <KivChat/messagelist/ChatMsgViewItem.h>
+#include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
-#include <KivCoreEngine/CoreEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
 
 #include <QCheckBox>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyleOptionViewItem>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <limits>
-
 using namespace KivEngine;
 
-namespace {
-
-const ClusterID DemoClass(501, ClusterType::Group);
-
-// The demo's own small factory: the item kinds built so far.
-ChatMessageItem *makeItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-{
-    if (msg->isUndone())
-        return new ChatMessageUndoneItem(msg, model);
-    switch (msg->type()) {
-    case ChatMsgType::Text:
-        return new ChatMessageTextItem(msg, model);
-    case ChatMsgType::Image:
-        return new ChatMessageImageItem(msg, model);
-    case ChatMsgType::File:
-        return new ChatMessageFileItem(msg, model);
-    case ChatMsgType::Mute:
-        return new ChatMessageMuteItem(msg, model);
-    default:
-        return new ChatMessageUnsupportedItem(msg, model);
-    }
-}
-
-// The canvas: every row at its size hint, one under the other.
-class RowsCanvas : public QWidget
-{
-public:
-    RowsCanvas(MessageItemsModel *model, QWidget *parent)
-        : QWidget(parent)
-        , m_model(model)
-    {
-        connect(model, &QAbstractItemModel::dataChanged, this, [this]() { QWidget::update(); });
-    }
-
-    int rowsHeight(int width) const
-    {
-        int h = 0;
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            h += m_model->item(row)->sizeHint(optionFor(QRect(0, h, width, 0)), m_model->index(row)).height();
-        return h;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        int y = 0;
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            ChatMessageItem *item = m_model->item(row);
-            const QModelIndex index = m_model->index(row);
-            const int h = item->sizeHint(optionFor(QRect(0, y, width(), 0)), index).height();
-            item->paint(&painter, optionFor(QRect(0, y, width(), h)), index);
-            y += h;
-        }
-    }
-
-    void resizeEvent(QResizeEvent *) override { setMinimumHeight(rowsHeight(width())); }
-
-private:
-    QStyleOptionViewItem optionFor(const QRect &rect) const
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(this);
-        option.rect = rect;
-        option.widget = this;
-        return option;
-    }
-
-    MessageItemsModel *m_model;
-};
-
-} // namespace
-
-// ---- MessageItemsModel ----
-
-MessageItemsModel::MessageItemsModel(const ClusterID &cid, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_cid(cid)
-{
-}
-
-MessageItemsModel::~MessageItemsModel()
-{
-    qDeleteAll(m_items);
-}
-
-void MessageItemsModel::append(ChatMessageItem *item)
-{
-    const int row = int(m_items.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_items.push_back(item);
-    endInsertRows();
-}
-
-ChatMessageItem *MessageItemsModel::item(int row) const
-{
-    return row >= 0 && row < int(m_items.size()) ? m_items[size_t(row)] : nullptr;
-}
-
-int MessageItemsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-QVariant MessageItemsModel::data(const QModelIndex &index, int role) const
-{
-    ChatMessageItem *row = item(index.row());
-    if (!index.isValid() || !row)
-        return QVariant();
-    if (role == ChatItemModelRole::ItemRole)
-        return QVariant::fromValue(row);
-    if (role == ChatItemModelRole::ShowSenderNameRole) {
-        const ChatMsgPtr &msg = row->constChatMessage();
-        return m_cid.type() != ClusterType::Private && m_cid.type() != ClusterType::Questionnaire && msg
-            && msg->talkerUID() != CoreEngine::instance()->myUid();
-    }
-    return QVariant();
-}
-
-bool MessageItemsModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (index.isValid() && role == ChatItemModelRole::UpdateRole)
-        emit dataChanged(index, index, {Qt::DisplayRole});
-    return QAbstractListModel::setData(index, value, role);
-}
-
-// ---- MessageItemsPage ----
-
-MessageItemsPage::MessageItemsPage(QWidget *parent)
+ChatPage::ChatPage(QWidget *parent)
     : QWidget(parent)
-    , m_model(new MessageItemsModel(DemoClass, this))
+    , m_title(new QLabel(this))
+    , m_view(new QListView(this))
+    , m_input(new QLineEdit(this))
 {
-    fillModel();
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setMouseTracking(true);
+    m_view->setItemDelegate(new ChatMsgViewItem(this));
+    m_model = new ChatMsgViewModel(this, m_view);
+    m_view->setModel(m_model);
 
     auto *multiSelect = new QCheckBox(QStringLiteral("Multi-select"), this);
     connect(multiSelect, &QCheckBox::toggled, this, [this](bool on) {
         ImSignalObject::instance()->setMultiSelectingState(on);
-        m_canvas->update();
+        m_view->viewport()->update();
     });
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_title, 1);
+    top->addWidget(multiSelect);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_canvas = new RowsCanvas(m_model, m_scroll);
-    m_scroll->setWidget(m_canvas);
+    m_input->setPlaceholderText(QStringLiteral("Write a message"));
+    auto *sendButton = new QPushButton(QStringLiteral("Send"), this);
+    connect(sendButton, &QPushButton::clicked, this, &ChatPage::send);
+    connect(m_input, &QLineEdit::returnPressed, this, &ChatPage::send);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_input, 1);
+    bottom->addWidget(sendButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(multiSelect);
-    layout->addWidget(m_scroll);
+    layout->addLayout(top);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(bottom);
 }
 
-void MessageItemsPage::showEvent(QShowEvent *event)
+void ChatPage::open(const ClusterID &id)
 {
-    QWidget::showEvent(event);
-    // The newest rows in sight, as a message list opens; once the canvas has its height.
-    QTimer::singleShot(0, this,
-                       [this]() { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+    auto *contacts = ContactsEngine::instance();
+    const QString name = id.type() == ClusterType::Private ? contacts->displayName(id)
+                                                           : QString::fromStdString(contacts->clusterName(id));
+    m_title->setText(name.isEmpty() ? id.toString() : name);
+    ChatEngine::instance()->setCurrentChat(id, m_model->clusterID());
+    m_model->setClusterID(id);
+    QTimer::singleShot(0, this, [this, id]() { m_model->chatWith(id, false, true); });
 }
 
-void MessageItemsPage::fillModel()
+void ChatPage::send()
 {
-    auto *chat = ChatEngine::instance();
-    ChatMsgs msgs;
-    chat->queryChatMsgsBefore(DemoClass, msgs, 8, std::numeric_limits<quint64>::max());
-
-    m_model->append(new ChatMessageMoreItem(m_model));
-    if (!msgs.empty())
-        m_model->append(new ChatMessageTimeItem(int(msgs.front()->time()), m_model));
-    for (const ChatMsgPtr &msg : msgs)
-        m_model->append(makeItem(msg, m_model));
-
-    // Rows the sample school does not hold: the user's own message while it is sent and after
-    // it failed, a notice line and a type this client does not show.
-    const quint64 me = CoreEngine::instance()->myUid();
-    auto local = [&](ChatMsgType type, const QString &content, ChatMsg::SentStatus status) {
-        auto msg = std::make_shared<ChatMsg>();
-        msg->setClusterID(DemoClass);
-        msg->setTalkerUID(me);
-        msg->setType(type);
-        msg->setContent(content);
-        msg->setSentStatus(status);
-        return msg;
-    };
-    m_model->append(new ChatMessageSeparatorItem(m_model));
-    m_model->append(makeItem(
-        local(ChatMsgType::Text, QStringLiteral("Bus seats are assigned at the gate."), ChatMsg::Sending), m_model));
-    m_model->append(makeItem(
-        local(ChatMsgType::Text, QStringLiteral("Remember your student card!"), ChatMsg::SendFailed), m_model));
-    m_model->append(
-        makeItem(local(ChatMsgType::Mute, QStringLiteral("{\"Type\":0,\"OperatorUID\":%1,\"IsMute\":true}").arg(me),
-                       ChatMsg::Sent),
-                 m_model));
-    m_model->append(makeItem(local(ChatMsgType(99), QString(), ChatMsg::Sent), m_model));
-    m_model->append(new ChatMessageBlockItem(0x3060017, m_model));
+    const QString text = m_input->text().trimmed();
+    if (text.isEmpty() || m_model->clusterID().isEmpty())
+        return;
+    ChatEngine::instance()->sendText(m_model->clusterID(), text);
+    m_input->clear();
 }

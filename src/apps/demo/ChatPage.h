@@ -1,51 +1,31 @@
 #pragma once
 
-#include <KivCommonEngine/ChatMsg.h>
+#include <KivCommonEngine/ClusterID.h>
 
-#include <QAbstractListModel>
 #include <QWidget>
 
-#include <vector>
+class ChatMsgViewModel;
+class QLabel;
+class QLineEdit;
+class QListView;
 
-class ChatMessageItem;
-class QScrollArea;
-
-// The rows of one conversation as the message list will hold them: one item per row, owned
-// here, with the two data roles the items read and the repaint request they send.
-class MessageItemsModel : public QAbstractListModel
+// One conversation as the chat page shows it: the rows of the message model in a list view
+// with the row delegate, a line to send a text, and multi-select.
+class ChatPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MessageItemsModel(const KivEngine::ClusterID &cid, QObject *parent = nullptr);
-    ~MessageItemsModel() override;
+    explicit ChatPage(QWidget *parent = nullptr);
 
-    // Takes the item over.
-    void append(ChatMessageItem *item);
-    ChatMessageItem *item(int row) const;
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Opens the conversation, as the chat page body does one turn after the page switched.
+    void open(const KivEngine::ClusterID &id);
+    ChatMsgViewModel *model() const { return m_model; }
 
 private:
-    KivEngine::ClusterID m_cid;
-    std::vector<ChatMessageItem *> m_items;
-};
+    void send();
 
-// Paints a column of message rows through the message items, until the message view exists.
-class MessageItemsPage : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit MessageItemsPage(QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void fillModel();
-
-    MessageItemsModel *m_model = nullptr;
-    QWidget *m_canvas = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    QLabel *m_title = nullptr;
+    QListView *m_view = nullptr;
+    QLineEdit *m_input = nullptr;
+    ChatMsgViewModel *m_model = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "DemoWindow.h"
 
-#include "MessageItemsPage.h"
+#include "ChatPage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivCourseEngine/SnapshotLesson.h>
@@ -49,8 +49,8 @@ public:
     }
 };
 
-// The user's conversations in the conversation list's order.
-QWidget *makeConversationPage()
+// The user's conversations in the conversation list's order; a click opens one in the chat.
+QWidget *makeConversationPage(ChatPage *chat)
 {
     auto *view = new QListView;
     auto *lines = new ConversationLines(view);
@@ -63,22 +63,28 @@ QWidget *makeConversationPage()
                          if (bScroll && row.isValid())
                              view->scrollTo(row);
                      });
-    QObject::connect(view, &QListView::clicked, view, [lines](const QModelIndex &index) {
+    QObject::connect(view, &QListView::clicked, view, [lines, chat](const QModelIndex &index) {
         const ClusterID id = lines->mapToSource(index).data(ChatListRole::ClusterIdRole).value<ClusterID>();
         ChatListModel::instance()->onChatWith(id, true);
+        chat->open(id);
     });
     return view;
 }
 
 } // namespace
 
+const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
+
 DemoWindow::DemoWindow(QWidget *parent)
     : QTabWidget(parent)
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
-    addTab(makeConversationPage(), QStringLiteral("Conversations"));
-    addTab(new MessageItemsPage, QStringLiteral("Message items"));
+    auto *chat = new ChatPage;
+    addTab(makeConversationPage(chat), QStringLiteral("Conversations"));
+    addTab(chat, QStringLiteral("Chat"));
+    // The conversation with a colleague, where the demo's traffic goes.
+    chat->open(DemoWindow::SampleChat);
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

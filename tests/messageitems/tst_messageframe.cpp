@@ -79,6 +79,8 @@ private slots:
     void quoteIsReservedInTheBubble();
     void quotedMessageFetchedAtConstruction();
     void quotedMessageShielded();
+    void quoteUntouchedBySameIdElsewhere_data();
+    void quoteUntouchedBySameIdElsewhere();
 
     void badInputStillPaints_data();
     void badInputStillPaints();
@@ -581,6 +583,38 @@ void TestMessageFrame::quotedMessageShielded()
     QCOMPARE(stored->type(), ChatMsgType::Shielded);
     // The two-line text gave way to the one-line "[ID_MsgReply_MsgBlocked]".
     QCOMPARE(item.quoteSize(), QSize(180, 34));
+}
+
+void TestMessageFrame::quoteUntouchedBySameIdElsewhere_data()
+{
+    QTest::addColumn<bool>("shield");
+    QTest::newRow("recall") << false;
+    QTest::newRow("block") << true;
+}
+
+void TestMessageFrame::quoteUntouchedBySameIdElsewhere()
+{
+    // Ids are counted per conversation: the first message of another class has the same id.
+    QFETCH(bool, shield);
+    const ChatMsgPtr quoted = storedMessage(Teacher, QStringLiteral("the quoted text"));
+    const ClusterID otherClass(502, ClusterType::Group);
+    ChatMsg elsewhere;
+    elsewhere.setClusterID(otherClass);
+    elsewhere.setTalkerUID(Teacher);
+    elsewhere.setContent(QStringLiteral("a text of the other class"));
+    const ChatMsgPtr twin = ChatEngine::instance()->addMessage(elsewhere);
+    QCOMPARE(twin->msgID(), quoted->msgID());
+
+    ChatMsgPtr msg = message(Student, ChatMsgType::Text, QString());
+    msg->setQuoteMsgID(quoted->msgID());
+    ProbeItem item(msg, m_rows.model(), ChatMessageItem::ItemType::Text, QSize(10, 10));
+    if (shield)
+        QVERIFY(ChatEngine::instance()->shieldMessage(otherClass, twin->msgID()));
+    else
+        QVERIFY(ChatEngine::instance()->recallMessage(otherClass, twin->msgID()));
+    QVERIFY(!item.quoteMessage()->isUndone());
+    QCOMPARE(item.quoteMessage()->type(), ChatMsgType::Text);
+    QCOMPARE(item.quoteSize(), QSize(110, 34));
 }
 
 void TestMessageFrame::badInputStillPaints_data()

@@ -1,6 +1,6 @@
 #include "DemoWindow.h"
 
-#include "MessageItemsPage.h"
+#include "ChatPage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatlist/ChatListViewItem.h>
@@ -18,8 +18,8 @@ using namespace KivEngine;
 namespace {
 
 // A list of the conversations as the messages page shows it, painted by the plug-in's row
-// delegate; the current conversation follows the list model.
-QListView *makeConversationList(int width)
+// delegate; the current conversation follows the list model, and a click opens it in the chat.
+QListView *makeConversationList(int width, ChatPage *chat)
 {
     auto *view = new QListView;
     auto *tooltiper = new AbstractItemViewTooltiper(view);
@@ -41,8 +41,10 @@ QListView *makeConversationList(int width)
                          if (bScroll && index.isValid())
                              view->scrollTo(index);
                      });
-    QObject::connect(view, &QListView::clicked, view, [](const QModelIndex &index) {
-        ChatListModel::instance()->onChatWith(index.data(ChatListRole::ClusterIdRole).value<ClusterID>(), true);
+    QObject::connect(view, &QListView::clicked, view, [chat](const QModelIndex &index) {
+        const ClusterID id = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
+        ChatListModel::instance()->onChatWith(id, true);
+        chat->open(id);
     });
     // The list widget starts the classroom; here the button only shows that it is starting.
     QObject::connect(delegate, &ChatListViewItem::enterClassRoom, view,
@@ -60,12 +62,12 @@ QListView *makeConversationList(int width)
 
 // The list at the messages page's width from its top, and a narrower one from its end, where
 // names and the add-friends row have to be shortened.
-QWidget *makeConversationPage()
+QWidget *makeConversationPage(ChatPage *chat)
 {
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
-    auto *top = makeConversationList(330);
-    auto *end = makeConversationList(270);
+    auto *top = makeConversationList(330, chat);
+    auto *end = makeConversationList(270, chat);
     layout->addWidget(top);
     layout->addWidget(end);
     layout->addStretch();
@@ -77,14 +79,25 @@ QWidget *makeConversationPage()
 
 } // namespace
 
+const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
+
 DemoWindow::DemoWindow(QWidget *parent)
     : QTabWidget(parent)
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
-    addTab(makeConversationPage(), QStringLiteral("Conversations"));
-    addTab(new MessageItemsPage(ClusterID(501, ClusterType::Group), 8, true), QStringLiteral("Message items"));
-    addTab(new MessageItemsPage(ClusterID(502, ClusterType::Group), 8, false), QStringLiteral("Text messages"));
+    auto *chat = new ChatPage;
+    addTab(makeConversationPage(chat), QStringLiteral("Conversations"));
+    addTab(chat, QStringLiteral("Chat"));
+    // The conversation with a colleague, where the demo's traffic goes.
+    chat->open(DemoWindow::SampleChat);
+    // Every kind of row, and the text messages, each in a conversation of its own.
+    auto *kinds = new ChatPage;
+    addTab(kinds, QStringLiteral("Message items"));
+    kinds->open(ClusterID(501, ClusterType::Group));
+    auto *texts = new ChatPage;
+    addTab(texts, QStringLiteral("Text messages"));
+    texts->open(ClusterID(502, ClusterType::Group));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

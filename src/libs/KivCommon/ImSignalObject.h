@@ -93,6 +93,11 @@ signals:
     void signalUpdateTodoItem(quint64 id);
     void signalCallWeChatCallBackForLms(quint64 courseId);
     void signalShowUpgrade(QWidget *parent, bool show, const QString &text);
+    // The cloud disk's lists changed (a file was saved or opened).
+    void signalRefreshCloudDisk();
+    // The user rated an assistant answer (isUseful as the page gives it).
+    void signalAssistantRebotEvaluate(const KivEngine::ClusterID &clusterId, quint64 contentId, quint64 msgId,
+                                      int isUseful);
     void openHomeworkSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
     void openExamSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
     void gotoClusterManagement(const KivEngine::ClusterID &id);

@@ -33,4 +33,10 @@ public:
 
     // Where requestMicroLectureDetail posts, under the service's base address.
     static const QString MicroLectureDetailPath;
+
+    // Tells the cloud disk that the user opened (or saved) one of its files, so that it lists
+    // the file among the recent ones: a post to "/api/user/addRecentOpen".
+    static void requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
+                                    quint64 groupId, int groupType, quint64 parentId, int source, Done done,
+                                    QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
 };

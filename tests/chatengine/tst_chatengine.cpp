@@ -2,6 +2,7 @@
 // from an operation that changes its store first, answers come on a later turn, and what a
 // worker thread reads is never changed under it.
 #include "EngineFixture.h"
+#include "SignalLog.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -40,51 +41,6 @@ ChatMsg textMsg(const ClusterID &id, quint64 msgID, quint64 talker, const QStrin
     msg.setContent(text);
     return msg;
 }
-
-// Counts every signal of an object by name.
-class SignalLog
-{
-public:
-    explicit SignalLog(QObject *object)
-    {
-        const QMetaObject *meta = object->metaObject();
-        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            // A signal with a default argument has a clone of the same name: one spy hears both.
-            if (method.methodType() != QMetaMethod::Signal || (method.attributes() & QMetaMethod::Cloned))
-                continue;
-            m_spies.emplace_back(QString::fromLatin1(method.name()),
-                                 std::make_unique<QSignalSpy>(object, "2" + method.methodSignature()));
-        }
-    }
-
-    // "name" per signal that fired, "name x2" when twice, sorted and joined by ", ".
-    QString fired() const
-    {
-        QStringList names;
-        for (const auto &entry : m_spies) {
-            const int count = entry.second->count();
-            if (count == 1)
-                names << entry.first;
-            else if (count > 1)
-                names << QStringLiteral("%1 x%2").arg(entry.first).arg(count);
-        }
-        names.sort();
-        return names.join(QStringLiteral(", "));
-    }
-
-    QSignalSpy *spy(const QString &name) const
-    {
-        for (const auto &entry : m_spies) {
-            if (entry.first == name)
-                return entry.second.get();
-        }
-        return nullptr;
-    }
-
-private:
-    std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> m_spies;
-};
 
 // Lets everything queued so far run.
 void settle()
@@ -175,6 +131,7 @@ private slots:
     void fileNamesAreDistinctAndValid_data();
     void fileNamesAreDistinctAndValid();
     void updatedSessionIsTheSharedRecord();
+    void messageDeliveredAgainIsReportedAsStored();
     void workQueuedBeforeAResetIsDropped();
 };
 
@@ -839,6 +796,26 @@ void TestChatEngine::updatedSessionIsTheSharedRecord()
     QCOMPARE(chat->addSession(renamed).get(), record.get());
     QVERIFY(record->isTop());
     QCOMPARE(updates.count(), 2);
+}
+
+void TestChatEngine::messageDeliveredAgainIsReportedAsStored()
+{
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->addSession(Session(Group));
+    const ChatMsgPtr first = chat->receiveMessage(textMsg(Group, 10001, Teacher, QStringLiteral("hello")));
+    QVERIFY(chat->recallMessage(Group, 10001));
+    SignalLog log(chat);
+
+    const ChatMsgPtr again = chat->receiveMessage(textMsg(Group, 10001, Teacher, QStringLiteral("changed?")));
+    QCOMPARE(log.fired(), QStringLiteral("receiveChatMsg"));
+    const ChatMsgPtr reported = log.spy(QStringLiteral("receiveChatMsg"))->first().first().value<ChatMsgPtr>();
+    QCOMPARE(reported->localID(), first->localID());
+    QCOMPARE(summary(reported), QStringLiteral("0/1 recalled hello -"));
+    QCOMPARE(summary(again), QStringLiteral("0/1 recalled hello -"));
+    QCOMPARE(record->unreadCount(), 1u);
+    ChatMsgs stored;
+    chat->queryChatMsgs(Group, stored, 10001, 10010);
+    QCOMPARE(stored.size(), size_t(1));
 }
 
 void TestChatEngine::workQueuedBeforeAResetIsDropped()

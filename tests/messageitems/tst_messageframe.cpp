@@ -79,6 +79,8 @@ private slots:
     void quoteIsReservedInTheBubble();
     void quotedMessageFetchedAtConstruction();
     void quotedMessageShielded();
+    void quoteUntouchedBySameIdElsewhere_data();
+    void quoteUntouchedBySameIdElsewhere();
 
     void badInputStillPaints_data();
     void badInputStillPaints();
@@ -529,14 +531,14 @@ void TestMessageFrame::quoteIsReservedInTheBubble()
     QCOMPARE(withQuote.quoteMessage()->content(), quoted->content());
     QVERIFY(!plain.quoteMessage());
 
-    // The bubble holds its line (17 at 14 px), a gap of 6 and the quote, two lines of text
-    // under the name (336 x 48), inside its padding (15, 8, 15, 6).
+    // The bubble holds the quote, two lines of text under the name (336 x 48), a gap of 12 and
+    // the text's line (17 at 14 px, and 2), inside its padding (15, 8, 15, 6).
     const QModelIndex index = m_rows.add(false);
     const Painted a = paintRow(&withQuote, index);
     const Painted b = paintRow(&plain, index);
-    QCOMPARE(colourBounds(a.image, Qt::white, a.image.rect()), QRect(66, 10, 366, 85));
-    QCOMPARE(colourBounds(b.image, Qt::white, b.image.rect()), QRect(66, 12, 86, 31));
-    QCOMPARE(a.image.height(), 104);
+    QCOMPARE(colourBounds(a.image, Qt::white, a.image.rect()), QRect(66, 10, 366, 93));
+    QCOMPARE(colourBounds(b.image, Qt::white, b.image.rect()), QRect(66, 11, 86, 33));
+    QCOMPARE(a.image.height(), 112);
     QCOMPARE(b.image.height(), 54);
 }
 
@@ -581,6 +583,38 @@ void TestMessageFrame::quotedMessageShielded()
     QCOMPARE(stored->type(), ChatMsgType::Shielded);
     // The two-line text gave way to the one-line "[ID_MsgReply_MsgBlocked]".
     QCOMPARE(item.quoteSize(), QSize(180, 34));
+}
+
+void TestMessageFrame::quoteUntouchedBySameIdElsewhere_data()
+{
+    QTest::addColumn<bool>("shield");
+    QTest::newRow("recall") << false;
+    QTest::newRow("block") << true;
+}
+
+void TestMessageFrame::quoteUntouchedBySameIdElsewhere()
+{
+    // Ids are counted per conversation: the first message of another class has the same id.
+    QFETCH(bool, shield);
+    const ChatMsgPtr quoted = storedMessage(Teacher, QStringLiteral("the quoted text"));
+    const ClusterID otherClass(502, ClusterType::Group);
+    ChatMsg elsewhere;
+    elsewhere.setClusterID(otherClass);
+    elsewhere.setTalkerUID(Teacher);
+    elsewhere.setContent(QStringLiteral("a text of the other class"));
+    const ChatMsgPtr twin = ChatEngine::instance()->addMessage(elsewhere);
+    QCOMPARE(twin->msgID(), quoted->msgID());
+
+    ChatMsgPtr msg = message(Student, ChatMsgType::Text, QString());
+    msg->setQuoteMsgID(quoted->msgID());
+    ProbeItem item(msg, m_rows.model(), ChatMessageItem::ItemType::Text, QSize(10, 10));
+    if (shield)
+        QVERIFY(ChatEngine::instance()->shieldMessage(otherClass, twin->msgID()));
+    else
+        QVERIFY(ChatEngine::instance()->recallMessage(otherClass, twin->msgID()));
+    QVERIFY(!item.quoteMessage()->isUndone());
+    QCOMPARE(item.quoteMessage()->type(), ChatMsgType::Text);
+    QCOMPARE(item.quoteSize(), QSize(110, 34));
 }
 
 void TestMessageFrame::badInputStillPaints_data()

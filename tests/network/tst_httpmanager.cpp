@@ -34,6 +34,7 @@ private slots:
     void cleanup();
 
     void postsTheFormToTheServicePath();
+    void recentOpenNamesTheFile();
     void replies_data();
     void replies();
     void replyAfterTheReceiverIsGoneIsDropped();
@@ -90,6 +91,23 @@ void TestHttpManager::postsTheFormToTheServicePath()
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.form.value("noticeId"), QString("42"));
     QVERIFY(reply->requestUrl().toString().endsWith("/kivbase/api/class/notice/confim"));
+}
+
+void TestHttpManager::recentOpenNamesTheFile()
+{
+    const QString path = "/api/user/addRecentOpen";
+    m_server->setReply(path, serviceReply(1, QJsonObject()));
+    QObject receiver;
+    int calls = 0;
+    KivHttpManager::requestAddRecntOpen(
+        false, 777, 1, 1, 0, 0, 0, 0, [&calls](HandlerParam r) { calls += r && r->pareseErrorNo() == 1 ? 1 : 100; },
+        QSharedPointer<CommonPostParamPod>::create(0, &receiver, false, false));
+    QTRY_COMPARE(calls, 1);
+    const LoopbackHttpRequest request = m_server->requestsTo(path).value(0);
+    QCOMPARE(request.form.value("is_folder"), QString("0"));
+    QCOMPARE(request.form.value("reference_id"), QString("777"));
+    QCOMPARE(request.form.value("reference_type"), QString("1"));
+    QCOMPARE(request.form.value("space_type"), QString("1"));
 }
 
 void TestHttpManager::replies_data()

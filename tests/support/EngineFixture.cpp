@@ -2,6 +2,7 @@
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/StandIn.h>
+#include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
 
@@ -27,6 +28,15 @@ void reset()
 
     KivEngine::ChatEngine::instance()->setDataDir(
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("chat")));
+}
+
+void addUser(quint64 uid, const QString &name)
+{
+    KivEngine::UserInfo user;
+    user.uid = uid;
+    user.nickname = name;
+    user.displayName = name;
+    KivEngine::ContactsEngine::instance()->addUser(user);
 }
 
 } // namespace EngineFixture

@@ -12,4 +12,7 @@ constexpr quint64 MyUid = 1000;
 // the clock at 2026-03-02 09:00 local time.
 void reset();
 
+// A user the contacts engine knows, under that name.
+void addUser(quint64 uid, const QString &name);
+
 } // namespace EngineFixture

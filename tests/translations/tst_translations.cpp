@@ -77,7 +77,8 @@ QMultiMap<QString, EnglishText> englishSources()
             } else if (xml.name() == QLatin1String("translation")) {
                 EnglishText english;
                 english.finished = xml.attributes().value(QStringLiteral("type")).isEmpty();
-                english.text = xml.readElementText();
+                // Plural texts hold one numerusform per form.
+                english.text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
                 english.file = name;
                 texts.insert(source, english);
             }

@@ -4,12 +4,59 @@
 #include "DemoWindow.h"
 #include "LoopbackHttpServer.h"
 
+#include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStringList>
 #include <QTimer>
 #include <QtDebug>
+
+namespace {
+
+using namespace KivEngine;
+
+// What the other side does while the demo runs: the colleague of the sample chat writes now
+// and then, and the server refuses one of the user's answers (the receiver's account is
+// banned), so that rows arrive and the note under a failed message shows.
+void startTraffic(QObject *context)
+{
+    const ClusterID chat = DemoWindow::SampleChat;
+    const quint64 colleague = chat.id();
+    const auto write = [chat, colleague](const QString &text) {
+        ChatMsg msg;
+        msg.setClusterID(chat);
+        msg.setTalkerUID(colleague);
+        if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(colleague))
+            msg.setStrTalker(user->nickname);
+        msg.setTime(CoreEngine::instance()->serverTime());
+        msg.setContent(text);
+        ChatEngine::instance()->receiveMessage(msg);
+    };
+    QTimer::singleShot(150, context,
+                       [write]() { write(QStringLiteral("One more thing: does period 3 start at 10:40?")); });
+    QTimer::singleShot(300, context, [chat]() {
+        auto *engine = ChatEngine::instance();
+        engine->setSendAnswer(ChatEngine::SendAnswer::Fail, 0x3060017, 100);
+        engine->sendText(chat, QStringLiteral("Yes, 10:40 in room 12."));
+        engine->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
+    });
+    const QStringList later = {
+        QStringLiteral("Did my message come through?"),
+        QStringLiteral("The students have the worksheet already."),
+        QStringLiteral("Thanks again, see you Friday."),
+    };
+    auto *timer = new QTimer(context);
+    timer->setInterval(6000);
+    QObject::connect(timer, &QTimer::timeout, context,
+                     [write, later, next = 0]() mutable { write(later.at(next++ % later.size())); });
+    timer->start();
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
 {
@@ -39,6 +86,7 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     DemoWindow window;
     school.applyDrafts();
     window.show();
+    startTraffic(&window);
 
     if (parser.isSet(screenshots)) {
         const QString folder = parser.value(screenshots);

@@ -2,6 +2,9 @@
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
+#include <KivChatEngine/ExamManager.h>
+#include <KivChatEngine/HomeworkManager.h>
+#include <KivChatEngine/TaskSyncManager.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
@@ -11,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtDebug>
+
+#include <memory>
+#include <vector>
 
 using namespace KivEngine;
 
@@ -82,6 +88,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         Session session(info.id);
         session.setIsTop(info.userConfig->isMsgTop);
         session.setUnreadCount(uint(object.value(QStringLiteral("unread")).toInt()));
+        session.setIsMentionMe(object.value(QStringLiteral("mention")).toBool());
         chat->addSession(session);
     }
 
@@ -98,6 +105,13 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         msg.setType(ChatMsgType(object.value(QStringLiteral("msgType")).toInt()));
         msg.setOriginnalType(msg.type());
         msg.setContent(object.value(QStringLiteral("content")).toString());
+        if (object.contains(QStringLiteral("extra")))
+            msg.setExtra(QString::fromUtf8(
+                QJsonDocument(object.value(QStringLiteral("extra")).toObject()).toJson(QJsonDocument::Compact)));
+        if (object.contains(QStringLiteral("translated"))) {
+            msg.setTranslated(object.value(QStringLiteral("translated")).toString());
+            msg.setIsTranslated(true);
+        }
         msg.setIsUndone(object.value(QStringLiteral("undone")).toBool());
         if (object.value(QStringLiteral("quote")).toBool())
             msg.setQuoteMsgID(previousQuote);
@@ -110,12 +124,15 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
     for (const QJsonValue &value : m_data.value(QStringLiteral("lessons")).toArray()) {
         const QJsonObject object = value.toObject();
         const quint64 courseId = quint64(object.value(QStringLiteral("course")).toDouble());
+        // 3: a course made of one lesson.
+        const quint16 courseType = quint16(object.value(QStringLiteral("courseType")).toInt(1));
         if (!courses->snapshotCourse(courseId)) {
             SnapshotCourse course;
             course.schoolId = 1;
             course.courseId = courseId;
-            course.courseType = 1;
+            course.courseType = courseType;
             course.identity = ClusterMemberInfo::Teacher;
+            course.name = object.value(QStringLiteral("courseName")).toString();
             if (const ClusterInfoPtr info = contacts->clusterInfo(ClusterID(courseId, ClusterType::Course)))
                 course.name = info->name;
             courses->addCourse(course, true);
@@ -124,7 +141,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         lesson.schoolId = 1;
         lesson.courseId = courseId;
         lesson.classId = quint64(object.value(QStringLiteral("lesson")).toDouble());
-        lesson.courseType = 1;
+        lesson.courseType = courseType;
         lesson.state = 1;
         lesson.startTime = qint64(now) + object.value(QStringLiteral("startsInMinutes")).toInt() * 60;
         lesson.endTime = lesson.startTime + object.value(QStringLiteral("lengthMinutes")).toInt() * 60;
@@ -139,11 +156,54 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         details.lengthMinutes = object.value(QStringLiteral("lengthMinutes")).toInt();
         courses->setLessonInfo(details);
     }
+    fillTasks(now);
     // The server takes every message a moment after it is sent.
     chat->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
     // The host's start-up has loaded its local data.
     contacts->load(false);
     chat->completeInit();
+}
+
+void DemoSchool::fillTasks(uint now) const
+{
+    std::vector<quint64> courseIds;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("tasks")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const quint64 courseId = quint64(object.value(QStringLiteral("course")).toDouble());
+        const auto dueAt = [now](const QJsonObject &task) {
+            return qint64(now) + task.value(QStringLiteral("dueInMinutes")).toInt() * 60;
+        };
+        const auto count = [](const QJsonObject &task, const char *key) {
+            return task.value(QLatin1String(key)).toInt();
+        };
+        if (object.contains(QStringLiteral("homework"))) {
+            // One homework, seen from the teacher's side.
+            const QJsonObject task = object.value(QStringLiteral("homework")).toObject();
+            auto homework = std::make_shared<HomeworkEntity>();
+            homework->role = HomeworkInfo::TeacherRole;
+            homework->title = task.value(QStringLiteral("title")).toString();
+            homework->deadline = dueAt(task);
+            homework->studentCount = count(task, "studentCount");
+            homework->submittedCount = count(task, "submittedCount");
+            homework->unreviewedCount = count(task, "unreviewedCount");
+            HomeworkManager::instance()->setHomework(courseId, homework);
+        }
+        if (object.contains(QStringLiteral("exam"))) {
+            const QJsonObject task = object.value(QStringLiteral("exam")).toObject();
+            auto exam = std::make_shared<ExamInfo>();
+            exam->role = count(task, "role");
+            exam->title = task.value(QStringLiteral("title")).toString();
+            exam->deadline = dueAt(task);
+            exam->teacherExamCount = count(task, "teacherExamCount");
+            exam->studentExamCount = count(task, "studentExamCount");
+            exam->studentCount = count(task, "studentCount");
+            exam->submittedCount = count(task, "submittedCount");
+            exam->unreviewedCount = count(task, "unreviewedCount");
+            ExamManager::instance()->setExam(courseId, exam);
+        }
+        courseIds.push_back(courseId);
+    }
+    TaskSyncManager::instance()->completeSync(courseIds);
 }
 
 void DemoSchool::applyDrafts() const

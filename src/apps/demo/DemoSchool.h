@@ -19,5 +19,8 @@ public:
     const QJsonObject &data() const { return m_data; }
 
 private:
+    // Homework and exams of the courses, then the end of their synchronisation.
+    void fillTasks(uint now) const;
+
     QJsonObject m_data;
 };

@@ -1,84 +1,103 @@
 #include "DemoWindow.h"
 
-#include "MessageItemsPage.h"
+#include "ChatPage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
-#include <KivCourseEngine/SnapshotLesson.h>
+#include <KivChat/chatlist/ChatListViewItem.h>
+#include <KivWidgets/AbstractItemViewTooltiper.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QIdentityProxyModel>
+#include <QHBoxLayout>
 #include <QListView>
+#include <QTimer>
 #include <QtDebug>
 
 using namespace KivEngine;
 
 namespace {
 
-// The conversation list's rows as text lines, with their marks, until the row delegate exists.
-class ConversationLines : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return QIdentityProxyModel::data(index, role);
-        if (index.data(ChatListRole::FakeSessionTypeRole).toInt() != 0)
-            return QStringLiteral("+ Add friends");
-        const SessionPtr session = index.data(ChatListRole::SessionRole).value<SessionPtr>();
-        const ClusterID id = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
-        QStringList parts;
-        if (session && session->isTop())
-            parts << QStringLiteral("[pinned]");
-        const SnapshotLessons lessons = index.data(ChatListRole::LessonsRole).value<SnapshotLessons>();
-        if (!lessons.isEmpty()) {
-            parts << QStringLiteral("[lesson %1 at %2]").arg(lessons.first()->name, lessons.first()->startTimeText());
-        }
-        const QString name = QIdentityProxyModel::data(index, role).toString();
-        parts << (name.isEmpty() ? id.toString() : name);
-        if (session && session->unreadCount() > 0)
-            parts << QStringLiteral("(%1 unread)").arg(session->unreadCount());
-        const QString draft = ChatListModel::instance()->draft(id).toPlainText();
-        if (!draft.isEmpty())
-            parts << QStringLiteral("draft: %1").arg(draft);
-        else if (session)
-            parts << QStringLiteral("- %1").arg(session->msgContent().left(60));
-        return parts.join(QLatin1Char(' '));
-    }
-};
-
-// The user's conversations in the conversation list's order.
-QWidget *makeConversationPage()
+// A list of the conversations as the messages page shows it, painted by the plug-in's row
+// delegate; the current conversation follows the list model, and a click opens it in the chat.
+QListView *makeConversationList(int width, ChatPage *chat)
 {
     auto *view = new QListView;
-    auto *lines = new ConversationLines(view);
-    lines->setSourceModel(ChatListModel::instance());
-    view->setModel(lines);
+    auto *tooltiper = new AbstractItemViewTooltiper(view);
+    auto *delegate = new ChatListViewItem(tooltiper, view);
+    view->setModel(ChatListModel::instance());
+    view->setItemDelegate(delegate);
+    view->setFixedWidth(width);
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->viewport()->installEventFilter(tooltiper);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setStyleSheet(QStringLiteral("QListView { background: #F7F8FA; border: none; }"));
     QObject::connect(ChatListModel::instance(), &ChatListModel::chatWith, view,
-                     [view, lines](const QModelIndex &index, bool bScroll) {
-                         const QModelIndex row = lines->mapFromSource(index);
-                         view->setCurrentIndex(row);
-                         if (bScroll && row.isValid())
-                             view->scrollTo(row);
+                     [view](const QModelIndex &index, bool bScroll) {
+                         view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+                         view->setCurrentIndex(index);
+                         if (bScroll && index.isValid())
+                             view->scrollTo(index);
                      });
-    QObject::connect(view, &QListView::clicked, view, [lines](const QModelIndex &index) {
-        const ClusterID id = lines->mapToSource(index).data(ChatListRole::ClusterIdRole).value<ClusterID>();
+    QObject::connect(view, &QListView::clicked, view, [chat](const QModelIndex &index) {
+        const ClusterID id = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
         ChatListModel::instance()->onChatWith(id, true);
+        chat->open(id);
     });
+    // The list widget starts the classroom; here the button only shows that it is starting.
+    QObject::connect(delegate, &ChatListViewItem::enterClassRoom, view,
+                     [view](qulonglong schoolId, qulonglong classId, qulonglong courseId) {
+                         qInfo() << "enter classroom" << schoolId << classId << courseId;
+                         for (int row = 0; row < view->model()->rowCount(); ++row) {
+                             const QModelIndex index = view->model()->index(row, 0);
+                             if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>().id() == courseId)
+                                 view->model()->setData(index, QVariant::fromValue(quint64(classId)),
+                                                        ChatListRole::EnterLessonRole);
+                         }
+                     });
     return view;
 }
 
+// The list at the messages page's width from its top, and a narrower one from its end, where
+// names and the add-friends row have to be shortened.
+QWidget *makeConversationPage(ChatPage *chat)
+{
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    auto *top = makeConversationList(330, chat);
+    auto *end = makeConversationList(270, chat);
+    layout->addWidget(top);
+    layout->addWidget(end);
+    layout->addStretch();
+    QTimer::singleShot(0, end, [end]() { end->scrollToBottom(); });
+    QObject::connect(ChatListModel::instance(), &QAbstractItemModel::modelReset, end,
+                     [end]() { QTimer::singleShot(0, end, [end]() { end->scrollToBottom(); }); });
+    return page;
+}
+
 } // namespace
+
+const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
 
 DemoWindow::DemoWindow(QWidget *parent)
     : QTabWidget(parent)
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
-    addTab(makeConversationPage(), QStringLiteral("Conversations"));
-    addTab(new MessageItemsPage, QStringLiteral("Message items"));
+    auto *chat = new ChatPage;
+    addTab(makeConversationPage(chat), QStringLiteral("Conversations"));
+    addTab(chat, QStringLiteral("Chat"));
+    // The conversation with a colleague, where the demo's traffic goes.
+    chat->open(DemoWindow::SampleChat);
+    // Every kind of row, and the text messages, each in a conversation of its own.
+    auto *kinds = new ChatPage;
+    addTab(kinds, QStringLiteral("Message items"));
+    kinds->open(ClusterID(501, ClusterType::Group));
+    auto *texts = new ChatPage;
+    addTab(texts, QStringLiteral("Text messages"));
+    texts->open(ClusterID(502, ClusterType::Group));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

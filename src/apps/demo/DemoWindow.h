@@ -1,5 +1,7 @@
 #pragma once
 
+#include <KivCommonEngine/ClusterID.h>
+
 #include <QStringList>
 #include <QTabWidget>
 
@@ -8,6 +10,9 @@ class DemoWindow : public QTabWidget
 {
     Q_OBJECT
 public:
+    // The one-to-one conversation the chat page opens first.
+    static const KivEngine::ClusterID SampleChat;
+
     explicit DemoWindow(QWidget *parent = nullptr);
 
     // Saves a picture of every page into the folder; returns the files written.

@@ -976,6 +976,8 @@ bool ChatEngine::settleSend(quint64 localID, SendAnswer answer, uint errorCode)
                     msg->setSentStatus(ChatMsg::Sent);
                     conv->server[msg->msgID()] = msg;
                     conv->local[StoreKey(msg->msgID(), 0)] = msg;
+                    if (const SessionPtr record = sessionLocked(msg->clusterID()))
+                        record->setSvrIndex(std::max(record->svrIndex(), msg->msgID()));
                 } else {
                     msg->setSentStatus(ChatMsg::SendFailed);
                     if (answer == SendAnswer::Fail)
@@ -1079,12 +1081,32 @@ ChatMsgPtr ChatEngine::addMessage(const ChatMsg &msg, bool toLocal)
     if (const SessionPtr record = sessionLocked(msg.clusterID())) {
         if (stored->msgID() >= record->lastMsgID())
             showAsLast(*record, *stored);
+        // The server's newest index follows every id it gave.
+        if (stored->sentStatus() == ChatMsg::Sent && stored->msgID() > record->svrIndex())
+            record->setSvrIndex(stored->msgID());
     }
     return copyOf(stored);
 }
 
 ChatMsgPtr ChatEngine::receiveMessage(const ChatMsg &msg)
 {
+    if (msg.msgID() != 0 && msg.sentStatus() == ChatMsg::Sent) {
+        ChatMsgPtr again;
+        {
+            QMutexLocker locker(&m_mutex);
+            const auto conv = m_conversations.constFind(msg.clusterID());
+            if (conv != m_conversations.constEnd()) {
+                const auto it = conv->server.find(msg.msgID());
+                if (it != conv->server.end())
+                    again = copyOf(it->second);
+            }
+        }
+        if (again) {
+            // Delivered again (as after a reconnection): reported as it stands, nothing changes.
+            emit receiveChatMsg(copyOf(again), false);
+            return again;
+        }
+    }
     const ChatMsgPtr stored = addMessage(msg, true);
     emit receiveChatMsg(copyOf(stored), false);
     const bool mine = stored->talkerUID() == CoreEngine::instance()->myUid();

@@ -131,6 +131,8 @@ public:
     // too. Returns a copy of the stored message.
     ChatMsgPtr addMessage(const ChatMsg &msg, bool toLocal = true);
     // A message arriving now: stored, the conversation updated, receiveChatMsg and updateSessions.
+    // One the server holds already (same msgID) is delivered again as it stands: receiveChatMsg
+    // only.
     ChatMsgPtr receiveMessage(const ChatMsg &msg);
 
     // How the server answers sends from now on, delayMs after the send (0: the next turn).

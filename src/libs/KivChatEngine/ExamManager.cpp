@@ -16,14 +16,22 @@ ExamManager::ExamManager(QObject *parent)
 
 void ExamManager::setHasExam(quint64 courseId, bool has)
 {
+    ExamInfoPtr record;
     if (has)
-        m_courses.insert(courseId);
+        record = m_records.contains(courseId) ? m_records.value(courseId) : std::make_shared<ExamInfo>();
+    setExam(courseId, record);
+}
+
+void ExamManager::setExam(quint64 courseId, const ExamInfoPtr &record)
+{
+    if (record)
+        m_records.insert(courseId, record);
     else
-        m_courses.remove(courseId);
+        m_records.remove(courseId);
     emit updateExams({courseId});
 }
 
 void ExamManager::reset()
 {
-    m_courses.clear();
+    m_records.clear();
 }

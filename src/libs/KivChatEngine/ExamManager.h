@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ExamInfo.h"
 #include "kivchatengine_export.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <vector>
 
@@ -14,10 +15,14 @@ class KIVCHATENGINE_EXPORT ExamManager : public QObject
 public:
     static ExamManager *instance();
 
-    bool hasExam(quint64 courseId) const { return m_courses.contains(courseId); }
+    bool hasExam(quint64 courseId) const { return m_records.contains(courseId); }
+    // The course's record for the signed-in user, or null when the course has none.
+    ExamInfoPtr findExam(quint64 courseId) const { return m_records.value(courseId); }
 
     // Feeding the stand-in: the course gets (or loses) a pending exam; updateExams follows.
     void setHasExam(quint64 courseId, bool has);
+    // The course's record (null: none); updateExams follows.
+    void setExam(quint64 courseId, const ExamInfoPtr &record);
     void reset();
 
 signals:
@@ -26,5 +31,5 @@ signals:
 private:
     explicit ExamManager(QObject *parent = nullptr);
 
-    QSet<quint64> m_courses;
+    QHash<quint64, ExamInfoPtr> m_records;
 };

@@ -16,14 +16,22 @@ HomeworkManager::HomeworkManager(QObject *parent)
 
 void HomeworkManager::setHasHomework(quint64 courseId, bool has)
 {
+    HomeworkInfoPtr record;
     if (has)
-        m_courses.insert(courseId);
+        record = m_records.contains(courseId) ? m_records.value(courseId) : std::make_shared<HomeworkEntity>();
+    setHomework(courseId, record);
+}
+
+void HomeworkManager::setHomework(quint64 courseId, const HomeworkInfoPtr &record)
+{
+    if (record)
+        m_records.insert(courseId, record);
     else
-        m_courses.remove(courseId);
+        m_records.remove(courseId);
     emit updateHomeworks({courseId});
 }
 
 void HomeworkManager::reset()
 {
-    m_courses.clear();
+    m_records.clear();
 }

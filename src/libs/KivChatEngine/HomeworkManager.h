@@ -1,9 +1,10 @@
 #pragma once
 
+#include "HomeworkInfo.h"
 #include "kivchatengine_export.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 
 #include <vector>
 
@@ -14,10 +15,14 @@ class KIVCHATENGINE_EXPORT HomeworkManager : public QObject
 public:
     static HomeworkManager *instance();
 
-    bool hasHomework(quint64 courseId) const { return m_courses.contains(courseId); }
+    bool hasHomework(quint64 courseId) const { return m_records.contains(courseId); }
+    // The course's record for the signed-in user, or null when the course has none.
+    HomeworkInfoPtr findHomework(quint64 courseId) const { return m_records.value(courseId); }
 
     // Feeding the stand-in: the course gets (or loses) a pending homework; updateHomeworks follows.
     void setHasHomework(quint64 courseId, bool has);
+    // The course's record (null: none); updateHomeworks follows.
+    void setHomework(quint64 courseId, const HomeworkInfoPtr &record);
     void reset();
 
 signals:
@@ -26,5 +31,5 @@ signals:
 private:
     explicit HomeworkManager(QObject *parent = nullptr);
 
-    QSet<quint64> m_courses;
+    QHash<quint64, HomeworkInfoPtr> m_records;
 };

@@ -66,6 +66,10 @@ signals:
     void menuSearchLmsCourse(const QString &key, quint64 id, QSharedPointer<QVariant> data);
     void menuAddContacts(const QString &a, const QString &b);
     void menuSearchUserBySecretKey(const QString &key);
+    // A link shared from an LMS activity was clicked in a conversation of that school.
+    void signalSharedLinkClicked(const QString &url, quint64 schoolId, quint64 clusterId);
+    // A micro-lecture page (detail, collection picker, ...) in a window of the given size.
+    void openMicrolectureSubWidget(int type, const QString &url, const QSize &size, quint64 id, QWidget *parent);
     void openNoticeSubWidget(QWidget *widget, quint64 id);
     void signalCreateClusterNotice(bool edit, quint64 noticeId, const KivEngine::ClusterID &id, QWidget *parent);
     void signalViewClusterNoticeDetails(int tab, quint64 noticeId);
@@ -89,6 +93,11 @@ signals:
     void signalUpdateTodoItem(quint64 id);
     void signalCallWeChatCallBackForLms(quint64 courseId);
     void signalShowUpgrade(QWidget *parent, bool show, const QString &text);
+    // The cloud disk's lists changed (a file was saved or opened).
+    void signalRefreshCloudDisk();
+    // The user rated an assistant answer (isUseful as the page gives it).
+    void signalAssistantRebotEvaluate(const KivEngine::ClusterID &clusterId, quint64 contentId, quint64 msgId,
+                                      int isUseful);
     void openHomeworkSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
     void openExamSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
     void gotoClusterManagement(const KivEngine::ClusterID &id);

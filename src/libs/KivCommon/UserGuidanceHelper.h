@@ -3,6 +3,7 @@
 #include "kivcommon_export.h"
 
 #include <QObject>
+#include <QString>
 
 // The first-run guidance of a new user.
 class KIVCOMMON_EXPORT UserGuidanceHelper : public QObject
@@ -13,13 +14,28 @@ public:
 
     // Whether the guidance runs now.
     bool getNeedProcess() const { return m_needProcess; }
+    // The course that the guidance made for the user (0: none) and its welcome text.
+    quint64 getCourseId() const { return m_courseId; }
+    QString getWelcomes() const { return m_welcomes; }
 
     // Feeding the stand-in.
     void setNeedProcess(bool need) { m_needProcess = need; }
-    void reset() { m_needProcess = false; }
+    void setGuidanceCourse(quint64 courseId, const QString &welcomes)
+    {
+        m_courseId = courseId;
+        m_welcomes = welcomes;
+    }
+    void reset()
+    {
+        m_needProcess = false;
+        m_courseId = 0;
+        m_welcomes.clear();
+    }
 
 private:
     explicit UserGuidanceHelper(QObject *parent = nullptr);
 
     bool m_needProcess = false;
+    quint64 m_courseId = 0;
+    QString m_welcomes;
 };

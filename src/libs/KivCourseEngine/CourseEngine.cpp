@@ -1,6 +1,7 @@
 #include "CourseEngine.h"
 
 #include <KivCommonEngine/StandIn.h>
+#include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QtDebug>
@@ -165,6 +166,37 @@ QFuture<LessonInfoPtr> CourseEngine::singleLessons(const SnapshotLessonPtr &less
     if (pending != m_pendingInfos.end())
         return pending->future();
     return readyFuture(m_infos.value(lesson->classId));
+}
+
+bool CourseEngine::canEnterClassroom(quint64 classId) const
+{
+    const SnapshotLessonPtr lesson = m_lessons.value(classId);
+    if (!lesson)
+        return false;
+    const int status = lessonStatus(lesson);
+    if (status == 2)
+        return true;
+    return status != 3 && lessonRemainingTime(lesson, 0) <= EnterAheadSeconds;
+}
+
+QPair<int, int> CourseEngine::courseLessonCount(quint64 classId) const
+{
+    const SnapshotLessonPtr lesson = m_lessons.value(classId);
+    if (!lesson)
+        return {0, 0};
+    const SnapshotLessons lessons = lessonsOf(lesson->courseId);
+    return {int(lessons.indexOf(lesson)) + 1, int(lessons.size())};
+}
+
+QPixmap CourseEngine::coursePixmap(quint64 courseId) const
+{
+    return AvatarManager::instance()->getClusterAvatar(ClusterID(courseId, ClusterType::Course));
+}
+
+QString CourseEngine::courseName(quint64 courseId) const
+{
+    const SnapshotCoursePtr course = snapshotCourse(courseId);
+    return course ? course->name : QString();
 }
 
 SnapshotCoursePtr CourseEngine::addCourse(const SnapshotCourse &course, bool recent)

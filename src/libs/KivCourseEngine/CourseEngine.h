@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QPixmap>
 #include <QSet>
 #include <QTimer>
 
@@ -42,6 +43,17 @@ public:
     qint64 lessonRemainingTime(const SnapshotLessonPtr &lesson, qint64 offset) const;
     // The lesson's details; the future may still be running (see setLessonInfo).
     QFuture<LessonInfoPtr> singleLessons(const SnapshotLessonPtr &lesson) const;
+    // Whether the lesson's classroom can be entered now: from EnterAheadSeconds before its start
+    // until it ends (or while setLessonStatus says it is in class).
+    bool canEnterClassroom(quint64 classId) const;
+    // The lesson's place in its course, counting from 1, and the course's number of lessons;
+    // (0, 0) for a lesson the engine does not hold.
+    QPair<int, int> courseLessonCount(quint64 classId) const;
+    // The course's picture: its conversation's avatar.
+    QPixmap coursePixmap(quint64 courseId) const;
+    QString courseName(quint64 courseId) const;
+
+    static constexpr qint64 EnterAheadSeconds = 1800;
 
     // How many are in the lesson's classroom, of how many; false when nothing was reported.
     bool inClassroomCount(quint64 lessonId, int &inClassroom, int &total) const;

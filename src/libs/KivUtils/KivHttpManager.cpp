@@ -34,3 +34,36 @@ void KivHttpManager::noSetHeaderCommonPost(const QMap<QString, QVariant> &params
                                   result ? result->getBytesData() : QByteArray(), url));
     });
 }
+
+const QString KivHttpManager::MicroLectureDetailPath =
+    QStringLiteral("/api/microlecture.api.php?action=getMicroLectureDetail");
+
+void KivHttpManager::requestMicroLectureDetail(const QString &id, int type, int withLectures, int withMembers,
+                                               int withDrafts, bool byShareKey, Done done,
+                                               QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("id"), id},
+                                         {QStringLiteral("type"), type},
+                                         {QStringLiteral("withLectures"), withLectures},
+                                         {QStringLiteral("withMembers"), withMembers},
+                                         {QStringLiteral("withDrafts"), withDrafts},
+                                         {QStringLiteral("byShareKey"), byShareKey ? 1 : 0}};
+    noSetHeaderCommonPost(params, std::move(done), MicroLectureDetailPath, std::move(pod));
+}
+
+void KivHttpManager::requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
+                                         quint64 groupId, int groupType, quint64 parentId, int source, Done done,
+                                         QSharedPointer<CommonPostParamPod> pod, Progress progress)
+{
+    QMap<QString, QVariant> params;
+    params.insert(QStringLiteral("is_folder"), isFolder ? 1 : 0);
+    params.insert(QStringLiteral("reference_id"), referenceId);
+    params.insert(QStringLiteral("reference_type"), referenceType);
+    params.insert(QStringLiteral("space_type"), spaceType);
+    params.insert(QStringLiteral("group_id"), groupId);
+    params.insert(QStringLiteral("group_type"), groupType);
+    params.insert(QStringLiteral("parent_id"), parentId);
+    params.insert(QStringLiteral("source"), source);
+    noSetHeaderCommonPost(params, std::move(done), QStringLiteral("/api/user/addRecentOpen"), std::move(pod),
+                          std::move(progress));
+}

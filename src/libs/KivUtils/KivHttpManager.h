@@ -24,4 +24,19 @@ public:
     // object's thread.
     static void noSetHeaderCommonPost(const QMap<QString, QVariant> &params, Done done, const QString &path,
                                       QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+
+    // The details of a micro-lecture or a collection, by id or by shared key: what to include
+    // and how the id is read are the four numbers and the flag, passed to the service as they are.
+    static void requestMicroLectureDetail(const QString &id, int type, int withLectures, int withMembers,
+                                          int withDrafts, bool byShareKey, Done done,
+                                          QSharedPointer<CommonPostParamPod> pod);
+
+    // Where requestMicroLectureDetail posts, under the service's base address.
+    static const QString MicroLectureDetailPath;
+
+    // Tells the cloud disk that the user opened (or saved) one of its files, so that it lists
+    // the file among the recent ones: a post to "/api/user/addRecentOpen".
+    static void requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
+                                    quint64 groupId, int groupType, quint64 parentId, int source, Done done,
+                                    QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
 };

@@ -1,12 +1,22 @@
 #include "KivUtils.h"
 
+#include "KivSettings.h"
+
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrlQuery>
+#include <QScreen>
 
 namespace KivUtils {
 
@@ -78,6 +88,111 @@ QString getMessageBoxTitle(QMessageBox::Icon icon)
         break;
     }
     return QCoreApplication::translate("KivUtils", "ID_MessageBox_Information");
+}
+
+QString &escapeHtmlTag(QString &text, bool escapeSpace)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    if (escapeSpace)
+        text.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
+    return text;
+}
+
+namespace {
+
+QString queryValue(const QUrl &url, const QString &key)
+{
+    return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+QString pageValue(const QUrl &url, const QString &page, const QString &key)
+{
+    return url.path().endsWith(page) ? queryValue(url, key) : QString();
+}
+
+QString keyInText(const QString &text, const QString &name)
+{
+    const QRegularExpression key(QStringLiteral("(?:^|[?&])%1=([A-Za-z0-9]+)").arg(name));
+    return key.match(text).captured(1);
+}
+
+} // namespace
+
+QString getSnFromUrl(const QUrl &url)
+{
+    return pageValue(url, QStringLiteral("/class/join"), QStringLiteral("sn"));
+}
+
+QString getCourseIDFromUrl(const QUrl &url)
+{
+    // A class page names its course too.
+    QString id = pageValue(url, QStringLiteral("/course/detail"), QStringLiteral("courseId"));
+    if (id.isEmpty())
+        id = pageValue(url, QStringLiteral("/class/join"), QStringLiteral("courseId"));
+    return id;
+}
+
+QString getFromFromUrl(const QUrl &url)
+{
+    return queryValue(url, QStringLiteral("from"));
+}
+
+QString getUserSecretKeyFromText(const QString &text)
+{
+    return keyInText(text, QStringLiteral("userSecretKey"));
+}
+
+QString getltKeyFromText(const QString &text)
+{
+    return keyInText(text, QStringLiteral("ltKey"));
+}
+
+QString getlidFromText(const QString &text)
+{
+    return keyInText(text, QStringLiteral("lid"));
+}
+
+QString generateHeaders(const QMap<QString, QVariant> &params, const QString &timeStamp, const QString &uid)
+{
+    QStringList pairs;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value().toString();
+    const QString key = KivSettings::instance()->value(QStringLiteral("Web/SignKey")).toString();
+    const QByteArray message = (pairs.join(QLatin1Char('&')) + timeStamp + uid + key).toUtf8();
+    QJsonObject header;
+    header.insert(QStringLiteral("uid"), uid);
+    header.insert(QStringLiteral("timeStamp"), timeStamp);
+    header.insert(QStringLiteral("sign"),
+                  QString::fromLatin1(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex()));
+    return QString::fromLatin1(QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64());
+}
+
+QString toString(const QDateTime &time, const QString &format)
+{
+    return KivSettings::instance()->getUiLocaleLang().toString(time, format);
+}
+
+QString formatTime(qint64 secs, bool withClock)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
+    return toString(time, withClock ? QStringLiteral("yyyy/MM/dd hh:mm") : QStringLiteral("yyyy/MM/dd"));
+}
+
+qreal winMonitorScale(const QPoint &globalPos)
+{
+    const QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen || screen->logicalDotsPerInch() <= 0)
+        return 1.0;
+    return screen->logicalDotsPerInch() / 96.0;
+}
+
+QString constEscapeHtmlTag(const QString &text)
+{
+    QString copy = text;
+    return escapeHtmlTag(copy, false);
 }
 
 } // namespace KivUtils

@@ -2,9 +2,14 @@
 
 #include "kivutils_export.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
+#include <QMap>
 #include <QMessageBox>
+#include <QPoint>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
 
 // Small helpers of the host.
 namespace KivUtils {
@@ -20,6 +25,39 @@ KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);
+
+// Escapes the text in place for rich text: "&", "<", ">" and the double quote become entities,
+// and blanks become "&nbsp;" when escapeSpace is set. Returns the text.
+KIVUTILS_EXPORT QString &escapeHtmlTag(QString &text, bool escapeSpace);
+
+// What the service's links carry, or an empty text. A class link is a ".../class/join" page
+// with the class's serial number in "sn"; a course link a ".../course/detail" page with
+// "courseId" (which a class link may carry too); "from" names the page a link was shared from ("lms" for an LMS activity).
+KIVUTILS_EXPORT QString getSnFromUrl(const QUrl &url);
+KIVUTILS_EXPORT QString getCourseIDFromUrl(const QUrl &url);
+KIVUTILS_EXPORT QString getFromFromUrl(const QUrl &url);
+// Keys found anywhere in a text as "<name>=<value>": a user's contact key ("userSecretKey"),
+// a shared micro-lecture ("ltKey") and the micro-lecture's id ("lid").
+KIVUTILS_EXPORT QString getUserSecretKeyFromText(const QString &text);
+KIVUTILS_EXPORT QString getltKeyFromText(const QString &text);
+KIVUTILS_EXPORT QString getlidFromText(const QString &text);
+
+// The signature header of a signed web request: the parameters, the time stamp and the user,
+// signed with the key of the "Web/SignKey" setting, as base64 text.
+KIVUTILS_EXPORT QString generateHeaders(const QMap<QString, QVariant> &params, const QString &timeStamp,
+                                        const QString &uid);
+
+// A date-time in a QDateTime format, with the month and day names of the user interface's
+// language.
+KIVUTILS_EXPORT QString toString(const QDateTime &time, const QString &format);
+// The date of a time given in seconds since the epoch ("yyyy/MM/dd"), with the clock after it
+// (" hh:mm") when withClock is set. Local time.
+KIVUTILS_EXPORT QString formatTime(qint64 secs, bool withClock);
+// The scale factor of the monitor that holds a point in global coordinates (1.0 at 96 dpi, or
+// when no monitor holds it).
+KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
+// The text with the characters that HTML reads as markup written as entities.
+KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 
 } // namespace KivUtils
 

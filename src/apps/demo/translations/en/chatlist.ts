@@ -56,5 +56,92 @@
         <source>ID_MeetingChatList_TestPaper</source>
         <translation>[Test paper]</translation>
     </message>
+    <message>
+        <source>ID_MeetingChatList_Draft</source>
+        <translation>[Draft] </translation>
+    </message>
+    <message>
+        <source>ID_MeetingChatList_HasMentionMe</source>
+        <translation>[Mentioned you] </translation>
+    </message>
+    <message numerus="yes">
+        <source>ID_ChatList_item</source>
+        <translation>
+            <numerusform>[%n message] </numerusform>
+            <numerusform>[%n messages] </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>ID_Enter_StartClass</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_OnGoing</source>
+        <translation>%1 in progress</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_ToDo</source>
+        <translation>%1 to do</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Unreviewed</source>
+        <translation>To review</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Unsubmitted</source>
+        <translation>Not submitted</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_UnreadReview</source>
+        <translation>Unread reviews</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Submitted</source>
+        <translation>Submitted</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Deadline</source>
+        <translation>Due</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_DoTask</source>
+        <translation>Do it</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_DoTest</source>
+        <translation>Take it</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_GoCheck</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_GoRevise</source>
+        <translation>Revise</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Reviewed</source>
+        <translation>Reviewed</translation>
+    </message>
+    <message>
+        <source>ID_ClusterInfoDisplay_Task</source>
+        <translation>Homework</translation>
+    </message>
+    <message>
+        <source>ID_Test</source>
+        <translation>Exams</translation>
+    </message>
+    <message>
+        <source>ID_AddFriends</source>
+        <translation>Add friends</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_InviteFriendsToStudy</source>
+        <translation>Invite friends to study together</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_SearchFriendsOrShareYourQRC</source>
+        <translation>Search for friends or share your QR code</translation>
+    </message>
 </context>
 </TS>

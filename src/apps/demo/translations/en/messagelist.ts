@@ -12,5 +12,9 @@
         <source>ID_MsgReply_MsgBlocked</source>
         <translation>Message blocked</translation>
     </message>
+    <message>
+        <source>ID_ChatMsg_Saved</source>
+        <translation>Saved to the cloud disk</translation>
+    </message>
 </context>
 </TS>

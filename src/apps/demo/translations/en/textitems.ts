@@ -120,5 +120,105 @@
         <source>ID_ChatMessageUnsupported_MessageNoSupported</source>
         <translation>This kind of message is not supported in this version</translation>
     </message>
+    <message>
+        <source>ID_ChatMsgView_Tip1</source>
+        <translation>Beware of fraud: never send money or verification codes to people you do not know, even when they claim to be a teacher or the school.</translation>
+    </message>
+    <message>
+        <source>ID_Sensitive_FraudComplaints</source>
+        <translation>Report fraud</translation>
+    </message>
+    <message>
+        <source>ID_me</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_SentVerify</source>
+        <translation>Send a friend request</translation>
+    </message>
+    <message>
+        <source>ID_comma1</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_Sissolved</source>
+        <translation>The class has been dissolved</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_Locked</source>
+        <translation>The class has been locked</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_Created</source>
+        <translation>The class has been created</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_Restore</source>
+        <translation>The class has been restored</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_ClassNameIsChanged2To1</source>
+        <translation>The class name changed from "%2" to "%1"</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_IsheadTeacher</source>
+        <translation>You are now the head teacher of this class.</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_ShareInvite</source>
+        <translation> Share the invitation so that your students can join.</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_YouAreHeadTeacherHasBeenCalledOff</source>
+        <translation>You are no longer the head teacher of this class</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_HeadTeacherHasBeenTakeOff</source>
+        <translation>%1 is no longer the head teacher</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_AlreadyTeacher</source>
+        <translation>%1 is now the head teacher</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_Welcome</source>
+        <translation>Welcome to the class!</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_AJoinedClass</source>
+        <translation>%1 joined the class</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_TemporarySessioncanAddEachOtherAsFriends</source>
+        <translation>This is a temporary chat; you can add each other as friends. </translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_AddFriendBePass</source>
+        <translation>Your friend request was accepted: say hello!</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageEventIteme_PassedAddFriend</source>
+        <translation>You are friends now: say hello!</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_NotHisFriendYet</source>
+        <translation>You are not friends yet. </translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_YouLeftTheClass</source>
+        <translation>You left the class</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_ALeftClass</source>
+        <translation>%1 left the class</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_BeenRemovedFromGroupChat</source>
+        <translation>You were removed from the group chat</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_ClassIsDissolved</source>
+        <translation>The class has been dissolved</translation>
+    </message>
 </context>
 </TS>

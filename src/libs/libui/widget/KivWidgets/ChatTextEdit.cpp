@@ -7,8 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextObjectInterface>
+#include <QXmlStreamWriter>
 #include <QtDebug>
 
 #include <memory>
@@ -98,6 +102,51 @@ void ChatTextEdit::setupSvgTextObject(QTextDocument *document)
     if (layout->handlerForObject(EmojiObjectType))
         return;
     layout->registerHandler(EmojiObjectType, new SvgTextObject(document));
+}
+
+void ChatTextEdit::writeCData(QXmlStreamWriter &writer, const QString &text)
+{
+    writer.writeCDATA(text);
+}
+
+void ChatTextEdit::writeRichText(QXmlStreamWriter &writer, QString &plainText, const QTextDocumentFragment &fragment)
+{
+    QTextDocument document;
+    QTextCursor(&document).insertFragment(fragment);
+    const auto addText = [&](QString text) {
+        text.remove(QChar(0));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        writeCData(writer, text);
+        plainText += text;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            addText(QStringLiteral("\n"));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (!piece.isValid())
+                continue;
+            const QTextCharFormat format = piece.charFormat();
+            for (int i = 0; i < piece.length(); ++i) {
+                if (format.objectType() == EmojiObjectType) {
+                    const QString code = format.property(EmojiCodeProperty).toString();
+                    writer.writeEmptyElement(QStringLiteral("emoji"));
+                    writer.writeAttribute(QStringLiteral("code"), code);
+                    writer.writeAttribute(QStringLiteral("src"), format.property(EmojiPathProperty).toString());
+                    plainText += code;
+                } else if (format.isImageFormat() && format.intProperty(KindProperty) == KindLine) {
+                    addText(QStringLiteral("\n"));
+                } else if (format.isImageFormat()) {
+                    writer.writeEmptyElement(QStringLiteral("image"));
+                    writer.writeAttribute(QStringLiteral("kind"), QString::number(format.intProperty(KindProperty)));
+                    writer.writeAttribute(QStringLiteral("src"), format.toImageFormat().name());
+                } else {
+                    addText(piece.text());
+                    break;
+                }
+            }
+        }
+    }
 }
 
 #include "ChatTextEdit.moc"

@@ -18,6 +18,8 @@ public:
 
     // Marks a notice of another member read, once: tracking event and the extra "hasRead".
     void setNoticeReaded();
+    // The page the notice's dialogs open over, or null.
+    QWidget *parentWidget() const { return m_parentWidget; }
 
 private:
     void clusterNoticeReadTrack(const QString &forwardPage) const;

@@ -1,6 +1,7 @@
 #include "EmojiText.h"
 
-#include <KivWidgets/ChatTextEdit.h>
+#include "composer/ChatObjects.h"
+
 #include <KivWidgets/EmoteManager.h>
 
 #include <QLocale>
@@ -8,27 +9,6 @@
 #include <QTextCursor>
 
 namespace KivChat {
-
-namespace {
-
-// Properties of the emoji objects shared with the host editor.
-constexpr int KindProperty = QTextFormat::UserProperty + 1;
-constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
-constexpr int EmojiKind = 2;
-
-} // namespace
-
-QTextCharFormat emojiObjectFormat(const QString &code, const QString &path)
-{
-    QTextCharFormat format;
-    format.setObjectType(ChatTextEdit::EmojiObjectType);
-    format.setProperty(ChatTextEdit::EmojiSizeProperty, EmoteManager::emojiSize(EmoteManager::Small));
-    format.setProperty(ChatTextEdit::EmojiPathProperty, path);
-    format.setProperty(KindProperty, EmojiKind);
-    format.setProperty(EmojiCodeProperty, code);
-    format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    return format;
-}
 
 EmojiLine layEmojiLine(const QString &text, const QFontMetrics &fm, int budget, void (*singleLine)(QString &),
                        QTextCursor *cursor, const QTextCharFormat &textFormat)
@@ -71,7 +51,8 @@ EmojiLine layEmojiLine(const QString &text, const QFontMetrics &fm, int budget, 
                 return line;
         } else {
             if (cursor)
-                cursor->insertText(QString(QChar::ObjectReplacementCharacter), emojiObjectFormat(code, path));
+                cursor->insertText(QString(QChar::ObjectReplacementCharacter),
+                                   emojiObjectFormat(code, path, EmoteManager::Small));
             line.used += emojiWidth;
             if (line.used >= budget) {
                 if (cursor)

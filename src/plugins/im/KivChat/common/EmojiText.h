@@ -8,10 +8,6 @@ class QTextCursor;
 
 namespace KivChat {
 
-// An emoji picture in rich text: one U+FFFC with this format, drawn by the host editor's
-// object handler (ChatTextEdit::setupSvgTextObject) at the small emoji size, on the line's bottom.
-QTextCharFormat emojiObjectFormat(const QString &code, const QString &path);
-
 // What a message text took of its width budget.
 struct EmojiLine
 {

@@ -89,4 +89,32 @@ constexpr QColor DocumentText = hex(0x38404A); // text without a colour of its o
 
 } // namespace Quote
 
+// ---- Text message rows ----
+namespace Text {
+
+constexpr QMargins Padding(15, 8, 15, 6); // from the bubble to the text
+constexpr int LineWidth = 336;            // the widest line
+constexpr int PixelSize = 14;
+constexpr int QuoteGap = 12; // under the quote block
+constexpr int RuleHeight = 11;
+constexpr QColor Colour = hex(0x232323);
+constexpr QColor Link = hex(0x417CE8);
+constexpr QColor Selection(0, 146, 101, 51);
+
+// The fraud warning under a received flagged message.
+constexpr int StripWidth = 366;
+constexpr int StripGap = 4; // above the warning
+constexpr int StripPixelSize = 12;
+constexpr int StripWeight = 50;
+constexpr QColor StripText = hex(0x51545A);
+constexpr QColor Complaint = hex(0x009265);
+
+// The translation state badge under the bubble.
+constexpr int FootHeight = 20;
+constexpr int BadgeTop = 4;
+constexpr int BadgeRadius = 2;
+constexpr QColor Badge = hex(0xECECEC);
+
+} // namespace Text
+
 } // namespace KivChat::RowStyle

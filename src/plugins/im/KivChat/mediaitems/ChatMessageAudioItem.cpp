@@ -17,3 +17,8 @@ ChatMessageItem::ItemType ChatMessageAudioItem::type() const
 {
     return ItemType::Audio;
 }
+
+void ChatMessageAudioItem::stopPlaying()
+{
+    // Playback comes with the row's own layout and its shared player: until then nothing sounds.
+}

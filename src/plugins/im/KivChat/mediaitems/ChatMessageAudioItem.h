@@ -12,5 +12,8 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
+    // Stops the voice message that sounds, whichever row started it.
+    void stopPlaying();
+
     KIV_UNFINISHED_ROW
 };

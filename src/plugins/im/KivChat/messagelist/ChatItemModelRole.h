@@ -38,6 +38,7 @@ enum Role : int {
     UndoneEditRole = 546,
     HeadMenuRole = 547,
     VerifyRole = 548,
+    AudioExclusiveRole = 549, // sent by no row: every other voice row stops playing
     EnterFreeMeetingRole = 550,
     EnterMeetingRole = 551,
     ViewNoticeDetailsRole = 552,

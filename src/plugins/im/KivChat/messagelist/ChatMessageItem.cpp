@@ -669,9 +669,16 @@ void ChatMessageItem::update()
         m_itemModel->setData(m_itemIndex, 0, ChatItemModelRole::UpdateRole);
 }
 
+bool ChatMessageItem::isQuoteMessage(const ChatMsgPtr &msg) const
+{
+    // Message ids are counted per conversation: the same id elsewhere is another message.
+    return m_quoteMessage && msg && msg->msgID() == m_quoteMessage->msgID()
+        && msg->clusterID() == m_quoteMessage->clusterID();
+}
+
 void ChatMessageItem::onQuoteUndone(const ChatMsgPtr &msg)
 {
-    if (!m_quoteMessage || !msg || msg->msgID() != m_quoteMessage->msgID())
+    if (!isQuoteMessage(msg))
         return;
     m_quoteMessage->setIsUndone(true);
     m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
@@ -679,7 +686,7 @@ void ChatMessageItem::onQuoteUndone(const ChatMsgPtr &msg)
 
 void ChatMessageItem::onQuoteShielded(const ChatMsgPtr &msg)
 {
-    if (!m_quoteMessage || !msg || msg->msgID() != m_quoteMessage->msgID())
+    if (!isQuoteMessage(msg))
         return;
     m_quoteMessage->setType(ChatMsgType::Shielded);
     m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);

@@ -156,6 +156,7 @@ protected slots:
     void update();
 
 private:
+    bool isQuoteMessage(const KivEngine::ChatMsgPtr &msg) const;
     void onQuoteUndone(const KivEngine::ChatMsgPtr &msg);
     void onQuoteShielded(const KivEngine::ChatMsgPtr &msg);
 

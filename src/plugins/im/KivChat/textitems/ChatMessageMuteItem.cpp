@@ -17,8 +17,8 @@ namespace {
 QString muteDurationText(qint64 minutes)
 {
     if (minutes >= 60)
-        return QStringLiteral("%1 %2").arg(minutes / 60).arg(trId("ID_hours"));
-    return QStringLiteral("%1 %2").arg(minutes).arg(trId("ID_minutes"));
+        return QStringLiteral("%1 %2").arg(QString::number(minutes / 60), trId("ID_hours"));
+    return QStringLiteral("%1 %2").arg(QString::number(minutes), trId("ID_minutes"));
 }
 
 quint64 uidOf(const QJsonObject &object, const QString &key)
@@ -71,7 +71,7 @@ QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const Q
         return QString();
     }
     const QJsonObject object = doc.object();
-    const int kind = object.value(QStringLiteral("Type")).toInt(-1);
+    const int kind = object.value(QStringLiteral("Type")).toInt();
     const quint64 operatorUid = uidOf(object, QStringLiteral("OperatorUID"));
     const bool isMute = object.value(QStringLiteral("IsMute")).toBool();
 
@@ -96,21 +96,22 @@ QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const Q
             return trId("ID_ChatMessageMute_UnMutedByYou").arg(target);
         if (duration == 0)
             return trId("ID_ChatMessageMute_MutedByYou1").arg(target);
-        return trId("ID_ChatMessageMute_MutedByYou").arg(target).arg(d);
+        return trId("ID_ChatMessageMute_MutedByYou").arg(target, d);
     }
 
+    // Names go in all at once below: a name holding "%1" must not take the next one's place.
     std::map<quint64, QString> names = namesOf(clusterId, {operatorUid, targetUid});
     const QString operatorName = names[operatorUid];
     const QString target = names[targetUid];
     const bool targetIsMe = targetUid == me;
     if (!isMute) {
         return targetIsMe ? trId("ID_ChatMessageMute_YouUnMutedBySomeOne").arg(operatorName)
-                          : trId("ID_ChatMessageMute_SomeOneUnMutedSomeOne").arg(target).arg(operatorName);
+                          : trId("ID_ChatMessageMute_SomeOneUnMutedSomeOne").arg(target, operatorName);
     }
     if (duration == 0) {
         return targetIsMe ? trId("ID_ChatMessageMute_YouMutedBySomeOne").arg(operatorName)
-                          : trId("ID_ChatMessageMute_SomeOneMutedSomeOne1").arg(target).arg(operatorName);
+                          : trId("ID_ChatMessageMute_SomeOneMutedSomeOne1").arg(target, operatorName);
     }
-    return targetIsMe ? trId("ID_ChatMessageMute_UnMutedByYou1").arg(d).arg(operatorName)
-                      : trId("ID_ChatMessageMute_SomeOneMutedSomeOne").arg(target).arg(d).arg(operatorName);
+    return targetIsMe ? trId("ID_ChatMessageMute_UnMutedByYou1").arg(d, operatorName)
+                      : trId("ID_ChatMessageMute_SomeOneMutedSomeOne").arg(target, d, operatorName);
 }

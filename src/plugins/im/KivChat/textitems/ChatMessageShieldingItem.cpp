@@ -7,6 +7,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -17,18 +18,13 @@ using namespace KivChat;
 
 namespace {
 
-QString formatted(const QDateTime &time, const QString &pattern)
-{
-    return KivSettings::instance()->getUiLocaleLang().toString(time, pattern);
-}
-
 // The block time: the clock today, "yesterday", a weekday within the week, else the date.
 QString formatOperTime(uint seconds)
 {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(seconds);
     const QDateTime now = CoreEngine::instance()->currentDateTime();
     const qint64 d = t.date().daysTo(now.date());
-    const QString clock = formatted(t, QStringLiteral("hh:mm"));
+    const QString clock = KivUtils::toString(t, QStringLiteral("hh:mm"));
     if (d == 0)
         return clock;
     if (d == 1)
@@ -36,18 +32,18 @@ QString formatOperTime(uint seconds)
     if (d >= 2 && d <= 7) {
         const QString lang = KivSettings::instance()->getUiLang().left(2);
         if (lang == QLatin1String("zh"))
-            return formatted(t, QStringLiteral("dddd ")) + clock;
+            return KivUtils::toString(t, QStringLiteral("dddd ")) + clock;
         if (lang == QLatin1String("en") && t.date().dayOfWeek() == Qt::Tuesday)
             return QStringLiteral("Tues ") + clock;
         if (lang == QLatin1String("en") && t.date().dayOfWeek() == Qt::Thursday)
             return QStringLiteral("Thur ") + clock;
-        return formatted(t, QStringLiteral("ddd ")) + clock;
+        return KivUtils::toString(t, QStringLiteral("ddd ")) + clock;
     }
     if (t.date().year() == now.date().year())
-        return formatted(t, QStringLiteral("MM/dd hh:mm"));
+        return KivUtils::toString(t, QStringLiteral("MM/dd hh:mm"));
     if (KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese)
-        return formatted(t, QStringLiteral("yyyy/MM/dd hh:mm"));
-    return formatted(t, QStringLiteral("MM/dd/yyyy hh:mm"));
+        return KivUtils::toString(t, QStringLiteral("yyyy/MM/dd hh:mm"));
+    return KivUtils::toString(t, QStringLiteral("MM/dd/yyyy hh:mm"));
 }
 
 } // namespace
@@ -82,9 +78,8 @@ QString ChatMessageShieldingItem::generateDisplay(const QString &extra, const Cl
     const uint opTime = object.value(QStringLiteral("opTime")).toVariant().toUInt();
     if (opUid == CoreEngine::instance()->myUid())
         return trId("ID_ChatMessageShielding_BlockedMessage").arg(formatOperTime(opTime));
-    return trId("ID_ChatMessageShielding_SomeBodyBlockedMessage")
-        .arg(getOperName(opUid, cid))
-        .arg(formatOperTime(opTime));
+    // The name and the time at once: a name holding "%2" must not take the time's place.
+    return trId("ID_ChatMessageShielding_SomeBodyBlockedMessage").arg(getOperName(opUid, cid), formatOperTime(opTime));
 }
 
 QString ChatMessageShieldingItem::getOperName(quint64 uid, const ClusterID &cid)

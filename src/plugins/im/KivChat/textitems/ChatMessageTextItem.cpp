@@ -1,23 +1,456 @@
 #include "ChatMessageTextItem.h"
 
+#include "common/MemberNames.h"
+#include "common/RowStyle.h"
+#include "composer/ChatObjectProperty.h"
+#include "composer/ChatObjects.h"
+#include "messagelist/ChatItemModelRole.h"
+#include "messagelist/MessageQuote.h"
+
+#include <KivCommon/FraudComplaintTextManager.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/CommonPostParamPod.h>
+#include <KivUtils/KivHttpManager.h>
+#include <KivUtils/KivNetworkUtil.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/ChatTextEdit.h>
+
+#include <QAbstractItemModel>
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QFontMetrics>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegExp>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWidget>
+#include <QXmlStreamWriter>
+#include <QtDebug>
+
+#include <cmath>
+
 using namespace KivEngine;
+using namespace KivChat;
+
+namespace {
+
+// The clipboard formats of copied message text.
+const QString RichEditMimeType = QStringLiteral("Kiv_RichEdit_Format");
+const QString DesktopMimeType = QStringLiteral("ViViro_Desktop_Format");
+
+using namespace KivChat::RowStyle;
+using namespace KivChat::RowStyle::Text;
+
+constexpr int ClickTimerMs = 150;
+
+const QString RuleLeft = QStringLiteral(":/chat/images/chat/line_gray.png");
+const QString RuleOwn = QStringLiteral(":/chat/images/chat/line_green.png");
+const QString ComplaintArrow = QStringLiteral(":/chat/images/chat/complaint_right_arrow.svg");
+const QString TranslatingIcon = QStringLiteral(":/chat/images/chat/translate_ing.svg");
+const QString TranslateFailedIcon = QStringLiteral(":/chat/images/chat/translate_failure.svg");
+const QString TranslatedIcon = QStringLiteral(":/chat/images/chat/translate_success.svg");
+
+const QString ShortUrlPath = QStringLiteral("/infra/short-url/api/get");
+const QString MicrolecturePage = QStringLiteral("/client/pages/microlecture/im/?routerTo=detail&cid=%1&lid=%2");
+const QSize MicrolectureWindow(972, 376);
+
+QFont stripFont()
+{
+    QFont font;
+    font.setPixelSize(StripPixelSize);
+    font.setWeight(StripWeight);
+    return font;
+}
+
+const QMouseEvent *asMouseEvent(const QEvent *event)
+{
+    if (!event)
+        return nullptr;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent *>(event);
+    default:
+        return nullptr;
+    }
+}
+
+void renderSvg(QPainter *painter, const QString &path, const QRectF &rect)
+{
+    QSvgRenderer renderer(path);
+    if (renderer.isValid())
+        renderer.render(painter, rect);
+}
+
+quint64 unsignedValue(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().toULongLong() : value.toVariant().toULongLong();
+}
+
+} // namespace
 
 ChatMessageTextItem::ChatMessageTextItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
+    , m_size(0, 0)
 {
+    m_document = new QTextDocument(this);
+    m_document->setDocumentMargin(0);
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    m_document->setDefaultTextOption(option);
+    QFont font = m_document->defaultFont();
+    font.setPixelSize(PixelSize);
+    m_document->setDefaultFont(font);
+    m_document->setDefaultStyleSheet(QStringLiteral("a{color:%1;text-decoration:%2;} p{color:%3;white-space:pre-wrap;}")
+                                         .arg(Link.name(), QStringLiteral("none"), Colour.name()));
+    ChatTextEdit::setupSvgTextObject(m_document);
+
+    m_clickTimer = new QTimer(this);
+    m_clickTimer->setSingleShot(true);
+    m_clickTimer->setInterval(ClickTimerMs);
+
+    m_cursor = QTextCursor(m_document);
     analyzeMessage();
 }
 
+ChatMessageTextItem::~ChatMessageTextItem() = default;
+
+// ---- Layout ----
+
 void ChatMessageTextItem::analyzeMessage()
 {
-    // Line feeds would break the one-line stand-in.
-    m_text = m_chatMessage ? QString(m_chatMessage->content()).replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString();
+    if (!m_chatMessage)
+        return;
+    QString translation;
+    if (m_chatMessage->decodeFromExtra(QStringLiteral("translateStatus"), 0).toInt() == 1) {
+        m_translateState = TranslateState::Translated;
+        translation = m_chatMessage->translated();
+    } else {
+        m_translateState = TranslateState::NotTranslated;
+    }
+
+    m_document->clear();
+    m_cursor = QTextCursor(m_document);
+    m_cursor.beginEditBlock();
+    QTextCharFormat base = m_cursor.charFormat();
+    base.setForeground(Colour);
+    base.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::Text);
+
+    // Bracketed codes: an emoji object where an emoji has the code, the code as typed otherwise.
+    const QString content = m_chatMessage->content();
+    QRegExp code(QStringLiteral("\\[[^\\[\\]]*\\]"));
+    code.setMinimal(true);
+    int spos = 0;
+    int from = 0;
+    while (true) {
+        const int at = code.indexIn(content, from);
+        if (at < 0) {
+            if (spos < content.size())
+                appendSegment(content.mid(spos));
+            break;
+        }
+        if (at > spos)
+            appendSegment(content.mid(spos, at - spos));
+        if (!insertEmojiObject(m_cursor, code.cap(0), EmoteManager::Normal))
+            m_cursor.insertText(code.cap(0), base);
+        from = spos = at + code.matchedLength();
+    }
+    m_cursor.endEditBlock();
+
+    // A document with a text width no longer tells its natural width: measure once.
+    const int width = qMin(LineWidth, int(std::ceil(m_document->size().width())));
+    if (m_textWidth == 0)
+        m_textWidth = width;
+
+    int translationPos = -1;
+    if (!translation.isEmpty()) {
+        if (m_translateWidth == 0)
+            m_translateWidth = qMin(LineWidth, QFontMetrics(m_document->defaultFont()).horizontalAdvance(translation));
+        m_cursor.movePosition(QTextCursor::End);
+        m_cursor.insertText(QStringLiteral(" \n"));
+        translationPos = m_cursor.position();
+        appendSegment(translation);
+    }
+
+    const int layoutWidth = translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
+    m_document->setTextWidth(layoutWidth);
+
+    if (translationPos > 0) {
+        // The rule in place of the paragraph break: as wide as the layout, it takes a line of
+        // its own and the translation starts under it.
+        QTextCursor rule(m_document);
+        rule.beginEditBlock();
+        rule.setPosition(translationPos - 1);
+        rule.setPosition(translationPos, QTextCursor::KeepAnchor);
+        rule.removeSelectedText();
+        QTextImageFormat line;
+        line.setName(isAlignLeft() ? RuleLeft : RuleOwn);
+        line.setWidth(layoutWidth);
+        line.setHeight(RuleHeight);
+        line.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::TranslateLine);
+        rule.insertImage(line);
+        rule.endEditBlock();
+    }
+    m_cursor = QTextCursor(m_document);
+
+    int contentWidth = Padding.left() + layoutWidth + Padding.right();
+    int contentHeight = int(std::ceil(m_document->size().height())) + 2 + Padding.top() + Padding.bottom();
+
+    m_isSensitive = m_chatMessage->decodeFromExtra(QStringLiteral("IsSensitiveMsg"), false).toBool();
+    if (showsStrip()) {
+        analyzeSensitiveInfo();
+        contentWidth = m_sensitiveWidth;
+        contentHeight += m_sensitiveHeight + StripGap;
+    }
+    m_size = QSize(contentWidth, contentHeight);
+
+    m_links.clear();
+    findLink();
+}
+
+void ChatMessageTextItem::appendSegment(const QString &segment)
+{
+    m_cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(linkedHtml(segment)));
+}
+
+void ChatMessageTextItem::analyzeSensitiveInfo()
+{
+    const QFont font = stripFont();
+    const QFontMetrics fm(font);
+    m_sensitiveHeight = 0;
+    m_sensitiveLines.clear();
+    m_sensitiveWidth = StripWidth;
+
+    if (KivSettings::instance()->getUiLang().left(2) == QLatin1String("zh"))
+        m_sensitiveText = FraudComplaintTextManager::instance()->getFraudComplaintText();
+    else
+        m_sensitiveText = tr("ID_ChatMsgView_Tip1");
+
+    QTextLayout layout(m_sensitiveText, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(StripWidth);
+        const QString text = m_sensitiveText.mid(line.textStart(), line.textLength());
+        m_sensitiveLines << text;
+        m_lastLineWidth = fm.horizontalAdvance(text);
+    }
+    layout.endLayout();
+
+    m_sensitiveHeight = m_sensitiveLines.size() * (fm.height() + 1) - 1;
+    m_complaintsWidth = fm.horizontalAdvance(tr("ID_Sensitive_FraudComplaints")) + 8;
+    if (m_lastLineWidth + m_complaintsWidth + 4 > m_sensitiveWidth)
+        m_sensitiveWidth = m_lastLineWidth + m_complaintsWidth + 4;
 }
 
 ChatMessageItem::ItemType ChatMessageTextItem::type() const
 {
     return ItemType::Text;
 }
+
+QSize ChatMessageTextItem::contentSize() const
+{
+    if (!hasQuote())
+        return m_size;
+    return QSize(qMax(m_size.width(), m_quoteSize.width() + 30), m_size.height() + m_quoteSize.height() + QuoteGap);
+}
+
+QSize ChatMessageTextItem::footSize() const
+{
+    if (m_translateState == TranslateState::NotTranslated)
+        return ChatMessageItem::footSize();
+    return QSize(contentSize().width(), FootHeight);
+}
+
+bool ChatMessageTextItem::showsStrip() const
+{
+    return m_isSensitive && isAlignLeft();
+}
+
+bool ChatMessageTextItem::hasQuote() const
+{
+    return m_quoteMessage && m_quoteSize.isValid();
+}
+
+QRect ChatMessageTextItem::quoteRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect r = shapeRect(option, index);
+    return QRect(r.left() + Padding.left(), r.top() + Padding.top(), r.width() - 30,
+                 hasQuote() ? m_quoteSize.height() : 0);
+}
+
+QRect ChatMessageTextItem::contentRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int top = Padding.top() + (hasQuote() ? m_quoteSize.height() + QuoteGap : 0);
+    const int bottom = Padding.bottom() + (showsStrip() ? m_sensitiveHeight + StripGap : 0);
+    return shapeRect(option, index).adjusted(Padding.left(), top, -Padding.right(), -bottom);
+}
+
+QRect ChatMessageTextItem::sensitiveRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!showsStrip())
+        return QRect();
+    const QRect r = shapeRect(option, index);
+    return QRect(r.left(), r.bottom() - m_sensitiveHeight + 1, r.width(), m_sensitiveHeight);
+}
+
+QRect ChatMessageTextItem::complaintsRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect s = sensitiveRect(option, index);
+    const int lh = QFontMetrics(stripFont()).height() + 1;
+    return QRect(s.left() + m_lastLineWidth + 4, s.top() + (m_sensitiveLines.size() - 1) * lh, m_complaintsWidth, lh);
+}
+
+QRect ChatMessageTextItem::getItemSize(const QRect &rowRect, QModelIndex index)
+{
+    QStyleOptionViewItem option;
+    option.rect = rowRect;
+    return shapeRect(option, index);
+}
+
+// ---- Painting ----
+
+void ChatMessageTextItem::drawShape(QPainter *painter, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const
+{
+    ChatMessageItem::drawShape(painter, option, index);
+}
+
+void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    QRect r = shapeRect(option, index);
+    if (showsStrip()) {
+        // The text stands in a white bubble of its own width; the warning under it has none.
+        const int extra = qMax(0, m_sensitiveWidth - (int(std::ceil(m_document->size().width())) + 30));
+        r.adjust(0, 0, -extra, -(m_sensitiveHeight + StripGap));
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addRoundedRect(r, BubbleRadius, BubbleRadius);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->fillPath(path, Qt::white);
+        painter->restore();
+    }
+
+    r = r.marginsRemoved(Padding);
+    painter->save();
+    if (hasQuote()) {
+        MessageQuote::draw(m_quoteMessage, painter, QRect(r.topLeft(), m_quoteSize), isAlignLeft(), LineWidth);
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter->translate(r.left(), r.top() + m_quoteSize.height() + QuoteGap);
+    } else {
+        painter->translate(r.topLeft());
+    }
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    if (option.rect.isValid()) {
+        const QRect clip(0, 0, r.width(), r.height());
+        painter->setClipRect(clip);
+        context.clip = clip;
+    }
+    if (m_cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_cursor;
+        selection.format.setBackground(Selection);
+        selection.format.setForeground(Colour);
+        context.selections << selection;
+    }
+    m_document->documentLayout()->draw(painter, context);
+    painter->restore();
+
+    if (showsStrip()) {
+        painter->save();
+        QRect strip = sensitiveRect(option, index);
+        strip.setWidth(StripWidth);
+        painter->setPen(StripText);
+        QFont font = painter->font();
+        font.setPixelSize(StripPixelSize);
+        font.setWeight(StripWeight);
+        painter->setFont(font);
+        const QFontMetrics fm(font);
+        QTextOption text(Qt::AlignLeft | Qt::AlignTop);
+        text.setTextDirection(Qt::LeftToRight);
+        for (int i = 0; i < m_sensitiveLines.size(); ++i)
+            painter->drawText(strip.translated(0, i * (fm.height() + 1)), m_sensitiveLines.at(i), text);
+
+        const QRect link = complaintsRect(option, index);
+        const QString complaint = tr("ID_Sensitive_FraudComplaints");
+        painter->setPen(Complaint);
+        painter->drawText(link, complaint, text);
+        const int inset = (link.height() - 10) / 2;
+        const QRect arrow(QPoint(link.left() + fm.horizontalAdvance(complaint) + 2, link.top() + inset),
+                          QPoint(link.right(), link.bottom() - inset));
+        renderSvg(painter, ComplaintArrow, arrow);
+        painter->restore();
+    }
+
+    drawFoot(painter, option, index);
+}
+
+void ChatMessageTextItem::drawFoot(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    if (m_translateState == TranslateState::NotTranslated)
+        return;
+    const QRect r = shapeRect(option, index);
+    const QRect foot(r.left(), r.bottom(), r.width(), footSize().height());
+
+    painter->save();
+    const QString label = ChatMsg::translateStateToString(m_translateState);
+    QFont font = painter->font();
+    font.setPixelSize(StripPixelSize);
+    painter->setFont(font);
+    const int tw = QFontMetrics(font).horizontalAdvance(label);
+
+    const int badgeWidth = tw + 21;
+    QRect badge(foot.left(), foot.top() + BadgeTop, badgeWidth, foot.height() - BadgeTop);
+    if (!isAlignLeft())
+        badge.moveRight(foot.right());
+    QPainterPath path;
+    path.addRoundedRect(badge, BadgeRadius, BadgeRadius);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->fillPath(path, Badge);
+
+    QString icon = TranslatingIcon;
+    QSize iconSize(10, 9);
+    if (m_translateState == TranslateState::TranslateFailed) {
+        icon = TranslateFailedIcon;
+    } else if (m_translateState == TranslateState::Translated) {
+        icon = TranslatedIcon;
+        iconSize = QSize(10, 6);
+    }
+    const QRect iconRect(QPoint(badge.left() + 4, badge.top() + (badge.height() - iconSize.height()) / 2), iconSize);
+    renderSvg(painter, icon, iconRect);
+
+    painter->setPen(GreyText);
+    painter->drawText(badge.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter->restore();
+}
+
+// ---- Selection ----
 
 void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
 {
@@ -26,12 +459,417 @@ void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
 
 bool ChatMessageTextItem::clearSelection()
 {
-    return false;
+    if (!m_cursor.hasSelection())
+        return false;
+    m_cursor.clearSelection();
+    update();
+    return true;
 }
 
 bool ChatMessageTextItem::hasSelection() const
 {
+    return m_cursor.hasSelection();
+}
+
+void ChatMessageTextItem::clearSelectingState()
+{
+    m_selecting = false;
+}
+
+QTextDocumentFragment ChatMessageTextItem::selection() const
+{
+    return m_cursor.selection();
+}
+
+void ChatMessageTextItem::selectAll()
+{
+    m_cursor.setPosition(0);
+    m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+}
+
+int ChatMessageTextItem::documentPosition(const QPoint &pos, Qt::HitTestAccuracy accuracy,
+                                          const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QPoint inDocument = pos - contentRect(option, index).topLeft();
+    return m_document->documentLayout()->hitTest(inDocument, accuracy);
+}
+
+bool ChatMessageTextItem::withinSelection(int position) const
+{
+    return m_cursor.hasSelection() && m_cursor.selectionStart() <= position && position <= m_cursor.selectionEnd();
+}
+
+bool ChatMessageTextItem::isMember() const
+{
+    if (!m_chatMessage)
+        return false;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_chatMessage->clusterID(), false);
+    return !info || info->isValid(CoreEngine::instance()->myUid());
+}
+
+QString ChatMessageTextItem::getSenderName() const
+{
+    if (!m_chatMessage)
+        return QString();
+    const quint64 talker = m_chatMessage->talkerUID();
+    const ClusterID &cid = m_chatMessage->clusterID();
+    if (talker == CoreEngine::instance()->myUid())
+        return tr("ID_me");
+    if (cid.type() == ClusterType::Private)
+        return ContactsEngine::instance()->displayName(cid, true);
+    return memberName(cid, talker, MemberNameOptions::nickname()).value_or(m_chatMessage->strTalker());
+}
+
+QMimeData *ChatMessageTextItem::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    QAbstractItemModel *model = m_itemModel.data();
+    if (!model)
+        return data;
+    const QModelIndexList rows =
+        model->data(m_itemIndex, ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>();
+    if (rows.isEmpty())
+        return data;
+
+    QByteArray xml;
+    QString plain;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("KivRichEditFormat"));
+    const bool several = rows.size() > 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *row = qobject_cast<ChatMessageTextItem *>(
+            rows.at(i).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+        if (!row)
+            continue;
+        if (several) {
+            if (i > 0) {
+                ChatTextEdit::writeCData(writer, QStringLiteral("\n"));
+                plain += QLatin1Char('\n');
+            }
+            const QString header = QStringLiteral("%1:\n").arg(row->getSenderName());
+            ChatTextEdit::writeCData(writer, header);
+            plain += header;
+        }
+        ChatTextEdit::writeRichText(writer, plain, row->selection());
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+
+    data->setData(RichEditMimeType, xml);
+    data->setData(DesktopMimeType, plain.toUtf8());
+    data->setText(plain);
+    return data;
+}
+
+void ChatMessageTextItem::startDrag(QWidget *source)
+{
+    if (!source)
+        return;
+    auto *drag = new QDrag(source);
+    drag->setMimeData(createMimeDataFromSelection());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+// ---- Pointer ----
+
+bool ChatMessageTextItem::mousePressEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index)
+{
+    const QMouseEvent *mouse = asMouseEvent(event);
+    if (!mouse || !model)
+        return false;
+    const QPoint pos = mouse->pos();
+    model->setData(index, QVariant(), ChatItemModelRole::ClearSelectingStateRole);
+    if (!m_cursor.hasSelection() || !shapeRect(option, index).contains(pos))
+        model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
+
+    if (mouse->button() == Qt::LeftButton && avatarRect(option).contains(pos)) {
+        setIsAvatarPressed(true);
+        return true;
+    }
+    setIsAvatarPressed(false);
+    if (mouse->button() != Qt::LeftButton)
+        return true;
+
+    model->setData(index, QVariant(), ChatItemModelRole::PressIndexRole);
+    m_pressPos = pos;
+    // A press inside the selection keeps it: a drag may follow.
+    if (contentRect(option, index).contains(pos) && withinSelection(documentPosition(pos, Qt::FuzzyHit, option, index)))
+        return false;
+    model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
+    return true;
+}
+
+bool ChatMessageTextItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index)
+{
+    const QMouseEvent *mouse = asMouseEvent(event);
+    if (!mouse || !model)
+        return false;
+    const QPoint pos = mouse->pos();
+
+    if (mouse->buttons() & Qt::LeftButton) {
+        if (!isMember())
+            return false;
+        int anchor = documentPosition(m_pressPos, Qt::FuzzyHit, option, index);
+        if (!m_selecting && m_cursor.hasSelection() && withinSelection(anchor)
+            && documentPosition(m_pressPos, Qt::ExactHit, option, index) >= 0) {
+            startDrag(const_cast<QWidget *>(option.widget));
+            return true;
+        }
+        if (m_cursor.hasSelection() && !m_selecting)
+            return true;
+        // A selection that began in another row runs from this row's start (dragged down) or
+        // its end (dragged up).
+        const QModelIndex pressed = model->data(index, ChatItemModelRole::PressedIndexRole).toModelIndex();
+        if (pressed != index)
+            anchor = index.row() >= pressed.row() ? 0 : m_document->characterCount() - 1;
+        m_selecting = true;
+        m_cursor.setPosition(qMax(0, anchor));
+        m_cursor.setPosition(qMax(0, documentPosition(pos, Qt::FuzzyHit, option, index)), QTextCursor::KeepAnchor);
+        return true;
+    }
+
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    QString url;
+    if (!isFlat() && avatarRect(option).contains(pos)) {
+        shape = Qt::PointingHandCursor;
+    } else if (contentRect(option, index).contains(pos)) {
+        const bool onLink = hoverLink(documentPosition(pos, Qt::ExactHit, option, index), url);
+        shape = onLink ? Qt::PointingHandCursor : Qt::IBeamCursor;
+    } else if ((hasQuote() && quoteRect(option, index).contains(pos))
+               || (showsStrip() && complaintsRect(option, index).contains(pos))
+               || (m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::SendFailed
+                   && resendIconRect(option, index).contains(pos))) {
+        shape = Qt::PointingHandCursor;
+    }
+    updateCursor(option.widget, shape);
+    return true;
+}
+
+bool ChatMessageTextItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    // The release that ends a double click leaves its selection alone.
+    if (m_clickTimer->isActive())
+        return false;
+    const QMouseEvent *mouse = asMouseEvent(event);
+    if (!mouse || !model)
+        return ChatMessageItem::mouseReleaseEvent(event, model, option, index);
+    const QPoint pos = mouse->pos();
+
+    if (mouse->button() == Qt::RightButton) {
+        if (!isMember())
+            return false;
+        // The context menu that follows finds the whole message selected.
+        if (!m_cursor.hasSelection() && shapeRect(option, index).contains(pos)) {
+            selectAll();
+            update();
+        }
+    }
+    if (m_selecting && !m_cursor.hasSelection()) {
+        m_selecting = false;
+        qInfo() << "ClearSelectingStateRole id : " << (m_chatMessage ? m_chatMessage->msgID() : 0)
+                << " index : " << index.row();
+    }
+    const bool endedSelection = m_selecting && m_cursor.hasSelection();
+
+    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
+        return true;
+    if (endedSelection || mouse->button() != Qt::LeftButton)
+        return true;
+
+    // Opening a link may run the event loop, in which the row can go away.
+    QPointer<ChatMessageTextItem> self(this);
+    QString url;
+    if (contentRect(option, index).contains(pos)
+        && hoverLink(documentPosition(pos, Qt::ExactHit, option, index), url)) {
+        decodeUrl(url);
+        if (isShortUrl(url))
+            expandShortUrl(url);
+        else
+            openUrl(url);
+    } else if (hasQuote() && quoteRect(option, index).contains(pos)) {
+        model->setData(index, QVariant(), ChatItemModelRole::ViewQuoteMessageRole);
+    } else if (showsStrip() && complaintsRect(option, index).contains(pos)) {
+        model->setData(index, QVariant(), ChatItemModelRole::FraudComplaintsRole);
+    }
+    if (self)
+        model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
+    return true;
+}
+
+bool ChatMessageTextItem::mouseDoubleClickEvent(QEvent *event, QAbstractItemModel *model,
+                                                const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    Q_UNUSED(model)
+    const QMouseEvent *mouse = asMouseEvent(event);
+    if (!mouse || mouse->button() != Qt::LeftButton || !contentRect(option, index).contains(mouse->pos()))
+        return false;
+    if (!isMember())
+        return false;
+    m_clickTimer->start();
+    selectAll();
+    return true;
+}
+
+// ---- Links ----
+
+void ChatMessageTextItem::findLink()
+{
+    searchLink(m_document->rootFrame());
+}
+
+void ChatMessageTextItem::searchLink(QTextFrame *frame)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            searchLink(child);
+            continue;
+        }
+        QTextBlock block = it.currentBlock();
+        if (block.isValid())
+            searchLink(block);
+    }
+}
+
+void ChatMessageTextItem::searchLink(QTextBlock &block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isAnchor())
+            m_links << LinkInfo{fragment.position(), fragment.position() + fragment.length(), format.anchorHref()};
+    }
+}
+
+bool ChatMessageTextItem::hoverLink(int position, QString &url) const
+{
+    for (const LinkInfo &link : m_links) {
+        if (link.start <= position && position < link.end) {
+            url = link.url;
+            return true;
+        }
+    }
     return false;
 }
 
-void ChatMessageTextItem::clearSelectingState() {}
+bool ChatMessageTextItem::isContainLink() const
+{
+    return !m_links.isEmpty();
+}
+
+QString ChatMessageTextItem::getFirstLink() const
+{
+    return m_links.isEmpty() ? QString() : m_links.first().url;
+}
+
+QString ChatMessageTextItem::getTextString() const
+{
+    return m_document->toPlainText();
+}
+
+void ChatMessageTextItem::expandShortUrl(const QString &url)
+{
+    const QString address = CoreEngine::instance()->apiBaseUrl() + ShortUrlPath;
+    const auto task = KivNetworkUtil::instance()->getPostByUrlEncodeTask(address, {{QStringLiteral("sUrl"), url}});
+    task->run().then(this, [this](KivNetworkTask::ResultPtr result) {
+        if (!result || !result->isSuccess())
+            return;
+        const QJsonObject data =
+            QJsonDocument::fromJson(result->getBytesData()).object().value(QStringLiteral("data")).toObject();
+        const QJsonValue longUrl = data.value(QStringLiteral("lUrl"));
+        if (!longUrl.isString())
+            return;
+        QString expanded = longUrl.toString();
+        if (!isOpenableExpansion(expanded)) {
+            qWarning() << "short link expanded to an address that is not opened:" << QUrl(expanded).scheme();
+            return;
+        }
+        openUrl(expanded);
+    });
+}
+
+void ChatMessageTextItem::openUrl(QString &url)
+{
+    const QUrl address = QUrl::fromUserInput(url);
+    const QString sn = KivUtils::getSnFromUrl(address);
+    const QString courseId = KivUtils::getCourseIDFromUrl(address);
+    const QString from = KivUtils::getFromFromUrl(address);
+    const QString userKey = KivUtils::getUserSecretKeyFromText(url);
+    const QString ltKey = KivUtils::getltKeyFromText(url);
+    bool isNumber = false;
+    quint64 lectureId = KivUtils::getlidFromText(url).toULongLong(&isNumber);
+    if (!isNumber)
+        lectureId = 0;
+    auto *bus = ImSignalObject::instance();
+
+    if (from == QLatin1String("lms")) {
+        if (!m_chatMessage)
+            return;
+        if (const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_chatMessage->clusterID(), false))
+            emit bus->signalSharedLinkClicked(url, info->schoolId, info->id.id());
+        return;
+    }
+
+    qInfo() << "ChatMessageTextItem::openUrl, sn:" << sn << "cid:" << courseId;
+    if (!sn.isEmpty()) {
+        qInfo() << "clipboard has class sn:" << sn;
+        emit bus->menuSearchOpenClass(sn, false);
+    } else if (!courseId.isEmpty()) {
+        qInfo() << "clipboard has cid:" << courseId;
+        emit bus->menuSearchOpenCourse(courseId);
+    } else if (!userKey.isEmpty()) {
+        qInfo() << "clipboard has userSecretKey:";
+        emit bus->menuAddContacts(QString(), QString());
+        QCoreApplication::processEvents();
+        emit bus->menuSearchUserBySecretKey(userKey);
+    } else if (!ltKey.isEmpty()) {
+        qInfo() << "clipboard has ltKey:";
+        requestCollection(ltKey, lectureId);
+    } else if (isServiceSharedPage(url)) {
+        QDesktopServices::openUrl(address);
+    } else {
+        QString loggable;
+        const QString page = signedLinkPage(url, &loggable);
+        qInfo().noquote() << "ChatMessageTextItem::openUrl, openUrl url: " + loggable;
+        QDesktopServices::openUrl(QUrl(page));
+    }
+}
+
+void ChatMessageTextItem::requestCollection(const QString &key, quint64 lectureId)
+{
+    if (m_requesting)
+        return;
+    m_requesting = true;
+    const quint64 msgId = m_chatMessage ? m_chatMessage->msgID() : 0;
+    const auto done = [this, lectureId, msgId](HandlerParam reply) {
+        m_requesting = false;
+        if (!reply || reply->networkError() != 0) {
+            qWarning().noquote() << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3")
+                                        .arg(reply ? reply->networkError() : -1)
+                                        .arg(-1)
+                                        .arg(reply ? reply->errorString() : QString());
+            return;
+        }
+        const QJsonObject body = QJsonDocument::fromJson(reply->responseData()).object();
+        const QJsonObject info = body.value(QStringLiteral("error_info")).toObject();
+        const int errorNo = info.value(QStringLiteral("errno")).toInt();
+        const QString error = info.value(QStringLiteral("error")).toString();
+        const quint64 collectionId = errorNo == 1
+            ? unsignedValue(body.value(QStringLiteral("data")).toObject().value(QStringLiteral("collectionId")))
+            : 0;
+        const QString page = KivUtils::urlSplicing(CoreEngine::instance()->webBaseUrl(),
+                                                   MicrolecturePage.arg(collectionId).arg(lectureId));
+        if (errorNo != 1)
+            qWarning().noquote()
+                << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3").arg(0).arg(errorNo).arg(error);
+        emit ImSignalObject::instance()->openMicrolectureSubWidget(0, page, MicrolectureWindow, msgId, nullptr);
+    };
+    KivHttpManager::requestMicroLectureDetail(key, 1, 0, 0, 0, true, done,
+                                              QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}

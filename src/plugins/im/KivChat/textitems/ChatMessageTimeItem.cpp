@@ -1,6 +1,6 @@
 #include "ChatMessageTimeItem.h"
 
-#include <QDateTime>
+#include "chatlist/ChatListViewItem.h"
 
 using namespace KivEngine;
 
@@ -8,7 +8,7 @@ ChatMessageTimeItem::ChatMessageTimeItem(int time, QAbstractListModel *model)
     : ChatMessageItem(model)
     , m_time(time)
 {
-    m_text = QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy/MM/dd hh:mm"));
+    m_text = ChatListViewItem::formatTime(time, true);
 }
 
 ChatMessageItem::ItemType ChatMessageTimeItem::type() const

@@ -1,0 +1,284 @@
+// The message list of one conversation against the 16.7 ms of a frame at 60 Hz: opening a
+// conversation (the newest page built into rows and laid out at a width of 600 in a list view
+// with the row delegate), and a burst of new messages into the open conversation, each merge
+// timed on its own. The burst runs into the newest page and into lists already holding 5,000
+// and 50,000 rows, since every new message walks the rows; and three ways: the model without a
+// view, the list view asking each row for its size, and a list view that keeps the sizes it was
+// given (what the view costs once rows keep their measured size).
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/messagelist/ChatMessageItem.h>
+#include <KivChat/messagelist/ChatMsgViewItem.h>
+#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommonEngine/StandIn.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QListView>
+#include <QLoggingCategory>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KivEngine;
+
+namespace {
+
+const ClusterID Class(901, ClusterType::Group);
+constexpr quint64 Me = 1000;
+constexpr quint64 Peer = 2001;
+constexpr quint64 FirstID = 10001;
+constexpr int Width = 600;
+constexpr int BurstSize = 1000;
+constexpr int BigListBurst = 50; // messages timed into a list of 5,000 or 50,000 rows
+constexpr double FrameMs = 1000.0 / 60.0;
+const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
+
+ChatMsg textOf(quint64 msgID)
+{
+    ChatMsg msg;
+    msg.setClusterID(Class);
+    msg.setMsgID(msgID);
+    msg.setTalkerUID(Peer);
+    msg.setTime(BaseTime + uint(msgID - FirstID) * 45);
+    msg.setType(ChatMsgType::Text);
+    msg.setContent(QStringLiteral("message number %1 of the class").arg(msgID));
+    return msg;
+}
+
+// The class with the user and a peer, and a store of count messages.
+void fillStore(int count)
+{
+    StandIn::resetAll();
+    CoreEngine::instance()->setMe(Me, QStringLiteral("Me"));
+    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
+    ClusterInfo info;
+    info.id = Class;
+    info.name = QStringLiteral("Class 7B");
+    info.userConfig = std::make_shared<ClusterUserConfig>();
+    for (quint64 uid : {Me, Peer}) {
+        auto member = std::make_shared<ClusterMemberInfo>();
+        member->id = uid;
+        info.members[uid] = member;
+    }
+    ContactsEngine::instance()->addCluster(info);
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Class));
+    chat->setCurrentChat(Class, ClusterID());
+    for (int i = 0; i < count; ++i)
+        chat->addMessage(textOf(FirstID + quint64(i)));
+}
+
+enum class ViewMode : int {
+    None,      // the model alone
+    AskRows,   // the row delegate: each layout asks every row for its size
+    KeptSizes, // the row delegate, with the sizes it was given kept per row and width
+};
+
+const char *modeName(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::None:
+        return "no view";
+    case ViewMode::AskRows:
+        return "list view";
+    case ViewMode::KeptSizes:
+        return "list view, sizes kept";
+    }
+    return "";
+}
+
+// The row delegate with a memory of the sizes its rows gave; no row changes during a burst.
+class KeptSizesDelegate : public ChatMsgViewItem
+{
+public:
+    using ChatMsgViewItem::ChatMsgViewItem;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto key =
+            qMakePair(index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>(), option.rect.width());
+        auto it = m_sizes.find(key);
+        if (it == m_sizes.end())
+            it = m_sizes.insert(key, ChatMsgViewItem::sizeHint(option, index));
+        return it.value();
+    }
+
+private:
+    mutable QHash<QPair<ChatMessageItem *, int>, QSize> m_sizes;
+};
+
+// A conversation page: the list view, 600 wide, with the row delegate over the model.
+struct Page
+{
+    explicit Page(ViewMode mode = ViewMode::AskRows)
+    {
+        view.setFrameShape(QFrame::NoFrame);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        if (mode == ViewMode::KeptSizes)
+            view.setItemDelegate(new KeptSizesDelegate(&view));
+        else
+            view.setItemDelegate(new ChatMsgViewItem(&view));
+        view.resize(Width, 720);
+        model = new ChatMsgViewModel(&view, mode == ViewMode::None ? nullptr : &view);
+        view.setModel(model);
+        view.show();
+    }
+    // Opened and laid out.
+    void open()
+    {
+        model->chatWith(Class, true, false);
+        benchmark::DoNotOptimize(view.visualRect(model->index(model->rowCount() - 1)));
+    }
+    int viewportWidth() const { return view.viewport()->width(); }
+
+    QListView view;
+    ChatMsgViewModel *model = nullptr;
+};
+
+struct Merges
+{
+    double meanMs = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+    int rows = 0;
+    int count = 0;
+};
+std::map<std::pair<int, int>, Merges> g_bursts; // by rows before the burst and view mode
+std::map<int, double> g_openMs;                 // by store size
+std::map<int, int> g_openRows;                  // by store size
+std::vector<std::string> g_errors;
+
+void BM_OpenConversation(benchmark::State &state)
+{
+    const int stored = int(state.range(0));
+    fillStore(stored);
+    Page page;
+    if (page.viewportWidth() != Width)
+        state.SkipWithError("the rows are not 600 wide");
+    double totalMs = 0;
+    int opens = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        page.open();
+        totalMs += timer.nsecsElapsed() / 1e6;
+        ++opens;
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    g_openMs[stored] = totalMs / std::max(1, opens);
+    g_openRows[stored] = page.model->rowCount();
+    state.counters["rows"] = page.model->rowCount();
+}
+
+// Arguments: rows before the burst (0: the newest page just opened) and the view mode.
+void BM_ReceiveBurst(benchmark::State &state)
+{
+    const int rowsBefore = int(state.range(0));
+    const auto mode = ViewMode(state.range(1));
+    const int burst = rowsBefore > 0 ? BigListBurst : BurstSize;
+    const int stored = std::max(5000, rowsBefore + 30);
+    std::vector<double> times;
+    int rowsAfterOpen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillStore(stored);
+        Page page(mode);
+        page.open();
+        if (rowsBefore > 0) {
+            // The older rows as the history loader merges them: one page above the newest.
+            ChatMsgs older;
+            ChatEngine::instance()->queryChatMsgs(Class, older, FirstID + quint64(stored - 30 - rowsBefore),
+                                                  FirstID + quint64(stored - 31));
+            page.model->onAppendTop(older, false);
+        }
+        rowsAfterOpen = page.model->rowCount();
+        benchmark::DoNotOptimize(page.view.visualRect(page.model->index(rowsAfterOpen - 1)));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        auto *chat = ChatEngine::instance();
+        for (int i = 0; i < burst; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            chat->receiveMessage(textOf(FirstID + quint64(stored + i)));
+            times.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        state.PauseTiming();
+        if (page.model->rowCount() < rowsAfterOpen + burst)
+            g_errors.push_back("a received message got no row");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    Merges merges;
+    for (double t : times)
+        merges.meanMs += t;
+    merges.meanMs /= std::max<size_t>(1, times.size());
+    merges.p99Ms = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    merges.maxMs = sorted.empty() ? 0 : sorted.back();
+    merges.rows = rowsAfterOpen;
+    merges.count = burst;
+    g_bursts[{rowsBefore, int(mode)}] = merges;
+    state.counters["mean_ms"] = merges.meanMs;
+    state.counters["max_ms"] = merges.maxMs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
+        ->Arg(5000)
+        ->Arg(50000)
+        ->Iterations(50)
+        ->Unit(benchmark::kMillisecond);
+    for (int rows : {0, 5000, 50000}) {
+        for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes}) {
+            benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
+                ->Args({rows, int(mode)})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter frame: %.1f ms.\n", FrameMs, FrameMs / 4);
+    for (const auto &open : g_openMs) {
+        std::printf("  open, store of %d: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
+                    open.first, open.second, g_openRows[open.first], Width, 100.0 * open.second / FrameMs);
+    }
+    for (const auto &burst : g_bursts) {
+        const Merges &m = burst.second;
+        std::printf("  %d messages into %d rows, %s: mean %.3f ms, p99 %.3f ms, slowest %.3f ms per message (%s a "
+                    "quarter frame)\n",
+                    m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
+                    m.maxMs < FrameMs / 4 ? "under" : "OVER");
+    }
+    for (const std::string &error : g_errors)
+        std::printf("  ERROR %s\n", error.c_str());
+    return g_errors.empty() ? 0 : 1;
+}

@@ -1,0 +1,1429 @@
+#include "ChatListViewItem.h"
+
+#include "chatlist/ChatListModel.h"
+#include "chatlist/TaskBandTexts.h"
+#include "common/EmojiText.h"
+#include "common/MemberNames.h"
+#include "common/OncePerPeriod.h"
+#include "common/RowStyle.h"
+#include "textitems/ChatMessageEventItem.h"
+#include "textitems/ChatMessageMuteItem.h"
+#include "textitems/ChatMessageSensitiveItem.h"
+#include "textitems/ChatMessageShieldingItem.h"
+#include "textitems/ChatMessageUnsupportedItem.h"
+
+#include <KivChatEngine/ExamManager.h>
+#include <KivChatEngine/HomeworkManager.h>
+#include <KivChatEngine/SurveyManager.h>
+#include <KivChatEngine/TaskSyncManager.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivContactsEngine/SchoolSettingManager.h>
+#include <KivCoreEngine/AvatarManager.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivCoreEngine/UserDeviceManager.h>
+#include <KivCourseEngine/CourseEngine.h>
+#include <KivCourseEngine/CourseUtilities.h>
+#include <KivUtils/ImageOp.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivTrack.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/AbstractItemViewTooltiper.h>
+#include <KivWidgets/ChatTextEdit.h>
+#include <KivWidgets/EmoteManager.h>
+#include <KivWidgets/KivModal.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDrag>
+#include <QFuture>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QCache>
+#include <QPixmapCache>
+#include <QStaticText>
+#include <QStringBuilder>
+#include <QSet>
+#include <QtMath>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+using namespace KivEngine;
+using namespace KivChat;
+using KivChat::RowStyle::hex;
+
+namespace {
+
+constexpr int BandHeight = 64; // contact, lesson and task bands
+constexpr int ButtonWidth = 76;
+constexpr int DragDelayMs = 100;         // the press is held this long before a move drags the row
+constexpr int DragDistance = 5;          // more than this, in Manhattan length, drags the row
+constexpr int DetachDistance = 64;       // a drag this long opens the conversation in a window
+constexpr int LessonListedAhead = 86400; // a lesson this close shows its countdown
+constexpr int LogPeriodSecs = 300;
+
+// Properties of the editor's text objects (shared with the host editor).
+constexpr int ObjectKindProperty = QTextFormat::UserProperty + 1;
+constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
+constexpr int MentionTextProperty = QTextFormat::UserProperty + 5;
+constexpr int DraftEmojiProperty = QTextFormat::UserProperty + 8;
+constexpr int PictureObject = 1;
+constexpr int FileObject = 3;
+constexpr int MentionObject = 6;
+
+constexpr QColor RowHover = hex(0xF4F6F8);
+constexpr QColor RowReadOnly(255, 255, 255, 230);
+constexpr QColor RowOutline = hex(0xE8E8E8);
+constexpr QColor NameText = hex(0x000000);
+constexpr QColor DarkText = hex(0x232323);
+constexpr QColor LineText = hex(0x666666);
+constexpr QColor GreyText = hex(0x999999);
+constexpr QColor MentionText = hex(0xFF6741);
+constexpr QColor BadgeRed = hex(0xED4747);
+constexpr QColor OfficialText = hex(0x82848B);
+constexpr QColor OfficialOutline = hex(0xDADBE1);
+constexpr QColor Green = hex(0x009265);
+constexpr QColor GreenHover = hex(0x0C8962);
+constexpr QColor GreenPressed = hex(0x00835A);
+constexpr QColor GreenEntering = hex(0x98CBBB);
+
+const QString BandPicture = QStringLiteral(":/chat/images/chat/item_bg.png");
+const QString BandPictureHover = QStringLiteral(":/chat/images/chat/item_bg_hover.png");
+const QString BandPictureSelected = QStringLiteral(":/chat/images/chat/item_bg_selected.png");
+
+// Whether the summary of a message kind starts with its sender (event, mute, assistant, pin and
+// questionnaire lines, and kinds with no summary of their own, do not).
+bool takesSenderPrefix(int type)
+{
+    switch (type) {
+    case -1:
+    case int(ChatMsgType::Event):
+    case int(ChatMsgType::Mute):
+    case int(ChatMsgType::Assistant):
+    case 100:
+    case 101:
+    case 102:
+    case 104:
+    case 106:
+    case int(ChatMsgType::MessageTop):
+    case int(ChatMsgType::Survey):
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Line separators become line feeds and no-break spaces blanks; then every line break goes.
+void toSingleLineText(QString &text)
+{
+    text.replace(QChar(0x2028), QLatin1Char('\n'));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+}
+
+QRect contentRectOf(const QRect &optionRect, int row)
+{
+    return optionRect.adjusted(10, row == 0 ? 4 : 3, -10, -3);
+}
+
+SnapshotLessons lessonsOf(const QModelIndex &index)
+{
+    return index.data(ChatListRole::LessonsRole).value<SnapshotLessons>();
+}
+
+ClusterID clusterIdOf(const QModelIndex &index)
+{
+    return index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
+}
+
+bool isFakeRow(const QModelIndex &index)
+{
+    return index.data(ChatListRole::FakeSessionTypeRole).toInt() != int(FakeSessionType::None);
+}
+
+bool isSingleLessonRow(const ClusterID &id, const SnapshotLessons &lessons)
+{
+    return !lessons.isEmpty() && id.type() == ClusterType::SingleLessonCourse;
+}
+
+// The lesson bands of a course row: under the contact band, 64 px per lesson.
+QRect lessonAreaOf(const QRect &content, int lessonRows)
+{
+    QRect area = content;
+    area.setTop(content.top() + BandHeight);
+    area.setBottom(area.top() + BandHeight * lessonRows);
+    return area;
+}
+
+QRect lessonBandOf(const QRect &area, int lesson, int lessonRows)
+{
+    return area.adjusted(10, BandHeight * lesson, -10, -8 - BandHeight * (lessonRows - lesson - 1));
+}
+
+// The enter button: the right-most 76 px of its base, over the base's full height.
+QRect buttonOf(const QRect &base)
+{
+    return base.adjusted(base.width() - ButtonWidth, 0, 0, 0);
+}
+
+QRect taskBandOf(const QRect &content, int lessonRows, int taskHeight)
+{
+    QRect band = content;
+    band.setTop(content.top() + BandHeight * lessonRows + BandHeight);
+    band.setBottom(band.top() + taskHeight);
+    return band;
+}
+
+// The base font at a pixel size. The fonts are kept, so that their font engine is looked up once
+// and not at every paint of every row. GUI thread only.
+QFont pixelFont(const QFont &base, int pixelSize)
+{
+    static auto *fonts = new QSet<QFont>;
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    const auto known = fonts->constFind(font);
+    if (known != fonts->constEnd())
+        return *known;
+    if (fonts->size() >= 256) // the application's font changed many times
+        fonts->clear();
+    fonts->insert(font);
+    return font;
+}
+
+qreal pixelRatioOf(const QPainter *painter)
+{
+    return painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
+// Pictures that every row draws again, made once per size and pixel ratio: painting a list
+// repeats the same few marks, avatars and row backgrounds, and the view repaints often.
+QPixmap cachedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<QPixmap()> &make)
+{
+    const QString fullKey = QStringLiteral("%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
+    QPixmap picture;
+    if (QPixmapCache::find(fullKey, &picture))
+        return picture;
+    picture = make();
+    QPixmapCache::insert(fullKey, picture);
+    return picture;
+}
+
+// A cached picture drawn by draw in its own logical coordinates.
+QPixmap paintedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<void(QPainter *)> &draw)
+{
+    return cachedPicture(key, size, dpr, [&]() {
+        QPixmap picture(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        draw(&painter);
+        return picture;
+    });
+}
+
+// Shaping a text is the dearest part of painting a row, and most texts of the list (names,
+// times, labels, counts) come back unchanged at every paint: their measurements, shortened
+// forms and laid-out lines are kept by font and text. GUI thread only.
+class TextShapes
+{
+public:
+    static int advance(const QFont &font, const QString &text)
+    {
+        return cached(instance().m_advances, keyOf(font, text),
+                      [&]() { return QFontMetrics(font).horizontalAdvance(text); });
+    }
+
+    // The host's shortened text (KivUtilsHelper::limitString), elided at the right.
+    static QString limited(const QFont &font, const QString &text, int width)
+    {
+        return cached(instance().m_limited, keyOf(font, text, width),
+                      [&]() { return KivUtilsHelper::limitString(QFontMetrics(font), text, width, Qt::ElideRight); });
+    }
+
+    static QString elided(const QFont &font, const QString &text, int width)
+    {
+        return cached(instance().m_elided, keyOf(font, text, width),
+                      [&]() { return QFontMetrics(font).elidedText(text, Qt::ElideRight, width); });
+    }
+
+    // As QPainter::drawText(rect, flags, text) for one line, in the painter's font and pen.
+    static void draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        const QFont font = painter->font();
+        TextShapes &shapes = instance();
+        const QString key = keyOf(font, text);
+        Line *line = shapes.m_lines.object(key);
+        if (!line) {
+            line = new Line;
+            line->text.setText(text);
+            line->text.setTextFormat(Qt::PlainText);
+            line->text.prepare(QTransform(), font);
+            // Placed by its advance and the font's height, as QPainter::drawText places a line.
+            const QFontMetricsF metrics(font);
+            line->size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
+            shapes.m_lines.insert(key, line);
+        }
+        qreal x = rect.x();
+        if (flags & Qt::AlignRight)
+            x += rect.width() - line->size.width();
+        else if (flags & Qt::AlignHCenter)
+            x += (rect.width() - line->size.width()) / 2;
+        qreal y = rect.y();
+        if (flags & Qt::AlignBottom)
+            y += rect.height() - line->size.height();
+        else if (flags & Qt::AlignVCenter)
+            y += (rect.height() - line->size.height()) / 2;
+        painter->drawStaticText(QPointF(x, y), line->text);
+    }
+
+private:
+    static constexpr int Capacity = 4000;
+
+    static TextShapes &instance()
+    {
+        static auto *shapes = new TextShapes;
+        return *shapes;
+    }
+
+    // The font's part of a key, made once per font (QFont::key is dear to build).
+    static QString keyOf(const QFont &font, const QString &text, int width = -1)
+    {
+        QHash<QFont, QString> &fontKeys = instance().m_fontKeys;
+        auto it = fontKeys.constFind(font);
+        if (it == fontKeys.constEnd()) {
+            if (fontKeys.size() >= Capacity)
+                fontKeys.clear();
+            it = fontKeys.insert(font, font.key());
+        }
+        return *it % QLatin1Char('\x1f') % QString::number(width) % QLatin1Char('\x1f') % text;
+    }
+
+    template<typename T, typename Make>
+    static T cached(QHash<QString, T> &cache, const QString &key, const Make &make)
+    {
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+        if (cache.size() >= Capacity)
+            cache.clear();
+        return *cache.insert(key, make());
+    }
+
+    QHash<QFont, QString> m_fontKeys;
+    QHash<QString, int> m_advances;
+    QHash<QString, QString> m_limited;
+    QHash<QString, QString> m_elided;
+    struct Line
+    {
+        QStaticText text;
+        QSizeF size;
+    };
+    QCache<QString, Line> m_lines{Capacity};
+};
+
+// One renderer per picture file.
+QSvgRenderer *svgRenderer(const QString &path)
+{
+    static auto *renderers = new QHash<QString, QSvgRenderer *>;
+    auto it = renderers->find(path);
+    if (it == renderers->end())
+        it = renderers->insert(path, new QSvgRenderer(path));
+    return it.value();
+}
+
+void renderSvg(QPainter *painter, const QString &path, const QRect &rect)
+{
+    const QPixmap picture = paintedPicture(
+        QStringLiteral("kivchat/svg/") + path, rect.size(), pixelRatioOf(painter),
+        [&path, &rect](QPainter *on) { svgRenderer(path)->render(on, QRectF(QPointF(0, 0), QSizeF(rect.size()))); });
+    painter->drawPixmap(rect.topLeft(), picture);
+}
+
+enum class AvatarShape {
+    Circle,
+    RoundedSquare
+};
+
+// A picture made round (ImageOp::magicAvatarSvg) or a rounded square
+// (ImageOp::roundedRectCoursePixmap) at a size; made again only for a new picture.
+QPixmap shapedPicture(const QPixmap &source, AvatarShape shape, const QSize &size, qreal dpr)
+{
+    return cachedPicture(QStringLiteral("kivchat/avatar/%1/%2").arg(source.cacheKey()).arg(int(shape)), size, dpr,
+                         [&]() {
+                             return shape == AvatarShape::Circle ? ImageOp::magicAvatarSvg(source, size, dpr)
+                                                                 : ImageOp::roundedRectCoursePixmap(source, size, dpr);
+                         });
+}
+
+// Lesson details only when the engine has them: painting never waits.
+LessonInfoPtr readyDetails(const SnapshotLessonPtr &lesson)
+{
+    const QFuture<LessonInfoPtr> details = CourseEngine::instance()->singleLessons(lesson);
+    return details.isResultReadyAt(0) ? details.resultAt(0) : LessonInfoPtr();
+}
+
+} // namespace
+
+// The values in which the lesson bands of a course row and a single-lesson row differ.
+struct ChatListViewItem::LessonLook
+{
+    bool courseRow;
+    int textOffset;
+    int nameInset; // from the text area's top and bottom
+    int nameSize;
+    QColor nameColour;
+    int labelLift;
+    int enterTickOffset;
+    int timeLift;
+    int tickOffset;
+};
+
+namespace {
+
+constexpr int CourseLessonTextOffset = 49;
+constexpr int SingleLessonTextOffset = 50;
+
+} // namespace
+
+ChatListViewItem::ChatListViewItem(AbstractItemViewTooltiper *tooltiper, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_cursor(&m_document)
+    , m_tooltiper(tooltiper)
+{
+    m_document.setDocumentMargin(0);
+    // Refilled for every row: nothing to undo.
+    m_document.setUndoRedoEnabled(false);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    m_document.setDefaultTextOption(option);
+    QFont font;
+    font.setPixelSize(12);
+    m_document.setDefaultFont(font);
+    ChatTextEdit::setupSvgTextObject(&m_document);
+}
+
+// ---- Size and paint ----
+
+QSize ChatListViewItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.data(ChatListRole::DetachedRole).toBool())
+        return QSize(0, 0);
+    int height = index.row() == 0 ? 7 : 6;
+    height += BandHeight;
+    if (isFakeRow(index))
+        return QSize(option.rect.width(), height);
+    const ClusterID id = clusterIdOf(index);
+    if (id.type() == ClusterType::Course)
+        height += BandHeight * lessonsOf(index).size() + taskRowHeight(id);
+    return QSize(option.rect.width(), height);
+}
+
+void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.data(ChatListRole::DetachedRole).toBool())
+        return;
+    if (m_tooltiper)
+        m_tooltiper->resetTooltip(index);
+    const QRect content = contentRectOf(option.rect, index.row());
+    const ClusterID id = clusterIdOf(index);
+    const int fakeType = index.data(ChatListRole::FakeSessionTypeRole).toInt();
+    if (fakeType != int(FakeSessionType::None)) {
+        drawBackground(painter, option, index, content, id, 0, 0);
+        if (fakeType == int(FakeSessionType::AddFriendsTip))
+            drawAddFriendItem(painter, option, index, content);
+        return;
+    }
+    const SnapshotLessons lessons = lessonsOf(index);
+    const int taskHeight = taskRowHeight(id);
+    if (isSingleLessonRow(id, lessons)) {
+        drawBackground(painter, option, index, content, id, 0, taskHeight);
+        drawSingleLessonItem(painter, option, index, content, id, lessons);
+        return;
+    }
+    const int lessonRows = lessons.size();
+    drawBackground(painter, option, index, content, id, lessonRows, taskHeight);
+    drawContactItem(painter, option, index, content.adjusted(0, 0, 0, -(BandHeight * lessonRows + taskHeight)), id);
+    drawClassItem(painter, option, index, lessonAreaOf(content, lessonRows), id, lessons);
+    drawTaskItem(painter, option, index, taskBandOf(content, lessonRows, taskHeight), id);
+}
+
+void ChatListViewItem::drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                      const QRect &rect, const ClusterID &id, int lessonRows, int taskHeight) const
+{
+    Q_UNUSED(index)
+    Q_UNUSED(id)
+    QColor fill = Qt::white;
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+        fill = RowHover;
+    else if (option.state & QStyle::State_ReadOnly)
+        fill = RowReadOnly;
+    // The outline reaches half a pixel beyond the rectangle on every side.
+    const QSize size = rect.size() + QSize(2, 2);
+    const QPixmap background = paintedPicture(QStringLiteral("kivchat/row/%1").arg(fill.rgba()), size,
+                                              pixelRatioOf(painter), [&rect, &fill](QPainter *on) {
+                                                  on->setRenderHint(QPainter::Antialiasing);
+                                                  QPainterPath path;
+                                                  path.addRoundedRect(QRectF(1, 1, rect.width(), rect.height()), 5, 5);
+                                                  on->fillPath(path, fill);
+                                                  on->strokePath(path, QPen(RowOutline));
+                                              });
+    const QPoint origin = rect.topLeft() - QPoint(1, 1);
+    constexpr int Edge = 7; // the outline and the rounded corners lie within this many pixels of the edge
+    if (fill.alpha() == 255 && size.width() > 2 * Edge && size.height() > 2 * Edge) {
+        // Only the edges need blending: the inside is the plain colour.
+        const qreal dpr = background.devicePixelRatio();
+        const auto copy = [&](const QRect &part) {
+            painter->drawPixmap(QRectF(part.translated(origin)), background,
+                                QRectF(part.x() * dpr, part.y() * dpr, part.width() * dpr, part.height() * dpr));
+        };
+        copy(QRect(0, 0, size.width(), Edge));
+        copy(QRect(0, size.height() - Edge, size.width(), Edge));
+        copy(QRect(0, Edge, Edge, size.height() - 2 * Edge));
+        copy(QRect(size.width() - Edge, Edge, Edge, size.height() - 2 * Edge));
+        painter->fillRect(QRect(origin + QPoint(Edge, Edge), size - QSize(2 * Edge, 2 * Edge)), fill);
+    } else {
+        painter->drawPixmap(origin, background);
+    }
+
+    const QString &picture = (option.state & QStyle::State_Selected) ? BandPictureSelected
+        : (option.state & QStyle::State_MouseOver)                   ? BandPictureHover
+                                                                     : BandPicture;
+    if (lessonRows <= 0 && taskHeight < 1)
+        return;
+    // The picture stretched to a band, kept at that size.
+    const auto drawBand = [painter, &picture](const QRect &target) {
+        const QPixmap band =
+            cachedPicture(QStringLiteral("kivchat/band/") + picture, target.size(), pixelRatioOf(painter), [&]() {
+                const qreal dpr = pixelRatioOf(painter);
+                QPixmap stretched =
+                    QPixmap(picture).scaled(QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
+                stretched.setDevicePixelRatio(dpr);
+                return stretched;
+            });
+        painter->drawPixmap(target.topLeft(), band);
+    };
+    for (int i = 0; i < lessonRows; ++i)
+        drawBand(rect.adjusted(6, BandHeight + BandHeight * i, -6, -(BandHeight * (lessonRows - i - 1) + taskHeight)));
+    if (taskHeight >= 1)
+        drawBand(rect.adjusted(6, BandHeight * lessonRows + BandHeight, -6, 0));
+}
+
+QString ChatListViewItem::formatTime(qint64 secs, bool withClock)
+{
+    if (secs == 0)
+        return QString();
+    const QDateTime now = CoreEngine::instance()->currentDateTime();
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
+    const qint64 days = time.daysTo(now);
+    const QString clock = QStringLiteral("hh:mm");
+    if (days == 0)
+        return KivUtils::toString(time, clock);
+    if (days == 1) {
+        const QString yesterday = QCoreApplication::translate("ChatListViewItem", "ID_yesterday");
+        return withClock ? QStringLiteral("%1 %2").arg(yesterday, KivUtils::toString(time, clock)) : yesterday;
+    }
+    if (days >= 7)
+        return KivUtils::formatTime(secs, withClock);
+    return KivUtils::toString(time, withClock ? QStringLiteral("dddd hh:mm") : QStringLiteral("dddd"));
+}
+
+// ---- Input ----
+
+int ChatListViewItem::lessonButtonAt(const QModelIndex &index, const QPoint &point, const QRect &optionRect)
+{
+    if (isFakeRow(index))
+        return -1;
+    const QRect content = contentRectOf(optionRect, index.row());
+    const SnapshotLessons lessons = lessonsOf(index);
+    if (isSingleLessonRow(clusterIdOf(index), lessons))
+        return buttonOf(content).contains(point) ? 0 : -1;
+    const int lessonRows = lessons.size();
+    const QRect area = lessonAreaOf(content, lessonRows);
+    for (int i = 0; i < lessonRows; ++i) {
+        if (buttonOf(lessonBandOf(area, i, lessonRows)).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+bool ChatListViewItem::isOnTaskItem(const QModelIndex &index, const QPoint &point, const QRect &optionRect)
+{
+    if (isFakeRow(index))
+        return false;
+    const int taskHeight = taskRowHeight(clusterIdOf(index));
+    if (taskHeight == 0)
+        return false;
+    const QRect content = contentRectOf(optionRect, index.row());
+    return taskBandOf(content, lessonsOf(index).size(), taskHeight).contains(point);
+}
+
+bool ChatListViewItem::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick
+        && type != QEvent::MouseMove)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool realRow = !isFakeRow(index);
+    const ClusterID id = clusterIdOf(index);
+
+    // Touch input, which the window system turns into mouse events, never drags a row out.
+    if (realRow && mouse->source() != Qt::MouseEventSynthesizedBySystem) {
+        const auto now = std::chrono::steady_clock::now();
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_pressTime = now;
+            m_pressPos = mouse->pos();
+            m_pressIndex = index;
+        } else if (type == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)
+                   && now - m_pressTime >= std::chrono::milliseconds(DragDelayMs)
+                   && (mouse->pos() - m_pressPos).manhattanLength() > DragDistance) {
+            startDrag(m_pressIndex, option.rect, option.widget);
+        }
+    }
+
+    if (realRow && id.type() != ClusterType::Private) {
+        m_hoverLesson = lessonButtonAt(index, mouse->pos(), option.rect);
+        m_hoverTask = isOnTaskItem(index, mouse->pos(), option.rect);
+        if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            m_pressed = false;
+            if (m_hoverLesson != -1) {
+                enterLesson(model, index);
+                return true;
+            }
+            if (m_hoverTask)
+                return true;
+        } else if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && m_hoverLesson != -1) {
+            m_pressed = true;
+            return true;
+        } else if (type == QEvent::MouseMove) {
+            if (m_hoverLesson == -1 && !m_hoverTask) {
+                const bool wasHovering = m_hoverIndex.isValid();
+                m_hoverIndex = QModelIndex();
+                return wasHovering;
+            }
+            m_pressed = mouse->buttons().testFlag(Qt::LeftButton);
+            m_hoverIndex = index;
+            return true;
+        }
+    } else {
+        m_hoverLesson = -1;
+        m_hoverIndex = QModelIndex();
+    }
+
+    // The view neither selects nor makes current a row pressed with the right button.
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
+        return true;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+void ChatListViewItem::enterLesson(QAbstractItemModel *model, const QModelIndex &index)
+{
+    auto *listModel = qobject_cast<ChatListModel *>(model);
+    if (!listModel)
+        return;
+    const SnapshotLessonPtr lesson = listModel->getLesson(index.row(), m_hoverLesson);
+    if (!lesson || !CourseEngine::instance()->canEnterClassroom(lesson->classId))
+        return;
+    // A second click while the classroom starts does nothing.
+    const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
+    if (entering.contains(lesson->classId))
+        return;
+    KivTrack::instance()->setEnterClassForwardPage(QStringLiteral("Nembrix首页"));
+    emit enterClassRoom(lesson->schoolId, lesson->classId, clusterIdOf(index).id());
+}
+
+void ChatListViewItem::startDrag(const QModelIndex &index, const QRect &rect, const QWidget *widget)
+{
+    if (!widget || !index.isValid())
+        return;
+    // Read before the drag: the list may change while it runs.
+    ClusterID id = clusterIdOf(index);
+    const QPoint start = QCursor::pos();
+    QPixmap picture = dragPixmap(index, widget);
+    qreal scale = 1.0;
+    if (!QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling)) {
+        scale = KivUtils::winMonitorScale(start);
+        picture = picture.scaled(QSize(qRound(picture.width() * scale), qRound(picture.height() * scale)),
+                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    const QPoint corner = widget->mapToGlobal(rect.topLeft());
+
+    auto *drag = new QDrag(const_cast<QWidget *>(widget));
+    drag->setMimeData(new QMimeData);
+    drag->setPixmap(picture);
+    const QPointF hotSpot = QPointF(start - corner) * scale;
+    drag->setHotSpot(QPoint(qRound(hotSpot.x()), qRound(hotSpot.y())));
+    // The pointer stays an arrow over places that take nothing.
+    drag->setDragCursor(QPixmap(QStringLiteral(":/chat/images/chat/cursor-arrow.png")), Qt::IgnoreAction);
+    KivModal::exec(drag, Qt::MoveAction, Qt::MoveAction);
+
+    const QPoint end = QCursor::pos();
+    if ((start - end).manhattanLength() < DetachDistance)
+        return;
+    if (id.type() == ClusterType::SingleLessonCourse)
+        id.setType(ClusterType::Course);
+    emit ImSignalObject::instance()->showSingleChat(id);
+}
+
+QPixmap ChatListViewItem::dragPixmap(const QModelIndex &index, const QWidget *widget) const
+{
+    const qreal dpr = widget->devicePixelRatioF();
+    QStyleOptionViewItem option;
+    option.initFrom(widget);
+    option.state = QStyle::State_ReadOnly;
+    QRect rect(0, 0, option.rect.width(), BandHeight);
+    QPixmap picture(QSize(qRound(rect.width() * dpr), qRound(rect.height() * dpr)));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    rect.adjust(10, 0, -10, 0);
+    const ClusterID id = clusterIdOf(index);
+    drawBackground(&painter, option, index, rect, id, 0, 0);
+    if (id.type() != ClusterType::SingleLessonCourse)
+        drawContactItem(&painter, option, index, rect, id);
+    else
+        drawSingleLessonItem(&painter, option, index, rect, id, lessonsOf(index));
+    painter.end();
+    return picture;
+}
+
+// ---- The contact band ----
+
+namespace {
+
+QPixmap avatarOf(const ClusterID &id, qreal dpr)
+{
+    auto *avatars = AvatarManager::instance();
+    const QSize size(36, 36);
+    switch (id.type()) {
+    case ClusterType::Private: {
+        const UserInfoPtr peer = ContactsEngine::instance()->targetUserInfo(id);
+        return shapedPicture(avatars->getUserAvatar(peer ? peer->uid : 0), AvatarShape::Circle, size, dpr);
+    }
+    case ClusterType::SchoolTeacher:
+        return shapedPicture(avatars->getUserAvatar(id.id()), AvatarShape::Circle, size, dpr);
+    case ClusterType::Questionnaire:
+        return shapedPicture(QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")),
+                             AvatarShape::Circle, size, dpr);
+    case ClusterType::Assistant:
+        return shapedPicture(avatars->getOfficialGroupAvatar(id), AvatarShape::Circle, size, dpr);
+    default:
+        return shapedPicture(avatars->getClusterAvatar(id, false), AvatarShape::RoundedSquare, size, dpr);
+    }
+}
+
+} // namespace
+
+QString ChatListViewItem::contactName(const ClusterID &id, const QFontMetrics &fm, int width,
+                                      bool &tooltipAllowed) const
+{
+    auto *contacts = ContactsEngine::instance();
+    const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+    QString name;
+    if (info && info->userConfig)
+        name = info->userConfig->alias;
+    if (!name.isEmpty())
+        return name;
+    if (info && info->getMember(CoreEngine::instance()->myUid())) {
+        if (id.type() == ClusterType::Private) {
+            name = contacts->displayName(id, false);
+        } else {
+            name = info->name;
+            if (name.isEmpty() && id.type() == ClusterType::Group) {
+                name = contacts->clusterDisplayName(id, fm, width);
+                tooltipAllowed = false;
+            }
+        }
+    } else {
+        switch (id.type()) {
+        case ClusterType::SchoolTeacher:
+            if (const UserInfoPtr user = contacts->userInfo(id.id(), 0)) {
+                name = user->displayName;
+            } else {
+                const QString missing = QStringLiteral("can not find user info for %1").arg(id.id());
+                KIV_INFO_ONCE_PER(LogPeriodSecs, missing) << missing;
+            }
+            break;
+        case ClusterType::Questionnaire:
+            name = SurveyManager::instance()->desc(SurveyManager::Name);
+            break;
+        case ClusterType::Assistant:
+            name = tr("ID_Assistant_DefaultName");
+            if (info)
+                name = info->name;
+            else
+                contacts->requestAssistantInfo(); // a later paint shows the name
+            break;
+        default:
+            name = CourseEngine::instance()->courseName(id.id());
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        name = QString::fromStdString(contacts->clusterName(id));
+        tooltipAllowed = false;
+    }
+    return name;
+}
+
+void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                       const QRect &rect, const ClusterID &id) const
+{
+    Q_UNUSED(option)
+    const SessionPtr session = index.data(ChatListRole::SessionRole).value<SessionPtr>();
+    if (!session)
+        return;
+    const QRect inner = rect.adjusted(10, 12, -10, -12);
+    const QRect avatar = inner.adjusted(0, 2, 36 - inner.width(), -2);
+    painter->drawPixmap(avatar, avatarOf(id, pixelRatioOf(painter)));
+
+    const QRect text = inner.adjusted(50, 0, 0, 0);
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    const ClusterUserConfigPtr config = info ? info->userConfig : ClusterUserConfigPtr();
+    const bool muted = config && config->isMsgFree;
+    const bool pinned = config && config->isMsgTop;
+    if (muted)
+        renderSvg(painter, QStringLiteral(":/common/images/common/mute.svg"),
+                  text.adjusted(text.width() - 12, 4, 0, 18 - text.height()));
+    if (pinned)
+        renderSvg(painter, QStringLiteral(":/common/images/common/top.svg"),
+                  rect.adjusted(rect.width() - 10, 0, 0, 10 - rect.height()));
+
+    // Name.
+    painter->save();
+    const QFont nameFont = pixelFont(painter->font(), 15);
+    painter->setFont(nameFont);
+    painter->setPen(NameText);
+    const QRect nameRect = text.adjusted(0, 0, -(8 + (muted ? 12 : 0)), 0);
+    bool tooltipAllowed = true;
+    const QString name = contactName(id, painter->fontMetrics(), nameRect.width(), tooltipAllowed);
+    int nameWidth = nameRect.width();
+    QString officialLabel;
+    const QFont labelFont = pixelFont(painter->font(), 11);
+    if (id.type() == ClusterType::Assistant) {
+        officialLabel =
+            ContactsEngine::instance()->isChineseLanguage() ? QStringLiteral("官方") : QStringLiteral("Official");
+        nameWidth -= TextShapes::advance(labelFont, officialLabel) + 14;
+    }
+    const QString shown = TextShapes::limited(painter->font(), name, nameWidth).simplified();
+    if (m_tooltiper && tooltipAllowed && shown != name) {
+        m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
+                                name);
+    }
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+    const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
+                              .arg(shown, QString::number(id.id()), QString::number(int(id.type())));
+    KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
+
+    if (!officialLabel.isEmpty()) {
+        const int shownWidth = TextShapes::advance(nameFont, shown);
+        const QFontMetrics labelMetrics(labelFont);
+        const int labelWidth = TextShapes::advance(labelFont, officialLabel);
+        const QRect labelRect = nameRect.adjusted(shownWidth + 8, 3, labelWidth + shownWidth + 14 - nameRect.width(),
+                                                  labelMetrics.height() + 2 - nameRect.height());
+        painter->setFont(labelFont);
+        painter->setPen(OfficialText);
+        TextShapes::draw(painter, labelRect, Qt::AlignCenter, officialLabel);
+        painter->setPen(OfficialOutline);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(labelRect, 3, 3);
+    }
+
+    // Time.
+    painter->save();
+    painter->setFont(pixelFont(painter->font(), 10));
+    painter->setPen(GreyText);
+    const QString time = formatTime(session->msgTime(), false);
+    const int timeWidth = TextShapes::advance(painter->font(), time);
+    TextShapes::draw(painter, text, Qt::AlignRight | Qt::AlignBottom, time);
+
+    // Last-message line.
+    m_cursor.beginEditBlock();
+    m_cursor.select(QTextCursor::Document);
+    m_cursor.removeSelectedText();
+    m_cursor.setCharFormat(QTextCharFormat());
+    painter->setFont(pixelFont(painter->font(), 12));
+    painter->setPen(LineText);
+    const QFontMetrics fm = painter->fontMetrics();
+    const uint unread = session->unreadCount();
+    const bool mentioned = session->isMentionMe();
+    QRect line = text.adjusted(0, 0, -(timeWidth + 6), 0);
+    if (!mentioned && ChatListModel::instance()->hasDraft(session->clusterID())) {
+        const QString label = tr("ID_MeetingChatList_Draft");
+        m_cursor.insertText(label);
+        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), label));
+    } else {
+        QString prefix;
+        if (mentioned)
+            prefix = tr("ID_MeetingChatList_HasMentionMe");
+        else if (muted && unread > 1)
+            prefix = tr("ID_ChatList_item", nullptr, int(unread));
+        QTextCharFormat format = m_cursor.charFormat();
+        format.setForeground(mentioned ? MentionText : LineText);
+        m_cursor.insertText(prefix, format);
+        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
+    }
+    m_cursor.endEditBlock();
+    line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
+    painter->translate(line.topLeft());
+    const QRect clip(0, 0, line.width(), line.height());
+    painter->setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, LineText);
+    m_document.documentLayout()->draw(painter, context);
+    painter->restore();
+
+    // Unread badge, or a dot for a conversation that does not disturb.
+    if (unread >= 1) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QPoint corner = avatar.topRight();
+        if (muted) {
+            QPainterPath dot;
+            dot.addEllipse(QPointF(corner), 3, 3);
+            painter->fillPath(dot, BadgeRed);
+        } else {
+            const QString count = unread <= 99 ? QString::number(unread) : QStringLiteral("99+");
+            const QRectF box(corner.x() - 12, corner.y() - 8, 23, 16);
+            QPainterPath shape;
+            if (unread <= 99)
+                shape.addEllipse(box.center(), 8, 8);
+            else
+                shape.addRoundedRect(box, 8, 8);
+            painter->fillPath(shape, BadgeRed);
+            painter->setPen(Qt::white);
+            painter->setFont(pixelFont(painter->font(), 10));
+            TextShapes::draw(painter, shape.boundingRect(), Qt::AlignCenter, count);
+        }
+        painter->restore();
+    }
+    painter->restore();
+}
+
+// ---- The last-message line ----
+
+void ChatListViewItem::toSingleLine(QString &text) const
+{
+    toSingleLineText(text);
+}
+
+void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics &fm, int width) const
+{
+    QTextCharFormat fmt = m_cursor.charFormat();
+    fmt.setForeground(LineText);
+    const ClusterID &id = session->clusterID();
+    // A draft hides the last message, a recalled one too.
+    if (ChatListModel::instance()->hasDraft(id)) {
+        draftToString(session, fm, width);
+        return;
+    }
+    const auto insertElided = [&](const QString &text, int room) {
+        m_cursor.insertText(fm.elidedText(text, Qt::ElideRight, room), fmt);
+    };
+    auto *contacts = ContactsEngine::instance();
+    const bool fromMe = session->talkerUID() == CoreEngine::instance()->myUid();
+    const bool oneToOne = id.type() == ClusterType::Private;
+
+    if (session->msgIsUndone()) {
+        QString text = tr("ID_YouRetractedAMessage");
+        if (!fromMe) {
+            QString name = oneToOne
+                ? contacts->displayName(id, true)
+                : memberName(id, session->talkerUID(), MemberNameOptions::nickname()).value_or(QString());
+            if (name.isEmpty())
+                name = session->strTalker();
+            text = QStringLiteral("%1 %2").arg(name, tr("ID_RetractedAMessage"));
+        }
+        insertElided(text, width);
+        return;
+    }
+
+    const int type = int(session->msgType());
+    if (!oneToOne && takesSenderPrefix(type) && !fromMe) {
+        const QString name =
+            memberNameOr(id, session->talkerUID(), MemberNameOptions::nickname(), session->strTalker());
+        const QString prefix = QStringLiteral("%1: ").arg(name);
+        const int advance = fm.horizontalAdvance(prefix);
+        if (advance > width) {
+            insertElided(prefix, width);
+            return;
+        }
+        m_cursor.insertText(prefix, fmt);
+        width -= advance;
+    }
+
+    const QString &content = session->msgContent();
+    const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8());
+    const QJsonObject object = json.object(); // empty unless the content is a JSON object
+    const auto stringOf = [&object](const char *key) {
+        return object.value(QLatin1String(key)).toVariant().toString();
+    };
+    QString body;
+    switch (type) {
+    case int(ChatMsgType::Text):
+        layEmojiLine(content, fm, width, toSingleLineText, &m_cursor, fmt);
+        return;
+    case int(ChatMsgType::Image):
+        body = tr("ID_MeetingChatList_Image");
+        break;
+    case int(ChatMsgType::TempClassroom):
+        body = tr("ID_MeetingChatList_TempClassroom");
+        break;
+    case int(ChatMsgType::Card):
+    case int(ChatMsgType::ClusterCard):
+        body = tr("ID_MeetingChatList_Card");
+        break;
+    case int(ChatMsgType::Audio):
+        body = tr("ID_MeetingChatList_Voice");
+        break;
+    case int(ChatMsgType::File):
+        body = tr("ID_MeetingChatList_File");
+        break;
+    case int(ChatMsgType::Event): {
+        ChatMsg::EventMsgType eventType = ChatMsg::UnknownEvent;
+        bool hasLink = false;
+        bool linkDisabled = false;
+        bool isOwnerCard = false;
+        QString linkText;
+        ChatMessageEventItem::generateDisplay(id, session->msgID(), content, eventType, hasLink, linkDisabled,
+                                              isOwnerCard, body, linkText);
+        break;
+    }
+    case int(ChatMsgType::Emotion): {
+        const bool chinese = KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese;
+        const QString name =
+            decodeJsonKey(content, chinese ? QStringLiteral("name_zh") : QStringLiteral("name_en"), QString())
+                .toString();
+        body = QStringLiteral("[%1]").arg(name);
+        break;
+    }
+    case int(ChatMsgType::Homework):
+        body = tr("ID_MeetingChatList_TaskTemplate");
+        break;
+    case int(ChatMsgType::TrialClassroom):
+        body = tr("ID_MeetingChatList_FreeClassroom");
+        break;
+    case int(ChatMsgType::Mute):
+        body = ChatMessageMuteItem::generateDisplay(id, content);
+        break;
+    case int(ChatMsgType::Meeting):
+        body = tr("ID_MeetingChatList_Meeting");
+        break;
+    case int(ChatMsgType::Exam):
+        body = tr("ID_MeetingChatList_ExamQuestion");
+        break;
+    case int(ChatMsgType::TestPaper):
+        body = tr("ID_MeetingChatList_TestPaper");
+        break;
+    case int(ChatMsgType::MicrolectureShare):
+    case int(ChatMsgType::MicrolectureInvite):
+        body = tr("ID_MeetingChatList_Microlecture");
+        break;
+    case int(ChatMsgType::ClusterNotice):
+        body = QStringLiteral("[%1]").arg(tr("ID_Cluster_Notice_Title_Notice"));
+        if (object.contains(QLatin1String("noticeContent")))
+            body += stringOf("noticeContent");
+        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        break;
+    case int(ChatMsgType::Assistant):
+        if (!stringOf("linkUrl").isEmpty()) {
+            body = stringOf("title");
+        } else if (json.isObject()) {
+            QString rich = stringOf("richContent");
+            rich.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            rich.replace(QLatin1String("<br>"), QLatin1String(" "));
+            QTextDocument document;
+            document.setHtml(rich);
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                body += block.text();
+        }
+        break;
+    case int(ChatMsgType::LmsActivityCard):
+        if (object.contains(QLatin1String("linkName")))
+            body += QStringLiteral("[%1] ").arg(stringOf("linkName"));
+        if (object.contains(QLatin1String("title")))
+            body += stringOf("title");
+        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        break;
+    case int(ChatMsgType::ClusterHomepage):
+        body = QStringLiteral("[%1] ").arg(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER"));
+        if (object.contains(QLatin1String("title")))
+            body += stringOf("title");
+        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        break;
+    case int(ChatMsgType::Shielded):
+        body = ChatMessageShieldingItem::generateDisplay(session->msgExtra(), id);
+        break;
+    case int(ChatMsgType::Sensitive):
+        body = ChatMessageSensitiveItem::systemBlockedText(session->msgExtra());
+        break;
+    case int(ChatMsgType::MessageTop): {
+        QString who = tr("ID_yours");
+        if (!fromMe) {
+            const std::optional<QString> name = memberName(id, session->talkerUID(), MemberNameOptions::plain());
+            who = name ? name->trimmed() : QString::fromStdString(contacts->clusterName(id)).trimmed();
+        }
+        who += decodeJsonKey(session->msgExtra(), QStringLiteral("operation"), 0).toInt() == 1
+            ? tr("ID_MessageToped")
+            : tr("ID_MessageCancelToped");
+        if (fm.horizontalAdvance(who) < width)
+            m_cursor.insertText(who, fmt);
+        else
+            insertElided(who, width);
+        return;
+    }
+    case int(ChatMsgType::Survey):
+        body = content;
+        break;
+    default:
+        // Kinds this list has no words for.
+        if (session->msgID() == 0 && session->msgLocalID() == 0)
+            return;
+        body = ChatMessageUnsupportedItem::unsupportedText();
+        break;
+    }
+    insertElided(body, width);
+}
+
+void ChatListViewItem::draftToString(const SessionPtr &session, const QFontMetrics &fm, int width) const
+{
+    QString shown; // what was written so far, emoji by their codes
+    int used = 0;
+    QTextDocument draft;
+    QTextCursor(&draft).insertFragment(ChatListModel::instance()->draft(session->clusterID()));
+    const QSize emojiSize = EmoteManager::emojiSize(EmoteManager::Small);
+
+    // One piece of text; false once the width is used up (the piece is then shortened).
+    const auto addText = [&](QString piece) {
+        const int advance = fm.horizontalAdvance(piece);
+        used += advance;
+        if (used >= width) {
+            const int room = shown.isEmpty() ? width : width - (used - advance);
+            m_cursor.insertText(KivUtilsHelper::limitString(fm, piece, room, Qt::ElideRight));
+            return false;
+        }
+        m_cursor.insertText(piece);
+        shown += piece;
+        return true;
+    };
+
+    for (QTextBlock block = draft.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() == ChatTextEdit::EmojiObjectType) {
+                for (int i = 0; i < fragment.length(); ++i) {
+                    used += emojiSize.width();
+                    // The first emoji shows even when it alone is wider than the line.
+                    if (used >= width && !shown.isEmpty()) {
+                        m_cursor.insertText(QStringLiteral("..."));
+                        return;
+                    }
+                    QTextCharFormat emoji = format;
+                    emoji.setProperty(ChatTextEdit::EmojiSizeProperty, emojiSize);
+                    emoji.setProperty(DraftEmojiProperty, 0);
+                    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), emoji);
+                    if (used >= width)
+                        return;
+                    shown += format.property(EmojiCodeProperty).toString();
+                }
+            } else if (format.isImageFormat()) {
+                for (int i = 0; i < fragment.length(); ++i) {
+                    QString piece;
+                    switch (format.property(ObjectKindProperty).toInt()) {
+                    case PictureObject:
+                        piece = tr("ID_MeetingChatList_Image");
+                        break;
+                    case FileObject:
+                        piece = tr("ID_MeetingChatList_File");
+                        break;
+                    case MentionObject:
+                        piece = format.property(MentionTextProperty).toString();
+                        break;
+                    default:
+                        continue;
+                    }
+                    if (!addText(piece))
+                        return;
+                }
+            } else {
+                QString piece = fragment.text();
+                toSingleLine(piece);
+                if (!addText(piece))
+                    return;
+            }
+        }
+    }
+}
+
+// ---- Course and single-lesson rows ----
+
+void ChatListViewItem::drawClassItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                     const QRect &rect, const ClusterID &id, const SnapshotLessons &lessons) const
+{
+    Q_UNUSED(option)
+    if (id.type() != ClusterType::Course)
+        return;
+    static const LessonLook look{true, CourseLessonTextOffset, 9, 13, NameText, 22, 34, 25, 33};
+    const int lessonRows = lessons.size();
+    for (int i = 0; i < lessonRows; ++i) {
+        const QRect band = lessonBandOf(rect, i, lessonRows);
+        const bool hovered = m_hoverIndex == index && m_hoverLesson == i;
+        drawLesson(painter, index, id, lessons.at(i), look, band, band.adjusted(0, 1, 0, 0), band, hovered);
+    }
+}
+
+void ChatListViewItem::drawSingleLessonItem(QPainter *painter, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index, const QRect &rect, const ClusterID &id,
+                                            const SnapshotLessons &lessons) const
+{
+    Q_UNUSED(option)
+    if (lessons.isEmpty())
+        return;
+    static const LessonLook look{false, SingleLessonTextOffset, 0, 15, DarkText, 26, 38, 26, 38};
+    drawLesson(painter, index, id, lessons.first(), look, rect.adjusted(10, 12, -10, -12), rect.adjusted(0, 1, -1, -1),
+               rect, m_hoverIndex == index);
+}
+
+void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, const ClusterID &id,
+                                  const SnapshotLessonPtr &lesson, const LessonLook &look, const QRect &band,
+                                  const QRect &clip, const QRect &buttonBase, bool hovered) const
+{
+    auto *courses = CourseEngine::instance();
+    painter->save();
+    // The band's rounded corners touch only the enter button, which is clipped to them below.
+    painter->setClipRect(clip);
+
+    // Picture and the mark of a device of the user's that is in the classroom.
+    QRect picture;
+    QRect device;
+    if (look.courseRow) {
+        picture = band.adjusted(12, 13, 42 - band.width(), -13);
+        renderSvg(painter, QStringLiteral(":/chat/images/chat/course_icon.svg"), picture);
+        device = QRect(picture.right() - 12, picture.bottom() - 15, 16, 16);
+    } else {
+        picture = band.adjusted(0, 2, 36 - band.width(), -2);
+        painter->drawPixmap(picture,
+                            shapedPicture(courses->coursePixmap(id.id()), AvatarShape::RoundedSquare, picture.size(),
+                                          pixelRatioOf(painter)));
+        device = QRect(picture.right() - 15, picture.bottom() - 12, 16, 14);
+    }
+    auto *devices = UserDeviceManager::instance();
+    const QString deviceIcon = devices->getDeviceIconPathString(
+        devices->findInClassRoomDeviceInfoByClassroomID(lesson->classId), !look.courseRow);
+    if (!deviceIcon.isEmpty())
+        renderSvg(painter, deviceIcon, device);
+
+    // Name, teacher and length.
+    const QRect textArea = band.adjusted(look.textOffset, 0, 0, 0);
+    QString name;
+    QString teacher;
+    QString length;
+    if (const LessonInfoPtr details = readyDetails(lesson)) {
+        name = details->name;
+        teacher = details->teacherName;
+        length = details->lengthText();
+        MemberNameOptions options;
+        options.useRemark = !look.courseRow || (details->kind != 1 && details->kind != 7 && details->kind != 8);
+        if (const std::optional<QString> named =
+                memberName(ClusterID(lesson->courseId, ClusterType::Course), details->teacherUid, options))
+            teacher = *named;
+    }
+    const QRect nameRect = textArea.adjusted(0, look.nameInset, -80, -look.nameInset);
+    painter->setFont(pixelFont(painter->font(), look.nameSize));
+    painter->setPen(look.nameColour);
+    const QString shown = TextShapes::limited(painter->font(), name, nameRect.width());
+    if (m_tooltiper && shown != name) {
+        m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
+                                name);
+    }
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+
+    const bool canEnter = courses->canEnterClassroom(lesson->classId);
+    QString suffix;
+    if (canEnter) {
+        const QPair<int, int> count = courses->courseLessonCount(lesson->classId);
+        if (count.second != 0
+            && (!look.courseRow
+                || Org::SchoolSettingManager::getInstance()->canShowClassCount(lesson->schoolId, lesson->courseId)))
+            suffix = QStringLiteral(" (%1/%2)").arg(QString::number(count.first), QString::number(count.second));
+    } else {
+        suffix = QStringLiteral(" (%1)").arg(length);
+    }
+    painter->setFont(pixelFont(painter->font(), 12));
+    painter->setPen(GreyText);
+    const QFont small = painter->font();
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
+                     TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix))
+                         + suffix);
+
+    if (look.courseRow) {
+        const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
+        KIV_INFO_ONCE_PER(LogPeriodSecs, lessonText)
+            << "draw class" << lessonText << " name" << shown << " canEnter" << canEnter;
+    }
+
+    // The enter button, or the start time and what is left until it.
+    const QRect button = buttonOf(buttonBase);
+    const auto drawTick = [&](const QString &tick, const QRect &area, Qt::Alignment alignment) {
+        QString drawn = tick;
+        if (look.courseRow) {
+            drawn = TextShapes::elided(painter->font(), tick, button.width()).simplified();
+            if (m_tooltiper && drawn != tick)
+                m_tooltiper->addTooltip(index, button, tick);
+        }
+        TextShapes::draw(painter, area, alignment, drawn);
+    };
+    if (canEnter) {
+        const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
+        QColor colour = Green;
+        if (entering.contains(lesson->classId))
+            colour = GreenEntering;
+        else if (hovered && m_pressed)
+            colour = GreenPressed;
+        else if (hovered)
+            colour = GreenHover;
+        painter->save();
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(clip), 4, 4);
+        painter->setClipPath(rounded);
+        painter->fillRect(button, colour);
+        painter->restore();
+        painter->setFont(pixelFont(painter->font(), 18));
+        painter->setPen(Qt::white);
+        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
+                         tr("ID_Enter_StartClass"));
+        const QString tick = lesson->tickText();
+        int size = 11;
+        while (TextShapes::advance(pixelFont(painter->font(), size), tick) > button.width() && size > 9)
+            --size;
+        painter->setFont(pixelFont(painter->font(), size));
+        drawTick(tick, button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop);
+    } else {
+        painter->setFont(pixelFont(painter->font(), 18));
+        painter->setPen(Green);
+        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom,
+                         lesson->startTimeText(8 | 16));
+        painter->setFont(pixelFont(painter->font(), 11));
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(CoreEngine::instance()->serverTime());
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(lesson->startTime);
+        const QRect tickArea = button.adjusted(0, look.tickOffset, 0, 0);
+        if (now.secsTo(start) < LessonListedAhead) {
+            const QString tick = lesson->tickText();
+            if (TextShapes::advance(painter->font(), tick) <= button.width())
+                TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
+            else
+                drawTick(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop);
+        } else {
+            TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop,
+                             KivUtils::formatTime(lesson->startTime, false));
+        }
+    }
+    painter->restore();
+}
+
+// ---- Task band and add-friends row ----
+
+int ChatListViewItem::taskRowHeight(const ClusterID &id)
+{
+    if (id.type() != ClusterType::Course || !TaskSyncManager::instance()->isSynced())
+        return 0;
+    const bool hasTask =
+        ExamManager::instance()->findExam(id.id()) || HomeworkManager::instance()->findHomework(id.id());
+    return hasTask ? BandHeight : 0;
+}
+
+void ChatListViewItem::drawTaskItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                                    const QRect &rect, const ClusterID &id) const
+{
+    Q_UNUSED(option)
+    Q_UNUSED(index)
+    if (id.type() != ClusterType::Course || !TaskSyncManager::instance()->isSynced())
+        return;
+    const ExamInfoPtr exam = ExamManager::instance()->findExam(id.id());
+    const HomeworkInfoPtr homework = HomeworkManager::instance()->findHomework(id.id());
+    if (!exam && !homework)
+        return;
+    const QRect band = rect.adjusted(10, 0, -10, -8);
+    painter->save();
+    renderSvg(painter, QStringLiteral(":/chat/images/chat/hw_icon.svg"), band.adjusted(12, 13, 42 - band.width(), -13));
+    const QRect area = band.adjusted(49, 9, -12, -9);
+
+    const std::optional<TaskBandTexts> found = taskBandTexts(homework, exam);
+    if (!found) {
+        painter->restore();
+        return;
+    }
+    const TaskBandTexts &texts = *found;
+
+    const QFont small = pixelFont(painter->font(), 12);
+    const int reserve = std::max(TextShapes::advance(small, texts.badge), TextShapes::advance(small, texts.counts));
+    painter->setFont(pixelFont(painter->font(), 13));
+    painter->setPen(NameText);
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
+                     TextShapes::limited(painter->font(), texts.title, area.width() - reserve));
+    painter->setFont(small);
+    painter->setPen(GreyText);
+    const QString subtitle = TextShapes::limited(small, texts.subtitle, area.width() - reserve);
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignBottom, subtitle);
+    if (!texts.extra.isEmpty()) {
+        TextShapes::draw(painter, area.adjusted(TextShapes::advance(small, subtitle) + 10, 0, 0, 0),
+                         Qt::AlignLeft | Qt::AlignBottom, texts.extra);
+    }
+    if (texts.counts.isEmpty()) {
+        painter->setFont(pixelFont(painter->font(), 11));
+        painter->setPen(Green);
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignVCenter, texts.badge);
+    } else {
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignBottom, texts.counts);
+        painter->setFont(pixelFont(painter->font(), 11));
+        painter->setPen(Green);
+        TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignTop, texts.badge);
+    }
+    painter->restore();
+}
+
+void ChatListViewItem::drawAddFriendItem(QPainter *painter, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index, const QRect &rect) const
+{
+    Q_UNUSED(option)
+    Q_UNUSED(index)
+    const QRect area = rect.adjusted(12, 10, -12, -10);
+    painter->save();
+    constexpr int gap = 8;
+    const QString link = tr("ID_AddFriends");
+    const QFont small = pixelFont(painter->font(), 12);
+    const int room = area.width() - TextShapes::advance(small, link) - gap;
+
+    painter->setFont(pixelFont(painter->font(), 15));
+    painter->setPen(DarkText);
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
+                     TextShapes::elided(painter->font(), tr("ID_ChatList_InviteFriendsToStudy"), room));
+    painter->setFont(small);
+    painter->setPen(GreyText);
+    TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignBottom,
+                     TextShapes::elided(small, tr("ID_ChatList_SearchFriendsOrShareYourQRC"), room));
+    painter->setPen(Green);
+    TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignVCenter, link);
+    painter->restore();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "kivchat_export.h"
+
+#include <KivChatEngine/ExamInfo.h>
+#include <KivChatEngine/HomeworkInfo.h>
+#include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/Session.h>
+#include <KivCourseEngine/SnapshotLesson.h>
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <chrono>
+
+class AbstractItemViewTooltiper;
+class QFontMetrics;
+
+// The delegate of the conversation list: sizes and paints every row from the list model's
+// roles (the contact band, a course's lesson bands and its task band, a single-lesson row, the
+// add-friends row), registers tooltips for the texts it had to shorten, turns clicks on a
+// lesson's enter button into enterClassRoom, and lets a conversation be dragged out of the list
+// into a window of its own.
+class KIVCHAT_EXPORT ChatListViewItem : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // The tooltip object is the list's; it is not owned and may be null.
+    explicit ChatListViewItem(AbstractItemViewTooltiper *tooltiper, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // The short time of the list ("hh:mm" today, "yesterday", the weekday within the week, the
+    // date before); withClock adds the time of day, as the message list's time rows show it.
+    // Empty for 0.
+    static QString formatTime(qint64 secs, bool withClock);
+
+    // Hit tests over a row's option rectangle: the lesson whose enter button holds the point
+    // (-1: none), and whether the point is on the task band.
+    static int lessonButtonAt(const QModelIndex &index, const QPoint &point, const QRect &optionRect);
+    static bool isOnTaskItem(const QModelIndex &index, const QPoint &point, const QRect &optionRect);
+    // The height of a course conversation's homework and exam band: 64 once the tasks are
+    // synchronised and the course has either, else 0.
+    static int taskRowHeight(const KivEngine::ClusterID &id);
+
+signals:
+    void enterClassRoom(qulonglong schoolId, qulonglong classId, qulonglong courseId);
+    // Declared for the list widget; a click on the task band reaches the widget instead.
+    void enterHomework(HomeworkInfoPtr hwInfo);
+    void enterExam(ExamInfoPtr hwInfo);
+
+private:
+    struct LessonLook;
+
+    void drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                        const QRect &rect, const KivEngine::ClusterID &id, int lessonRows, int taskHeight) const;
+    void drawContactItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                         const QRect &rect, const KivEngine::ClusterID &id) const;
+    void drawClassItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                       const QRect &rect, const KivEngine::ClusterID &id,
+                       const KivEngine::SnapshotLessons &lessons) const;
+    void drawSingleLessonItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                              const QRect &rect, const KivEngine::ClusterID &id,
+                              const KivEngine::SnapshotLessons &lessons) const;
+    void drawLesson(QPainter *painter, const QModelIndex &index, const KivEngine::ClusterID &id,
+                    const KivEngine::SnapshotLessonPtr &lesson, const LessonLook &look, const QRect &band,
+                    const QRect &clip, const QRect &buttonBase, bool hovered) const;
+    void drawTaskItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                      const QRect &rect, const KivEngine::ClusterID &id) const;
+    void drawAddFriendItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                           const QRect &rect) const;
+
+    // The contact band's name of a conversation; tooltipAllowed is cleared for names the
+    // engine makes up.
+    QString contactName(const KivEngine::ClusterID &id, const QFontMetrics &fm, int width, bool &tooltipAllowed) const;
+
+    // The last-message line, appended at m_cursor within width pixels.
+    void msgToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
+    void draftToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
+    void toSingleLine(QString &text) const;
+
+    void enterLesson(QAbstractItemModel *model, const QModelIndex &index);
+    void startDrag(const QModelIndex &index, const QRect &rect, const QWidget *widget);
+    QPixmap dragPixmap(const QModelIndex &index, const QWidget *widget) const;
+
+    mutable QTextDocument m_document;
+    mutable QTextCursor m_cursor;
+    QModelIndex m_hoverIndex;
+    int m_hoverLesson = -1;
+    bool m_pressed = false;
+    bool m_hoverTask = false;
+    AbstractItemViewTooltiper *m_tooltiper = nullptr;
+    QPoint m_pressPos;
+    // Persistent: the list may change between the press and the move that drags the row out.
+    QPersistentModelIndex m_pressIndex;
+    std::chrono::steady_clock::time_point m_pressTime;
+};

@@ -1,0 +1,52 @@
+#include "IdTexts.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+// How many arguments the texts that take any are given.
+const QHash<QString, int> &placeCounts()
+{
+    static const QHash<QString, int> counts = {
+        {QStringLiteral("ID_ChatList_OnGoing"), 1},
+        {QStringLiteral("ID_ChatList_ToDo"), 1},
+        {QStringLiteral("ID_ChatMessage_ClassNameIsChanged2To1"), 2},
+        {QStringLiteral("ID_ChatMessage_HeadTeacherHasBeenTakeOff"), 1},
+        {QStringLiteral("ID_ChatMessage_AlreadyTeacher"), 1},
+        {QStringLiteral("ID_ChatMessage_AJoinedClass"), 1},
+        {QStringLiteral("ID_ChatMessage_ALeftClass"), 1},
+        {QStringLiteral("ID_ChatMessageMute_SomeOneMutedStudentMSG"), 1},
+        {QStringLiteral("ID_ChatMessageMute_SomeOneUnMutedStudentMSG"), 1},
+        {QStringLiteral("ID_ChatMessageMute_UnMutedByYou"), 1},
+        {QStringLiteral("ID_ChatMessageMute_MutedByYou1"), 1},
+        {QStringLiteral("ID_ChatMessageMute_MutedByYou"), 2},
+        {QStringLiteral("ID_ChatMessageMute_YouUnMutedBySomeOne"), 1},
+        {QStringLiteral("ID_ChatMessageMute_SomeOneUnMutedSomeOne"), 2},
+        {QStringLiteral("ID_ChatMessageMute_YouMutedBySomeOne"), 1},
+        {QStringLiteral("ID_ChatMessageMute_SomeOneMutedSomeOne1"), 2},
+        {QStringLiteral("ID_ChatMessageMute_UnMutedByYou1"), 2},
+        {QStringLiteral("ID_ChatMessageMute_SomeOneMutedSomeOne"), 3},
+        {QStringLiteral("ID_ChatMessageShielding_BlockedMessage"), 1},
+        {QStringLiteral("ID_ChatMessageShielding_SomeBodyBlockedMessage"), 2},
+    };
+    return counts;
+}
+
+} // namespace
+
+QString IdTexts::translate(const char *context, const char *sourceText, const char *disambiguation, int n) const
+{
+    Q_UNUSED(context)
+    Q_UNUSED(disambiguation)
+    const QString id = QString::fromLatin1(sourceText);
+    if (n >= 0)
+        return id + QStringLiteral("(%n)");
+    const int count = placeCounts().value(id);
+    if (count == 0)
+        return id;
+    QStringList places;
+    for (int i = 1; i <= count; ++i)
+        places << QLatin1Char('%') + QString::number(i);
+    return QStringLiteral("%1(%2)").arg(id, places.join(QLatin1Char(',')));
+}

@@ -43,15 +43,6 @@ void dropLog(QtMsgType type, const QMessageLogContext &, const QString &message)
     }
 }
 
-void addUser(quint64 uid, const QString &name)
-{
-    UserInfo info;
-    info.uid = uid;
-    info.nickname = name;
-    info.displayName = name;
-    ContactsEngine::instance()->addUser(info);
-}
-
 ClusterMemberInfoPtr member(quint64 uid, int lessonIdentity)
 {
     auto record = std::make_shared<ClusterMemberInfo>();
@@ -87,8 +78,8 @@ void resetWorld()
     delete catcher;
     catcher = new UrlCapture(CaughtSchemes);
 
-    addUser(Student, QStringLiteral("Amara Diallo"));
-    addUser(Teacher, QStringLiteral("Mr. Okafor"));
+    EngineFixture::addUser(Student, QStringLiteral("Amara Diallo"));
+    EngineFixture::addUser(Teacher, QStringLiteral("Mr. Okafor"));
 
     ClusterInfo group;
     group.id = Class;
@@ -146,28 +137,34 @@ bool RowsModel::setData(const QModelIndex &, const QVariant &, int)
     return true;
 }
 
-void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index)
+void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint)
 {
-    QCoreApplication::processEvents();
-    // A narrow list, the usual one, a wide one, and the usual one on a high-density screen.
     struct Pass
     {
         int width;
         qreal ratio;
     };
-    for (const Pass pass : {Pass{1, 1.0}, Pass{240, 1.0}, Pass{600, 1.0}, Pass{1600, 1.0}, Pass{600, 2.0}}) {
+    for (const Pass pass :
+         {Pass{1, 1.0}, Pass{240, 1.0}, Pass{330, 1.0}, Pass{600, 1.0}, Pass{1600, 1.0}, Pass{600, 2.0}}) {
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, pass.width, 0);
-        const QSize hint = item->sizeHint(option, index);
-        option.rect.setHeight(qBound(1, hint.height(), 100000));
-        // The picture is bounded; the row still paints over its whole height.
+        option.state = QStyle::State_Enabled;
+        option.rect.setHeight(qBound(1, size(option).height(), 100000));
         QImage image(QSize(pass.width, qMin(option.rect.height(), 2000)) * pass.ratio,
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(pass.ratio);
         image.fill(Qt::white);
         QPainter painter(&image);
-        item->paint(&painter, option, index);
+        paint(&painter, option);
     }
+}
+
+void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index)
+{
+    QCoreApplication::processEvents();
+    paintAtWidths([&](const QStyleOptionViewItem &option) { return item->sizeHint(option, index); },
+                  [&](QPainter *painter, const QStyleOptionViewItem &option) { item->paint(painter, option, index); });
 }
 
 void fail(const char *condition, const char *file, int line)

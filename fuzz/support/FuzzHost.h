@@ -4,10 +4,13 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QStyleOptionViewItem>
 #include <QUrl>
 
+#include <functional>
+
 class ChatMessageItem;
-class QImage;
+class QPainter;
 
 // The world every fuzz target runs in: an application on the offscreen platform, the stand-in
 // engines holding a class of three and a one-to-one chat, and a catcher for every link the
@@ -48,8 +51,14 @@ private:
     QList<bool> m_showName;
 };
 
+// Sizes something painted in a list at a few widths (a narrow list, the usual ones, a wide
+// one, and a high-density screen) and paints it at each into an image of the height it asked
+// for (bounded; the painting still gets its whole rectangle).
+void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint);
+
 // Lets the row take the answers it asked for when it was built (a sticker's download), then
-// sizes it at a few widths and paints it at each into an image.
+// sizes and paints it at a few widths.
 void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index);
 
 // Reports a broken promise of the code under test and aborts, which the fuzzer reports as a

@@ -34,10 +34,9 @@ void settle()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzHost::resetWorld();
-    const FuzzInput::Input input(data, size, FuzzInput::quotingSections());
-    const FuzzInput::Section &header = input.section("msg");
-    const ChatMsgPtr msg = FuzzInput::messageWithQuote(input);
+    const FuzzInput::QuotingInput input(data, size);
+    const FuzzInput::Section &header = input.header();
+    const ChatMsgPtr &msg = input.msg;
     const ClusterID id = msg->clusterID();
     const bool history = header.number("history", 0) != 0;
 

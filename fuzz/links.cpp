@@ -43,9 +43,8 @@ void settle(int milliseconds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzHost::resetWorld();
-    const FuzzInput::Input input(data, size, FuzzInput::quotingSections());
-    const ChatMsgPtr msg = FuzzInput::messageWithQuote(input);
+    const FuzzInput::QuotingInput input(data, size);
+    const ChatMsgPtr &msg = input.msg;
 
     FuzzHost::RowsModel model;
     const QModelIndex index = model.addRow(true);

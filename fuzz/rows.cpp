@@ -118,10 +118,9 @@ ChatMessageItem *makeRow(int row, const ChatMsgPtr &msg, const FuzzInput::Sectio
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzHost::resetWorld();
-    const FuzzInput::Input input(data, size, FuzzInput::quotingSections());
-    const FuzzInput::Section &header = input.section("msg");
-    const ChatMsgPtr msg = FuzzInput::messageWithQuote(input);
+    const FuzzInput::QuotingInput input(data, size);
+    const FuzzInput::Section &header = input.header();
+    const ChatMsgPtr &msg = input.msg;
     ImSignalObject::instance()->setMultiSelectingState(header.number("selecting", 0) != 0);
 
     FuzzHost::RowsModel model;

@@ -176,6 +176,23 @@ ChatMsgPtr messageWithQuote(const Input &input)
     return msg;
 }
 
+namespace {
+
+// The world is reset before the input's messages are stored in it.
+Input inFreshWorld(const uint8_t *data, size_t size)
+{
+    FuzzHost::resetWorld();
+    return Input(data, size, quotingSections());
+}
+
+} // namespace
+
+QuotingInput::QuotingInput(const uint8_t *data, size_t size)
+    : input(inFreshWorld(data, size))
+    , msg(messageWithQuote(input))
+{
+}
+
 QList<QByteArray> mediaSections()
 {
     return {"thumb", "sticker"};

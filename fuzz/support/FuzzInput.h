@@ -70,6 +70,17 @@ KivEngine::ChatMsgPtr messageWithQuote(const Input &input);
 // The section names of messageWithQuote(), the media ones included.
 QList<QByteArray> quotingSections();
 
+// Where the targets that build rows start: a fresh world (FuzzHost::resetWorld), the input
+// read with the sections of messageWithQuote, and its message.
+struct QuotingInput
+{
+    QuotingInput(const uint8_t *data, size_t size);
+    const Section &header() const { return input.section("msg"); }
+
+    Input input;
+    KivEngine::ChatMsgPtr msg;
+};
+
 // The pictures a message refers to, as the server would have delivered them: the body of
 // "thumb" as the thumbnail and the picture of the content's "fileId", the body of "sticker" as
 // the animation of the sticker the content describes (stored on this computer, or only on the

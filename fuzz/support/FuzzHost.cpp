@@ -24,12 +24,14 @@ namespace FuzzHost {
 
 namespace {
 
-// Every scheme a message or a page could carry a link in; the opener of the platform is also
+// Every scheme a message or a page could carry a link in (message links are http, https, ftp
+// and rtsp ones; expanded short links may be weixin ones); the opener of the platform is also
 // kept out of reach by an empty search path (see start).
-const QStringList CaughtSchemes = {QStringLiteral("http"),       QStringLiteral("https"),  QStringLiteral("file"),
-                                   QStringLiteral("ftp"),        QStringLiteral("mailto"), QStringLiteral("tel"),
-                                   QStringLiteral("javascript"), QStringLiteral("data"),   QStringLiteral("about"),
-                                   QStringLiteral("www"),        QStringLiteral("kiv"),    QStringLiteral("")};
+const QStringList CaughtSchemes = {
+    QStringLiteral("http"),   QStringLiteral("https"), QStringLiteral("ftp"),        QStringLiteral("rtsp"),
+    QStringLiteral("weixin"), QStringLiteral("file"),  QStringLiteral("mailto"),     QStringLiteral("tel"),
+    QStringLiteral("data"),   QStringLiteral("about"), QStringLiteral("javascript"), QStringLiteral("www"),
+    QStringLiteral("kiv"),    QStringLiteral("")};
 
 // Made anew for every input; like the application, never destroyed at exit, when Qt is
 // already going away.

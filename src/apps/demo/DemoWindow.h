@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QStringList>
-#include <QTabWidget>
 
-// The demo host's window: one page per part of the plug-in built so far.
-class DemoWindow : public QTabWidget
+class QTabWidget;
+
+// The demo host's main window: one page per part of the plug-in built so far.
+class DemoWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -12,4 +14,7 @@ public:
 
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
+
+private:
+    QTabWidget *m_tabs = nullptr;
 };

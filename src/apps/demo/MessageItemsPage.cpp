@@ -120,6 +120,15 @@ void MessageItemsModel::append(ChatMessageItem *item)
     endInsertRows();
 }
 
+void MessageItemsModel::reset(const ClusterID &cid)
+{
+    beginResetModel();
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_cid = cid;
+    endResetModel();
+}
+
 ChatMessageItem *MessageItemsModel::item(int row) const
 {
     return row >= 0 && row < int(m_items.size()) ? m_items[size_t(row)] : nullptr;
@@ -164,6 +173,7 @@ MessageItemsPage::MessageItemsPage(const ClusterID &cid, int count, bool localRo
     fillModel();
 
     auto *multiSelect = new QCheckBox(QStringLiteral("Multi-select"), this);
+    m_multiSelect = multiSelect;
     connect(multiSelect, &QCheckBox::toggled, this, [this](bool on) {
         ImSignalObject::instance()->setMultiSelectingState(on);
         m_canvas->update();
@@ -182,6 +192,26 @@ MessageItemsPage::MessageItemsPage(const ClusterID &cid, int count, bool localRo
 void MessageItemsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    scrollToNewest();
+}
+
+void MessageItemsPage::chatWith(const ClusterID &cid)
+{
+    m_cid = cid;
+    m_model->reset(cid);
+    fillModel();
+    m_canvas->setMinimumHeight(static_cast<RowsCanvas *>(m_canvas)->rowsHeight(m_canvas->width()));
+    m_canvas->update();
+    scrollToNewest();
+}
+
+void MessageItemsPage::setMultiSelectVisible(bool visible)
+{
+    m_multiSelect->setVisible(visible);
+}
+
+void MessageItemsPage::scrollToNewest()
+{
     // The newest rows in sight, as a message list opens; once the canvas has its height.
     QTimer::singleShot(0, this,
                        [this]() { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });

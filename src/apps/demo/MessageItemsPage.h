@@ -21,6 +21,8 @@ public:
 
     // Takes the item over.
     void append(ChatMessageItem *item);
+    // Deletes every item; the rows are now of that conversation.
+    void reset(const KivEngine::ClusterID &cid);
     ChatMessageItem *item(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -41,16 +43,22 @@ public:
     // not hold (messages being sent or failed, notes).
     MessageItemsPage(const KivEngine::ClusterID &cid, int count, bool localRows, QWidget *parent = nullptr);
 
+    // Shows the newest messages of another conversation.
+    void chatWith(const KivEngine::ClusterID &cid);
+    void setMultiSelectVisible(bool visible);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void fillModel();
+    void scrollToNewest();
 
     KivEngine::ClusterID m_cid;
     int m_count = 0;
     bool m_localRows = false;
     MessageItemsModel *m_model = nullptr;
+    QWidget *m_multiSelect = nullptr;
     QWidget *m_canvas = nullptr;
     QScrollArea *m_scroll = nullptr;
 };

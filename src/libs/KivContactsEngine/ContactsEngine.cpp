@@ -29,8 +29,15 @@ ClusterInfoPtr ContactsEngine::findCluster(const ClusterID &id) const
 
 ClusterInfoPtr ContactsEngine::clusterInfo(const ClusterID &id, bool refresh) const
 {
-    Q_UNUSED(refresh)
+    if (refresh)
+        m_recorder.record(QStringLiteral("refreshClusterInfo"), {QVariant::fromValue(id)});
     return findCluster(id);
+}
+
+std::vector<ClusterInfoPtr> ContactsEngine::clusters() const
+{
+    QReadLocker locker(&m_lock);
+    return std::vector<ClusterInfoPtr>(m_clusters.cbegin(), m_clusters.cend());
 }
 
 bool ContactsEngine::isSyncPending(const ClusterID &id) const

@@ -28,8 +28,11 @@ class KIVCONTACTSENGINE_EXPORT ContactsEngine : public QObject
 public:
     static ContactsEngine *instance();
 
-    // Safe from any thread. Null when the engine does not hold the cluster.
+    // Safe from any thread. Null when the engine does not hold the cluster. With refresh the
+    // engine also asks the server for it (recorded as "refreshClusterInfo").
     ClusterInfoPtr clusterInfo(const ClusterID &id, bool refresh = false) const;
+    // Every cluster the engine holds, in no set order.
+    std::vector<ClusterInfoPtr> clusters() const;
     bool isSyncPending(const ClusterID &id) const;
     bool isSyncComplete() const { return m_syncComplete; }
 
@@ -121,7 +124,8 @@ private:
     QHash<ClusterID, TopMessage> m_topMessages;
     bool m_syncComplete = true;
     bool m_chinese = false;
-    CallRecorder m_recorder; // the requests the plug-in makes (switches, tabs, assistant info)
+    // The requests the plug-in makes (switches, tabs, refreshes, assistant info).
+    mutable CallRecorder m_recorder;
 };
 
 } // namespace KivEngine

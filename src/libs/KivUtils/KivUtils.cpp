@@ -195,6 +195,11 @@ QString constEscapeHtmlTag(const QString &text)
     return escapeHtmlTag(copy, false);
 }
 
+QString getAppTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

@@ -58,6 +58,8 @@ KIVUTILS_EXPORT QString formatTime(qint64 secs, bool withClock);
 KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
 // The text with the characters that HTML reads as markup written as entities.
 KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
+// The product's name as the host shows it in titles: the application's display name.
+KIVUTILS_EXPORT QString getAppTitle();
 
 } // namespace KivUtils
 

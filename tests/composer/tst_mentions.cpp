@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -99,6 +100,7 @@ private slots:
     void noMembersWhereTheUserCannotMention();
     void namesComeFromTheConversationEachTimeTheyAreRead();
     void memberAndOwnerChangesOfTheConversationReloadIt();
+    void orderHoldsThroughRandomMemberChanges();
     void fewChangedUsersRepaintTheirRowsManyResetTheList_data();
     void fewChangedUsersRepaintTheirRowsManyResetTheList();
     void typedTextNarrowsTheListInMembersOrder_data();
@@ -245,6 +247,53 @@ void TestMentions::memberAndOwnerChangesOfTheConversationReloadIt()
     contacts->removeMember(ClusterID(502, ClusterType::Group), 2002);
     contacts->setClusterOwner(ClusterID(502, ClusterType::Group), Me);
     QCOMPARE(resets.count(), 3);
+}
+
+void TestMentions::orderHoldsThroughRandomMemberChanges()
+{
+    addClass(Group, 1001, ClusterMemberInfo::Student);
+    MentionsModel model;
+    attachTester(&model);
+    model.setClusterID(Group);
+    auto *contacts = ContactsEngine::instance();
+    QRandomGenerator random(16);
+    for (int step = 0; step < 200; ++step) {
+        const quint64 uid = 2001 + random.bounded(12);
+        switch (random.bounded(4)) {
+        case 0: {
+            ClusterMemberInfo member(uid);
+            member.lessonIdentity = random.bounded(3) == 0 ? ClusterMemberInfo::Teacher : ClusterMemberInfo::Student;
+            contacts->addMember(Group, member);
+            break;
+        }
+        case 1:
+            contacts->removeMember(Group, uid);
+            break;
+        case 2: {
+            ClusterMemberInfo me(Me);
+            me.lessonIdentity = random.bounded(2) ? ClusterMemberInfo::AssistantTeacher : ClusterMemberInfo::Student;
+            contacts->updateMember(Group, me);
+            break;
+        }
+        default:
+            contacts->setClusterOwner(Group, random.bounded(2) ? Me : 1001);
+            break;
+        }
+
+        const ClusterInfoPtr info = contacts->clusterInfo(Group);
+        const bool mayMentionAll = info->ownerUID == Me || info->getMember(Me)->isTeacher();
+        const QList<quint64> rows = uids(model);
+        QCOMPARE(rows.value(0) == 0, mayMentionAll && rows.size() > 0);
+        QCOMPARE(rows.size(), int(info->vaildMmembers().size()) - 1 + (mayMentionAll ? 1 : 0));
+        QVERIFY(!rows.contains(Me));
+        // Teachers first, each part by uid.
+        for (int row = rows.value(0) == 0 ? 2 : 1; row < rows.size(); ++row) {
+            const bool teacherBefore = info->getMember(rows.at(row - 1))->isTeacher();
+            const bool teacher = info->getMember(rows.at(row))->isTeacher();
+            QVERIFY2(teacherBefore > teacher || (teacherBefore == teacher && rows.at(row - 1) < rows.at(row)),
+                     qPrintable(QStringLiteral("step %1, row %2").arg(step).arg(row)));
+        }
+    }
 }
 
 void TestMentions::fewChangedUsersRepaintTheirRowsManyResetTheList_data()

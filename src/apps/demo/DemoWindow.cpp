@@ -1,5 +1,6 @@
 #include "DemoWindow.h"
 
+#include "ConversationPage.h"
 #include "MessageItemsPage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -79,7 +80,12 @@ DemoWindow::DemoWindow(QWidget *parent)
     resize(1100, 720);
     addTab(makeConversationPage(), QStringLiteral("Conversations"));
     addTab(new MessageItemsPage(ClusterID(501, ClusterType::Group), 8, true), QStringLiteral("Message items"));
-    addTab(new MessageItemsPage(ClusterID(502, ClusterType::Group), 8, false), QStringLiteral("Text messages"));
+    const ClusterID scienceClub(502, ClusterType::Group);
+    addTab(new ConversationPage(new MessageItemsPage(scienceClub, 8, false), scienceClub),
+           QStringLiteral("Text messages"));
+    // The user is a student of the chess club, muted for a while.
+    const ClusterID chessClub(504, ClusterType::Group);
+    addTab(new ConversationPage(new MessageItemsPage(chessClub, 8, false), chessClub), QStringLiteral("Muted student"));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -50,7 +50,7 @@ bool ClusterInfo::isMute(quint64 uid) const
         return false;
     if (member->isMute)
         return true;
-    return mutedAll && uid != ownerUID && !member->isTeacher();
+    return mutedAll && !member->isTeacher();
 }
 
 void ClusterInfo::sortMembers(std::vector<ClusterMemberInfoPtr> &members, quint64 myUid)

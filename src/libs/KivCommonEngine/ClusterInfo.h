@@ -129,8 +129,8 @@ public:
     bool isValid() const { return status != Dissolved; }
     // Whether the whole cluster is muted.
     bool isMute() const { return mutedAll; }
-    // Whether the user may not speak: muted on their own, or in a cluster muted as a whole where
-    // they are neither its owner nor a teacher. False for someone who is no member.
+    // Whether the user may not speak: muted on their own, or a member other than a teacher in a
+    // cluster muted as a whole. False for someone who is no member.
     bool isMute(quint64 uid) const;
     std::vector<ClusterMemberInfoPtr> vaildMmembers() const;
     std::vector<quint64> vaildMmembersUID() const;

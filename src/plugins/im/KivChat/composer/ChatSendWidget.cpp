@@ -825,25 +825,31 @@ bool ChatSendWidget::deferUntilSessionResolved(std::function<void()> retry)
     }
     m_resolveTimer->start();
     const ClusterID pending = m_clusterID;
+    const quint64 held = ++m_lastHeld;
+    m_heldActions.emplace(held, std::move(retry));
     // The answer may come on an engine thread: only the application's thread touches the
     // composer, and only while it exists.
     QPointer<ChatSendWidget> self(this);
-    ContactsEngine::instance()->requestCluster(
-        {pending}, [self, pending, retry = std::move(retry)](const std::vector<ClusterID> &resolved) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, pending, retry, resolved]() {
-                    if (self)
-                        self->onSessionResolved(pending, resolved, retry);
-                },
-                Qt::QueuedConnection);
-        });
+    ContactsEngine::instance()->requestCluster({pending},
+                                               [self, held, pending](const std::vector<ClusterID> &resolved) {
+                                                   QMetaObject::invokeMethod(
+                                                       QCoreApplication::instance(),
+                                                       [self, held, pending, resolved]() {
+                                                           if (self)
+                                                               self->onSessionResolved(held, pending, resolved);
+                                                       },
+                                                       Qt::QueuedConnection);
+                                               });
     return true;
 }
 
-void ChatSendWidget::onSessionResolved(const ClusterID &pending, const std::vector<ClusterID> &resolved,
-                                       const std::function<void()> &retry)
+void ChatSendWidget::onSessionResolved(quint64 held, const ClusterID &pending, const std::vector<ClusterID> &resolved)
 {
+    const auto action = m_heldActions.find(held);
+    if (action == m_heldActions.end())
+        return;
+    const std::function<void()> retry = std::move(action->second);
+    m_heldActions.erase(action);
     m_heldSendText.clear();
     if (resolved.empty())
         return;

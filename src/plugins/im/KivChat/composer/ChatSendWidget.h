@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class BlankMessageTip;
@@ -40,8 +41,6 @@ class KIVCHAT_EXPORT RedDotLabel : public QLabel
     Q_OBJECT
 public:
     explicit RedDotLabel(QWidget *parent = nullptr);
-
-    double radius() const { return m_radius; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -148,8 +147,8 @@ private:
 
     // Conversations the engine has yet to resolve.
     bool deferUntilSessionResolved(std::function<void()> retry);
-    void onSessionResolved(const KivEngine::ClusterID &pending, const std::vector<KivEngine::ClusterID> &resolved,
-                           const std::function<void()> &retry);
+    void onSessionResolved(quint64 held, const KivEngine::ClusterID &pending,
+                           const std::vector<KivEngine::ClusterID> &resolved);
 
     QWidget *m_emoteWidget = nullptr; // the emoji and sticker picker, made by its button on first use
     KivPopupButton *m_btnEmote = nullptr;
@@ -182,7 +181,11 @@ private:
     // The records the running countdown reads.
     KivEngine::ClusterMemberInfoPtr m_countdownMember;
     KivEngine::ClusterInfoPtr m_countdownCluster;
-    // What the send button's request that waits for the resolution carries (HTML, empty when
-    // none waits): the same content is not held twice.
+    // Actions held back until the engine has resolved their conversation, by request; they stay
+    // on the composer's thread, only the request's number travels with the engine's answer.
+    std::map<quint64, std::function<void()>> m_heldActions;
+    quint64 m_lastHeld = 0;
+    // What the send button's held request carries (HTML, empty when none waits): the same
+    // content is not held twice.
     QString m_heldSendText;
 };

@@ -121,6 +121,10 @@ DemoWindow::DemoWindow(QWidget *parent)
     auto *kinds = new ChatPage;
     m_tabs->addTab(kinds, QStringLiteral("Message items"));
     kinds->open(ClusterID(501, ClusterType::Group));
+    // The user is a student of the chess club, muted for a while.
+    auto *muted = new ChatPage;
+    m_tabs->addTab(muted, QStringLiteral("Muted student"));
+    muted->open(ClusterID(504, ClusterType::Group));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -124,7 +124,7 @@ DemoWindow::DemoWindow(QWidget *parent)
     // The user is a student of the chess club, muted for a while.
     auto *muted = new ChatPage;
     m_tabs->addTab(muted, QStringLiteral("Muted student"));
-    muted->open(ClusterID(504, ClusterType::Group));
+    muted->open(ClusterID(507, ClusterType::Group));
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -1,5 +1,7 @@
 #include "ChatPage.h"
 
+#include <KivChat/chatlist/ChatListModel.h>
+#include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
 #include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
@@ -9,9 +11,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,7 +21,7 @@ ChatPage::ChatPage(QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(this))
     , m_view(new QListView(this))
-    , m_input(new QLineEdit(this))
+    , m_composer(new ChatSendWidget(this))
 {
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
@@ -39,18 +39,12 @@ ChatPage::ChatPage(QWidget *parent)
     top->addWidget(m_title, 1);
     top->addWidget(multiSelect);
 
-    m_input->setPlaceholderText(QStringLiteral("Write a message"));
-    auto *sendButton = new QPushButton(QStringLiteral("Send"), this);
-    connect(sendButton, &QPushButton::clicked, this, &ChatPage::send);
-    connect(m_input, &QLineEdit::returnPressed, this, &ChatPage::send);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_input, 1);
-    bottom->addWidget(sendButton);
+    m_composer->setMaximumHeight(170);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(m_composer);
 }
 
 void ChatPage::open(const ClusterID &id)
@@ -59,16 +53,13 @@ void ChatPage::open(const ClusterID &id)
     const QString name = id.type() == ClusterType::Private ? contacts->displayName(id)
                                                            : QString::fromStdString(contacts->clusterName(id));
     m_title->setText(name.isEmpty() ? id.toString() : name);
-    ChatEngine::instance()->setCurrentChat(id, m_model->clusterID());
+    // The drafts follow the switch, as on the messages page.
+    const ClusterID previous = m_model->clusterID();
+    if (!previous.isEmpty())
+        ChatListModel::instance()->setDraft(previous, m_composer->draftFragment());
+    m_composer->setCluster(id);
+    m_composer->restoreDraft(ChatListModel::instance()->draft(id));
+    ChatEngine::instance()->setCurrentChat(id, previous);
     m_model->setClusterID(id);
     QTimer::singleShot(0, this, [this, id]() { m_model->chatWith(id, false, true); });
-}
-
-void ChatPage::send()
-{
-    const QString text = m_input->text().trimmed();
-    if (text.isEmpty() || m_model->clusterID().isEmpty())
-        return;
-    ChatEngine::instance()->sendText(m_model->clusterID(), text);
-    m_input->clear();
 }

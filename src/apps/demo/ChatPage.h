@@ -5,12 +5,12 @@
 #include <QWidget>
 
 class ChatMsgViewModel;
+class ChatSendWidget;
 class QLabel;
-class QLineEdit;
 class QListView;
 
 // One conversation as the chat page shows it: the rows of the message model in a list view
-// with the row delegate, a line to send a text, and multi-select.
+// with the row delegate, the composer under them, and multi-select.
 class ChatPage : public QWidget
 {
     Q_OBJECT
@@ -22,10 +22,8 @@ public:
     ChatMsgViewModel *model() const { return m_model; }
 
 private:
-    void send();
-
     QLabel *m_title = nullptr;
     QListView *m_view = nullptr;
-    QLineEdit *m_input = nullptr;
+    ChatSendWidget *m_composer = nullptr;
     ChatMsgViewModel *m_model = nullptr;
 };

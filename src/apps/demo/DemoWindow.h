@@ -2,19 +2,24 @@
 
 #include <KivCommonEngine/ClusterID.h>
 
+#include <QMainWindow>
 #include <QStringList>
-#include <QTabWidget>
 
-// The demo host's window: one page per part of the plug-in built so far.
-class DemoWindow : public QTabWidget
+class QTabWidget;
+
+// The demo host's main window: one page per part of the plug-in built so far.
+class DemoWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The one-to-one conversation the chat page opens first.
+    // The one-to-one conversation the chat page opens first, where the demo's traffic goes.
     static const KivEngine::ClusterID SampleChat;
 
     explicit DemoWindow(QWidget *parent = nullptr);
 
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
+
+private:
+    QTabWidget *m_tabs = nullptr;
 };

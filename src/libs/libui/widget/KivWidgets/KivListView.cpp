@@ -1,0 +1,7 @@
+#include "KivListView.h"
+
+KivListView::KivListView(QWidget *parent)
+    : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}

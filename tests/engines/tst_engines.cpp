@@ -20,6 +20,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
+
 using namespace KivEngine;
 
 namespace {
@@ -89,6 +91,7 @@ private slots:
     void malformedJsonReadsAsDefaults_data();
     void malformedJsonReadsAsDefaults();
     void encodeToExtraKeepsOtherKeys();
+    void encodeToExtraKeepsWholeNumbers();
     void clockCanBeSetAndAdvanced();
     void openedLinksAreCaptured();
     void switchesTurnTheUserConfigOver_data();
@@ -181,6 +184,29 @@ void TestEngines::encodeToExtraKeepsOtherKeys()
     msg.setExtra(QStringLiteral("not json"));
     msg.encodeToExtra(QStringLiteral("hasRead"), true);
     QCOMPARE(msg.decodeFromExtra(QStringLiteral("hasRead")).toBool(), true);
+}
+
+// Ids past 2^53 as peers send them stay exact when the plug-in writes another key; the rest of
+// the extra reads as before.
+void TestEngines::encodeToExtraKeepsWholeNumbers()
+{
+    ChatMsg msg;
+    const QString extra = QStringLiteral(R"({"contentID":9007199254740993,"max":9223372036854775807,)"
+                                         R"("min":-9223372036854775808,"list":[1,{"id":9007199254740995}],)"
+                                         R"("fraction":0.1,"text":"a\"b\u0000c","none":null,"yes":true})");
+    msg.setExtra(extra);
+    msg.encodeToExtra(QStringLiteral("hasRead"), true);
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("contentID")).toULongLong(), quint64(9007199254740993));
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("max")).toLongLong(), qint64(9223372036854775807));
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("min")).toLongLong(), std::numeric_limits<qint64>::min());
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("hasRead")).toBool(), true);
+    QJsonObject expected = jsonObjectFromText(extra);
+    expected.insert(QStringLiteral("hasRead"), true);
+    QCOMPARE(jsonObjectFromText(msg.extra()), expected);
+    QCOMPARE(msg.extra(),
+             QStringLiteral(R"({"contentID":9007199254740993,"fraction":0.1,"hasRead":true,)"
+                            R"("list":[1,{"id":9007199254740995}],"max":9223372036854775807,)"
+                            R"("min":-9223372036854775808,"none":null,"text":"a\"b\u0000c","yes":true})"));
 }
 
 void TestEngines::clockCanBeSetAndAdvanced()

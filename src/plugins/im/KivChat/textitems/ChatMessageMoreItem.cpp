@@ -106,10 +106,10 @@ bool ChatMessageMoreItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
 QRect ChatMessageMoreItem::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(index)
-    const QMargins m = margins();
-    const QRect a = availableRect(option);
+    // The whole line the text is drawn in, as wide as the text.
+    const QRect line = flatLineRect(option);
     QFont font = option.font;
     font.setPixelSize(TextPixelSize);
     const int w = QFontMetrics(font).horizontalAdvance(m_text);
-    return a.adjusted((a.width() - w) / 2, m.top(), (w - a.width()) / 2, -m.bottom());
+    return line.adjusted((line.width() - w) / 2, 0, (w - line.width()) / 2, 0);
 }

@@ -491,8 +491,8 @@ void TestMsgModelOlder::reconnectionEndsTheWait()
 
 void TestMsgModelOlder::randomLoadsKeepTheOrder()
 {
-    // Older pages with holes and hidden messages, pages handed over as the answers are, new
-    // messages and reconnections, in random order: the rows keep one row per shown message, in
+    // Older pages with holes and hidden messages, pages handed over as the answers are, located
+    // messages, newer pages, new messages and reconnections, in random order: the rows keep one row per shown message, in
     // id order, a More row only on top and no Time row without its message.
     auto *chat = ChatEngine::instance();
     QRandomGenerator random(20260311);
@@ -507,13 +507,23 @@ void TestMsgModelOlder::randomLoadsKeepTheOrder()
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
     const auto restore = qScopeGuard([]() { QLoggingCategory::setFilterRules(QString()); });
 
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 200; ++step) {
         QString done;
-        switch (random.bounded(5)) {
+        switch (random.bounded(7)) {
         case 0:
         case 1:
             clickMore(*m_page);
             done = QStringLiteral("older page");
+            break;
+        case 5: {
+            const quint64 msgID = 10001 + quint64(random.bounded(int(nextID - 10001)));
+            m_page->model()->locateMsg(msgID);
+            done = QStringLiteral("locate %1").arg(msgID);
+            break;
+        }
+        case 6:
+            m_page->model()->loadNewerPage();
+            done = QStringLiteral("newer page");
             break;
         case 2: {
             ChatMsgs page;

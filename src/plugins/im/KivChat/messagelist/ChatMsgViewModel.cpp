@@ -1087,30 +1087,36 @@ void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool 
     }
 
     ChatMsgs page = listMsg;
-    m_lowestMsgID = page.front()->msgID();
+    // A page below every row (a newer page) leaves the top of the list as it is: its More row, its
+    // lowest id, and no older page is asked for after it.
+    const int lastRow = lastMessageRow();
+    const bool below = lastRow >= 0 && m_items[lastRow]->constChatMessage()->msgID() < page.front()->msgID();
     int insertAt = 0;
-    if (!valid) {
-        if (more) {
-            if (m_lowestMsgID > FirstMsgID) {
-                more->stopLoading();
-                insertAt = 1;
-            } else {
-                removeItems(0, 0);
+    if (!below) {
+        m_lowestMsgID = page.front()->msgID();
+        if (!valid) {
+            if (more) {
+                if (m_lowestMsgID > FirstMsgID) {
+                    more->stopLoading();
+                    insertAt = 1;
+                } else {
+                    removeItems(0, 0);
+                }
             }
-        }
-    } else if (more) {
-        if (m_lowestMsgID < FirstMsgID + 1) {
-            removeItems(0, 0);
-        } else {
+        } else if (more) {
+            if (m_lowestMsgID < FirstMsgID + 1) {
+                removeItems(0, 0);
+            } else {
+                insertAt = 1;
+                const quint64 olderFrom = m_olderFromID;
+                if (std::any_of(page.begin(), page.end(),
+                                [olderFrom](const ChatMsgPtr &msg) { return msg->msgID() == olderFrom; }))
+                    more->stopLoading();
+            }
+        } else if (m_lowestMsgID > FirstMsgID) {
+            insertItems(0, {createMoreItem()});
             insertAt = 1;
-            const quint64 olderFrom = m_olderFromID;
-            if (std::any_of(page.begin(), page.end(),
-                            [olderFrom](const ChatMsgPtr &msg) { return msg->msgID() == olderFrom; }))
-                more->stopLoading();
         }
-    } else if (m_lowestMsgID > FirstMsgID) {
-        insertItems(0, {createMoreItem()});
-        insertAt = 1;
     }
 
     dropHidden(page);
@@ -1142,6 +1148,8 @@ void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool 
         scrollToMsg(m_pendingLocateID);
         m_highlightOnLocate = true;
     }
+    if (below)
+        return;
     m_lastOlderPageEmpty = emptyAfter;
     if (emptyAfter)
         onShowMore(true);
@@ -1864,6 +1872,9 @@ void ChatMsgViewModel::locateMsg(quint64 msgID)
 
 void ChatMsgViewModel::locateMsg(quint64 msgID, bool highlight)
 {
+    // Below the first id there is no message to go to (a first-unread mark that was cleared).
+    if (msgID < FirstMsgID)
+        return;
     auto *chat = ChatEngine::instance();
     const SessionPtr record = chat->session(m_clusterID);
     if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false))
@@ -2130,13 +2141,15 @@ void ChatMsgViewModel::onAssistantRebotEvaluate(const ClusterID &clusterId, qulo
                     resolve(reply->getDataJsonObject().value(QStringLiteral("conclusion")).toVariant().toString());
                     return;
                 }
-                reject(QtPromise::PromiseError(reply ? QStringLiteral("errno %1 %2 %3")
-                                                           .arg(reply->pareseErrorNo())
-                                                           .arg(reply->networkError())
-                                                           .arg(reply->pareseErrorString().isEmpty()
-                                                                    ? reply->errorString()
-                                                                    : reply->pareseErrorString())
-                                                     : QStringLiteral("no reply")));
+                if (!reply || reply->networkError() != 0) {
+                    reject(QtPromise::PromiseError(QStringLiteral("rating not sent, status %1: %2")
+                                                       .arg(reply ? reply->networkError() : -1)
+                                                       .arg(reply ? reply->errorString() : QString())));
+                    return;
+                }
+                reject(QtPromise::PromiseError(QStringLiteral("rating refused, errno %1: %2")
+                                                   .arg(reply->pareseErrorNo())
+                                                   .arg(reply->pareseErrorString())));
             },
             EvaluatePath, QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
     })

@@ -37,11 +37,20 @@ void ChatMessageMoreItem::startLoading()
 {
     if (!m_movie) {
         m_movie = new QMovie(QStringLiteral(":/chat/images/chat/loading.gif"), QByteArray(), this);
-        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        // Round again on the next turn, while loading: a picture that cannot be read finishes as
+        // it starts.
+        connect(
+            m_movie, &QMovie::finished, this,
+            [this]() {
+                if (m_isLoading && m_movie->isValid())
+                    m_movie->start();
+            },
+            Qt::QueuedConnection);
         connect(m_movie, &QMovie::frameChanged, this, &ChatMessageMoreItem::update, Qt::QueuedConnection);
     }
     m_isLoading = true;
-    if (m_movie->state() != QMovie::Running)
+    // Without its picture the row still loads; it shows its text meanwhile.
+    if (m_movie->isValid() && m_movie->state() != QMovie::Running)
         m_movie->start();
     update();
 }

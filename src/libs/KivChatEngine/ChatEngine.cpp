@@ -1181,7 +1181,6 @@ void ChatEngine::touchSession(const ChatMsgPtr &msg, bool countUnread)
 void ChatEngine::reset()
 {
     ++m_generation;
-    holdWorkerQueries(false);
     {
         QMutexLocker locker(&m_mutex);
         m_conversations.clear();
@@ -1206,6 +1205,8 @@ void ChatEngine::reset()
     m_loadSessionAvailable = true;
     m_dataDir.clear();
     m_recorder.clear();
+    // Held readers go on last, with the store emptied.
+    holdWorkerQueries(false);
 }
 
 } // namespace KivEngine

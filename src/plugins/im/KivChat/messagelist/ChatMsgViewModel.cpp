@@ -1852,7 +1852,9 @@ void ChatMsgViewModel::restartPaging()
     {
         std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
         ++m_loadGuard->generation;
+        m_olderHoleStartID = 0;
     }
+    m_olderFromID = 0;
     m_restoreTopRow = false;
     m_lastOlderPageEmpty = false;
 }

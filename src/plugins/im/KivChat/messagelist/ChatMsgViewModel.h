@@ -216,8 +216,8 @@ private:
     void openQuestionnaire();
     void recordRequestKey(uint key);
     bool hasRequestKey(uint key) const;
-    // Asks the server for count ids ending at anchor, in pieces of at most 255; every key is
-    // recorded, and answered too.
+    // Asks the server for count ids ending at anchor, in pieces of at most 255; the keys are
+    // recorded and returned.
     std::vector<uint> requestRange(quint64 anchor, int count, bool isIncludeTarget);
     // The rows of a page in order: Time rows at gaps, the factory's rows and, in one-to-one
     // conversations, Block rows after failed messages. Ignored and deleted messages are taken out

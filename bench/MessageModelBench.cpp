@@ -4,18 +4,23 @@
 // timed on its own. The burst runs into the newest page and into lists already holding 5,000
 // and 50,000 rows, since every new message walks the rows; and three ways: the model without a
 // view, the list view asking each row for its size, and a list view that keeps the sizes it was
-// given (what the view costs once rows keep their measured size).
+// given (what the view costs once rows keep their measured size). And older pages of 30 loaded one
+// after another from a store of 50,000, each timed from the click on the More row to its rows
+// laid out, the store read by the model's loading thread.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
 #include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/StandIn.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivResources/KivResources.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
@@ -40,7 +45,9 @@ constexpr quint64 Peer = 2001;
 constexpr quint64 FirstID = 10001;
 constexpr int Width = 600;
 constexpr int BurstSize = 1000;
-constexpr int BigListBurst = 50; // messages timed into a list of 5,000 or 50,000 rows
+constexpr int BigListBurst = 50;    // messages timed into a list of 5,000 or 50,000 rows
+constexpr int OlderPageCount = 100; // pages of 30 loaded one after another
+constexpr int OlderStore = 50000;
 constexpr double FrameMs = 1000.0 / 60.0;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
@@ -153,8 +160,29 @@ struct Merges
     double maxMs = 0;
     int rows = 0;
     int count = 0;
+    double firstMs = 0;
+    double lastMs = 0;
 };
+
+Merges summarize(const std::vector<double> &times, int rows)
+{
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    Merges merges;
+    for (double t : times)
+        merges.meanMs += t;
+    merges.meanMs /= std::max<size_t>(1, times.size());
+    merges.p99Ms = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    merges.maxMs = sorted.empty() ? 0 : sorted.back();
+    merges.firstMs = times.empty() ? 0 : times.front();
+    merges.lastMs = times.empty() ? 0 : times.back();
+    merges.rows = rows;
+    merges.count = int(times.size());
+    return merges;
+}
+
 std::map<std::pair<int, int>, Merges> g_bursts; // by rows before the burst and view mode
+std::map<int, Merges> g_olderPages;             // by view mode
 std::map<int, double> g_openMs;                 // by store size
 std::map<int, int> g_openRows;                  // by store size
 std::vector<std::string> g_errors;
@@ -222,19 +250,54 @@ void BM_ReceiveBurst(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    Merges merges;
-    for (double t : times)
-        merges.meanMs += t;
-    merges.meanMs /= std::max<size_t>(1, times.size());
-    merges.p99Ms = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    merges.maxMs = sorted.empty() ? 0 : sorted.back();
-    merges.rows = rowsAfterOpen;
-    merges.count = burst;
+    const Merges merges = summarize(times, rowsAfterOpen);
     g_bursts[{rowsBefore, int(mode)}] = merges;
     state.counters["mean_ms"] = merges.meanMs;
     state.counters["max_ms"] = merges.maxMs;
+}
+
+// Older pages one after another, each from the More row's click until its rows are laid out.
+void BM_OlderPages(benchmark::State &state)
+{
+    const auto mode = ViewMode(state.range(0));
+    std::vector<double> times;
+    int rowsAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillStore(OlderStore);
+        Page page(mode);
+        page.open();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < OlderPageCount; ++i) {
+            const QModelIndex top = page.model->index(0);
+            auto *more =
+                qobject_cast<ChatMessageMoreItem *>(top.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+            if (!more) {
+                g_errors.push_back("no More row to click");
+                break;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            page.model->setData(top, 30, ChatItemModelRole::ShowMoreRole);
+            const QDeadlineTimer deadline(5000);
+            while (more->isLoading() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            benchmark::DoNotOptimize(page.view.visualRect(page.model->index(0)));
+            times.push_back(timer.nsecsElapsed() / 1e6);
+            if (more->isLoading()) {
+                g_errors.push_back("an older page never came");
+                break;
+            }
+        }
+        rowsAfter = page.model->rowCount();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    g_olderPages[int(mode)] = summarize(times, rowsAfter);
+    state.counters["mean_ms"] = g_olderPages[int(mode)].meanMs;
+    state.counters["max_ms"] = g_olderPages[int(mode)].maxMs;
 }
 
 } // namespace
@@ -243,7 +306,13 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without TZ, glibc reads the zone file again at every local-time conversion (time rows): a cost
+    // of the machine, not of the rows.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
+    // The host's pictures, the More row's spinner among them.
+    KivResources::load();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
 
@@ -263,6 +332,12 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes}) {
+        benchmark::RegisterBenchmark("BM_OlderPages", BM_OlderPages)
+            ->Arg(int(mode))
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -277,6 +352,13 @@ int main(int argc, char **argv)
                     "quarter frame)\n",
                     m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
                     m.maxMs < FrameMs / 4 ? "under" : "OVER");
+    }
+    for (const auto &older : g_olderPages) {
+        const Merges &m = older.second;
+        std::printf("  %d older pages of 30 from a store of %d, %s, click to rows laid out: mean %.2f ms, p99 %.2f ms, "
+                    "slowest %.2f ms, first %.2f ms, last %.2f ms (%d rows at the end; the slowest %s a frame)\n",
+                    m.count, OlderStore, modeName(ViewMode(older.first)), m.meanMs, m.p99Ms, m.maxMs, m.firstMs,
+                    m.lastMs, m.rows, m.maxMs < FrameMs ? "under" : "OVER");
     }
     for (const std::string &error : g_errors)
         std::printf("  ERROR %s\n", error.c_str());

@@ -132,6 +132,7 @@ private slots:
     void fileNamesAreDistinctAndValid();
     void updatedSessionIsTheSharedRecord();
     void messageDeliveredAgainIsReportedAsStored();
+    void heldQueriesWaitOnOtherThreadsOnly();
     void workQueuedBeforeAResetIsDropped();
 };
 
@@ -816,6 +817,38 @@ void TestChatEngine::messageDeliveredAgainIsReportedAsStored()
     ChatMsgs stored;
     chat->queryChatMsgs(Group, stored, 10001, 10010);
     QCOMPARE(stored.size(), size_t(1));
+}
+
+// A slow disk: readers on other threads wait while queries are held; the engine's own thread
+// and a reset never wait.
+void TestChatEngine::heldQueriesWaitOnOtherThreadsOnly()
+{
+    auto *chat = ChatEngine::instance();
+    chat->addMessage(textMsg(Group, 10001, Teacher, QStringLiteral("hello")));
+    chat->holdWorkerQueries(true);
+    ChatMsgs own;
+    chat->queryChatMsgs(Group, own, 10001, 10001);
+    QCOMPARE(own.size(), size_t(1));
+    QVERIFY(!chat->waitForHeldQuery(50));
+
+    for (const bool byReset : {false, true}) {
+        chat->holdWorkerQueries(true);
+        chat->addMessage(textMsg(Group, 10001, Teacher, QStringLiteral("hello")));
+        QFuture<int> reader = QtConcurrent::run([chat]() {
+            ChatMsgs page;
+            chat->queryChatMsgsBefore(Group, page, 30, 10002);
+            return int(page.size());
+        });
+        QVERIFY(chat->waitForHeldQuery());
+        QVERIFY(!reader.isFinished());
+        if (byReset)
+            EngineFixture::reset();
+        else
+            chat->holdWorkerQueries(false);
+        reader.waitForFinished();
+        // Released, the reader goes on with the store as it is then.
+        QCOMPARE(reader.result(), byReset ? 0 : 1);
+    }
 }
 
 void TestChatEngine::workQueuedBeforeAResetIsDropped()

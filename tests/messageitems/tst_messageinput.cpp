@@ -495,19 +495,21 @@ void TestMessageInput::moreRowClick_data()
     QTest::addColumn<QList<int>>("roles");
     QTest::addColumn<bool>("taken");
     // The row is 600 x 24; "ID_showmore" at 12 px is 81 wide: the text's strip runs from 259 to
-    // 340 (halves of 519 taken off both sides), from 10 to 13 (the line, inset by the margins of 5
-    // once more).
+    // 340 (halves of 519 taken off both sides), from 5 to 19 (the whole line of the text, inside
+    // the margins of 5, with the pixel the missing foot gives back).
     const QPoint onText(300, 12);
     const int left = int(Qt::LeftButton);
     QTest::newRow("click on the text: the older page") << onText << left << false << QList<int>{528} << true;
-    QTest::newRow("click on the text's first column") << QPoint(259, 10) << left << false << QList<int>{528} << true;
-    QTest::newRow("click on the text's last column") << QPoint(340, 13) << left << false << QList<int>{528} << true;
+    QTest::newRow("click on the text's first column") << QPoint(259, 12) << left << false << QList<int>{528} << true;
+    QTest::newRow("click on the text's last column") << QPoint(340, 12) << left << false << QList<int>{528} << true;
+    QTest::newRow("click on the line's top row") << QPoint(300, 5) << left << false << QList<int>{528} << true;
+    QTest::newRow("click on the line's bottom row") << QPoint(300, 19) << left << false << QList<int>{528} << true;
     QTest::newRow("click while loading: asked again") << onText << left << true << QList<int>{528} << true;
     QTest::newRow("click left of the text: taken, nothing asked")
         << QPoint(258, 12) << left << false << QList<int>() << true;
     QTest::newRow("click right of the text") << QPoint(341, 12) << left << false << QList<int>() << true;
-    QTest::newRow("click above the text strip") << QPoint(300, 9) << left << false << QList<int>() << true;
-    QTest::newRow("click below the text strip") << QPoint(300, 14) << left << false << QList<int>() << true;
+    QTest::newRow("click in the top margin") << QPoint(300, 4) << left << false << QList<int>() << true;
+    QTest::newRow("click in the bottom margin") << QPoint(300, 20) << left << false << QList<int>() << true;
     QTest::newRow("right click: the frame's handling")
         << onText << int(Qt::RightButton) << false << QList<int>{531} << false;
 }

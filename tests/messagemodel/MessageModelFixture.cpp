@@ -77,6 +77,14 @@ void storeRun(const ClusterID &id, quint64 from, quint64 to, bool local)
         store(text(id, msgID), local);
 }
 
+void storeRanges(const ClusterID &id, const QString &ranges, bool local)
+{
+    for (const QString &range : ranges.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = range.split(QLatin1Char('-'));
+        storeRun(id, ends.first().toULongLong(), ends.last().toULongLong(), local);
+    }
+}
+
 ChatMsgPtr store(const ChatMsg &msg, bool local)
 {
     return ChatEngine::instance()->addMessage(msg, local);

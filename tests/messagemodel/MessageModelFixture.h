@@ -40,6 +40,8 @@ KivEngine::ChatMsg text(const KivEngine::ClusterID &id, quint64 msgID, quint64 t
 // Stores the messages from .. to (on the server, and locally with local).
 void storeRun(const KivEngine::ClusterID &id, quint64 from, quint64 to, bool local = true);
 KivEngine::ChatMsgPtr store(const KivEngine::ChatMsg &msg, bool local = true);
+// Stores the runs of "10001-10029,10036-10050" (locally too with local).
+void storeRanges(const KivEngine::ClusterID &id, const QString &ranges, bool local);
 
 // The rows as short texts: "More", "Time", "Separator", "Block", or the kind and the message
 // id for a row with a message ("Text 10036"), with "!" for a failed and "~" for a message

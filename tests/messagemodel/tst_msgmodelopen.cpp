@@ -18,19 +18,6 @@
 using namespace KivEngine;
 using namespace MessageModelFixture;
 
-namespace {
-
-// "10001-10029,10036-10050": the ids of each run.
-void storeRanges(const ClusterID &id, const QString &ranges, bool local)
-{
-    for (const QString &range : ranges.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList ends = range.split(QLatin1Char('-'));
-        storeRun(id, ends.first().toULongLong(), ends.last().toULongLong(), local);
-    }
-}
-
-} // namespace
-
 class TestMsgModelOpen : public QObject
 {
     Q_OBJECT

@@ -5,12 +5,14 @@
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
@@ -175,8 +177,42 @@ ChatMsgPtr ChatEngine::changeStored(const ClusterID &id, quint64 localID, quint6
     return copyOf(stored);
 }
 
+void ChatEngine::holdWorkerQueries(bool hold)
+{
+    QMutexLocker locker(&m_holdMutex);
+    m_holdWorkers = hold;
+    m_holdChanged.wakeAll();
+}
+
+bool ChatEngine::waitForHeldQuery(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QMutexLocker locker(&m_holdMutex);
+    while (m_heldReaders == 0) {
+        if (!m_holdChanged.wait(&m_holdMutex, deadline))
+            return m_heldReaders != 0;
+    }
+    return true;
+}
+
+void ChatEngine::waitWhileHeld() const
+{
+    if (QThread::currentThread() == thread())
+        return;
+    QMutexLocker locker(&m_holdMutex);
+    if (!m_holdWorkers)
+        return;
+    ++m_heldReaders;
+    m_holdChanged.wakeAll();
+    while (m_holdWorkers)
+        m_holdChanged.wait(&m_holdMutex);
+    --m_heldReaders;
+    m_holdChanged.wakeAll();
+}
+
 void ChatEngine::queryChatMsgs(const ClusterID &id, ChatMsgs &out, quint64 fromMsgID, quint64 toMsgID) const
 {
+    waitWhileHeld();
     m_recorder.record(QStringLiteral("queryChatMsgs"), {toVariant(id), fromMsgID, toMsgID});
     out.clear();
     QMutexLocker locker(&m_mutex);
@@ -190,6 +226,7 @@ void ChatEngine::queryChatMsgs(const ClusterID &id, ChatMsgs &out, quint64 fromM
 
 void ChatEngine::queryChatMsgsBefore(const ClusterID &id, ChatMsgs &out, int count, quint64 msgID) const
 {
+    waitWhileHeld();
     m_recorder.record(QStringLiteral("queryChatMsgsBefore"), {toVariant(id), count, msgID});
     out.clear();
     QMutexLocker locker(&m_mutex);
@@ -1168,6 +1205,8 @@ void ChatEngine::reset()
     m_loadSessionAvailable = true;
     m_dataDir.clear();
     m_recorder.clear();
+    // Held readers go on last, with the store emptied.
+    holdWorkerQueries(false);
 }
 
 } // namespace KivEngine

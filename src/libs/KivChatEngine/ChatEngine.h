@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -184,6 +185,11 @@ public:
     // With auto-respond off, server answers to requestChatMsgs wait for flushRequests.
     void setAutoRespond(bool on) { m_autoRespond = on; }
     void flushRequests();
+    // A slow disk for readers on other threads: while held, their local queries wait until the
+    // hold is lifted (a reset lifts it too). Queries of the engine's own thread never wait.
+    void holdWorkerQueries(bool hold);
+    // Waits up to timeoutMs until a reader on another thread waits at the hold; false if none came.
+    bool waitForHeldQuery(int timeoutMs = 5000) const;
     // Off: loadSession finds no stored record for a course conversation.
     void setLoadSessionAvailable(bool available) { m_loadSessionAvailable = available; }
     CallRecorder &recorder() { return m_recorder; }
@@ -263,7 +269,14 @@ private:
     void later(std::function<void()> work, int delayMs = 0);
     static QString safeFileName(const QString &fileID);
 
+    // Held readers on other threads wait for the hold to be lifted.
+    void waitWhileHeld() const;
+
     mutable QMutex m_mutex; // guards the store, the sessions, the requests and the counters
+    mutable QMutex m_holdMutex;
+    mutable QWaitCondition m_holdChanged;
+    bool m_holdWorkers = false; // under m_holdMutex
+    mutable int m_heldReaders = 0;
     QHash<ClusterID, Conversation> m_conversations;
     std::vector<SessionPtr> m_sessions;
     QHash<ClusterID, bool> m_newMsgPending;

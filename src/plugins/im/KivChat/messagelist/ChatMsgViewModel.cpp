@@ -43,6 +43,7 @@
 #include <KivUtils/FileTransferStatus.h>
 #include <KivUtils/KivHttpManager.h>
 #include <KivWidgets/SimpleMessagePopup.h>
+#include <QtPromise/QtPromise.h>
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -52,6 +53,10 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 using namespace KivEngine;
 using Kind = ChatMessageItem::ItemType;
@@ -66,6 +71,29 @@ constexpr int ReportIntervalMs = 10000;
 constexpr int ReportGap = 5; // server index this far from the last row reports at once
 constexpr int UpgradeErrorNo = 20777;
 constexpr int TransferDone = 1;
+constexpr int MaxRequestCount = 255; // ids one server request carries
+constexpr quint64 LocateReach = 15;  // ids on each side of a located message
+const QString EvaluatePath = QStringLiteral("/useroperating/robot/evaluate");
+
+// The conversation's newest id as its record knows it.
+quint64 newestOf(const SessionPtr &record)
+{
+    return std::max(record->lastMsgID(), record->msgID());
+}
+
+// Asks for count ids ending at anchor, 255 at a time going down; the keys in request order.
+std::vector<uint> requestPieces(const ClusterID &id, quint64 anchor, int count, bool isIncludeTarget)
+{
+    std::vector<uint> keys;
+    auto *chat = ChatEngine::instance();
+    for (int whole = count / MaxRequestCount; whole > 0; --whole) {
+        keys.push_back(chat->requestChatMsgs(id, anchor, quint8(MaxRequestCount), true, isIncludeTarget));
+        anchor = anchor > quint64(MaxRequestCount) ? anchor - MaxRequestCount : 0;
+    }
+    if (count % MaxRequestCount != 0)
+        keys.push_back(chat->requestChatMsgs(id, anchor, quint8(count % MaxRequestCount), true, isIncludeTarget));
+    return keys;
+}
 
 // Types that stand in the store but never get a row of a loaded page.
 bool isPageHidden(ChatMsgType type)
@@ -134,11 +162,36 @@ QString rangesText(const ChatMsgViewModel::IdRanges &ranges)
 
 } // namespace
 
+// What the model shares with its loading threads. A thread reaches the model only through this,
+// under the mutex, and only while the model lives and its list is the one the load started from.
+struct ChatMsgViewModel::OlderPageGuard
+{
+    std::mutex mutex;
+    ChatMsgViewModel *model = nullptr; // null once the model is gone
+    quint64 generation = 0;            // moves on whenever the list is rebuilt
+    // Conversation and generation of each page handed back and not merged yet, oldest first.
+    std::deque<std::pair<ClusterID, quint64>> handedBack;
+};
+
+// One older page to read, as it stood when asked for.
+struct ChatMsgViewModel::OlderPageLoad
+{
+    ClusterID id;
+    quint64 from = 0;
+    quint64 to = 0;
+    int count = 0;
+    quint64 first = 0;
+    bool isInsertSeparator = false;
+    quint64 generation = 0;
+};
+
 ChatMsgViewModel::ChatMsgViewModel(QObject *parent, QAbstractItemView *view)
     : QAbstractListModel(parent)
     , m_view(view)
     , m_reportTimer(new QTimer(this))
+    , m_loadGuard(std::make_shared<OlderPageGuard>())
 {
+    m_loadGuard->model = this;
     if (m_view)
         m_view->installEventFilter(this);
     m_reportTimer->setInterval(ReportIntervalMs);
@@ -149,6 +202,11 @@ ChatMsgViewModel::ChatMsgViewModel(QObject *parent, QAbstractItemView *view)
 
 ChatMsgViewModel::~ChatMsgViewModel()
 {
+    {
+        // A loading thread that has not handed its page back yet finds the model gone.
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        m_loadGuard->model = nullptr;
+    }
     if (m_view)
         m_view->removeEventFilter(this);
     if (ChatEngine::instance()->currentTabItem() == 0)
@@ -179,7 +237,7 @@ void ChatMsgViewModel::connectSignals()
     connect(chat, &ChatEngine::updateTransferStatus, this, &ChatMsgViewModel::onFinishFileTransfer);
     connect(chat, &ChatEngine::responseMentions, this, &ChatMsgViewModel::onMentions);
     connect(chat, &ChatEngine::updateFraudComplaintsTip, this, &ChatMsgViewModel::onUpdateFraudComplaintsTip);
-    connect(this, &ChatMsgViewModel::appendTop, this, &ChatMsgViewModel::onAppendTop, Qt::QueuedConnection);
+    connect(this, &ChatMsgViewModel::appendTop, this, &ChatMsgViewModel::onOlderPageLoaded, Qt::QueuedConnection);
     connect(chat, &ChatEngine::updateMessageToTopAck, this, &ChatMsgViewModel::onUpdateMessageToTopAck);
     connect(ImSignalObject::instance(), &ImSignalObject::signalAssistantRebotEvaluate, this,
             &ChatMsgViewModel::onAssistantRebotEvaluate);
@@ -700,10 +758,13 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
     m_lowestMsgID = 0;
     m_restoreTopRow = false;
     {
-        std::lock_guard<std::mutex> lock(m_requestMutex);
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
         m_olderHoleStartID = 0;
         m_requestKeys.clear();
     }
+    // Nothing asked for in the conversation left behind reaches this one.
+    restartPaging();
+    dropPendingLocate();
     m_reportNow = false;
     m_reportTimer->stop();
     m_atNewest = true;
@@ -729,7 +790,7 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
     }
 
     // The newest page: at most 30 ids ending at the newest one.
-    const quint64 top = std::max(record->lastMsgID(), record->msgID());
+    const quint64 top = newestOf(record);
     const quint64 from = std::min(std::max(top - (PageSize - 1), FirstMsgID), top);
     ChatMsgs page;
     chat->queryChatMsgs(id, page, from, top);
@@ -837,14 +898,22 @@ ChatMsgViewModel::IdRanges ChatMsgViewModel::findHoles(const ChatMsgs &page, qui
 
 void ChatMsgViewModel::recordRequestKey(uint key)
 {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
+    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
     m_requestKeys.push_back(key);
 }
 
 bool ChatMsgViewModel::hasRequestKey(uint key) const
 {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
+    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
     return std::find(m_requestKeys.begin(), m_requestKeys.end(), key) != m_requestKeys.end();
+}
+
+std::vector<uint> ChatMsgViewModel::requestRange(quint64 anchor, int count, bool isIncludeTarget)
+{
+    const std::vector<uint> keys = requestPieces(m_clusterID, anchor, count, isIncludeTarget);
+    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+    m_requestKeys.insert(m_requestKeys.end(), keys.begin(), keys.end());
+    return keys;
 }
 
 QList<ChatMessageItem *> ChatMsgViewModel::pageRows(const ChatMsgs &page, uint prev, bool timeAtLeast,
@@ -871,7 +940,7 @@ QList<ChatMessageItem *> ChatMsgViewModel::pageRows(const ChatMsgs &page, uint p
     return rows;
 }
 
-bool ChatMsgViewModel::isValidMember(const ClusterID &id) const
+bool ChatMsgViewModel::isValidMember(const ClusterID &id)
 {
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
     return info && info->isValid(CoreEngine::instance()->myUid());
@@ -895,36 +964,48 @@ void ChatMsgViewModel::onResponseChatMsgs(const ClusterID &id, quint64 localMsgI
         to = from + count - 1;
     }
     auto *chat = ChatEngine::instance();
-    ChatMsgs page;
-    chat->queryChatMsgs(m_clusterID, page, from, to);
-    if (page.empty()) {
-        qWarning() << "query empty:" << id.toString() << localMsgID << num << isForward << isIncludeTarget << key;
-        return;
-    }
-
-    quint64 holeStart = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_requestMutex);
-        holeStart = m_olderHoleStartID;
-    }
-    const auto hasID = [&page](quint64 msgID) {
-        return std::any_of(page.begin(), page.end(), [msgID](const ChatMsgPtr &msg) { return msg->msgID() == msgID; });
-    };
-    if (m_newestAnchorID == localMsgID && page.front()->msgID() > FirstMsgID && page.size() < size_t(PageSize)) {
-        // The newest page came back short: fill it up to a whole page from below.
-        const qint64 last = qint64(page.back()->msgID());
-        const qint64 wanted = PageSize - messageRowCount();
-        ChatMsgs whole;
-        chat->queryChatMsgs(m_clusterID, whole, quint64(std::max<qint64>(qint64(FirstMsgID), last - wanted + 1)),
-                            quint64(last));
-        onAppendTop(whole, false);
-    } else if (!hasID(holeStart) || holeStart == m_olderFromID) {
-        onAppendTop(page, false);
+    if (std::find(m_locateKeys.begin(), m_locateKeys.end(), key) != m_locateKeys.end()) {
+        // The window around a located message is stored now: it replaces the rows.
+        const quint64 msgID = m_pendingLocateID;
+        const bool highlight = m_highlightOnLocate;
+        ChatMsgs window;
+        chat->queryChatMsgs(m_clusterID, window, m_locateFromID, m_locateToID);
+        dropPendingLocate();
+        if (msgID != 0 && !window.empty())
+            showLocatedWindow(window, msgID, highlight);
+        else if (msgID != 0)
+            qWarning() << "located message not stored:" << id.toString() << msgID;
     } else {
-        // The older page is complete from its lowest id now.
-        ChatMsgs whole;
-        chat->queryChatMsgs(m_clusterID, whole, m_olderFromID, page.back()->msgID());
-        onAppendTop(whole, false);
+        ChatMsgs page;
+        chat->queryChatMsgs(m_clusterID, page, from, to);
+        if (page.empty()) {
+            qWarning() << "query empty:" << id.toString() << localMsgID << num << isForward << isIncludeTarget << key;
+            return;
+        }
+        const quint64 holeStart = [this]() {
+            std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+            return m_olderHoleStartID;
+        }();
+        const auto hasID = [&page](quint64 msgID) {
+            return std::any_of(page.begin(), page.end(),
+                               [msgID](const ChatMsgPtr &msg) { return msg->msgID() == msgID; });
+        };
+        if (m_newestAnchorID == localMsgID && page.front()->msgID() > FirstMsgID && page.size() < size_t(PageSize)) {
+            // The newest page came back short: fill it up to a whole page from below.
+            const qint64 last = qint64(page.back()->msgID());
+            const qint64 wanted = PageSize - messageRowCount();
+            ChatMsgs whole;
+            chat->queryChatMsgs(m_clusterID, whole, quint64(std::max<qint64>(qint64(FirstMsgID), last - wanted + 1)),
+                                quint64(last));
+            onAppendTop(whole, false);
+        } else if (!hasID(holeStart) || holeStart == m_olderFromID) {
+            onAppendTop(page, false);
+        } else {
+            // The older page is complete from its lowest id now.
+            ChatMsgs whole;
+            chat->queryChatMsgs(m_clusterID, whole, m_olderFromID, page.back()->msgID());
+            onAppendTop(whole, false);
+        }
     }
 
     if (const SessionPtr record = chat->session(m_clusterID))
@@ -1006,30 +1087,36 @@ void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool 
     }
 
     ChatMsgs page = listMsg;
-    m_lowestMsgID = page.front()->msgID();
+    // A page below every row (a newer page) leaves the top of the list as it is: its More row, its
+    // lowest id, and no older page is asked for after it.
+    const int lastRow = lastMessageRow();
+    const bool below = lastRow >= 0 && m_items[lastRow]->constChatMessage()->msgID() < page.front()->msgID();
     int insertAt = 0;
-    if (!valid) {
-        if (more) {
-            if (m_lowestMsgID > FirstMsgID) {
-                more->stopLoading();
-                insertAt = 1;
-            } else {
-                removeItems(0, 0);
+    if (!below) {
+        m_lowestMsgID = page.front()->msgID();
+        if (!valid) {
+            if (more) {
+                if (m_lowestMsgID > FirstMsgID) {
+                    more->stopLoading();
+                    insertAt = 1;
+                } else {
+                    removeItems(0, 0);
+                }
             }
-        }
-    } else if (more) {
-        if (m_lowestMsgID < FirstMsgID + 1) {
-            removeItems(0, 0);
-        } else {
+        } else if (more) {
+            if (m_lowestMsgID < FirstMsgID + 1) {
+                removeItems(0, 0);
+            } else {
+                insertAt = 1;
+                const quint64 olderFrom = m_olderFromID;
+                if (std::any_of(page.begin(), page.end(),
+                                [olderFrom](const ChatMsgPtr &msg) { return msg->msgID() == olderFrom; }))
+                    more->stopLoading();
+            }
+        } else if (m_lowestMsgID > FirstMsgID) {
+            insertItems(0, {createMoreItem()});
             insertAt = 1;
-            const quint64 olderFrom = m_olderFromID;
-            if (std::any_of(page.begin(), page.end(),
-                            [olderFrom](const ChatMsgPtr &msg) { return msg->msgID() == olderFrom; }))
-                more->stopLoading();
         }
-    } else if (m_lowestMsgID > FirstMsgID) {
-        insertItems(0, {createMoreItem()});
-        insertAt = 1;
     }
 
     dropHidden(page);
@@ -1061,6 +1148,8 @@ void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool 
         scrollToMsg(m_pendingLocateID);
         m_highlightOnLocate = true;
     }
+    if (below)
+        return;
     m_lastOlderPageEmpty = emptyAfter;
     if (emptyAfter)
         onShowMore(true);
@@ -1093,6 +1182,10 @@ bool ChatMsgViewModel::processCurChatMsg(const ChatMsgs &page)
         while (cut < m_items.size()
                && !(holdsMessage(m_items[cut]) && m_items[cut]->constChatMessage()->msgID() >= page.front()->msgID()))
             ++cut;
+        // The time and separator rows right above the first message cut go with it: the page
+        // brings its own time row.
+        while (cut > 0 && isSynthetic(m_items[cut - 1]->type()) && m_items[cut - 1]->type() != Kind::More)
+            --cut;
         beginResetModel();
         for (int row = cut; row < m_items.size(); ++row)
             delete m_items[row];
@@ -1254,7 +1347,7 @@ bool ChatMsgViewModel::precedingMsgMissing(quint64 msgID) const
     const SessionPtr record = chat->session(m_clusterID);
     if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false))
         return false;
-    const quint64 top = std::max(record->lastMsgID(), record->msgID());
+    const quint64 top = newestOf(record);
     const quint64 from = msgID > FirstMsgID + PageSize ? msgID - PageSize : FirstMsgID;
     ChatMsgs stored;
     chat->queryChatMsgs(m_clusterID, stored, from, std::min(msgID, top));
@@ -1564,6 +1657,8 @@ void ChatMsgViewModel::addRecentOpen(quint64 userFileId)
 
 void ChatMsgViewModel::onClearAllChatMessage()
 {
+    // A page read before the store was emptied is not shown either.
+    restartPaging();
     resetToNoRows();
 }
 
@@ -1576,9 +1671,17 @@ void ChatMsgViewModel::onResetChatMsg(const ClusterID &id)
 void ChatMsgViewModel::onRecvBasicReconnected()
 {
     m_newerRequestPending = false;
-    // Answers to what was asked before the connection dropped are not waited for.
-    std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_requestKeys.clear();
+    {
+        // Answers to what was asked before the connection dropped are not waited for.
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        m_requestKeys.clear();
+    }
+    // Nor is anything still waiting for them: an older page on its way, the More row's loading
+    // (the user may ask again) and a locate, whose rows were never taken away.
+    restartPaging();
+    if (ChatMessageMoreItem *more = moreRow())
+        more->stopLoading();
+    dropPendingLocate();
 }
 
 void ChatMsgViewModel::onSurveyInfoChanged()
@@ -1616,20 +1719,230 @@ void ChatMsgViewModel::reportLastRow(const ClusterID &id)
         ChatEngine::instance()->reportReadPosition(id, (*last)->msgID());
 }
 
-// ---- Older pages, locating and ratings ----
+// ---- Older pages ----
+
+ChatMessageMoreItem *ChatMsgViewModel::moreRow() const
+{
+    return isKind(0, int(Kind::More)) ? qobject_cast<ChatMessageMoreItem *>(m_items.first()) : nullptr;
+}
 
 void ChatMsgViewModel::onShowMore(bool isScroll)
 {
-    // Older pages come with the history loader's thread; until then the More row only asks.
-    Q_UNUSED(isScroll)
-    qInfo() << "older messages asked for, first row id:" << m_lowestMsgID;
+    // One load at a time: clicks and scrolls while the More row loads are not asked again.
+    const ChatMessageMoreItem *more = moreRow();
+    if (!more || more->isLoading())
+        return;
+    m_restoreTopRow = !isScroll;
+    scroll(PageSize, false);
+}
+
+void ChatMsgViewModel::scroll(int count, bool isInsertSeparator)
+{
+    if (m_items.isEmpty())
+        return;
+    ChatMessageMoreItem *more = moreRow();
+    if (more) {
+        if (m_view)
+            m_view->scrollToTop();
+        more->startLoading();
+    }
+    quint64 first = 0;
+    firstLoadedMsgID(first);
+    OlderPageLoad load;
+    load.id = m_clusterID;
+    load.from = std::max(first > quint64(count) ? first - quint64(count) : 0, FirstMsgID);
+    load.to = std::max(first > 0 ? first - 1 : 0, FirstMsgID);
+    load.count = count;
+    load.first = first;
+    load.isInsertSeparator = isInsertSeparator;
+    load.generation = pagingGeneration();
+    m_olderFromID = load.from;
+    try {
+        std::thread(&ChatMsgViewModel::loadOlderPage, m_loadGuard, load).detach();
+    } catch (const std::system_error &error) {
+        qWarning() << "older page not loaded, no thread:" << error.what();
+        if (more)
+            more->stopLoading();
+    }
+}
+
+bool ChatMsgViewModel::firstLoadedMsgID(quint64 &out)
+{
+    if (m_lastOlderPageEmpty) {
+        // The page before had nothing to show: the next one ends below what it read.
+        m_lastOlderPageEmpty = false;
+        out = m_lowestMsgID;
+        return out != 0;
+    }
+    for (const ChatMessageItem *item : qAsConst(m_items)) {
+        if (holdsMessage(item)) {
+            out = item->constChatMessage()->msgID();
+            return true;
+        }
+    }
+    out = m_lowestMsgID;
+    return out != 0;
+}
+
+void ChatMsgViewModel::loadOlderPage(const std::shared_ptr<OlderPageGuard> &guard, const OlderPageLoad &load)
+{
+    auto *chat = ChatEngine::instance();
+    const bool valid = isValidMember(load.id);
+    ChatMsgs page;
+    // A former member reads what the store holds and asks the server for nothing.
+    if (valid)
+        chat->queryChatMsgs(load.id, page, load.from, load.to);
+    else
+        chat->queryChatMsgsBefore(load.id, page, load.count, load.first);
+
+    // Held while asking and handing back: the model neither goes nor reads its keys in between,
+    // so an answer is never looked at before its key is recorded.
+    std::lock_guard<std::mutex> lock(guard->mutex);
+    ChatMsgViewModel *model = guard->model;
+    if (!model || guard->generation != load.generation) {
+        qInfo() << "older page not handed back, the list has moved on:" << load.id.toString() << load.from << load.to;
+        return;
+    }
+    if (valid && page.empty()) {
+        model->m_olderHoleStartID = load.from;
+        const std::vector<uint> keys = requestPieces(load.id, load.to, load.count, true);
+        model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+    } else if (valid) {
+        const IdRanges holes = findHoles(page, load.from, load.to);
+        if (!holes.empty()) {
+            qWarning() << "space:" << rangesText(holes);
+            const quint64 lastEnd = holes.back().second;
+            model->m_olderHoleStartID = holes.front().first;
+            const std::vector<uint> keys =
+                requestPieces(load.id, lastEnd, int(lastEnd - holes.front().first + 1), true);
+            model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+            // Until the answer only what follows the last hole is shown.
+            page.erase(std::remove_if(page.begin(), page.end(),
+                                      [lastEnd](const ChatMsgPtr &msg) { return msg->msgID() < lastEnd; }),
+                       page.end());
+        }
+    }
+    qInfo() << "older page read:" << load.id.toString() << load.from << load.to << "shown" << page.size();
+    guard->handedBack.emplace_back(load.id, load.generation);
+    emit model->appendTop(page, load.isInsertSeparator);
+}
+
+void ChatMsgViewModel::onOlderPageLoaded(const std::vector<ChatMsgPtr> &msgs, bool isInsertSeparator)
+{
+    bool current = true;
+    {
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        // Pages come back in the order they were handed back; each carries its conversation.
+        if (!m_loadGuard->handedBack.empty()) {
+            const auto handed = m_loadGuard->handedBack.front();
+            m_loadGuard->handedBack.pop_front();
+            current = handed.first == m_clusterID && handed.second == m_loadGuard->generation;
+        }
+    }
+    if (!current) {
+        qInfo() << "older page of an earlier list dropped, open:" << m_clusterID.toString() << "messages"
+                << msgs.size();
+        return;
+    }
+    onAppendTop(msgs, isInsertSeparator);
+}
+
+void ChatMsgViewModel::restartPaging()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        ++m_loadGuard->generation;
+        m_olderHoleStartID = 0;
+    }
+    m_olderFromID = 0;
+    m_restoreTopRow = false;
+    m_lastOlderPageEmpty = false;
+}
+
+quint64 ChatMsgViewModel::pagingGeneration() const
+{
+    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+    return m_loadGuard->generation;
+}
+
+// ---- Locating and newer pages ----
+
+void ChatMsgViewModel::locateMsg(quint64 msgID)
+{
+    locateMsg(msgID, true);
 }
 
 void ChatMsgViewModel::locateMsg(quint64 msgID, bool highlight)
 {
-    // Reloading the list around a message comes with the jump tools; the row is found if loaded.
-    m_highlightOnLocate = highlight;
-    scrollToMsg(msgID);
+    // Below the first id there is no message to go to (a first-unread mark that was cleared).
+    if (msgID < FirstMsgID)
+        return;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_clusterID);
+    if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false))
+        return;
+    const quint64 top = newestOf(record);
+    const quint64 from = msgID > FirstMsgID + LocateReach ? msgID - LocateReach : FirstMsgID;
+    const quint64 to = std::min(std::max(msgID + LocateReach, FirstMsgID), top);
+
+    bool allShown = true;
+    for (quint64 id = from; id <= to && allShown; ++id)
+        allShown = indexOfMsgID(id) >= 0;
+    if (allShown) {
+        m_highlightOnLocate = highlight;
+        scrollToMsg(msgID);
+        m_highlightOnLocate = true;
+        return;
+    }
+
+    ChatMsgs page;
+    chat->queryChatMsgs(m_clusterID, page, from, to);
+    dropPendingLocate();
+    if (page.size() < size_t(to - from + 1)) {
+        // The rows stay until the window is stored; the answer then replaces them.
+        m_pendingLocateID = msgID;
+        m_highlightOnLocate = highlight;
+        m_locateFromID = from;
+        m_locateToID = to;
+        m_locateKeys = requestRange(to, int(to - from + 1), true);
+        return;
+    }
+    showLocatedWindow(page, msgID, highlight);
+}
+
+void ChatMsgViewModel::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool highlight)
+{
+    restartPaging();
+    beginResetModel();
+    clearItems();
+    m_atNewest = false;
+    if (!page.empty() && page.front()->msgID() > FirstMsgID)
+        m_items << createMoreItem();
+    appendMsgs(page);
+    endResetModel();
+    // The view lays the new rows out before the scroll, on the next turn; the rows are not
+    // changed under this call meanwhile. A list rebuilt again by then is left alone.
+    const quint64 generation = pagingGeneration();
+    QTimer::singleShot(0, this, [this, msgID, highlight, generation]() {
+        if (generation != pagingGeneration())
+            return;
+        m_highlightOnLocate = highlight;
+        scrollToMsg(msgID);
+        m_highlightOnLocate = true;
+    });
+}
+
+void ChatMsgViewModel::dropPendingLocate()
+{
+    if (!m_locateKeys.empty()) {
+        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        for (uint key : m_locateKeys)
+            m_requestKeys.erase(std::remove(m_requestKeys.begin(), m_requestKeys.end(), key), m_requestKeys.end());
+    }
+    m_locateKeys.clear();
+    m_locateFromID = 0;
+    m_locateToID = 0;
+    m_pendingLocateID = 0;
     m_highlightOnLocate = true;
 }
 
@@ -1646,13 +1959,219 @@ void ChatMsgViewModel::scrollToMsg(quint64 msgID)
     m_highlightOnLocate = true;
 }
 
+bool ChatMsgViewModel::appendMsgs(const ChatMsgs &page)
+{
+    ChatMsgs shown = page;
+    dropHidden(shown);
+    if (shown.empty())
+        return false;
+    m_items += pageRows(shown, 0, true, false);
+    return true;
+}
+
+bool ChatMsgViewModel::lastLoadedMsgID(quint64 &out)
+{
+    if (m_newerPageEmpty) {
+        // The page before had nothing to show: the next one starts after what it read.
+        m_newerPageEmpty = false;
+        out = m_newerPageEndID;
+        m_newerPageEndID = 0;
+        return out != 0;
+    }
+    const int row = lastMessageRow();
+    if (row < 0)
+        return false;
+    out = m_items[row]->constChatMessage()->msgID();
+    return true;
+}
+
+void ChatMsgViewModel::loadNewerPage(bool isScroll)
+{
+    Q_UNUSED(isScroll)
+    if (m_atNewest)
+        return;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_clusterID);
+    if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false) || m_items.isEmpty())
+        return;
+    bool inReset = false;
+    for (;;) {
+        quint64 last = 0;
+        if (!lastLoadedMsgID(last))
+            break;
+        const quint64 top = newestOf(record);
+        // A last row beyond the record's newest id (a message being sent) is the newest too.
+        if (last >= top) {
+            m_atNewest = true;
+            emit updateNewTool(0);
+            break;
+        }
+        const quint64 from = std::min(std::max(last + 1, FirstMsgID), top);
+        const quint64 to = std::min(std::max(last + PageSize, FirstMsgID), top);
+        ChatMsgs page;
+        chat->queryChatMsgs(m_clusterID, page, from, to);
+        if (page.size() >= size_t(to - from + 1)) {
+            if (!inReset) {
+                beginResetModel();
+                inReset = true;
+            }
+            if (appendMsgs(page))
+                break;
+            // Nothing of it is shown: the page after it, at once.
+            m_newerPageEmpty = true;
+            m_newerPageEndID = to;
+            continue;
+        }
+        // One server request at a time; its answer goes below the rows.
+        if (!m_newerRequestPending) {
+            m_newerRequestPending = true;
+            m_scrollDownNotify = true;
+            requestRange(to, int(to - from + 1), true);
+        }
+        break;
+    }
+    if (inReset) {
+        endResetModel();
+        emit scrollDownProcessOver();
+    }
+}
+
+// ---- Jump tools ----
+
+void ChatMsgViewModel::onShowTop()
+{
+    m_restoreTopRow = false;
+    const SessionPtr record = ChatEngine::instance()->session(m_clusterID);
+    if (!record)
+        return;
+    const QModelIndex separator = separatorIndex();
+    if (separator.isValid()) {
+        if (m_view)
+            m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
+        ChatEngine::instance()->setTopMsgID(m_clusterID, 0);
+    } else {
+        locateMsg(record->topMsgID(), true);
+    }
+}
+
+void ChatMsgViewModel::onShowNew()
+{
+    m_restoreTopRow = false;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_clusterID);
+    if (!record)
+        return;
+    locateMsg(record->msgID(), false);
+    const QModelIndex separator = separatorIndex();
+    if (separator.isValid() && m_view)
+        m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
+    chat->setNewMsgPending(m_clusterID, false);
+    chat->setTopMsgID(m_clusterID, 0);
+    chat->setUnreadCount(m_clusterID, 0);
+    reportLastRow(m_clusterID);
+}
+
+void ChatMsgViewModel::onShowMention()
+{
+    m_restoreTopRow = false;
+    if (const ChatMessageMoreItem *more = moreRow()) {
+        if (more->isLoading())
+            return;
+    }
+    if (!m_mentionMsgIDs.empty()) {
+        const quint64 msgID = m_mentionMsgIDs.front();
+        m_mentionMsgIDs.erase(m_mentionMsgIDs.begin());
+        const int row = indexOfMsgID(msgID);
+        if (row >= 0) {
+            if (m_view)
+                m_view->scrollTo(index(row), QAbstractItemView::PositionAtCenter);
+            if (m_items[row]->type() == Kind::Text)
+                m_items[row]->playAnimation();
+        } else {
+            locateMsg(msgID, true);
+        }
+    }
+    if (m_separatorRow >= 0 && isRowInViewport(m_separatorRow)) {
+        onHideTop();
+        onHideNew();
+    }
+    emit showMentions(m_mentionMsgIDs.empty() ? QString() : QString::number(m_mentionMsgIDs.size()));
+}
+
+void ChatMsgViewModel::onHideTop()
+{
+    emit updateTopTool(0);
+    ChatEngine::instance()->setTopMsgID(m_clusterID, 0);
+}
+
+void ChatMsgViewModel::onHideNew()
+{
+    emit updateNewTool(0);
+    auto *chat = ChatEngine::instance();
+    chat->setNewMsgPending(m_clusterID, false);
+    chat->setTopMsgID(m_clusterID, 0);
+    chat->setUnreadCount(m_clusterID, 0);
+    reportLastRow(m_clusterID);
+}
+
+void ChatMsgViewModel::onHideMention()
+{
+    clearMentions();
+    onShowMention();
+}
+
+void ChatMsgViewModel::clearMentions()
+{
+    m_mentionMsgIDs.clear();
+}
+
+// ---- Assistant ratings and ticks ----
+
 void ChatMsgViewModel::onAssistantRebotEvaluate(const ClusterID &clusterId, qulonglong contentId, qulonglong msgId,
                                                 int isUseful)
 {
-    // Ratings are sent by the assistant page's own request; this model only shows them.
+    // Every page's model hears the rating; the one showing the conversation sends it.
     if (clusterId != m_clusterID)
         return;
-    qInfo() << "assistant answer rated, content id:" << contentId << "msg id:" << msgId << "useful:" << isUseful;
+    QtPromise::Promise<QString>([this, contentId, isUseful](const auto &resolve, const auto &reject) {
+        const QMap<QString, QVariant> params{{QStringLiteral("content_id"), QVariant::fromValue(contentId)},
+                                             {QStringLiteral("is_useful"), isUseful}};
+        KivHttpManager::noSetHeaderCommonPost(
+            params,
+            [resolve, reject](HandlerParam reply) {
+                if (reply && reply->networkError() == 0 && reply->pareseErrorNo() == 1) {
+                    resolve(reply->getDataJsonObject().value(QStringLiteral("conclusion")).toVariant().toString());
+                    return;
+                }
+                if (!reply || reply->networkError() != 0) {
+                    reject(QtPromise::PromiseError(QStringLiteral("rating not sent, status %1: %2")
+                                                       .arg(reply ? reply->networkError() : -1)
+                                                       .arg(reply ? reply->errorString() : QString())));
+                    return;
+                }
+                reject(QtPromise::PromiseError(QStringLiteral("rating refused, errno %1: %2")
+                                                   .arg(reply->pareseErrorNo())
+                                                   .arg(reply->pareseErrorString())));
+            },
+            EvaluatePath, QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+    })
+        .then(this,
+              [this, clusterId, msgId, isUseful](const QString &conclusion) {
+                  qInfo() << "Successed!" << conclusion;
+                  auto info = std::make_shared<AssistantEvaluateInfo>();
+                  info->setClusterId(clusterId);
+                  info->setMsgId(msgId);
+                  info->setConclusion(conclusion);
+                  info->setHaveEvaluated(true);
+                  info->setUseful(isUseful);
+                  ChatEngine::instance()->saveAssistantEvaluateInfo(info);
+                  // The assistant row reads its rating again and may change height.
+                  const int row = clusterId == m_clusterID ? indexOfMsgID(msgId) : -1;
+                  if (row >= 0)
+                      emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::SizeHintRole});
+              })
+        .fail(this, [](const QtPromise::PromiseError &error) { qInfo() << error.text() << error.isException(); })
+        .finally(this, []() { qInfo() << "finally!"; });
 }
 
 void ChatMsgViewModel::setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state)

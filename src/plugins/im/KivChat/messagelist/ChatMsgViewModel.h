@@ -14,11 +14,12 @@
 #include <QString>
 
 #include <map>
-#include <mutex>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class ChatMessageItem;
+class ChatMessageMoreItem;
 class QAbstractItemView;
 class QTimer;
 
@@ -26,7 +27,8 @@ class QTimer;
 // chat engine's local store and the server's answers, and kept in step with every change the
 // engine reports. Rows ask for repaints and actions through setData with a ChatItemModelRole;
 // each request role becomes one signal of this model. GUI thread, except where a member says
-// otherwise.
+// otherwise: older pages are read from the store by a thread of their own, which may outlive the
+// model (it then hands nothing back).
 class KIVCHAT_EXPORT ChatMsgViewModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -67,6 +69,10 @@ public:
     // Multi-select ticks kept for rows that are made again.
     void setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state);
     void clearCheckState();
+
+    // Centres the list on a message and highlights it; the list is reloaded around it when its
+    // neighbourhood is not all shown (a search result, a quoted or pinned message).
+    void locateMsg(quint64 msgID);
 
 signals:
     void updateTopTool(int unreadCount);
@@ -117,8 +123,22 @@ public slots:
     void onAppendTop(const std::vector<KivEngine::ChatMsgPtr> &listMsg, bool isInsertSeparator);
     // The page is seen: the read position is reported when the last row is on screen.
     void onActive();
+    // The next newer page below the last row, once the list shows an older stretch; the
+    // argument has no effect.
+    void loadNewerPage(bool isScroll = false);
+    // The jump tools: to the first unread message, to the newest ones, to the next mention, and
+    // their close buttons.
+    void onShowTop();
+    void onShowNew();
+    void onShowMention();
+    void onHideTop();
+    void onHideNew();
+    void onHideMention();
 
 private slots:
+    // An older page from the loading thread: merged unless the list has moved on since it was
+    // asked for.
+    void onOlderPageLoaded(const std::vector<KivEngine::ChatMsgPtr> &msgs, bool isInsertSeparator);
     void onResponseChatMsgs(const KivEngine::ClusterID &id, quint64 localMsgID, int num, bool isForward,
                             bool isIncludeTarget, uint key);
     void onResetChatMsg(const KivEngine::ClusterID &id);
@@ -148,6 +168,9 @@ private slots:
                                   int isUseful);
 
 private:
+    struct OlderPageGuard;
+    struct OlderPageLoad;
+
     enum class SeparatorMode {
         Set,
         Shift
@@ -187,10 +210,15 @@ private:
     void rowChanged(int row, int role);
     void adjustSeparatorRow(SeparatorMode mode, int value);
 
+    ChatMessageMoreItem *moreRow() const;
+
     // ---- Opening ----
     void openQuestionnaire();
     void recordRequestKey(uint key);
     bool hasRequestKey(uint key) const;
+    // Asks the server for count ids ending at anchor, in pieces of at most 255; the keys are
+    // recorded and returned.
+    std::vector<uint> requestRange(quint64 anchor, int count, bool isIncludeTarget);
     // The rows of a page in order: Time rows at gaps, the factory's rows and, in one-to-one
     // conversations, Block rows after failed messages. Ignored and deleted messages are taken out
     // beforehand.
@@ -198,7 +226,19 @@ private:
     void refreshTopTool(const KivEngine::SessionPtr &record, bool scrollToBottom, bool pageComplete, bool clearUnread);
     QModelIndex insertUnreadSeparator(const QModelIndex &index);
     bool processCurChatMsg(const ChatMsgs &page);
-    bool isValidMember(const KivEngine::ClusterID &id) const;
+    // The user is a member of the conversation still. Safe from any thread.
+    static bool isValidMember(const KivEngine::ClusterID &id);
+
+    // ---- Older pages ----
+    void scroll(int count, bool isInsertSeparator);
+    // The id the next older page ends below; false when none is known.
+    bool firstLoadedMsgID(quint64 &out);
+    // Runs on the loading thread: reads the page, asks the server for what is missing and hands
+    // the page to the model, unless the model is gone or its list has moved on.
+    static void loadOlderPage(const std::shared_ptr<OlderPageGuard> &guard, const OlderPageLoad &load);
+    // The rows are rebuilt or belong to another conversation now: pages on their way are dropped.
+    void restartPaging();
+    quint64 pagingGeneration() const;
 
     // ---- Merging ----
     bool updateNewMessageState(const KivEngine::SessionPtr &record, const ChatMsgPtr &msg, bool toBottom);
@@ -212,8 +252,18 @@ private:
     void markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bool blockRow);
     void resetStaleTransferState(const ChatMsgPtr &msg);
     void addRecentOpen(quint64 userFileId);
+    // ---- Locating and newer pages ----
     void locateMsg(quint64 msgID, bool highlight);
     void scrollToMsg(quint64 msgID);
+    // The rows become the window around msgID; the scroll to it follows on the next turn.
+    void showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool highlight);
+    // A locate that waits for the server's answer is given up; the rows stay as they are.
+    void dropPendingLocate();
+    // Rows at the end for the messages of a page that are shown; false when none is. Callers wrap
+    // it in a model reset.
+    bool appendMsgs(const ChatMsgs &page);
+    bool lastLoadedMsgID(quint64 &out);
+    void clearMentions();
     void reportLastRow(const KivEngine::ClusterID &id);
 
     // ---- View ----
@@ -237,14 +287,20 @@ private:
     std::vector<quint64> m_mentionMsgIDs;
     quint64 m_newestAnchorID = 0;
     quint64 m_olderFromID = 0;
-    // Shared with the loading thread, under m_requestMutex.
+    // Shared with the loading thread, under m_loadGuard's mutex.
     quint64 m_olderHoleStartID = 0;
     bool m_restoreTopRow = false;
+    // Shared with the loading thread, under m_loadGuard's mutex.
     std::vector<uint> m_requestKeys;
     bool m_reportNow = false;
     QTimer *m_reportTimer = nullptr;
     bool m_lastOlderPageEmpty = false;
     bool m_highlightOnLocate = true;
     std::map<quint64, ChatMsgPtr> m_checkedMsgs;
-    mutable std::mutex m_requestMutex;
+    // The window a locate waits for (with m_pendingLocateID) and the keys of its request.
+    quint64 m_locateFromID = 0;
+    quint64 m_locateToID = 0;
+    std::vector<uint> m_locateKeys;
+    // Shared with the loading threads, which may outlive the model.
+    std::shared_ptr<OlderPageGuard> m_loadGuard;
 };

@@ -37,11 +37,20 @@ void ChatMessageMoreItem::startLoading()
 {
     if (!m_movie) {
         m_movie = new QMovie(QStringLiteral(":/chat/images/chat/loading.gif"), QByteArray(), this);
-        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        // Round again on the next turn, while loading: a picture that cannot be read finishes as
+        // it starts.
+        connect(
+            m_movie, &QMovie::finished, this,
+            [this]() {
+                if (m_isLoading && m_movie->isValid())
+                    m_movie->start();
+            },
+            Qt::QueuedConnection);
         connect(m_movie, &QMovie::frameChanged, this, &ChatMessageMoreItem::update, Qt::QueuedConnection);
     }
     m_isLoading = true;
-    if (m_movie->state() != QMovie::Running)
+    // Without its picture the row still loads; it shows its text meanwhile.
+    if (m_movie->isValid() && m_movie->state() != QMovie::Running)
         m_movie->start();
     update();
 }
@@ -106,10 +115,10 @@ bool ChatMessageMoreItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
 QRect ChatMessageMoreItem::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(index)
-    const QMargins m = margins();
-    const QRect a = availableRect(option);
+    // The whole line the text is drawn in, as wide as the text.
+    const QRect line = flatLineRect(option);
     QFont font = option.font;
     font.setPixelSize(TextPixelSize);
     const int w = QFontMetrics(font).horizontalAdvance(m_text);
-    return a.adjusted((a.width() - w) / 2, m.top(), (w - a.width()) / 2, -m.bottom());
+    return line.adjusted((line.width() - w) / 2, 0, (w - line.width()) / 2, 0);
 }

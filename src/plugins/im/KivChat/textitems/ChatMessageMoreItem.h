@@ -29,7 +29,7 @@ protected:
     QSize contentSize() const override;
 
 private:
-    // The clickable text: its width, centred, and inset by the margins once more.
+    // The clickable text: its width, centred, on the whole line it is drawn in.
     QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     QMovie *m_movie = nullptr; // made on the first start

@@ -18,6 +18,7 @@
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
+#include "messagelist/ChatMsgView.h"
 #include "textitems/ChatMessageBlockItem.h"
 #include "textitems/ChatMessageEventItem.h"
 #include "textitems/ChatMessageMessageTopItem.h"
@@ -1292,8 +1293,9 @@ bool ChatMsgViewModel::shouldReportReadPosition(const SessionPtr &record)
 
 bool ChatMsgViewModel::newToolShown() const
 {
-    // The message view's jump-to-new-messages tool answers this; a plain list view has none.
-    return false;
+    // A plain list view has no jump-to-new-messages tool.
+    const auto *view = qobject_cast<const ChatMsgView *>(m_view.data());
+    return view && view->isNewToolVisible();
 }
 
 void ChatMsgViewModel::onUpdateChatMsgs(const std::vector<ChatMsgPtr> &msgs)
@@ -1644,6 +1646,107 @@ void ChatMsgViewModel::scrollToMsg(quint64 msgID)
     if (m_highlightOnLocate)
         m_items[row]->playAnimation();
     m_highlightOnLocate = true;
+}
+
+void ChatMsgViewModel::locateMsg(quint64 msgID)
+{
+    locateMsg(msgID, true);
+}
+
+void ChatMsgViewModel::loadNewerPage(bool isScroll)
+{
+    // Newer pages come with the history loader; until a locate shows an older stretch the list
+    // ends at the newest message.
+    Q_UNUSED(isScroll)
+    if (m_atNewest)
+        return;
+    const ChatMsgPtr *last = lastRowMessage();
+    qInfo() << "newer messages asked for, last row id:" << (last ? (*last)->msgID() : 0);
+}
+
+// ---- Jump tools ----
+
+void ChatMsgViewModel::onShowTop()
+{
+    m_restoreTopRow = false;
+    const SessionPtr record = ChatEngine::instance()->session(m_clusterID);
+    if (!record)
+        return;
+    const QModelIndex separator = separatorIndex();
+    if (separator.isValid()) {
+        if (m_view)
+            m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
+        ChatEngine::instance()->setTopMsgID(m_clusterID, 0);
+    } else {
+        locateMsg(record->topMsgID(), true);
+    }
+}
+
+void ChatMsgViewModel::onShowNew()
+{
+    m_restoreTopRow = false;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_clusterID);
+    if (!record)
+        return;
+    locateMsg(record->msgID(), false);
+    const QModelIndex separator = separatorIndex();
+    if (separator.isValid() && m_view)
+        m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
+    chat->setNewMsgPending(m_clusterID, false);
+    chat->setTopMsgID(m_clusterID, 0);
+    chat->setUnreadCount(m_clusterID, 0);
+    reportLastRow(m_clusterID);
+}
+
+void ChatMsgViewModel::onShowMention()
+{
+    m_restoreTopRow = false;
+    if (auto *more = isKind(0, int(Kind::More)) ? qobject_cast<ChatMessageMoreItem *>(m_items.first()) : nullptr) {
+        if (more->isLoading())
+            return;
+    }
+    if (!m_mentionMsgIDs.empty()) {
+        const quint64 msgID = m_mentionMsgIDs.front();
+        m_mentionMsgIDs.erase(m_mentionMsgIDs.begin());
+        const int row = indexOfMsgID(msgID);
+        if (row >= 0) {
+            if (m_view)
+                m_view->scrollTo(index(row), QAbstractItemView::PositionAtCenter);
+            if (m_items[row]->type() == Kind::Text)
+                m_items[row]->playAnimation();
+        } else {
+            locateMsg(msgID, true);
+        }
+    }
+    const QModelIndex separator = separatorIndex();
+    if (separator.isValid() && isRowInViewport(separator.row())) {
+        onHideTop();
+        onHideNew();
+    }
+    emit showMentions(m_mentionMsgIDs.empty() ? QString() : QString::number(m_mentionMsgIDs.size()));
+}
+
+void ChatMsgViewModel::onHideTop()
+{
+    emit updateTopTool(0);
+    ChatEngine::instance()->setTopMsgID(m_clusterID, 0);
+}
+
+void ChatMsgViewModel::onHideNew()
+{
+    auto *chat = ChatEngine::instance();
+    emit updateNewTool(0);
+    chat->setNewMsgPending(m_clusterID, false);
+    chat->setTopMsgID(m_clusterID, 0);
+    chat->setUnreadCount(m_clusterID, 0);
+    reportLastRow(m_clusterID);
+}
+
+void ChatMsgViewModel::onHideMention()
+{
+    m_mentionMsgIDs.clear();
+    onShowMention();
 }
 
 void ChatMsgViewModel::onAssistantRebotEvaluate(const ClusterID &clusterId, qulonglong contentId, qulonglong msgId,

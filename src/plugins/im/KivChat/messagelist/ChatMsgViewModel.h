@@ -68,6 +68,9 @@ public:
     void setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state);
     void clearCheckState();
 
+    // Scrolls to a message and highlights it (the pinned-message bar, quoted and search jumps).
+    void locateMsg(quint64 msgID);
+
 signals:
     void updateTopTool(int unreadCount);
     void updateNewTool(int unreadCount);
@@ -117,6 +120,17 @@ public slots:
     void onAppendTop(const std::vector<KivEngine::ChatMsgPtr> &listMsg, bool isInsertSeparator);
     // The page is seen: the read position is reported when the last row is on screen.
     void onActive();
+    // The next newer page below the last row, once the list shows an older stretch; the
+    // argument has no effect.
+    void loadNewerPage(bool isScroll = false);
+    // The view's jump tools: to the first unread message, to the newest ones, to the next
+    // mention, and their close buttons.
+    void onShowTop();
+    void onShowNew();
+    void onShowMention();
+    void onHideTop();
+    void onHideNew();
+    void onHideMention();
 
 private slots:
     void onResponseChatMsgs(const KivEngine::ClusterID &id, quint64 localMsgID, int num, bool isForward,

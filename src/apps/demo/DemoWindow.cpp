@@ -4,10 +4,12 @@
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatlist/ChatListViewItem.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QTimer>
@@ -92,12 +94,21 @@ DemoWindow::DemoWindow(QWidget *parent)
     // The conversation with a colleague, where the demo's traffic goes.
     chat->open(DemoWindow::SampleChat);
     // Every kind of row, and the text messages, each in a conversation of its own.
-    auto *kinds = new ChatPage;
-    addTab(kinds, QStringLiteral("Message items"));
-    kinds->open(ClusterID(501, ClusterType::Group));
-    auto *texts = new ChatPage;
-    addTab(texts, QStringLiteral("Text messages"));
-    texts->open(ClusterID(502, ClusterType::Group));
+    m_kinds = new ChatPage;
+    addTab(m_kinds, QStringLiteral("Message items"));
+    m_kinds->open(ClusterID(501, ClusterType::Group));
+    m_texts = new ChatPage;
+    addTab(m_texts, QStringLiteral("Text messages"));
+    m_texts->open(ClusterID(502, ClusterType::Group));
+}
+
+void DemoWindow::changeEvent(QEvent *event)
+{
+    QTabWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        auto *bus = ImSignalObject::instance();
+        emit bus->imWindowActivated();
+    }
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -61,12 +61,16 @@ private slots:
     void wheelAtTheTopAsksOnEverySecondUpwardEvent();
     void aTouchDragAgainstTheTopAsksOnceAndHoldsEveryView();
     void theBottomReachedLoadsTheNextNewerPage();
+    void draggingBelowTheListJumpsToItsEnd_data();
+    void draggingBelowTheListJumpsToItsEnd();
     void copyPutsTheFirstSelectedTextRowOnTheClipboard();
     void copyWithoutSelectedTextLeavesTheClipboard();
     void everyRowLearnsWhetherItIsOnScreen();
     void aDividerOnScreenHidesTheUnreadButtons_data();
     void aDividerOnScreenHidesTheUnreadButtons();
     void rowsKeepTheirPlacesAsRowsComeAndGo();
+    void aRowOnScreenThatGrowsIsBroughtIntoView_data();
+    void aRowOnScreenThatGrowsIsBroughtIntoView();
 
 private:
     IdTexts m_texts;
@@ -182,6 +186,43 @@ void TestMsgView::theBottomReachedLoadsTheNextNewerPage()
     settle();
     QCOMPARE(over.count(), 1);
     QCOMPARE(lastRowID(page), 10095u);
+}
+
+void TestMsgView::draggingBelowTheListJumpsToItsEnd_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("cursorBelow"); // pixels below the view's bottom edge
+    QTest::addColumn<bool>("jumps");
+    QTest::newRow("held below the view") << true << 30 << true;
+    QTest::newRow("held inside the view") << true << -30 << false;
+    QTest::newRow("not held") << false << 30 << false;
+}
+
+void TestMsgView::draggingBelowTheListJumpsToItsEnd()
+{
+    QFETCH(bool, held);
+    QFETCH(int, cursorBelow);
+    QFETCH(bool, jumps);
+
+    storeRun(Group, 10001, 10060);
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgView *view = page.view();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() - 150);
+    if (held)
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() + cursorBelow)));
+    page.model()->told.clear();
+
+    // A newer page has been merged while the user drags on.
+    view->onScrollDownProcessOver();
+    QCOMPARE(bar->value(), jumps ? bar->maximum() : bar->maximum() - 150);
+    // The jump itself tells no row anything: the next step does.
+    QVERIFY(page.model()->told.isEmpty());
+    if (held)
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 void TestMsgView::copyPutsTheFirstSelectedTextRowOnTheClipboard()
@@ -344,6 +385,43 @@ void TestMsgView::rowsKeepTheirPlacesAsRowsComeAndGo()
     page.widget()->resize(500, 300);
     settle();
     check();
+}
+
+void TestMsgView::aRowOnScreenThatGrowsIsBroughtIntoView_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QVector<int>>("roles");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("a text row cut by the top edge") << true << QVector<int>({Qt::SizeHintRole}) << true;
+    QTest::newRow("no size in the roles") << true << QVector<int>({Qt::DisplayRole}) << false;
+    QTest::newRow("an empty role list") << true << QVector<int>() << false;
+    QTest::newRow("a row off screen") << false << QVector<int>({Qt::SizeHintRole}) << false;
+}
+
+void TestMsgView::aRowOnScreenThatGrowsIsBroughtIntoView()
+{
+    QFETCH(bool, cut);
+    QFETCH(QVector<int>, roles);
+    QFETCH(bool, scrolls);
+
+    storeRun(Group, 10001, 10030);
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgView *view = page.view();
+    // A text row far above the rows on screen, which the view may bring half into sight.
+    const QModelIndex index = page.index(page.model()->rowCount() - 20);
+    QVERIFY(!view->rect().intersects(view->visualRect(index)));
+    QScrollBar *bar = view->verticalScrollBar();
+    if (cut)
+        bar->setValue(bar->value() + view->visualRect(index).top() + view->visualRect(index).height() / 2);
+    const int before = bar->value();
+
+    view->onDataChanged(index, index, roles);
+    QCOMPARE(bar->value() != before, scrolls);
+    if (scrolls)
+        QCOMPARE(view->visualRect(index).top(), 0);
 }
 
 QTEST_MAIN(TestMsgView)

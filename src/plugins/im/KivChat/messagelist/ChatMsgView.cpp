@@ -858,6 +858,12 @@ void ChatMsgView::rowsInserted(const QModelIndex &parent, int start, int end)
     QAbstractItemView::rowsInserted(parent, start, end);
 }
 
+void ChatMsgView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // The list view would lay every row out again.
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void ChatMsgView::onRowsRemoved(const QModelIndex &parent, int first, int last)
 {
     if (parent != rootIndex())

@@ -5,6 +5,7 @@
 #include <KivChat/common/FileGroups.h>
 #include <KivChat/common/MemberNames.h>
 #include <KivChat/common/OncePerPeriod.h>
+#include <KivChat/common/PeerPicture.h>
 #include <KivChat/common/Translate.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivUtils/KivUtils.h>
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -130,6 +133,9 @@ private slots:
 
     void emojiLineMeasuresWhatItWouldInsert_data();
     void emojiLineMeasuresWhatItWouldInsert();
+
+    void peerPictureLimit_data();
+    void peerPictureLimit();
 
     void trIdAsksTheHostInTheHelpersContext();
     void warningOncePerPeriodAndKey();
@@ -298,6 +304,38 @@ void TestCommon::emojiLineMeasuresWhatItWouldInsert()
     QCOMPARE(inserted.used, used);
     QCOMPARE(inserted.reached, reached);
     QCOMPARE(documentText(doc), shown);
+}
+
+void TestCommon::peerPictureLimit_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("within");
+    QImage small(6, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    QTest::newRow("small picture") << png << true;
+    // A header alone declares the size: 5792 x 5792 is within 32 Mi pixels, 5793 x 5793 is not.
+    QTest::newRow("largest square within") << QByteArray("P6\n5792 5792\n255\n") << true;
+    QTest::newRow("square past the limit") << QByteArray("P6\n5793 5793\n255\n") << false;
+    QTest::newRow("long strip past the limit") << QByteArray("P6\n65535 600\n255\n") << false;
+    QTest::newRow("not a picture") << QByteArray("{\"fileId\":\"x\"}") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+// Pictures from other people are decoded only when their declared size is known and small
+// enough; the small one decodes whole.
+void TestCommon::peerPictureLimit()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, within);
+    QCOMPARE(isPeerPictureWithinLimit(data), within);
+    if (data.startsWith("\x89PNG"))
+        QCOMPARE(decodePeerPicture(data).size(), QSize(6, 4));
+    if (!within)
+        QVERIFY(decodePeerPicture(data).isNull());
 }
 
 void TestCommon::trIdAsksTheHostInTheHelpersContext()

@@ -20,6 +20,8 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
+
 using namespace KivEngine;
 
 namespace {
@@ -89,11 +91,14 @@ private slots:
     void malformedJsonReadsAsDefaults_data();
     void malformedJsonReadsAsDefaults();
     void encodeToExtraKeepsOtherKeys();
+    void encodeToExtraKeepsWholeNumbers();
     void clockCanBeSetAndAdvanced();
     void openedLinksAreCaptured();
     void switchesTurnTheUserConfigOver_data();
     void switchesTurnTheUserConfigOver();
     void contactsLoadAndChange();
+    void memberSettingsRefreshEndsRunOutMutes();
+    void clusterRequestsAnswerFromAnEngineThread();
     void clockDrivesTheLessons_data();
     void clockDrivesTheLessons();
     void lessonChangesAreState();
@@ -179,6 +184,29 @@ void TestEngines::encodeToExtraKeepsOtherKeys()
     msg.setExtra(QStringLiteral("not json"));
     msg.encodeToExtra(QStringLiteral("hasRead"), true);
     QCOMPARE(msg.decodeFromExtra(QStringLiteral("hasRead")).toBool(), true);
+}
+
+// Ids past 2^53 as peers send them stay exact when the plug-in writes another key; the rest of
+// the extra reads as before.
+void TestEngines::encodeToExtraKeepsWholeNumbers()
+{
+    ChatMsg msg;
+    const QString extra = QStringLiteral(R"({"contentID":9007199254740993,"max":9223372036854775807,)"
+                                         R"("min":-9223372036854775808,"list":[1,{"id":9007199254740995}],)"
+                                         R"("fraction":0.1,"text":"a\"b\u0000c","none":null,"yes":true})");
+    msg.setExtra(extra);
+    msg.encodeToExtra(QStringLiteral("hasRead"), true);
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("contentID")).toULongLong(), quint64(9007199254740993));
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("max")).toLongLong(), qint64(9223372036854775807));
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("min")).toLongLong(), std::numeric_limits<qint64>::min());
+    QCOMPARE(msg.decodeFromExtra(QStringLiteral("hasRead")).toBool(), true);
+    QJsonObject expected = jsonObjectFromText(extra);
+    expected.insert(QStringLiteral("hasRead"), true);
+    QCOMPARE(jsonObjectFromText(msg.extra()), expected);
+    QCOMPARE(msg.extra(),
+             QStringLiteral(R"({"contentID":9007199254740993,"fraction":0.1,"hasRead":true,)"
+                            R"("list":[1,{"id":9007199254740995}],"max":9223372036854775807,)"
+                            R"("min":-9223372036854775808,"none":null,"text":"a\"b\u0000c","yes":true})"));
 }
 
 void TestEngines::clockCanBeSetAndAdvanced()
@@ -268,6 +296,63 @@ void TestEngines::contactsLoadAndChange()
     QCOMPARE(friends.count(), 1);
     QVERIFY(contacts->clusterInfo(pair.id));
     QVERIFY(!contacts->clusterInfo(pair.id)->isFriendly);
+}
+
+void TestEngines::memberSettingsRefreshEndsRunOutMutes()
+{
+    auto *contacts = ContactsEngine::instance();
+    ClusterInfo info;
+    info.id = Group;
+    for (quint64 uid : {1000, 2001, 2002})
+        info.members[uid] = std::make_shared<ClusterMemberInfo>(uid);
+    contacts->addCluster(info);
+    const uint now = CoreEngine::instance()->serverTime();
+    QSignalSpy settings(contacts, &ContactsEngine::updateClusterMemberSetting);
+    QVERIFY(contacts->setMemberMute(Group, 2001, true, now + 5));
+    QVERIFY(contacts->setMemberMute(Group, 2002, true, 0));
+    QVERIFY(!contacts->setMemberMute(Group, 2999, true, 0));
+    QCOMPARE(settings.count(), 2);
+    const ClusterInfoPtr before = contacts->clusterInfo(Group);
+
+    contacts->requestMemberSetting(Group);
+    QCOMPARE(settings.count(), 2); // answered on a later turn
+    QTRY_COMPARE(settings.count(), 3);
+    QVERIFY(contacts->clusterInfo(Group)->getMember(2001)->isMute); // not run out yet
+
+    CoreEngine::instance()->advanceClock(5);
+    contacts->requestMemberSetting(Group);
+    QTRY_COMPARE(settings.count(), 4);
+    QCOMPARE(settings.last().at(1).value<std::vector<quint64>>(), (std::vector<quint64>{1000, 2001, 2002}));
+    QVERIFY(!contacts->clusterInfo(Group)->getMember(2001)->isMute);
+    QVERIFY(contacts->clusterInfo(Group)->getMember(2002)->isMute); // without end
+    QVERIFY(before->getMember(2001)->isMute);                       // readers keep the record they hold
+}
+
+void TestEngines::clusterRequestsAnswerFromAnEngineThread()
+{
+    auto *contacts = ContactsEngine::instance();
+    const ClusterID pending(1001, ClusterType::SchoolTeacher);
+    const ClusterID resolved(1001, ClusterType::Private);
+    contacts->setClusterResolution(pending, resolved);
+    QMutex mutex;
+    std::vector<ClusterID> answer;
+    bool onGuiThread = true;
+    bool answered = false;
+    contacts->requestCluster({ClusterID(7, ClusterType::SchoolTeacher), pending},
+                             [&](const std::vector<ClusterID> &ids) {
+                                 QMutexLocker locker(&mutex);
+                                 answer = ids;
+                                 onGuiThread = QThread::currentThread() == qApp->thread();
+                                 answered = true;
+                             });
+    QTRY_VERIFY([&]() {
+        QMutexLocker locker(&mutex);
+        return answered;
+    }());
+    QMutexLocker locker(&mutex);
+    QCOMPARE(answer, std::vector<ClusterID>{resolved});
+    QVERIFY(!onGuiThread);
+    QCOMPARE(contacts->recorder().count(QStringLiteral("requestCluster")), 1);
 }
 
 void TestEngines::clockDrivesTheLessons_data()

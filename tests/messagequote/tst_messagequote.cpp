@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "LogCapture.h"
 
 #include <KivChat/textitems/ChatMessageUnsupportedItem.h>
 #include <KivChat/messagelist/MessageQuote.h>
@@ -569,6 +570,8 @@ void TestMessageQuote::imageThumbnail_data()
     QTest::newRow("missing, own message") << "img_missing" << false << QSize(53, 40) << QColor("#C4E5D9");
     // The id names a file outside the thumbnail folder: it is never read.
     QTest::newRow("id escaping the folder") << "../escaped.png" << true << QSize(53, 40) << QColor("#DDE2E8");
+    // A file of 57 bytes whose header declares 60000 x 60000 pixels (14 GB) is never decoded.
+    QTest::newRow("thumbnail declaring gigabytes") << "img_bomb" << true << QSize(53, 40) << QColor("#DDE2E8");
 }
 
 void TestMessageQuote::imageThumbnail()
@@ -582,11 +585,20 @@ void TestMessageQuote::imageThumbnail()
     const QImage picture = solidPicture(QSize(200, 100), QColor(200, 30, 40));
     QVERIFY(writePicture(chat->thumbnailPath(QStringLiteral("img_trip_map")), picture));
     QVERIFY(writePicture(QDir(chat->dataDir()).filePath(QStringLiteral("escaped.png")), picture));
+    QFile bomb(chat->thumbnailPath(QStringLiteral("img_bomb")));
+    QVERIFY(bomb.open(QIODevice::WriteOnly));
+    bomb.write(QByteArray::fromHex("89504e470d0a1a0a0000000d494844520000ea600000ea60080600000080d27542"
+                                   "0000000349444154789c63aa6782be"));
+    bomb.close();
 
     QSize size;
+    const LogCapture log;
     const QImage image = paintQuote(quoted(ChatMsgType::Image, json({{"fileId", fileId}})), alignLeft, &size);
     // 17 + the thumbnail, wider than the name line; the gap of 8, the name line (15), the thumbnail.
     QCOMPARE(size, QSize(17 + thumb.width(), 63));
+    // The oversized picture is turned down from its header alone.
+    QCOMPARE(log.containing(QStringLiteral("picture not decoded, declared size 60000 x 60000")).isEmpty(),
+             fileId != QLatin1String("img_bomb"));
 
     const int x0 = 21;
     const int y0 = 33;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QTextBlock>
@@ -40,6 +41,8 @@ private slots:
     void emoteTables();
     void svgTextObjectDrawsEmoji();
     void stickerStoreAndDownload();
+    void stickerKeyFromContent_data();
+    void stickerKeyFromContent();
 };
 
 void TestEmojiKit::init()
@@ -193,6 +196,44 @@ void TestEmojiKit::stickerStoreAndDownload()
     QVERIFY(finished.wait());
     QVERIFY(!finished.takeFirst().at(0).value<PEmotionItem>());
     QCOMPARE(stickers->recorder().count(QStringLiteral("downloadEmotionItem")), 2);
+}
+
+void TestEmojiKit::stickerKeyFromContent_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("sticker");
+    QTest::addColumn<int>("pkgId");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<quint64>("timeTag");
+    QTest::newRow("numbers") << QByteArray(R"({"pkgId":3,"id":17,"timeTag":1700000000})") << true << 3 << 17
+                             << quint64(1700000000);
+    QTest::newRow("texts") << QByteArray(R"({"pkgId":"3","id":"-17"})") << true << 3 << -17 << quint64(0);
+    QTest::newRow("fraction cut") << QByteArray(R"({"pkgId":3.9,"id":1})") << true << 3 << 1 << quint64(0);
+    QTest::newRow("id past 64 bits") << QByteArray(R"({"pkgId":1,"id":-1e300})") << false << 0 << 0 << quint64(0);
+    QTest::newRow("package past 64 bits") << QByteArray(R"({"pkgId":1e19,"id":1})") << false << 0 << 0 << quint64(0);
+    QTest::newRow("id past int") << QByteArray(R"({"pkgId":1,"id":4294967313})") << false << 0 << 0 << quint64(0);
+    QTest::newRow("text id past int") << QByteArray(R"({"pkgId":"-2147483649","id":1})") << false << 0 << 0
+                                      << quint64(0);
+    QTest::newRow("time tag past 64 bits")
+        << QByteArray(R"({"pkgId":1,"id":2,"timeTag":1e300})") << true << 1 << 2 << quint64(0);
+    QTest::newRow("no id") << QByteArray(R"({"pkgId":1})") << false << 0 << 0 << quint64(0);
+}
+
+// Ids that do not fit the store's keys make no sticker; a number no integer holds is no id.
+void TestEmojiKit::stickerKeyFromContent()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, sticker);
+    const PEmotionItem parsed = EmotionItem::fromJsonObject(QJsonDocument::fromJson(content).object());
+    QCOMPARE(bool(parsed), sticker);
+    if (!parsed)
+        return;
+    QFETCH(int, pkgId);
+    QFETCH(int, id);
+    QFETCH(quint64, timeTag);
+    QCOMPARE(parsed->pkgId(), pkgId);
+    QCOMPARE(parsed->id(), id);
+    QCOMPARE(parsed->timeTag(), timeTag);
 }
 
 QTEST_MAIN(TestEmojiKit)

@@ -1,5 +1,7 @@
 #include "ChatPage.h"
 
+#include <KivChat/chatlist/ChatListModel.h>
+#include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/GroupChatPageIndex.h>
 #include <KivChat/messagelist/ChatMsgView.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
@@ -11,8 +13,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -23,7 +23,7 @@ ChatPage::ChatPage(QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(this))
     , m_view(new ChatMsgView(this))
-    , m_input(new QLineEdit(this))
+    , m_composer(new ChatSendWidget(this))
 {
     // The view as the chat page body sets it up, and the model's signals it follows.
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,18 +58,12 @@ ChatPage::ChatPage(QWidget *parent)
     top->addWidget(m_title, 1);
     top->addWidget(multiSelect);
 
-    m_input->setPlaceholderText(QStringLiteral("Write a message"));
-    auto *sendButton = new QPushButton(QStringLiteral("Send"), this);
-    connect(sendButton, &QPushButton::clicked, this, &ChatPage::send);
-    connect(m_input, &QLineEdit::returnPressed, this, &ChatPage::send);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_input, 1);
-    bottom->addWidget(sendButton);
+    m_composer->setMaximumHeight(170);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(m_composer);
 }
 
 void ChatPage::open(const ClusterID &id)
@@ -78,20 +72,17 @@ void ChatPage::open(const ClusterID &id)
     const QString name = id.type() == ClusterType::Private ? contacts->displayName(id)
                                                            : QString::fromStdString(contacts->clusterName(id));
     m_title->setText(name.isEmpty() ? id.toString() : name);
-    ChatEngine::instance()->setCurrentChat(id, m_model->clusterID());
+    // The drafts follow the switch, as on the messages page.
+    const ClusterID previous = m_model->clusterID();
+    if (!previous.isEmpty())
+        ChatListModel::instance()->setDraft(previous, m_composer->draftFragment());
+    m_composer->setCluster(id);
+    m_composer->restoreDraft(ChatListModel::instance()->draft(id));
+    ChatEngine::instance()->setCurrentChat(id, previous);
     m_model->setClusterID(id);
     m_view->setClusterID(id);
     // A group page opens on its chat tab.
     if (id.type() == ClusterType::Group)
         m_view->setActiveItem(int(GroupChatPageIndex::Chat));
     QTimer::singleShot(0, this, [this, id]() { m_model->chatWith(id, false, true); });
-}
-
-void ChatPage::send()
-{
-    const QString text = m_input->text().trimmed();
-    if (text.isEmpty() || m_model->clusterID().isEmpty())
-        return;
-    ChatEngine::instance()->sendText(m_model->clusterID(), text);
-    m_input->clear();
 }

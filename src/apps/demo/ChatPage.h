@@ -6,12 +6,12 @@
 
 class ChatMsgView;
 class ChatMsgViewModel;
+class ChatSendWidget;
 class QLabel;
-class QLineEdit;
 
 // One conversation as the chat page shows it: the rows of the message model in the message
-// view with the row delegate, its jump buttons, tip and pinned-message bar, a line to send a
-// text, and multi-select.
+// view with the row delegate, its jump buttons, tip and pinned-message bar, the composer under
+// them, and multi-select.
 class ChatPage : public QWidget
 {
     Q_OBJECT
@@ -24,10 +24,8 @@ public:
     ChatMsgView *view() const { return m_view; }
 
 private:
-    void send();
-
     QLabel *m_title = nullptr;
     ChatMsgView *m_view = nullptr;
-    QLineEdit *m_input = nullptr;
+    ChatSendWidget *m_composer = nullptr;
     ChatMsgViewModel *m_model = nullptr;
 };

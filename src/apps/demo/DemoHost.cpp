@@ -106,6 +106,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
 {
     QApplication &app = *application;
     KivResources::load();
+    // The product's name, as the host's titles show it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nembrix"));
 
     QCommandLineParser parser;
     parser.addHelpOption();

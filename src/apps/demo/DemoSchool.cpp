@@ -67,6 +67,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
     core->setMe(me, myName);
     core->setBaseUrls(apiBaseUrl + QStringLiteral("/web"), apiBaseUrl);
 
+    const uint started = core->serverTime();
     for (const QJsonValue &value : m_data.value(QStringLiteral("clusters")).toArray()) {
         const QJsonObject object = value.toObject();
         ClusterInfo info;
@@ -81,6 +82,10 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
             auto member = std::make_shared<ClusterMemberInfo>();
             member->id = quint64(m.toObject().value(QStringLiteral("uid")).toDouble());
             member->lessonIdentity = m.toObject().value(QStringLiteral("lessonIdentity")).toInt();
+            if (const int minutes = m.toObject().value(QStringLiteral("mutedForMinutes")).toInt(); minutes > 0) {
+                member->isMute = true;
+                member->allowSpeakTime = started + uint(minutes) * 60;
+            }
             info.members[member->id] = member;
         }
         contacts->addCluster(info);

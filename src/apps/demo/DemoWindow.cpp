@@ -3,79 +3,104 @@
 #include "ChatPage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
-#include <KivChat/chatlist/ChatListViewItem.h>
+#include <KivChat/chatlist/ChatListWidget.h>
 #include <KivCommon/ImSignalObject.h>
-#include <KivWidgets/AbstractItemViewTooltiper.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QListView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtDebug>
 
 using namespace KivEngine;
 
 namespace {
 
-// A list of the conversations as the messages page shows it, painted by the plug-in's row
-// delegate; the current conversation follows the list model, and a click opens it in the chat.
-QListView *makeConversationList(int width, ChatPage *chat)
+// The name the list shows for a conversation (a single lesson opens as its course).
+QString conversationName(const ClusterID &id)
 {
-    auto *view = new QListView;
-    auto *tooltiper = new AbstractItemViewTooltiper(view);
-    auto *delegate = new ChatListViewItem(tooltiper, view);
-    view->setModel(ChatListModel::instance());
-    view->setItemDelegate(delegate);
-    view->setFixedWidth(width);
-    view->setMouseTracking(true);
-    view->viewport()->setAttribute(Qt::WA_Hover);
-    view->viewport()->installEventFilter(tooltiper);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->setStyleSheet(QStringLiteral("QListView { background: #F7F8FA; border: none; }"));
-    QObject::connect(ChatListModel::instance(), &ChatListModel::chatWith, view,
-                     [view](const QModelIndex &index, bool bScroll) {
-                         view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-                         view->setCurrentIndex(index);
-                         if (bScroll && index.isValid())
-                             view->scrollTo(index);
-                     });
-    QObject::connect(view, &QListView::clicked, view, [chat](const QModelIndex &index) {
-        const ClusterID id = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
-        ChatListModel::instance()->onChatWith(id, true);
-        chat->open(id);
-    });
-    // The list widget starts the classroom; here the button only shows that it is starting.
-    QObject::connect(delegate, &ChatListViewItem::enterClassRoom, view,
-                     [view](qulonglong schoolId, qulonglong classId, qulonglong courseId) {
-                         qInfo() << "enter classroom" << schoolId << classId << courseId;
-                         for (int row = 0; row < view->model()->rowCount(); ++row) {
-                             const QModelIndex index = view->model()->index(row, 0);
-                             if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>().id() == courseId)
-                                 view->model()->setData(index, QVariant::fromValue(quint64(classId)),
-                                                        ChatListRole::EnterLessonRole);
-                         }
-                     });
-    return view;
+    ChatListModel *model = ChatListModel::instance();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const ClusterID rowId = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
+        if (rowId == id || (rowId.type() == ClusterType::SingleLessonCourse && rowId.id() == id.id()))
+            return index.data().toString();
+    }
+    return id.toString();
 }
 
-// The list at the messages page's width from its top, and a narrower one from its end, where
-// names and the add-friends row have to be shortened.
-QWidget *makeConversationPage(ChatPage *chat)
+// The messages page as far as it is built: the conversation list on the left, and beside it
+// the rows of the conversation the list opens (messagesOut). The demo plays the page's part: it
+// answers the list's requests on the host bus.
+QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
 {
     auto *page = new QWidget;
+    auto *list = new ChatListWidget(page);
+    list->setFixedWidth(330);
+
+    auto *right = new QWidget(page);
+    auto *title = new QLabel(right);
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16px; font-weight: bold; color: #232323;"
+                                        " padding: 14px 16px; border-bottom: 1px solid #EBEBEB; }"));
+    auto *messages = new ChatPage(right);
+    *messagesOut = messages;
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(title);
+    rightLayout->addWidget(messages);
+
     auto *layout = new QHBoxLayout(page);
-    auto *top = makeConversationList(330, chat);
-    auto *end = makeConversationList(270, chat);
-    layout->addWidget(top);
-    layout->addWidget(end);
-    layout->addStretch();
-    QTimer::singleShot(0, end, [end]() { end->scrollToBottom(); });
-    QObject::connect(ChatListModel::instance(), &QAbstractItemModel::modelReset, end,
-                     [end]() { QTimer::singleShot(0, end, [end]() { end->scrollToBottom(); }); });
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(list);
+    layout->addWidget(right);
+
+    auto *bus = ImSignalObject::instance();
+    QObject::connect(bus, &ImSignalObject::chatWith, page,
+                     [list, messages, title](const ClusterID &id, bool bScroll, bool openHomework, bool, bool) {
+                         list->chatWith(id, bScroll);
+                         messages->open(id);
+                         title->setText(conversationName(id));
+                         if (openHomework)
+                             qInfo() << "open the homework of" << id.toString();
+                     });
+    QObject::connect(bus, &ImSignalObject::menuCreateOpenClass, status, [status]() {
+        status->showMessage(QStringLiteral("The host would create a public class now."), 4000);
+    });
+    QObject::connect(bus, &ImSignalObject::menuCreateCourse, status,
+                     [status]() { status->showMessage(QStringLiteral("The host would create a class now."), 4000); });
+    QObject::connect(bus, &ImSignalObject::menuAddContacts, status, [status]() {
+        status->showMessage(QStringLiteral("The host would open its contact search now."), 4000);
+    });
+    // The host starts the classroom; here the button only shows that it is starting.
+    QObject::connect(bus, &ImSignalObject::signalStartupClassroom, status,
+                     [status](quint64 schoolId, quint64 classId, quint64 courseId) {
+                         qInfo() << "enter classroom" << schoolId << classId << courseId;
+                         ChatListModel *model = ChatListModel::instance();
+                         for (int row = 0; row < model->rowCount(); ++row) {
+                             const QModelIndex index = model->index(row, 0);
+                             if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>().id() == courseId)
+                                 model->setData(index, QVariant::fromValue(quint64(classId)),
+                                                ChatListRole::EnterLessonRole);
+                         }
+                         status->showMessage(QStringLiteral("Starting the classroom of lesson %1.").arg(classId), 4000);
+                     });
+
+    // The user opens the pinned club, as with a click on its row.
+    QTimer::singleShot(0, list, [list]() {
+        ChatListModel *model = ChatListModel::instance();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() == ClusterID(502, ClusterType::Group))
+                list->triggerChatWith(index, false, false);
+        }
+    });
     return page;
 }
 
@@ -84,27 +109,29 @@ QWidget *makeConversationPage(ChatPage *chat)
 const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
 
 DemoWindow::DemoWindow(QWidget *parent)
-    : QTabWidget(parent)
+    : QMainWindow(parent)
+    , m_tabs(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
+    setCentralWidget(m_tabs);
+    m_tabs->addTab(makeConversationPage(statusBar(), &m_messages), QStringLiteral("Conversations"));
     auto *chat = new ChatPage;
-    addTab(makeConversationPage(chat), QStringLiteral("Conversations"));
-    addTab(chat, QStringLiteral("Chat"));
-    // The conversation with a colleague, where the demo's traffic goes.
-    chat->open(DemoWindow::SampleChat);
-    // Every kind of row, and the text messages, each in a conversation of its own.
+    m_tabs->addTab(chat, QStringLiteral("Chat"));
+    chat->open(SampleChat);
+    // Every kind of row, in a conversation of its own.
     m_kinds = new ChatPage;
-    addTab(m_kinds, QStringLiteral("Message items"));
+    m_tabs->addTab(m_kinds, QStringLiteral("Message items"));
     m_kinds->open(ClusterID(501, ClusterType::Group));
-    m_texts = new ChatPage;
-    addTab(m_texts, QStringLiteral("Text messages"));
-    m_texts->open(ClusterID(502, ClusterType::Group));
+    // The user is a student of the chess club, muted for a while.
+    auto *muted = new ChatPage;
+    m_tabs->addTab(muted, QStringLiteral("Muted student"));
+    muted->open(ClusterID(507, ClusterType::Group));
 }
 
 void DemoWindow::changeEvent(QEvent *event)
 {
-    QTabWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         auto *bus = ImSignalObject::instance();
         emit bus->imWindowActivated();
@@ -115,13 +142,13 @@ QStringList DemoWindow::saveScreenshots(const QString &folder)
 {
     QDir().mkpath(folder);
     QStringList files;
-    for (int i = 0; i < count(); ++i) {
-        setCurrentIndex(i);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        m_tabs->setCurrentIndex(i);
         QApplication::processEvents();
         const QString file =
             QDir(folder).filePath(QStringLiteral("%1-%2.png")
                                       .arg(i + 1, 2, 10, QLatin1Char('0'))
-                                      .arg(tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
+                                      .arg(m_tabs->tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
         if (grab().save(file))
             files << file;
         else

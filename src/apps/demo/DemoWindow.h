@@ -2,17 +2,18 @@
 
 #include <KivCommonEngine/ClusterID.h>
 
+#include <QMainWindow>
 #include <QStringList>
-#include <QTabWidget>
 
 class ChatPage;
+class QTabWidget;
 
-// The demo host's window: one page per part of the plug-in built so far.
-class DemoWindow : public QTabWidget
+// The demo host's main window: one page per part of the plug-in built so far.
+class DemoWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The one-to-one conversation the chat page opens first.
+    // The one-to-one conversation the chat page opens first, where the demo's traffic goes.
     static const KivEngine::ClusterID SampleChat;
 
     explicit DemoWindow(QWidget *parent = nullptr);
@@ -20,15 +21,16 @@ public:
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
 
-    // The class conversation with every kind of row, and the one with the text messages.
+    // The conversation beside the list, and the class conversation with every kind of row.
+    ChatPage *messagesPage() const { return m_messages; }
     ChatPage *kindsPage() const { return m_kinds; }
-    ChatPage *textsPage() const { return m_texts; }
 
 protected:
     // The host tells its plug-ins when its window becomes the active one.
     void changeEvent(QEvent *event) override;
 
 private:
+    QTabWidget *m_tabs = nullptr;
+    ChatPage *m_messages = nullptr;
     ChatPage *m_kinds = nullptr;
-    ChatPage *m_texts = nullptr;
 };

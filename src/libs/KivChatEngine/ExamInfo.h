@@ -16,6 +16,9 @@ public:
         StudentRole = 2
     };
 
+    quint64 clusterId = 0; // the course conversation's
+    quint64 examId = 0;
+    quint64 paperId = 0;
     int role = StudentRole;
     // Student's side.
     int studentExamCount = 0; // 1: one exam, described by title and deadline

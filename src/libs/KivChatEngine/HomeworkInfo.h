@@ -23,6 +23,7 @@ public:
 
     virtual ~HomeworkInfo() = default;
 
+    quint64 id = 0; // the course conversation's cluster id
     int infoType = Entity;
     int role = TeacherRole; // 0: seen as the homework's teacher; other values: as a student
 
@@ -46,6 +47,8 @@ public:
 
     HomeworkEntity() { infoType = Entity; }
 
+    quint64 homeworkId = 0;
+    quint64 lessonId = 0; // the lesson it was set in, 0 for none
     QString title;
     qint64 deadline = 0; // seconds since the epoch
     int studentCount = 0;

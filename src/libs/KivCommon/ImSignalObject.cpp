@@ -18,6 +18,8 @@ ImSignalObject::ImSignalObject(QObject *parent)
     qRegisterMetaType<QSharedPointer<QVariant>>("QSharedPointer<QVariant>");
     qRegisterMetaType<QWidget *>("QWidget*");
     qRegisterMetaType<KivEngine::ClusterID>("KivEngine::ClusterID");
+    qRegisterMetaType<RoomType>("RoomType");
+    qRegisterMetaType<QSharedPointer<OpaqueCommonPod>>("QSharedPointer<OpaqueCommonPod>");
 }
 
 void ImSignalObject::setMultiSelectingState(bool selecting)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OpaqueCommonPod.h"
+#include "RoomType.h"
 #include "kivcommon_export.h"
 
 #include <KivCommonEngine/ClusterID.h>
@@ -69,6 +71,12 @@ signals:
     void menuSearchOpenCourseForUrlInvoke(const QString &url);
     void menuSearchLmsCourse(const QString &key, quint64 id, QSharedPointer<QVariant> data);
     void menuAddContacts(const QString &a, const QString &b);
+    // The quick-start bar: create a public class, create a class.
+    void menuCreateOpenClass();
+    void menuCreateCourse();
+    // Start or join a classroom: the lesson (class) of a course of a school.
+    void signalStartupClassroom(quint64 schoolId, quint64 classId, quint64 courseId, RoomType type, bool flag1,
+                                const QString &name, QSharedPointer<OpaqueCommonPod> pod, bool flag2);
     void menuSearchUserBySecretKey(const QString &key);
     // A link shared from an LMS activity was clicked in a conversation of that school.
     void signalSharedLinkClicked(const QString &url, quint64 schoolId, quint64 clusterId);
@@ -85,7 +93,8 @@ signals:
     void hideDetachWindowOnScreenshot();
     void signalDrawerDetachClusterInfoWidget(const KivEngine::ClusterID &id, bool show);
     void signalDrawerClusterInfoWidget(bool show, const KivEngine::ClusterID &id, bool flag);
-    void openHomework();
+    // The homework or exam page of a course conversation (its cluster id first).
+    void openHomework(quint64 clusterId, quint64 a, quint64 b, const QString &query);
     void openScore(quint64 a, quint64 b, quint64 c, const QString &param);
     void openExam(quint64 a, quint64 b, quint64 c);
     void openClusterJoinWidget(const KivEngine::ClusterID &id, int type, bool a, bool b);

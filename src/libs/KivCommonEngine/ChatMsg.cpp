@@ -1,5 +1,6 @@
 #include "ChatMsg.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -25,11 +26,51 @@ QVariant decodeJsonKey(const QString &text, const QString &key, const QVariant &
 
 namespace {
 
+// One value as Qt's compact writer writes it.
+QByteArray qtJson(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// Compact JSON as Qt writes it, except that whole numbers stay whole: Qt 5 writes every number
+// as a double, so an id past 2^53 that a peer sent would change whenever a key is written.
+void writeJson(const QJsonValue &value, QByteArray &out)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        out += '{';
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
+                out += ',';
+            out += qtJson(it.key());
+            out += ':';
+            writeJson(it.value(), out);
+        }
+        out += '}';
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        out += '[';
+        for (int i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            writeJson(array.at(i), out);
+        }
+        out += ']';
+    } else if (value.isDouble() && value.toVariant().type() == QVariant::LongLong) {
+        out += QByteArray::number(value.toVariant().toLongLong());
+    } else {
+        out += qtJson(value);
+    }
+}
+
 QString encode(const QString &text, const QString &key, const QVariant &value)
 {
     QJsonObject object = jsonObjectFromText(text);
     object.insert(key, QJsonValue::fromVariant(value));
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QByteArray out;
+    writeJson(object, out);
+    return QString::fromUtf8(out);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace KivEngine {
 
 QString ClusterMemberInfo::lessonIdentityString() const
@@ -39,6 +41,35 @@ ClusterMemberInfoPtr ClusterInfo::targetMember(quint64 myUid) const
             return entry.second;
     }
     return nullptr;
+}
+
+bool ClusterInfo::isMute(quint64 uid) const
+{
+    const ClusterMemberInfoPtr member = getMember(uid);
+    if (!member)
+        return false;
+    if (member->isMute)
+        return true;
+    return mutedAll && !member->isTeacher();
+}
+
+void ClusterInfo::sortMembers(std::vector<ClusterMemberInfoPtr> &members, quint64 myUid)
+{
+    const auto rank = [myUid](const ClusterMemberInfoPtr &member) {
+        if (!member)
+            return 3;
+        if (member->id == myUid)
+            return 0;
+        return member->isTeacher() ? 1 : 2;
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&rank](const ClusterMemberInfoPtr &a, const ClusterMemberInfoPtr &b) {
+                         const int ra = rank(a);
+                         const int rb = rank(b);
+                         if (ra != rb || ra == 3)
+                             return ra < rb;
+                         return a->id < b->id;
+                     });
 }
 
 std::vector<ClusterMemberInfoPtr> ClusterInfo::vaildMmembers() const

@@ -49,13 +49,22 @@ public:
         Privileged = 255
     };
 
+    ClusterMemberInfo() = default;
+    explicit ClusterMemberInfo(quint64 uid)
+        : id(uid)
+    {
+    }
+
     quint64 id = 0; // the member's user id
     QString nickname;
     int lessonIdentity = NoLessonIdentity;
     int identity = Normal;
     bool isMute = false;
+    // Server seconds at which the member's own mute ends; 0 with isMute: muted without end.
     uint allowSpeakTime = 0;
     int memberStatus = 0;
+
+    bool isTeacher() const { return lessonIdentity == Teacher || lessonIdentity == AssistantTeacher; }
 
     // The member's lesson role as a short label (translation id); empty for members without one.
     QString lessonIdentityString() const;
@@ -87,13 +96,18 @@ using ClusterUserConfigPtr = std::shared_ptr<ClusterUserConfig>;
 class KIVCOMMONENGINE_EXPORT ClusterInfo
 {
 public:
+    enum Status : int {
+        Active = 0,
+        Dissolved = 255
+    };
+
     ClusterID id;
     QString name;
     quint64 ownerUID = 0;
     quint64 schoolId = 0;
-    int status = 0;
+    int status = Active;
     bool isFriendly = true;
-    bool isMute = false;
+    bool mutedAll = false; // the whole cluster is muted
     bool hasCourseAttr = false;
     int courseAttr = 0;
     bool forbidTeacherTempClass = false;
@@ -111,8 +125,18 @@ public:
     ClusterMemberInfoPtr targetMember(quint64 myUid) const;
     // Whether the user is still a member of the cluster.
     bool isValid(quint64 uid) const { return hasMember(uid); }
+    // Whether the cluster itself still exists (it was not dissolved).
+    bool isValid() const { return status != Dissolved; }
+    // Whether the whole cluster is muted.
+    bool isMute() const { return mutedAll; }
+    // Whether the user may not speak: muted on their own, or a member other than a teacher in a
+    // cluster muted as a whole. False for someone who is no member.
+    bool isMute(quint64 uid) const;
     std::vector<ClusterMemberInfoPtr> vaildMmembers() const;
     std::vector<quint64> vaildMmembersUID() const;
+    // Display order of members: the user first, then the teachers, then everyone else, each
+    // group by user id.
+    static void sortMembers(std::vector<ClusterMemberInfoPtr> &members, quint64 myUid);
 };
 using ClusterInfoPtr = std::shared_ptr<ClusterInfo>;
 

@@ -4,6 +4,7 @@
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QReadLocker>
+#include <QTimer>
 #include <QWriteLocker>
 #include <QtDebug>
 
@@ -29,8 +30,15 @@ ClusterInfoPtr ContactsEngine::findCluster(const ClusterID &id) const
 
 ClusterInfoPtr ContactsEngine::clusterInfo(const ClusterID &id, bool refresh) const
 {
-    Q_UNUSED(refresh)
+    if (refresh)
+        m_recorder.record(QStringLiteral("refreshClusterInfo"), {QVariant::fromValue(id)});
     return findCluster(id);
+}
+
+std::vector<ClusterInfoPtr> ContactsEngine::clusters() const
+{
+    QReadLocker locker(&m_lock);
+    return std::vector<ClusterInfoPtr>(m_clusters.cbegin(), m_clusters.cend());
 }
 
 bool ContactsEngine::isSyncPending(const ClusterID &id) const
@@ -204,13 +212,96 @@ void ContactsEngine::addUser(const UserInfo &user)
 
 void ContactsEngine::addCluster(const ClusterInfo &info)
 {
+    bool added = false;
     {
         QWriteLocker locker(&m_lock);
+        added = !m_clusters.contains(info.id);
         // Records are shared with readers on other threads: replace, never change in place.
         m_clusters.insert(info.id, std::make_shared<ClusterInfo>(info));
         m_syncPending.remove(info.id);
     }
+    if (added)
+        emit signalAddCluster({info.id});
     emit updateClusterInfo({info.id});
+}
+
+bool ContactsEngine::changeCluster(const ClusterID &id, const std::function<bool(ClusterInfo &)> &change)
+{
+    QWriteLocker locker(&m_lock);
+    const ClusterInfoPtr info = m_clusters.value(id);
+    if (!info) {
+        qWarning() << "no cluster to change:" << id.toString();
+        return false;
+    }
+    auto copy = std::make_shared<ClusterInfo>(*info);
+    if (!change(*copy))
+        return false;
+    m_clusters.insert(id, copy);
+    return true;
+}
+
+bool ContactsEngine::isUserLoggedOut(const ClusterID &id) const
+{
+    if (id.type() != ClusterType::Private)
+        return false;
+    const ClusterInfoPtr info = findCluster(id);
+    const ClusterMemberInfoPtr peer = info ? info->targetMember(CoreEngine::instance()->myUid()) : nullptr;
+    return peer && isLoggedOutUser(peer->id);
+}
+
+void ContactsEngine::requestMemberSetting(const ClusterID &id)
+{
+    m_recorder.record(QStringLiteral("requestMemberSetting"), {QVariant::fromValue(id)});
+    later([this, id]() {
+        const uint now = CoreEngine::instance()->serverTime();
+        std::vector<quint64> uids;
+        const bool held = changeCluster(id, [now, &uids](ClusterInfo &info) {
+            for (auto &entry : info.members) {
+                if (!entry.second)
+                    continue;
+                uids.push_back(entry.first);
+                const ClusterMemberInfo &member = *entry.second;
+                if (member.isMute && member.allowSpeakTime != 0 && member.allowSpeakTime <= now) {
+                    auto ended = std::make_shared<ClusterMemberInfo>(member);
+                    ended->isMute = false;
+                    ended->allowSpeakTime = 0;
+                    entry.second = ended;
+                }
+            }
+            return true;
+        });
+        if (held)
+            emit updateClusterMemberSetting(id, uids);
+    });
+}
+
+void ContactsEngine::requestCluster(const std::vector<ClusterID> &ids, ClusterCallback callback)
+{
+    QVariantList asked;
+    for (const ClusterID &id : ids)
+        asked << QVariant::fromValue(id);
+    m_recorder.record(QStringLiteral("requestCluster"), asked);
+    std::vector<ClusterID> resolved;
+    int delayMs = 0;
+    {
+        QReadLocker locker(&m_lock);
+        for (const ClusterID &id : ids) {
+            const auto it = m_resolutions.constFind(id);
+            if (it == m_resolutions.constEnd())
+                continue;
+            resolved.push_back(it->resolved);
+            delayMs = qMax(delayMs, it->delayMs);
+        }
+    }
+    later(
+        [this, resolved, callback = std::move(callback)]() {
+            // The answer comes from the network, on a thread of the engine's own.
+            m_workers.start([resolved, callback]() {
+                if (callback)
+                    callback(resolved);
+            });
+        },
+        delayMs);
 }
 
 bool ContactsEngine::updateCluster(const ClusterInfo &info)
@@ -306,9 +397,112 @@ void ContactsEngine::setMemberNickname(const ClusterID &id, quint64 uid, const Q
     emit updateClusterMemberNicknames(id, {uid});
 }
 
-void ContactsEngine::reset()
+bool ContactsEngine::setClusterMute(const ClusterID &id, bool mute)
+{
+    if (!changeCluster(id, [mute](ClusterInfo &info) {
+            info.mutedAll = mute;
+            return true;
+        }))
+        return false;
+    emit updateClusterSetting({id});
+    return true;
+}
+
+bool ContactsEngine::setMemberMute(const ClusterID &id, quint64 uid, bool mute, uint allowSpeakTime)
+{
+    const bool changed = changeCluster(id, [uid, mute, allowSpeakTime](ClusterInfo &info) {
+        const ClusterMemberInfoPtr old = info.getMember(uid);
+        if (!old)
+            return false;
+        auto member = std::make_shared<ClusterMemberInfo>(*old);
+        member->isMute = mute;
+        member->allowSpeakTime = mute ? allowSpeakTime : 0;
+        info.members[uid] = member;
+        return true;
+    });
+    if (changed)
+        emit updateClusterMemberSetting(id, {uid});
+    return changed;
+}
+
+bool ContactsEngine::setClusterOwner(const ClusterID &id, quint64 uid)
+{
+    if (!changeCluster(id, [uid](ClusterInfo &info) {
+            info.ownerUID = uid;
+            return true;
+        }))
+        return false;
+    emit updateClusterOwner({id});
+    return true;
+}
+
+bool ContactsEngine::addMember(const ClusterID &id, const ClusterMemberInfo &member)
+{
+    if (!changeCluster(id, [&member](ClusterInfo &info) {
+            info.members[member.id] = std::make_shared<ClusterMemberInfo>(member);
+            return true;
+        }))
+        return false;
+    emit addClusterMember(id, {member.id});
+    return true;
+}
+
+bool ContactsEngine::updateMember(const ClusterID &id, const ClusterMemberInfo &member)
+{
+    if (!changeCluster(id, [&member](ClusterInfo &info) {
+            if (!info.hasMember(member.id))
+                return false;
+            info.members[member.id] = std::make_shared<ClusterMemberInfo>(member);
+            return true;
+        }))
+        return false;
+    emit updateClusterMemberInfo(id, {member.id});
+    return true;
+}
+
+bool ContactsEngine::removeMember(const ClusterID &id, quint64 uid)
+{
+    if (!changeCluster(id, [uid](ClusterInfo &info) { return info.members.erase(uid) != 0; }))
+        return false;
+    emit deleteClusterMember(id, {uid});
+    return true;
+}
+
+void ContactsEngine::changeUsers(const std::vector<UserInfo> &users)
+{
+    std::vector<quint64> uids;
+    {
+        QWriteLocker locker(&m_lock);
+        for (const UserInfo &user : users) {
+            m_users.insert(user.uid, std::make_shared<UserInfo>(user));
+            uids.push_back(user.uid);
+        }
+    }
+    if (!uids.empty())
+        emit updateUserInfo(uids);
+}
+
+void ContactsEngine::setClusterResolution(const ClusterID &pending, const ClusterID &resolved, int delayMs)
 {
     QWriteLocker locker(&m_lock);
+    m_resolutions.insert(pending, Resolution{resolved, delayMs});
+}
+
+void ContactsEngine::later(std::function<void()> work, int delayMs)
+{
+    const quint64 generation = m_generation;
+    QTimer::singleShot(delayMs, this, [this, generation, work = std::move(work)]() {
+        if (generation == m_generation)
+            work();
+    });
+}
+
+void ContactsEngine::reset()
+{
+    ++m_generation;
+    m_workers.waitForDone();
+    QWriteLocker locker(&m_lock);
+    m_resolutions.clear();
     m_clusters.clear();
     m_users.clear();
     m_syncPending.clear();

@@ -12,7 +12,9 @@
 #include <QReadWriteLock>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -28,8 +30,11 @@ class KIVCONTACTSENGINE_EXPORT ContactsEngine : public QObject
 public:
     static ContactsEngine *instance();
 
-    // Safe from any thread. Null when the engine does not hold the cluster.
+    // Safe from any thread. Null when the engine does not hold the cluster. With refresh the
+    // engine also asks the server for it (recorded as "refreshClusterInfo").
     ClusterInfoPtr clusterInfo(const ClusterID &id, bool refresh = false) const;
+    // Every cluster the engine holds, in no set order.
+    std::vector<ClusterInfoPtr> clusters() const;
     bool isSyncPending(const ClusterID &id) const;
     bool isSyncComplete() const { return m_syncComplete; }
 
@@ -64,6 +69,18 @@ public:
     void switchMsgFree(const ClusterID &id, bool current);
 
     bool isLoggedOutUser(quint64 uid) const { return m_loggedOut.contains(uid); }
+    // The other party of a one-to-one conversation has logged out for good.
+    bool isUserLoggedOut(const ClusterID &id) const;
+
+    // Asks the server for the members' settings (mutes) of a cluster; answered on a later turn
+    // with updateClusterMemberSetting for its members, after the mutes that have run out by the
+    // server's clock have ended.
+    void requestMemberSetting(const ClusterID &id);
+    // Asks the server what conversations the ids stand for (a conversation with a teacher of the
+    // school becomes the one-to-one conversation with that teacher). The callback gets the
+    // resolved ids the server knows, in order, on one of the engine's worker threads.
+    using ClusterCallback = std::function<void(const std::vector<ClusterID> &)>;
+    void requestCluster(const std::vector<ClusterID> &ids, ClusterCallback callback);
     bool isChineseLanguage() const { return m_chinese; }
     void requestAssistantInfo();
 
@@ -88,6 +105,21 @@ public:
     void setLoggedOutUser(quint64 uid, bool loggedOut);
     void setChineseLanguage(bool chinese) { m_chinese = chinese; }
     void setMemberNickname(const ClusterID &id, quint64 uid, const QString &nickname);
+    // Changes of a held cluster reported by the server: the whole cluster muted or not
+    // (updateClusterSetting), a member's mute until a server time, 0 for no end
+    // (updateClusterMemberSetting), a new owner (updateClusterOwner), a member joined, changed
+    // (addClusterMember, updateClusterMemberInfo) or left (deleteClusterMember). False when the
+    // engine holds no such cluster, or no such member.
+    bool setClusterMute(const ClusterID &id, bool mute);
+    bool setMemberMute(const ClusterID &id, quint64 uid, bool mute, uint allowSpeakTime = 0);
+    bool setClusterOwner(const ClusterID &id, quint64 uid);
+    bool addMember(const ClusterID &id, const ClusterMemberInfo &member);
+    bool updateMember(const ClusterID &id, const ClusterMemberInfo &member);
+    bool removeMember(const ClusterID &id, quint64 uid);
+    // New records of known users (names, pictures): updateUserInfo for all of them.
+    void changeUsers(const std::vector<UserInfo> &users);
+    // What requestCluster answers for an id, delayMs after the request (0: the next turn).
+    void setClusterResolution(const ClusterID &pending, const ClusterID &resolved, int delayMs = 0);
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
@@ -99,11 +131,30 @@ signals:
     void signalDelCluster(const std::vector<KivEngine::ClusterID> &ids);
     void signalDelFriend(const KivEngine::ClusterID &id);
     void updateClusterMemberNicknames(const KivEngine::ClusterID &id, const std::vector<quint64> &uids);
+    void signalAddCluster(const std::vector<KivEngine::ClusterID> &ids);
+    void updateClusterSetting(const std::vector<KivEngine::ClusterID> &ids);
+    void updateClusterMemberSetting(const KivEngine::ClusterID &id, const std::vector<quint64> &uids);
+    void updateClusterOwner(const std::vector<KivEngine::ClusterID> &ids);
+    void addClusterMember(const KivEngine::ClusterID &id, const std::vector<quint64> &uids);
+    void deleteClusterMember(const KivEngine::ClusterID &id, const std::vector<quint64> &uids);
+    void updateClusterMemberInfo(const KivEngine::ClusterID &id, const std::vector<quint64> &uids);
+    void updateUserInfo(const std::vector<quint64> &uids);
 
 private:
     explicit ContactsEngine(QObject *parent = nullptr);
     ClusterInfoPtr findCluster(const ClusterID &id) const;
     void changeUserConfig(const ClusterID &id, const std::function<void(ClusterUserConfig &)> &change);
+    // Replaces a held cluster by a changed copy; false (nothing changed) when the engine holds
+    // none or the change refused.
+    bool changeCluster(const ClusterID &id, const std::function<bool(ClusterInfo &)> &change);
+    // Runs work on a later turn of the engine's thread, unless a reset comes first.
+    void later(std::function<void()> work, int delayMs = 0);
+
+    struct Resolution
+    {
+        ClusterID resolved;
+        int delayMs = 0;
+    };
 
     struct TopMessage
     {
@@ -119,9 +170,13 @@ private:
     QSet<quint64> m_loggedOut;
     QHash<ClusterID, int> m_tabItems;
     QHash<ClusterID, TopMessage> m_topMessages;
+    QHash<ClusterID, Resolution> m_resolutions;
     bool m_syncComplete = true;
     bool m_chinese = false;
-    CallRecorder m_recorder; // the requests the plug-in makes (switches, tabs, assistant info)
+    // The requests the plug-in makes (switches, tabs, refreshes, assistant info).
+    mutable CallRecorder m_recorder;
+    std::atomic<quint64> m_generation{0}; // bumped by reset: work queued before it is dropped
+    QThreadPool m_workers;                // where answers that come from the network run
 };
 
 } // namespace KivEngine

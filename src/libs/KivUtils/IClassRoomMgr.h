@@ -11,6 +11,9 @@ class KIVUTILS_EXPORT IClassRoomMgr : public QObject
 public:
     using QObject::QObject;
 
+    // A classroom of the user is running (or being started): other modules keep out of its way.
+    virtual bool isClassroomBusy() const = 0;
+
 signals:
     // The answer to a request to start a lesson's classroom; code 2 means it is being started.
     void startupClassroomResponse(quint64 courseId, quint64 classroomId, int code);

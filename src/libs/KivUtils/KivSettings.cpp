@@ -48,6 +48,45 @@ void KivSettings::setBackgroundConfig(const QString &name, const QVariant &value
     m_settings->setValue(QStringLiteral("background/") + name, value);
 }
 
+namespace {
+const QString NoticeNewIconKey = QStringLiteral("Chat/ShowNoticeNewIcon");
+const QString ScreenShotEnabledKey = QStringLiteral("Shortcut/ScreenShotEnabled");
+const QString ScreenShotKeyKey = QStringLiteral("Shortcut/ScreenShotKey");
+} // namespace
+
+bool KivSettings::getIsShowNoticeNewIcon() const
+{
+    return m_settings->value(NoticeNewIconKey, true).toBool();
+}
+
+void KivSettings::setIsShowNoticeNewIcon(bool show)
+{
+    m_settings->setValue(NoticeNewIconKey, show);
+}
+
+bool KivSettings::getIsScreenShotShortcut() const
+{
+    return m_settings->value(ScreenShotEnabledKey, true).toBool();
+}
+
+QKeySequence KivSettings::getScreenShotKey() const
+{
+    return QKeySequence::fromString(m_settings->value(ScreenShotKeyKey, QStringLiteral("Ctrl+Alt+A")).toString(),
+                                    QKeySequence::PortableText);
+}
+
+void KivSettings::setScreenShotShortcut(bool enabled, const QKeySequence &key)
+{
+    m_settings->setValue(ScreenShotEnabledKey, enabled);
+    m_settings->setValue(ScreenShotKeyKey, key.toString(QKeySequence::PortableText));
+    emit screenShotcutKeyChangeSignal();
+}
+
+void KivSettings::pressScreenShotShortcut()
+{
+    emit screenShotShortcutSignal();
+}
+
 QString KivSettings::fileName() const
 {
     return m_settings->fileName();

@@ -2,6 +2,7 @@
 
 #include "kivutils_export.h"
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QObject>
 #include <QSettings>
@@ -29,9 +30,28 @@ public:
     QString getUiLang() const { return m_uiLocale.name(); }
     void setUiLocaleLang(const QLocale &locale) { m_uiLocale = locale; }
 
+    // Whether the "new" mark over the class-notice button still shows ("Chat/ShowNoticeNewIcon",
+    // true until stored otherwise).
+    bool getIsShowNoticeNewIcon() const;
+    void setIsShowNoticeNewIcon(bool show);
+
+    // The global screenshot shortcut: whether it is on ("Shortcut/ScreenShotEnabled") and its
+    // keys ("Shortcut/ScreenShotKey", in portable text form).
+    bool getIsScreenShotShortcut() const;
+    QKeySequence getScreenShotKey() const;
+    // The user set the shortcut anew: screenShotcutKeyChangeSignal.
+    void setScreenShotShortcut(bool enabled, const QKeySequence &key);
+    // The user pressed the shortcut anywhere on the desktop: screenShotShortcutSignal. (The
+    // host's system-wide key hook calls it.)
+    void pressScreenShotShortcut();
+
     QString fileName() const;
     // Forgets every value (tests).
     void clear();
+
+signals:
+    void screenShotShortcutSignal();
+    void screenShotcutKeyChangeSignal();
 
 private:
     explicit KivSettings(const QString &name);

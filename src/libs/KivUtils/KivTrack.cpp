@@ -35,4 +35,5 @@ void KivTrack::clear()
 {
     m_events.clear();
     m_enterClassForwardPage.clear();
+    m_enterChatForwardPage.clear();
 }

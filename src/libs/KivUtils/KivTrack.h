@@ -27,6 +27,9 @@ public:
     // The page from which a classroom is entered (sent with the next classroom events).
     void setEnterClassForwardPage(const QString &page) { m_enterClassForwardPage = page; }
     QString enterClassForwardPage() const { return m_enterClassForwardPage; }
+    // The page from which a conversation is opened (sent with the next chat page events).
+    void setEnterChatForwardPage(const QString &page) { m_enterChatForwardPage = page; }
+    QString enterChatForwardPage() const { return m_enterChatForwardPage; }
 
     QList<TrackEvent> events(const QString &name = QString()) const;
     void clear();
@@ -36,4 +39,5 @@ private:
 
     QList<TrackEvent> m_events;
     QString m_enterClassForwardPage;
+    QString m_enterChatForwardPage;
 };

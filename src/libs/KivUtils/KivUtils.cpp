@@ -6,6 +6,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
@@ -57,6 +61,23 @@ void resetLogDistinct()
     DistinctLog &log = distinctLog();
     QMutexLocker locker(&log.mutex);
     log.lastLogged.clear();
+}
+
+QScreen *screen(const QPoint &globalPos)
+{
+    return QGuiApplication::screenAt(globalPos);
+}
+
+qreal screenDeviceRatio(const QWidget *widget)
+{
+    QScreen *on = nullptr;
+    if (widget) {
+        if (const QWidget *window = widget->window(); window && window->windowHandle())
+            on = window->windowHandle()->screen();
+    }
+    if (!on)
+        on = QGuiApplication::primaryScreen();
+    return on ? on->devicePixelRatio() : 1.0;
 }
 
 QString urlSplicing(const QString &base, const QString &path)
@@ -193,6 +214,11 @@ QString constEscapeHtmlTag(const QString &text)
 {
     QString copy = text;
     return escapeHtmlTag(copy, false);
+}
+
+QString getAppTitle()
+{
+    return QGuiApplication::applicationDisplayName();
 }
 
 } // namespace KivUtils

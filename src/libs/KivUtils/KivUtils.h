@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <QVariant>
 
+class QPoint;
+class QScreen;
+class QWidget;
+
 // Small helpers of the host.
 namespace KivUtils {
 
@@ -19,6 +23,12 @@ namespace KivUtils {
 KIVUTILS_EXPORT bool logDistinctForPeriod(const QString &text, int periodSecs);
 // Forgets what logDistinctForPeriod has seen (tests).
 KIVUTILS_EXPORT void resetLogDistinct();
+
+// The screen that holds the point (global coordinates), or null.
+KIVUTILS_EXPORT QScreen *screen(const QPoint &globalPos);
+// The device pixel ratio of the screen the widget is on (the primary screen's when it is on
+// none yet); 1.0 without any screen.
+KIVUTILS_EXPORT qreal screenDeviceRatio(const QWidget *widget);
 
 // base and path joined with exactly one "/" between them.
 KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
@@ -58,6 +68,8 @@ KIVUTILS_EXPORT QString formatTime(qint64 secs, bool withClock);
 KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
 // The text with the characters that HTML reads as markup written as entities.
 KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
+// The product's name as the host shows it in titles: the application's display name.
+KIVUTILS_EXPORT QString getAppTitle();
 
 } // namespace KivUtils
 

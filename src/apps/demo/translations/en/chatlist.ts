@@ -143,5 +143,41 @@
         <source>ID_ChatList_SearchFriendsOrShareYourQRC</source>
         <translation>Search for friends or share your QR code</translation>
     </message>
+    <message>
+        <source>ID_ChatList_InTheCharge</source>
+        <translation>Loading your data...</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Welcome</source>
+        <translation>Welcome to </translation>
+    </message>
+    <message>
+        <source>ID_CreatePublicCourse_PublicCourse</source>
+        <translation>Public class</translation>
+    </message>
+    <message>
+        <source>ID_course_CreateClass2</source>
+        <translation>Create class</translation>
+    </message>
+    <message>
+        <source>ID_ChatList_Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>ID_ChatListWidget_StickChat</source>
+        <translation>Pin to top</translation>
+    </message>
+    <message>
+        <source>ID_ChatListWidget_UnstickChat</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>ID_Chat_MessageFree</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>ID_MeetingPersonInfo_UnMessageFree</source>
+        <translation>Allow notifications</translation>
+    </message>
 </context>
 </TS>

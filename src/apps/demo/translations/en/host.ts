@@ -108,5 +108,9 @@
         <source>ID_MessageBox_RestoreDefaults</source>
         <translation>Restore defaults</translation>
     </message>
+    <message>
+        <source>ID_Contacts_Search</source>
+        <translation>Search contacts</translation>
+    </message>
 </context>
 </TS>

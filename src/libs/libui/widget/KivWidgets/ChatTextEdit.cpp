@@ -3,10 +3,18 @@
 #include "EmoteManager.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTextImageFormat>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -102,6 +110,317 @@ void ChatTextEdit::setupSvgTextObject(QTextDocument *document)
     if (layout->handlerForObject(EmojiObjectType))
         return;
     layout->registerHandler(EmojiObjectType, new SvgTextObject(document));
+}
+
+namespace {
+
+// Largest size at which an inserted picture shows in the editor.
+constexpr int PictureShown = 160;
+const QString FileIcon = QStringLiteral(":/chat/images/chat/file_default.svg");
+
+// The picture that stands for a file: its icon and its name on a light card.
+QImage fileCard(const QString &name, const QFont &font)
+{
+    const QFontMetrics fm(font);
+    const QString shown = fm.elidedText(name, Qt::ElideMiddle, 160);
+    QImage card(QSize(40 + fm.horizontalAdvance(shown) + 8, 36), QImage::Format_ARGB32_Premultiplied);
+    card.fill(QColor(QStringLiteral("#F5F5F5")));
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(FileIcon).render(&painter, QRectF(6, 4, 28, 28));
+    painter.setFont(font);
+    painter.setPen(QColor(QStringLiteral("#232323")));
+    painter.drawText(QRect(40, 0, card.width() - 40, card.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return card;
+}
+
+// The picture that stands for a message of another type put back to be sent again.
+QImage messageCard(int type)
+{
+    QImage card(QSize(56, 36), QImage::Format_ARGB32_Premultiplied);
+    card.fill(QColor(QStringLiteral("#EBEBEB")));
+    QPainter painter(&card);
+    painter.setPen(QColor(QStringLiteral("#666666")));
+    painter.drawText(card.rect(), Qt::AlignCenter, QStringLiteral("#%1").arg(type));
+    return card;
+}
+
+} // namespace
+
+bool ChatTextEdit::isEmpty() const
+{
+    return document()->isEmpty();
+}
+
+int ChatTextEdit::attachmentCount() const
+{
+    int count = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const int kind = format.intProperty(KindProperty);
+            if (format.isImageFormat() && (kind == KindImage || kind == KindFile))
+                count += it.fragment().length();
+        }
+    }
+    return count;
+}
+
+bool ChatTextEdit::hasFileOverstep() const
+{
+    return attachmentCount() >= MaxAttachments;
+}
+
+bool ChatTextEdit::takesAttachment(qint64 size)
+{
+    if (hasFileOverstep() || size > MaxFileSize) {
+        emit fileOverstep();
+        return false;
+    }
+    return true;
+}
+
+void ChatTextEdit::insertEmoji(const QString &path, const QString &code)
+{
+    if (path.isEmpty() || code.isEmpty())
+        return;
+    QTextCharFormat format;
+    format.setObjectType(EmojiObjectType);
+    format.setProperty(EmojiSizeProperty, EmoteManager::emojiSize(m_emojiSize));
+    format.setProperty(EmojiPathProperty, path);
+    format.setProperty(KindProperty, KindEmoji);
+    format.setProperty(EmojiCodeProperty, code);
+    format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    textCursor().insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+void ChatTextEdit::insertPicture(const QString &path, const QImage &image)
+{
+    const QString url = QUrl::fromLocalFile(path).toString();
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), image);
+    const QSize shown =
+        image.size().scaled(QSize(PictureShown, PictureShown), Qt::KeepAspectRatio).boundedTo(image.size());
+    QTextImageFormat format;
+    format.setName(url);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    format.setProperty(KindProperty, KindImage);
+    textCursor().insertImage(format);
+}
+
+void ChatTextEdit::insertFile(const QString &path)
+{
+    const QString url = QUrl::fromLocalFile(path).toString() + QStringLiteral("#file");
+    const QImage card = fileCard(QFileInfo(path).fileName(), font());
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), card);
+    QTextImageFormat format;
+    format.setName(url);
+    format.setWidth(card.width());
+    format.setHeight(card.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    format.setProperty(KindProperty, KindFile);
+    format.setProperty(FilePathProperty, path);
+    textCursor().insertImage(format);
+}
+
+void ChatTextEdit::insertImage(const QPixmap &pixmap)
+{
+    if (pixmap.isNull() || !m_allowImage)
+        return;
+    const QImage image = pixmap.toImage();
+    if (!takesAttachment(qint64(image.sizeInBytes())))
+        return;
+    const QString folder = QDir::tempPath();
+    const QString path = QDir(folder).filePath(
+        newFileName(folder, QStringLiteral("image-%1.png").arg(QDateTime::currentMSecsSinceEpoch())));
+    if (!image.save(path, "PNG")) {
+        qWarning() << "cannot save the inserted picture:" << path;
+        return;
+    }
+    insertPicture(path, image);
+}
+
+void ChatTextEdit::insertUrls(const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile()) {
+            qWarning() << "not a local file to insert:" << url.toString();
+            continue;
+        }
+        const bool picture = filterImage(info.fileName());
+        if (picture ? !m_allowImage : !m_allowFile)
+            continue;
+        if (!takesAttachment(info.size()))
+            return;
+        if (picture) {
+            const QImage image(path);
+            if (!image.isNull()) {
+                insertPicture(path, image);
+                continue;
+            }
+            // A picture that cannot be read goes as a file, where files are allowed.
+            if (!m_allowFile)
+                continue;
+        }
+        insertFile(path);
+    }
+}
+
+void ChatTextEdit::insertTextWithEmoji(const QString &text)
+{
+    static const QRegularExpression code(QStringLiteral("\\[[^\\[\\]]*\\]"));
+    const QLocale english(QLocale::English, QLocale::AnyCountry);
+    QTextCursor cursor = textCursor();
+    int from = 0;
+    auto matches = code.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString path = EmoteManager::instance()->getPathByShort(match.captured(), english);
+        if (path.isEmpty())
+            continue;
+        cursor.insertText(text.mid(from, match.capturedStart() - from), QTextCharFormat());
+        setTextCursor(cursor);
+        insertEmoji(path, match.captured());
+        cursor = textCursor();
+        from = match.capturedEnd();
+    }
+    cursor.insertText(text.mid(from), QTextCharFormat());
+    setTextCursor(cursor);
+}
+
+void ChatTextEdit::insertMsgContent(const QString &content, int type, const QString &extra)
+{
+    if (type == 0) {
+        insertTextWithEmoji(content);
+        return;
+    }
+    const QImage card = messageCard(type);
+    const QString url = QStringLiteral("msgcontent:%1").arg(QDateTime::currentMSecsSinceEpoch());
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), card);
+    QTextImageFormat format;
+    format.setName(url);
+    format.setWidth(card.width());
+    format.setHeight(card.height());
+    format.setProperty(KindProperty, KindMsgContent);
+    format.setProperty(ContentTypeProperty, type);
+    format.setProperty(ContentProperty, content);
+    format.setProperty(ContentExtraProperty, extra);
+    textCursor().insertImage(format);
+}
+
+bool ChatTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    if (!source)
+        return false;
+    if (source->hasUrls()) {
+        for (const QUrl &url : source->urls()) {
+            if (!url.isLocalFile())
+                continue;
+            if (filterImage(url.fileName()) ? m_allowImage : m_allowFile)
+                return true;
+        }
+        return false;
+    }
+    if (source->hasImage())
+        return m_allowImage;
+    return source->hasText();
+}
+
+void ChatTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!canInsertFromMimeData(source))
+        return;
+    if (source->hasUrls()) {
+        insertUrls(source->urls());
+    } else if (source->hasImage()) {
+        insertImage(QPixmap::fromImage(qvariant_cast<QImage>(source->imageData())));
+    } else {
+        // Pasted markup could bring pictures and formats of its own: only its text comes in.
+        textCursor().insertText(source->text(), QTextCharFormat());
+    }
+    ensureCursorVisible();
+}
+
+bool ChatTextEdit::filterImage(const QString &fileName)
+{
+    static const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                         QStringLiteral("bmp"), QStringLiteral("gif")};
+    return suffixes.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+QString ChatTextEdit::newFileName(const QString &folder, const QString &fileName)
+{
+    const QDir dir(folder);
+    if (!dir.exists(fileName))
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        if (!dir.exists(candidate))
+            return candidate;
+    }
+}
+
+QString ChatTextEdit::formatFileSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(qMax<qint64>(bytes, 0));
+    const char *units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
+void ChatTextEdit::writeCFile(QXmlStreamWriter &writer, const QString &path)
+{
+    const QFileInfo info(path);
+    writer.writeEmptyElement(QStringLiteral("file"));
+    writer.writeAttribute(QStringLiteral("name"), info.fileName());
+    writer.writeAttribute(QStringLiteral("path"), path);
+    writer.writeAttribute(QStringLiteral("size"), QString::number(info.exists() ? info.size() : 0));
+}
+
+void ChatTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        event->accept();
+        emit sendMessage();
+        return;
+    }
+    if (enter) {
+        // Shift or Ctrl with Enter: a new line.
+        textCursor().insertBlock();
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void ChatTextEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    emit focusChanged(true);
+}
+
+void ChatTextEdit::focusOutEvent(QFocusEvent *event)
+{
+    QTextEdit::focusOutEvent(event);
+    emit focusChanged(false);
+}
+
+void ChatTextEdit::mousePressEvent(QMouseEvent *event)
+{
+    emit inputActived();
+    QTextEdit::mousePressEvent(event);
 }
 
 void ChatTextEdit::writeCData(QXmlStreamWriter &writer, const QString &text)

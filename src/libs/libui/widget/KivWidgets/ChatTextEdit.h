@@ -1,10 +1,14 @@
 #pragma once
 
+#include "EmoteManager.h"
 #include "kivwidgets_export.h"
 
+#include <QList>
 #include <QTextEdit>
 #include <QTextFormat>
+#include <QUrl>
 
+class QMimeData;
 class QTextDocument;
 class QTextDocumentFragment;
 class QXmlStreamWriter;
@@ -23,9 +27,49 @@ public:
     // (KindLine), such as the rule above a translation, is copied as a line break.
     static constexpr int KindProperty = QTextFormat::UserProperty + 1;
     static constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
+    static constexpr int FilePathProperty = QTextFormat::UserProperty + 3;
+    static constexpr int ContentTypeProperty = QTextFormat::UserProperty + 10;
+    static constexpr int ContentProperty = QTextFormat::UserProperty + 11;
+    static constexpr int ContentExtraProperty = QTextFormat::UserProperty + 12;
+    // Kinds of the objects the editor inserts.
+    static constexpr int KindImage = 1;
+    static constexpr int KindEmoji = 2;
+    static constexpr int KindFile = 3;
     static constexpr int KindLine = 4;
+    static constexpr int KindMsgContent = 7;
+
+    // Limits of one message being written: pictures and files together, and the size of one.
+    static constexpr int MaxAttachments = 9;
+    static constexpr qint64 MaxFileSize = qint64(100) * 1024 * 1024;
 
     explicit ChatTextEdit(QWidget *parent = nullptr);
+
+    // Size class of the emoji the editor inserts.
+    void setEmojiSize(EmoteManager::EmojiSize size) { m_emojiSize = size; }
+    EmoteManager::EmojiSize emojiSize() const { return m_emojiSize; }
+    // Whether pictures and files may be pasted, dropped or inserted by URL.
+    void setIsAllowImage(bool allow) { m_allowImage = allow; }
+    bool isAllowImage() const { return m_allowImage; }
+    void setIsAllowFile(bool allow) { m_allowFile = allow; }
+    bool isAllowFile() const { return m_allowFile; }
+
+    // Neither text nor objects.
+    bool isEmpty() const;
+    // The message holds as many pictures and files as it may: no further one is taken.
+    bool hasFileOverstep() const;
+
+    // Inserts at the cursor. An emoji by its picture and code; a picture (saved as a PNG file
+    // into the temporary folder); local files by URL (pictures as pictures, anything else as a
+    // file); a re-edited message's content (a text message's text, its emoji codes turned into
+    // emoji, or one object for a message of another type). Pictures and files beyond the limits
+    // are refused with fileOverstep; kinds that are not allowed are left out.
+    void insertEmoji(const QString &path, const QString &code);
+    void insertImage(const QPixmap &pixmap);
+    void insertUrls(const QList<QUrl> &urls);
+    void insertMsgContent(const QString &content, int type = 0, const QString &extra = QString());
+
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
     // Lets the document draw emoji objects: the picture at EmojiPathProperty, at the size in
     // EmojiSizeProperty, sitting on the bottom of the line. Calling it again is harmless.
@@ -37,4 +81,40 @@ public:
     // feeds) to plainText.
     static void writeCData(QXmlStreamWriter &writer, const QString &text);
     static void writeRichText(QXmlStreamWriter &writer, QString &plainText, const QTextDocumentFragment &fragment);
+    // A file of the clipboard form: <file name="..." path="..." size="..."/>.
+    static void writeCFile(QXmlStreamWriter &writer, const QString &path);
+
+    // Whether a file name names a picture the editor shows as one (png, jpg, jpeg, bmp, gif).
+    static bool filterImage(const QString &fileName);
+    // A name for the file in the folder that no file there has yet: "a.png", "a (1).png", ...
+    static QString newFileName(const QString &folder, const QString &fileName);
+    // "512 B", "1.5 KB", "12.0 MB", "1.2 GB".
+    static QString formatFileSize(qint64 bytes);
+
+signals:
+    // The user asked to send (Enter or Return without Shift).
+    void sendMessage();
+    // A picture or a file was refused: too many, or too large.
+    void fileOverstep();
+    void focusChanged(bool isFocusIn);
+    // The user clicked into the editor.
+    void inputActived();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int attachmentCount() const;
+    // Room for one more picture or file of that size; emits fileOverstep when there is none.
+    bool takesAttachment(qint64 size);
+    void insertPicture(const QString &path, const QImage &image);
+    void insertFile(const QString &path);
+    void insertTextWithEmoji(const QString &text);
+
+    EmoteManager::EmojiSize m_emojiSize = EmoteManager::Normal;
+    bool m_allowImage = true;
+    bool m_allowFile = true;
 };

@@ -5,13 +5,19 @@
 #include <QImage>
 #include <QJsonValue>
 
+#include <limits>
+
 namespace {
 
-// Ids and time tags come as numbers or as decimal texts.
+// Ids and time tags come as numbers or as decimal texts. A number past the 64-bit range (a
+// peer can write 1e300) is no number: converting it would be undefined.
 bool readNumber(const QJsonValue &value, qint64 &out)
 {
     if (value.isDouble()) {
-        out = qint64(value.toDouble());
+        const double number = value.toDouble();
+        if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
+            return false;
+        out = qint64(number);
         return true;
     }
     if (value.isString()) {
@@ -20,6 +26,11 @@ bool readNumber(const QJsonValue &value, qint64 &out)
         return ok;
     }
     return false;
+}
+
+bool fitsInt(qint64 value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 QByteArray readFile(const QString &path)
@@ -41,9 +52,11 @@ PEmotionItem EmotionItem::fromJsonObject(const QJsonObject &object)
 {
     qint64 id = 0;
     qint64 pkgId = 0;
-    if (!readNumber(object.value(QStringLiteral("id")), id)
-        || !readNumber(object.value(QStringLiteral("pkgId")), pkgId))
-        return nullptr; // not a sticker; callers paint often, so this stays quiet
+    // Not a sticker (callers paint often, so this stays quiet); keys are ints, and a wider id
+    // would be cut into another sticker's.
+    if (!readNumber(object.value(QStringLiteral("id")), id) || !readNumber(object.value(QStringLiteral("pkgId")), pkgId)
+        || !fitsInt(id) || !fitsInt(pkgId))
+        return nullptr;
     auto item = std::make_shared<EmotionItem>();
     item->m_id = int(id);
     item->m_pkgId = int(pkgId);

@@ -3,6 +3,7 @@
 #include "common/EmojiText.h"
 #include "common/FileGroups.h"
 #include "common/MemberNames.h"
+#include "common/PeerPicture.h"
 #include "common/RowStyle.h"
 #include "common/Translate.h"
 #include "textitems/ChatMessageUnsupportedItem.h"
@@ -292,7 +293,7 @@ MessageQuote::Thumbnail MessageQuote::thumbnail() const
         if (!fileId.isEmpty()) {
             QFile file(KivEngine::ChatEngine::instance()->thumbnailPath(fileId));
             if (file.open(QIODevice::ReadOnly))
-                picture = QImage::fromData(file.readAll());
+                picture = decodePeerPicture(file.readAll());
         }
     } else if (m_quoteMsg->type() == ChatMsgType::Emotion) {
         QJsonParseError error;
@@ -303,7 +304,7 @@ MessageQuote::Thumbnail MessageQuote::thumbnail() const
             if (parsed)
                 EmotionManager::instance()->queryEmotionItem(parsed->pkgId(), parsed->id(), sticker);
             QByteArray data = sticker ? sticker->imageData() : QByteArray();
-            if (!data.isEmpty()) {
+            if (!data.isEmpty() && isPeerPictureWithinLimit(data)) {
                 QBuffer buffer(&data);
                 buffer.open(QIODevice::ReadOnly);
                 QMovie movie(&buffer);

@@ -1,0 +1,40 @@
+// The HTTP layer's reading of a reply: the body as the host's HTTP manager hands it over
+// (ResponsePod) and as a network task classifies it (KivNetworkResult). The unnamed body is
+// the reply's body; "@reply status=<HTTP status> failed=<0|1>" sets how the transfer ended.
+#include "FuzzHost.h"
+#include "FuzzInput.h"
+
+#include <KivUtils/KivNetworkResult.h>
+#include <KivUtils/ResponsePod.h>
+
+#include <QJsonDocument>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const FuzzInput::Input input(data, size, {"reply", "body"});
+    const FuzzInput::Section &reply = input.section("reply");
+    const FuzzInput::Section &bodySection = input.section("body");
+    const QByteArray body = bodySection.present ? bodySection.body : input.unnamed().body;
+    const int status = int(reply.number("status", 200));
+    const bool failed = reply.number("failed", 0) != 0;
+
+    const ResponsePod pod(failed ? -1 : 0, failed ? QStringLiteral("Connection refused") : QString(), body,
+                          QUrl(QStringLiteral("http://127.0.0.1:1/api/notice/detail")));
+    pod.isOk();
+    pod.pareseErrorNo();
+    pod.pareseErrorString();
+    pod.getDataJsonObject();
+    pod.getDataJsonArray();
+    pod.toString();
+
+    const KivNetworkResult result = KivNetworkResult::fromReply(status, failed, QString(), body);
+    // A success is a 2xx reply of JSON over a transfer that went through.
+    if (result.isSuccess()) {
+        KIV_FUZZ_CHECK(!failed && status >= 200 && status < 300);
+        KIV_FUZZ_CHECK(!QJsonDocument::fromJson(body).isNull());
+    }
+    // The body and the status are kept whatever the outcome.
+    KIV_FUZZ_CHECK(result.getBytesData() == body);
+    KIV_FUZZ_CHECK(result.getHttpStatus() == status);
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Every row class of the message list, whichever message it is given: built from the message
+// (and the message it quotes), sized at a few widths and painted. The header field "row"
+// picks the class by its row kind (ChatMessageItem::ItemType), so that any content reaches
+// any row; the rows that hold no message take "time" and "code" from the header.
+#include "FuzzHost.h"
+#include "FuzzInput.h"
+
+#include <KivChat/carditems/ChatMessageAssistantItem.h>
+#include <KivChat/carditems/ChatMessageCardItem.h>
+#include <KivChat/carditems/ChatMessageClusterCardItem.h>
+#include <KivChat/carditems/ChatMessageClusterHomepageItem.h>
+#include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
+#include <KivChat/carditems/ChatMessageLmsActivityCardItem.h>
+#include <KivChat/carditems/ChatMessageMeetingItem.h>
+#include <KivChat/carditems/ChatMessageTempClassroomItem.h>
+#include <KivChat/carditems/ChatMessageTrialClassroomItem.h>
+#include <KivChat/mediaitems/ChatMessageAudioItem.h>
+#include <KivChat/mediaitems/ChatMessageEmotionItem.h>
+#include <KivChat/mediaitems/ChatMessageExamItem.h>
+#include <KivChat/mediaitems/ChatMessageFileItem.h>
+#include <KivChat/mediaitems/ChatMessageHomeworkItem.h>
+#include <KivChat/mediaitems/ChatMessageImageItem.h>
+#include <KivChat/textitems/ChatMessageBlockItem.h>
+#include <KivChat/textitems/ChatMessageEventItem.h>
+#include <KivChat/textitems/ChatMessageMessageTopItem.h>
+#include <KivChat/textitems/ChatMessageMicrolectureInviteItem.h>
+#include <KivChat/textitems/ChatMessageMicrolectureShareItem.h>
+#include <KivChat/textitems/ChatMessageMoreItem.h>
+#include <KivChat/textitems/ChatMessageMuteItem.h>
+#include <KivChat/textitems/ChatMessageSensitiveItem.h>
+#include <KivChat/textitems/ChatMessageSeparatorItem.h>
+#include <KivChat/textitems/ChatMessageShieldingItem.h>
+#include <KivChat/textitems/ChatMessageSurveyItem.h>
+#include <KivChat/textitems/ChatMessageTestPaperItem.h>
+#include <KivChat/textitems/ChatMessageTextItem.h>
+#include <KivChat/textitems/ChatMessageTimeItem.h>
+#include <KivChat/textitems/ChatMessageUndoneItem.h>
+#include <KivChat/textitems/ChatMessageUnsupportedItem.h>
+#include <KivCommon/ImSignalObject.h>
+
+#include <memory>
+
+using namespace KivEngine;
+using T = ChatMessageItem::ItemType;
+
+namespace {
+
+// The row of kind row; the pin notice (kind Event too) is kind 100 here.
+ChatMessageItem *makeRow(int row, const ChatMsgPtr &msg, const FuzzInput::Section &header, QAbstractListModel *m)
+{
+    switch (row) {
+    case int(T::Text):
+        return new ChatMessageTextItem(msg, m);
+    case int(T::Image):
+        return new ChatMessageImageItem(msg, m);
+    case int(T::TempClassroom):
+        return new ChatMessageTempClassroomItem(msg, m);
+    case int(T::Card):
+        return new ChatMessageCardItem(msg, m);
+    case int(T::Audio):
+        return new ChatMessageAudioItem(msg, m);
+    case int(T::File):
+        return new ChatMessageFileItem(msg, m);
+    case int(T::Event):
+        return new ChatMessageEventItem(msg, m);
+    case int(T::Time):
+        return new ChatMessageTimeItem(int(header.number("time", 1772438400)), m);
+    case int(T::More):
+        return new ChatMessageMoreItem(m);
+    case int(T::Separator):
+        return new ChatMessageSeparatorItem(m);
+    case int(T::Emotion):
+        return new ChatMessageEmotionItem(msg, m);
+    case int(T::Undone):
+        return new ChatMessageUndoneItem(msg, m);
+    case int(T::Mute):
+        return new ChatMessageMuteItem(msg, m);
+    case int(T::TrialClassroom):
+        return new ChatMessageTrialClassroomItem(msg, m);
+    case int(T::Meeting):
+        return new ChatMessageMeetingItem(msg, m);
+    case int(T::ClusterCard):
+        return new ChatMessageClusterCardItem(msg, m);
+    case int(T::Shielding):
+        return new ChatMessageShieldingItem(msg, m);
+    case int(T::Sensitive):
+        return new ChatMessageSensitiveItem(msg, m);
+    case int(T::Homework):
+        return new ChatMessageHomeworkItem(msg, m);
+    case int(T::Exam):
+        return new ChatMessageExamItem(msg, m);
+    case int(T::TestPaper):
+        return new ChatMessageTestPaperItem(msg, m);
+    case int(T::MicrolectureShare):
+        return new ChatMessageMicrolectureShareItem(msg, m);
+    case int(T::MicrolectureInvite):
+        return new ChatMessageMicrolectureInviteItem(msg, m);
+    case int(T::Survey):
+        return new ChatMessageSurveyItem(msg, m);
+    case int(T::Block):
+        return new ChatMessageBlockItem(int(header.number("code", 0)), m);
+    case int(T::ClusterNotice):
+        return new ChatMessageClusterNoticeItem(msg, nullptr, m);
+    case int(T::Assistant):
+        return new ChatMessageAssistantItem(msg, m);
+    case int(T::LmsActivityCard):
+        return new ChatMessageLmsActivityCardItem(msg, m);
+    case int(T::ClusterHomepage):
+        return new ChatMessageClusterHomepageItem(msg, m);
+    case 100:
+        return new ChatMessageMessageTopItem(msg, m);
+    default:
+        return new ChatMessageUnsupportedItem(msg, m);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const FuzzInput::QuotingInput input(data, size);
+    const FuzzInput::Section &header = input.header();
+    const ChatMsgPtr &msg = input.msg;
+    ImSignalObject::instance()->setMultiSelectingState(header.number("selecting", 0) != 0);
+
+    FuzzHost::RowsModel model;
+    const QModelIndex index = model.addRow(header.number("showname", 1) != 0);
+    {
+        const std::unique_ptr<ChatMessageItem> row(makeRow(int(header.number("row", 0)), msg, header, &model));
+        FuzzHost::sizeAndPaint(row.get(), index);
+    }
+    FuzzHost::finishInput();
+    return 0;
+}

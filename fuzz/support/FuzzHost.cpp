@@ -1,0 +1,185 @@
+#include "FuzzHost.h"
+
+#include "EngineFixture.h"
+#include "UrlCapture.h"
+
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/messagelist/ChatMessageItem.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/AvatarManager.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace KivEngine;
+
+namespace FuzzHost {
+
+namespace {
+
+// Every scheme a message or a page could carry a link in (message links are http, https, ftp
+// and rtsp ones; expanded short links may be weixin ones); the opener of the platform is also
+// kept out of reach by an empty search path (see start).
+const QStringList CaughtSchemes = {
+    QStringLiteral("http"),   QStringLiteral("https"), QStringLiteral("ftp"),        QStringLiteral("rtsp"),
+    QStringLiteral("weixin"), QStringLiteral("file"),  QStringLiteral("mailto"),     QStringLiteral("tel"),
+    QStringLiteral("data"),   QStringLiteral("about"), QStringLiteral("javascript"), QStringLiteral("www"),
+    QStringLiteral("kiv"),    QStringLiteral("")};
+
+// Made anew for every input; like the application, never destroyed at exit, when Qt is
+// already going away.
+UrlCapture *catcher = nullptr;
+
+void dropLog(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+ClusterMemberInfoPtr member(quint64 uid, int lessonIdentity)
+{
+    auto record = std::make_shared<ClusterMemberInfo>();
+    record->id = uid;
+    record->lessonIdentity = lessonIdentity;
+    return record;
+}
+
+} // namespace
+
+void start()
+{
+    static QApplication *app = nullptr;
+    if (app)
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing an input does may start a program: no opener, no browser.
+    qputenv("PATH", "/nonexistent");
+    if (qEnvironmentVariableIsEmpty("KIV_FUZZ_LOG"))
+        qInstallMessageHandler(dropLog);
+    static int argc = 1;
+    static char name[] = "kiv-fuzz";
+    static char *argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    resetWorld();
+}
+
+void resetWorld()
+{
+    EngineFixture::reset();
+    AvatarManager::instance()->reset();
+    ImSignalObject::instance()->setMultiSelectingState(false);
+    delete catcher;
+    catcher = new UrlCapture(CaughtSchemes);
+
+    EngineFixture::addUser(Student, QStringLiteral("Amara Diallo"));
+    EngineFixture::addUser(Teacher, QStringLiteral("Mr. Okafor"));
+
+    ClusterInfo group;
+    group.id = Class;
+    group.name = QStringLiteral("Class 7B");
+    group.ownerUID = Teacher;
+    group.schoolId = 77;
+    group.userConfig = std::make_shared<ClusterUserConfig>();
+    group.members[Me] = member(Me, ClusterMemberInfo::Student);
+    group.members[Student] = member(Student, ClusterMemberInfo::Student);
+    group.members[Teacher] = member(Teacher, ClusterMemberInfo::Teacher);
+    ContactsEngine::instance()->addCluster(group);
+
+    ClusterInfo peer;
+    peer.id = PeerChat;
+    peer.userConfig = std::make_shared<ClusterUserConfig>();
+    peer.members[Me] = member(Me, ClusterMemberInfo::NoLessonIdentity);
+    peer.members[Student] = member(Student, ClusterMemberInfo::NoLessonIdentity);
+    ContactsEngine::instance()->addCluster(peer);
+}
+
+void finishInput()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QList<QUrl> openedUrls()
+{
+    return catcher->opened();
+}
+
+QModelIndex RowsModel::addRow(bool showName)
+{
+    beginInsertRows(QModelIndex(), m_showName.size(), m_showName.size());
+    m_showName << showName;
+    endInsertRows();
+    return index(m_showName.size() - 1);
+}
+
+int RowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_showName.size();
+}
+
+QVariant RowsModel::data(const QModelIndex &index, int role) const
+{
+    if (role == ChatItemModelRole::ShowSenderNameRole && index.isValid() && index.row() < m_showName.size())
+        return m_showName.at(index.row());
+    return QVariant();
+}
+
+bool RowsModel::setData(const QModelIndex &, const QVariant &, int)
+{
+    return true;
+}
+
+void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint)
+{
+    struct Pass
+    {
+        int width;
+        qreal ratio;
+    };
+    for (const Pass pass :
+         {Pass{1, 1.0}, Pass{240, 1.0}, Pass{330, 1.0}, Pass{600, 1.0}, Pass{1600, 1.0}, Pass{600, 2.0}}) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, pass.width, 0);
+        option.state = QStyle::State_Enabled;
+        option.rect.setHeight(qBound(1, size(option).height(), 100000));
+        QImage image(QSize(pass.width, qMin(option.rect.height(), 2000)) * pass.ratio,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pass.ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paint(&painter, option);
+    }
+}
+
+void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index)
+{
+    QCoreApplication::processEvents();
+    paintAtWidths([&](const QStyleOptionViewItem &option) { return item->sizeHint(option, index); },
+                  [&](QPainter *painter, const QStyleOptionViewItem &option) { item->paint(painter, option, index); });
+}
+
+void fail(const char *condition, const char *file, int line)
+{
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+    std::abort();
+}
+
+} // namespace FuzzHost
+
+// libFuzzer's start-up hook, for every target: the world before the first input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzHost::start();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <KivCommonEngine/ClusterID.h>
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStyleOptionViewItem>
+#include <QUrl>
+
+#include <functional>
+
+class ChatMessageItem;
+class QPainter;
+
+// The world every fuzz target runs in: an application on the offscreen platform, the stand-in
+// engines holding a class of three and a one-to-one chat, and a catcher for every link the
+// plug-in opens, so that no input reaches the system's opener.
+namespace FuzzHost {
+
+constexpr quint64 Me = 1000;
+constexpr quint64 Student = 2001;
+constexpr quint64 Teacher = 2002;
+const KivEngine::ClusterID Class(501, KivEngine::ClusterType::Group);
+const KivEngine::ClusterID PeerChat(7001, KivEngine::ClusterType::Private);
+
+// Makes the application once; every target's LLVMFuzzerInitialize (defined here) calls it.
+// Log lines are dropped unless KIV_FUZZ_LOG is set; a fatal one still aborts, which the
+// fuzzer reports.
+void start();
+
+// Empties the engines and puts the class and the chat back, so that every input starts from
+// the same state whatever the one before it left.
+void resetWorld();
+
+// Ends an input: runs what it left queued (deferred deletions, engine answers, repaints).
+void finishInput();
+
+// The links opened since the last resetWorld, whatever their scheme.
+QList<QUrl> openedUrls();
+
+// Rows for message items to address; each answers whether it shows the sender name.
+class RowsModel : public QAbstractListModel
+{
+public:
+    QModelIndex addRow(bool showName);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+private:
+    QList<bool> m_showName;
+};
+
+// Sizes something painted in a list at a few widths (a narrow list, the usual ones, a wide
+// one, and a high-density screen) and paints it at each into an image of the height it asked
+// for (bounded; the painting still gets its whole rectangle).
+void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint);
+
+// Lets the row take the answers it asked for when it was built (a sticker's download), then
+// sizes and paints it at a few widths.
+void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index);
+
+// Reports a broken promise of the code under test and aborts, which the fuzzer reports as a
+// crash with the input that caused it.
+[[noreturn]] void fail(const char *condition, const char *file, int line);
+
+} // namespace FuzzHost
+
+#define KIV_FUZZ_CHECK(condition) ((condition) ? void(0) : FuzzHost::fail(#condition, __FILE__, __LINE__))

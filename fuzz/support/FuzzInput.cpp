@@ -1,0 +1,221 @@
+#include "FuzzInput.h"
+
+#include "FuzzHost.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivWidgets/EmotionItem.h>
+#include <KivWidgets/EmotionManager.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QStringList>
+
+using namespace KivEngine;
+
+namespace FuzzInput {
+
+namespace {
+
+// The name of the section a line starts with, when it is one of names.
+bool sectionName(const QByteArray &line, const QList<QByteArray> &names, QByteArray *name)
+{
+    if (!line.startsWith('@'))
+        return false;
+    int end = 1;
+    while (end < line.size() && line.at(end) != ' ' && line.at(end) != '\t' && line.at(end) != '\r')
+        ++end;
+    const QByteArray word = line.mid(1, end - 1);
+    if (!names.contains(word))
+        return false;
+    *name = word;
+    return true;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+void readFields(const QByteArray &header, Section &section)
+{
+    for (const QByteArray &token : header.simplified().split(' ')) {
+        const int equals = token.indexOf('=');
+        if (equals > 0)
+            section.fields.insert(token.left(equals), token.mid(equals + 1));
+    }
+}
+
+} // namespace
+
+qint64 Section::number(const char *key, qint64 defaultValue) const
+{
+    const auto it = fields.constFind(key);
+    if (it == fields.constEnd())
+        return defaultValue;
+    bool ok = false;
+    const qint64 value = it->toLongLong(&ok, 0);
+    if (ok)
+        return value;
+    // Past the signed range: the unsigned reading, wrapped as the engine's fields would be.
+    const quint64 wide = it->toULongLong(&ok, 0);
+    return ok ? qint64(wide) : defaultValue;
+}
+
+quint64 Section::unsignedNumber(const char *key, quint64 defaultValue) const
+{
+    return quint64(number(key, qint64(defaultValue)));
+}
+
+QString Section::text() const
+{
+    if (number("utf16", 0) != 0)
+        return QString(reinterpret_cast<const QChar *>(body.constData()), body.size() / 2);
+    return QString::fromUtf8(body);
+}
+
+Input::Input(const uint8_t *data, size_t size, const QList<QByteArray> &names)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    Section *current = &m_sections[QByteArray()];
+    current->present = true;
+    int lineStart = 0;
+    int bodyStart = 0;
+    auto close = [&](int end) { current->body = bytes.mid(bodyStart, std::max(0, end - bodyStart)); };
+    while (lineStart <= bytes.size()) {
+        int lineEnd = bytes.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = bytes.size();
+        QByteArray name;
+        if (sectionName(bytes.mid(lineStart, lineEnd - lineStart), names, &name)) {
+            // The line feed before a section belongs to neither body.
+            close(lineStart - 1);
+            current = &m_sections[name];
+            *current = Section();
+            current->present = true;
+            readFields(bytes.mid(lineStart + 1 + name.size(), lineEnd - lineStart - 1 - name.size()), *current);
+            bodyStart = lineEnd + 1;
+        }
+        lineStart = lineEnd + 1;
+    }
+    close(bytes.size());
+}
+
+const Section &Input::section(const QByteArray &name) const
+{
+    const auto it = m_sections.constFind(name);
+    return it == m_sections.constEnd() ? m_missing : *it;
+}
+
+QList<QByteArray> messageSections(const QByteArray &prefix)
+{
+    const QByteArray part = prefix == "msg" ? QByteArray() : prefix + '.';
+    return {prefix, part + "content", part + "extra"};
+}
+
+ChatMsgPtr message(const Input &input, const QByteArray &prefix)
+{
+    const QList<QByteArray> names = messageSections(prefix);
+    const Section &header = input.section(names.at(0));
+    const Section &content = input.section(names.at(1));
+    const Section &extra = input.section(names.at(2));
+
+    auto msg = std::make_shared<ChatMsg>();
+    const int type = int(header.number("type", 0));
+    msg->setType(ChatMsgType(type));
+    msg->setOriginnalType(ChatMsgType(int(header.number("orig", type))));
+    msg->setMsgID(header.unsignedNumber("id", 20001));
+    msg->setLocalID(header.unsignedNumber("local", 501));
+    msg->setTalkerUID(header.unsignedNumber("talker", FuzzHost::Student));
+    msg->setStrTalker(QString::fromUtf8(header.fields.value("name")));
+    const int cluster = int(header.number("cluster", int(ClusterType::Group)));
+    msg->setClusterID(cluster == int(ClusterType::Private) ? FuzzHost::PeerChat
+                                                           : ClusterID(FuzzHost::Class.id(), ClusterType(cluster)));
+    msg->setTime(uint(header.number("time", 1772438400)));
+    msg->setSentStatus(ChatMsg::SentStatus(int(header.number("status", ChatMsg::Sent))));
+    msg->setIsUndone(header.number("undone", 0) != 0);
+    msg->setIsDeleted(header.number("deleted", 0) != 0);
+    msg->setIsMentionMe(header.number("mentionme", 0) != 0);
+    msg->setIsTranslated(header.number("translated", 0) != 0);
+    msg->setQuoteMsgID(header.unsignedNumber("quote", 0));
+    std::vector<quint64> mentions;
+    for (const QByteArray &uid : header.fields.value("mentions").split(',')) {
+        if (!uid.isEmpty())
+            mentions.push_back(uid.toULongLong());
+    }
+    msg->setMentions(mentions);
+
+    const bool bare = prefix == "msg" && !header.present && !content.present;
+    msg->setContent(bare ? input.unnamed().text() : content.text());
+    msg->setExtra(extra.text());
+    return msg;
+}
+
+QList<QByteArray> quotingSections()
+{
+    return messageSections("msg") + messageSections("quote") + mediaSections();
+}
+
+ChatMsgPtr messageWithQuote(const Input &input)
+{
+    const ChatMsgPtr msg = message(input);
+    storeMedia(input, *msg);
+    if (!input.section("quote").present)
+        return msg;
+    ChatMsgPtr quoted = message(input, "quote");
+    quoted->setClusterID(msg->clusterID());
+    // Only messages the server holds can be quoted.
+    quoted->setSentStatus(ChatMsg::Sent);
+    storeMedia(input, *quoted);
+    const ChatMsgPtr stored = ChatEngine::instance()->addMessage(*quoted);
+    msg->setQuoteMsgID(stored->msgID());
+    return msg;
+}
+
+namespace {
+
+// The world is reset before the input's messages are stored in it.
+Input inFreshWorld(const uint8_t *data, size_t size)
+{
+    FuzzHost::resetWorld();
+    return Input(data, size, quotingSections());
+}
+
+} // namespace
+
+QuotingInput::QuotingInput(const uint8_t *data, size_t size)
+    : input(inFreshWorld(data, size))
+    , msg(messageWithQuote(input))
+{
+}
+
+QList<QByteArray> mediaSections()
+{
+    return {"thumb", "sticker"};
+}
+
+void storeMedia(const Input &input, const ChatMsg &msg)
+{
+    auto *engine = ChatEngine::instance();
+    const Section &thumb = input.section("thumb");
+    const QString fileId = msg.decodeFromContent(QStringLiteral("fileId"), QString()).toString();
+    if (thumb.present && !fileId.isEmpty()) {
+        writeFile(engine->thumbnailPath(fileId), thumb.body);
+        writeFile(engine->imagePath(fileId), thumb.body);
+    }
+    const Section &sticker = input.section("sticker");
+    const PEmotionItem item = EmotionItem::fromJsonObject(msg.contentObject());
+    if (sticker.present && item) {
+        const QString path =
+            QDir(engine->dataDir()).filePath(QStringLiteral("stickers/%1-%2").arg(item->pkgId()).arg(item->id()));
+        writeFile(path, sticker.body);
+        item->setFilePath(path);
+        EmotionManager::instance()->addEmotionItem(item, sticker.number("server", 0) == 0);
+    }
+}
+
+} // namespace FuzzInput

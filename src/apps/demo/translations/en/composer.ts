@@ -1,0 +1,60 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the composer: its toolbar, the blocking bar and the mention pop-up. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_Capture</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageCard_Card</source>
+        <translation>Contact card</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_AT</source>
+        <translation>Mention someone</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_ImageOverstep</source>
+        <translation>Too many pictures and files in one message</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_Notice</source>
+        <translation>Class notice</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_SendFile</source>
+        <translation>Send a file</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_Silencing</source>
+        <translation>You are muted</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_UnmuteLater</source>
+        <translation>You may speak again in %1 %2</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_UserHasLoggedOut</source>
+        <translation>This user has closed their account</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_procathedral</source>
+        <translation>Temporary classroom</translation>
+    </message>
+    <message>
+        <source>ID_MentionsModel_MentionsAll</source>
+        <translation>Everyone</translation>
+    </message>
+    <message>
+        <source>ID_Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>ID_emoji</source>
+        <translation>Emoji</translation>
+    </message>
+</context>
+</TS>

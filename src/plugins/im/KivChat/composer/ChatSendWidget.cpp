@@ -1,0 +1,869 @@
+#include "ChatSendWidget.h"
+
+#include "chatlist/ChatListModel.h"
+#include "composer/ChatObjectProperty.h"
+#include "composer/ChatObjects.h"
+#include "composer/ChatScreenShotsProxy.h"
+#include "composer/MentionsItem.h"
+#include "composer/MentionsModel.h"
+#include "composer/MentionsSortFilterModel.h"
+#include "composer/MentionsView.h"
+#include "composer/MentionsWidget.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivContactsEngine/SchoolChartManager.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/BlankMessageTip.h>
+#include <KivWidgets/ChatTextEdit.h>
+#include <KivWidgets/KivHoverButton.h>
+#include <KivWidgets/KivPopupButton.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtDebug>
+
+#include <algorithm>
+
+using namespace KivEngine;
+
+namespace {
+
+constexpr int UnmuteCountdownMs = 60000;
+constexpr int ResolveProtectionMs = 1000;
+// The countdown gives way to the engine's own word this close to the end of a mute.
+constexpr qint64 UnmuteEndSlackSecs = 5;
+
+const QString BlockingBarStyle = QStringLiteral(
+    "QLabel{background: rgba(0, 0, 0, 0.1);; border-radius: 4px; border: 1px solid #D3D3D3; color: rgba(0, 0, 0, "
+    "0.8); font-size: 12px;}");
+const QString EditorStyle = QStringLiteral(
+    "QTextEdit{background: #FFFFFF; border: none; color: #232323; font-size: 14px; selection-background-color: "
+    "rgba(0, 146, 101, 0.2); selection-color: #232323;}");
+const QString SendButtonStyle =
+    QStringLiteral("QPushButton{background: #009265; border: none; border-radius: 4px; color: #FFFFFF; font-size: "
+                   "12px;}QPushButton:hover{background: #0C8962;}QPushButton:pressed{background: "
+                   "#00835A;}QPushButton:disabled{background: #D3D3D3;}");
+const QString HideButtonStyle = QStringLiteral(
+    "QPushButton{background: transparent; border: none; text-align: right; image-position: left; color: #666; "
+    "font-size:12px; image: url(':/chat/images/chat/hide_send_widget.svg');}QPushButton:hover{image: "
+    "url(':/chat/images/chat/hide_send_widget_hover.svg'); color: #6DCEA0;}QPushButton:pressed{image: "
+    "url(':/chat/images/chat/hide_send_widget_pressed.svg'); color: #2BA76B;}QPushButton:disabled{image: "
+    "url(':/chat/images/chat/hide_send_widget.svg'); color: #e1e1e1;}");
+
+// A toolbar picture in its three states: "<Button>{...normal}<Button>:hover{...}<Button>:pressed{...}".
+QString toolStyle(const char *button, const char *normal, const char *hover, const char *pressed)
+{
+    return QStringLiteral("%1{background: transparent; border: none; image: url(':/chat/images/chat/%2');}"
+                          "%1:hover{image: url(':/chat/images/chat/%3');}"
+                          "%1:pressed{image: url(':/chat/images/chat/%4');}")
+        .arg(QLatin1String(button), QLatin1String(normal), QLatin1String(hover), QLatin1String(pressed));
+}
+
+bool isTeachingConversation(ClusterType type)
+{
+    return type == ClusterType::Course || type == ClusterType::Group;
+}
+
+} // namespace
+
+// ---- SlientLabel ----
+
+SlientLabel::SlientLabel(QWidget *parent, Qt::WindowFlags flags)
+    : QLabel(parent, flags)
+{
+}
+
+SlientLabel::SlientLabel(const QString &text, QWidget *parent, Qt::WindowFlags flags)
+    : QLabel(text, parent, flags)
+{
+}
+
+// ---- RedDotLabel ----
+
+RedDotLabel::RedDotLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    if (QScreen *screen = KivUtils::screen(QCursor::pos()))
+        m_radius = 3.0 * (screen->availableGeometry().width() / 1920.0);
+}
+
+void RedDotLabel::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor red(QStringLiteral("#ED4747"));
+    painter.setPen(red);
+    painter.setBrush(QBrush(red, Qt::SolidPattern));
+    painter.drawEllipse(QRectF(rect()).center(), m_radius, m_radius);
+}
+
+// ---- ChatSendWidget ----
+
+ChatSendWidget::ChatSendWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setMinimumHeight(94);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setStyleSheet(QStringLiteral("ChatSendWidget{background: #FFFFFF;border-radius: 4px;border: 1px solid #E4E4E4;}"));
+    setMouseTracking(true);
+
+    initUi();
+    QCoreApplication::instance()->installEventFilter(this);
+
+    connect(KivSettings::instance(), &KivSettings::screenShotcutKeyChangeSignal, this,
+            &ChatSendWidget::onScreenShotKeyChange);
+    connect(ChatScreenShotsProxy::instance(), &ChatScreenShotsProxy::chatScreenShot, this,
+            &ChatSendWidget::onScreenShotShortcut);
+    auto *contacts = ContactsEngine::instance();
+    connect(contacts, &ContactsEngine::updateClusterSetting, this, &ChatSendWidget::onUpdateClusterSetting);
+    connect(contacts, &ContactsEngine::updateClusterMemberSetting, this, &ChatSendWidget::onUpdateClusterMemberSetting);
+    connect(contacts, &ContactsEngine::signalAddCluster, this, &ChatSendWidget::onChangedCluster);
+    connect(contacts, &ContactsEngine::signalDelCluster, this, &ChatSendWidget::onChangedCluster);
+    connect(contacts, &ContactsEngine::updateClusterInfo, this, &ChatSendWidget::onChangedCluster);
+    connect(ImSignalObject::instance(), &ImSignalObject::chatWith, this,
+            [this](const ClusterID &id) { onBusChatWith(id); });
+
+    m_mentionsWidget = new MentionsWidget(this);
+    m_mentionsModel = new MentionsModel(this);
+    m_mentionsFilter = new MentionsSortFilterModel(this);
+    m_mentionsFilter->setSourceModel(m_mentionsModel);
+    MentionsView *view = m_mentionsWidget->view();
+    view->setModel(m_mentionsFilter);
+    view->setItemDelegate(new MentionsItem(this));
+    m_mentionsWidget->hide();
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatSendWidget::onViewListScrollValueChanged);
+
+    initBlockingBar();
+}
+
+ChatSendWidget::~ChatSendWidget()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    // The page of a detached window is gone with it: the composer keeps its own draft.
+    if (m_detached)
+        ChatListModel::instance()->setDraft(m_clusterID, draftFragment());
+    if (m_emoteWidget)
+        m_emoteWidget->deleteLater();
+}
+
+void ChatSendWidget::initUi()
+{
+    const auto popupButton = [this](const char *name, const char *tip, const QString &style) {
+        auto *button = new KivPopupButton(this);
+        button->setAccessibleName(QLatin1String(name));
+        button->setFixedSize(22, 22);
+        if (tip)
+            button->setToolTip(tr(tip));
+        button->setStyleSheet(style);
+        return button;
+    };
+    const auto hoverButton = [this](const char *name, const char *tip, const QString &style, const QSize &size) {
+        auto *button = new KivHoverButton(this);
+        button->setIsSubtractShadow(true);
+        if (name)
+            button->setAccessibleName(QLatin1String(name));
+        button->setFixedSize(size);
+        if (tip)
+            button->setToolTip(tr(tip));
+        button->setStyleSheet(style);
+        return button;
+    };
+    m_btnEmote = popupButton("btnemote", QT_TRID_NOOP("ID_emoji"),
+                             toolStyle("QPushButton", "emoji_normal.svg", "emoji_hover.svg", "emoji_pressed.svg"));
+    m_btnShot =
+        hoverButton("btnshot", nullptr,
+                    toolStyle("QToolButton", "shot_normal.svg", "shot_hover.svg", "shot_pressed.svg"), QSize(22, 22));
+    m_btnShotMenu = hoverButton(
+        nullptr, nullptr,
+        toolStyle("QToolButton", "chat_up_arrow_normal.svg", "chat_up_arrow_hover.svg", "chat_up_arrow_pressed.svg"),
+        QSize(8, 8));
+    m_btnFile =
+        hoverButton("btnFile", QT_TRID_NOOP("ID_ChatSend_SendFile"),
+                    toolStyle("QToolButton", "file_normal.svg", "file_hover.svg", "file_pressed.svg"), QSize(22, 22));
+    m_btnFileMenu = hoverButton(
+        nullptr, nullptr,
+        toolStyle("QToolButton", "chat_up_arrow_normal.svg", "chat_up_arrow_hover.svg", "chat_up_arrow_hover.svg"),
+        QSize(8, 8));
+    m_btnCard = popupButton("btnCard", QT_TRID_NOOP("ID_ChatMessageCard_Card"),
+                            toolStyle("QPushButton", "card_normal.svg", "card_hover.svg", "card_pressed.svg"));
+    m_btnMute = popupButton("btnMute", nullptr, QString());
+    m_btnMute->setCursor(Qt::PointingHandCursor);
+    m_btnMute->hide();
+    m_btnAt = popupButton("btnAt", QT_TRID_NOOP("ID_ChatSend_AT"),
+                          toolStyle("QPushButton", "chat_at_normal.svg", "chat_at_hover.svg", "chat_at_pressed.svg"));
+    m_btnNotice = popupButton("btnNotice", QT_TRID_NOOP("ID_ChatSend_Notice"),
+                              toolStyle("QPushButton", "notice_normal.svg", "notice_hover.svg", "notice_pressed.svg"));
+    m_btnTempClass = new QPushButton(this);
+    m_btnTempClass->setAccessibleName(QStringLiteral("btnTempClass"));
+    m_btnTempClass->setFixedSize(22, 22);
+    m_btnTempClass->setToolTip(tr("ID_ChatSend_procathedral"));
+    m_btnTempClass->installEventFilter(this);
+    connect(m_btnTempClass, &QPushButton::clicked, this, &ChatSendWidget::onBtnTempClass);
+    m_btnHide = new QPushButton(this);
+    m_btnHide->setAccessibleName(QStringLiteral("btnHide"));
+    m_btnHide->setFixedSize(22, 22);
+    m_btnHide->setStyleSheet(HideButtonStyle);
+    connect(m_btnHide, &QPushButton::clicked, this, &ChatSendWidget::onBtnHideSendWidget);
+
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(0);
+    tools->setContentsMargins(16, 10, 16, 5);
+    tools->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    tools->addWidget(m_btnEmote);
+    tools->addSpacing(16);
+    tools->addWidget(m_btnShot);
+    tools->addWidget(m_btnShotMenu);
+    tools->addSpacing(10);
+    tools->addWidget(m_btnFile);
+    tools->addWidget(m_btnFileMenu);
+    tools->addSpacing(10);
+    tools->addWidget(m_btnCard);
+    tools->addSpacing(16);
+    tools->addWidget(m_btnAt);
+    tools->addSpacing(16);
+    tools->addWidget(m_btnNotice);
+    tools->addSpacing(16);
+    tools->addWidget(m_btnMute);
+    tools->addStretch();
+    tools->addWidget(m_btnTempClass);
+    tools->addWidget(m_btnHide);
+
+    m_textEdit = new ChatTextEdit(this);
+    m_textEdit->setMinimumHeight(20);
+    m_textEdit->setAcceptRichText(true);
+    m_textEdit->setEmojiSize(EmoteManager::Normal);
+    m_textEdit->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textEdit->document()->setDocumentMargin(0);
+    m_textEdit->setStyleSheet(EditorStyle);
+    auto *editor = new QHBoxLayout;
+    editor->setSpacing(0);
+    editor->setContentsMargins(16, 0, 16, 0);
+    editor->addWidget(m_textEdit);
+
+    m_btnSend = new QPushButton(tr("ID_Send"), this);
+    m_btnSend->setAccessibleName(QStringLiteral("btnSend"));
+    m_btnSend->setFixedSize(60, 24);
+    m_btnSend->setStyleSheet(SendButtonStyle);
+    auto *send = new QHBoxLayout;
+    send->setSpacing(0);
+    send->setContentsMargins(0, 0, 18, 10);
+    send->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    send->addWidget(m_btnSend);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(tools);
+    layout->addLayout(editor);
+    layout->addLayout(send);
+
+    m_noticeRedDot = new RedDotLabel(this);
+    m_noticeRedDot->setFixedSize(23, 16);
+    m_noticeRedDot->move(223, 5);
+    m_noticeRedDot->raise();
+
+    connect(m_btnSend, &QPushButton::clicked, this, &ChatSendWidget::onBtnSend);
+    connect(m_textEdit, &ChatTextEdit::sendMessage, this, &ChatSendWidget::onBtnSend);
+    connect(m_textEdit, &ChatTextEdit::fileOverstep, this, &ChatSendWidget::onImageOverstep);
+    connect(m_textEdit, &ChatTextEdit::inputActived, this, &ChatSendWidget::onActived);
+
+    updateTempClassButton();
+    m_blankTip = BlankMessageTip::createInstance(this);
+    m_blankTip->hide();
+    onScreenShotKeyChange();
+}
+
+void ChatSendWidget::initBlockingBar()
+{
+    m_blockingBar = new SlientLabel(this);
+    m_blockingBar->setAlignment(Qt::AlignCenter);
+    m_blockingBar->setStyleSheet(BlockingBarStyle);
+    m_blockingBar->hide();
+}
+
+// ---- The conversation ----
+
+void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
+{
+    // What waits to be sent into a conversation being resolved stays through the switch to it.
+    if (!m_resolveTimer || !m_resolveTimer->isActive())
+        m_textEdit->clear();
+    m_clusterID = cid;
+    m_mentionsModel->setClusterID(cid);
+    m_mentionsFilter->setClusterID(cid);
+    if (m_unmuteTimer)
+        m_unmuteTimer->stop();
+    updateSpeakPermission();
+    updateTempClassButton();
+    m_textEdit->setFocus();
+    if (openTempClass)
+        openTempClassIfVisible();
+
+    // The toolbar by the kind of conversation has the last word.
+    const ClusterType type = cid.type();
+    const bool assistant = type == ClusterType::Assistant;
+    m_btnCard->setVisible(!assistant);
+    m_btnAt->setVisible(isTeachingConversation(type));
+    updateNoticeButton();
+    m_btnTempClass->setVisible(!assistant);
+    m_btnHide->setVisible(assistant);
+    m_btnShot->setVisible(!assistant);
+    m_btnShotMenu->setVisible(!assistant);
+    m_btnFile->setVisible(!assistant);
+    m_btnFileMenu->setVisible(!assistant);
+    m_textEdit->setIsAllowImage(!assistant);
+    m_textEdit->setIsAllowFile(!assistant);
+}
+
+void ChatSendWidget::activateInput(bool checkActivation)
+{
+    if (m_blockingBar->isVisibleTo(this)) {
+        m_btnSend->setEnabled(false);
+        m_textEdit->setEnabled(false);
+        return;
+    }
+    m_textEdit->setEnabled(true);
+    m_textEdit->setFocus();
+    m_btnSend->setEnabled(true);
+    m_textEdit->ensureCursorVisible();
+    if (checkActivation && !m_textEdit->isEmpty())
+        onActived();
+}
+
+void ChatSendWidget::openTempClassIfVisible()
+{
+    if (m_btnTempClass->isVisibleTo(this))
+        onBtnTempClass();
+}
+
+void ChatSendWidget::refreshState()
+{
+    updateSpeakPermission();
+    updateTempClassButton();
+}
+
+void ChatSendWidget::insertMsgContent(const QString &content)
+{
+    m_skipNextChange = true;
+    m_textEdit->insertMsgContent(content);
+    m_textEdit->setFocus();
+}
+
+QTextDocumentFragment ChatSendWidget::draftFragment() const
+{
+    if (!m_textEdit || m_textEdit->isEmpty())
+        return QTextDocumentFragment();
+    return QTextDocumentFragment(m_textEdit->document());
+}
+
+void ChatSendWidget::restoreDraft(const QTextDocumentFragment &fragment)
+{
+    // Putting the draft in must not open the mention pop-up.
+    m_skipNextChange = !fragment.isEmpty();
+    m_textEdit->textCursor().insertFragment(fragment);
+    if (m_detached)
+        m_activated = false;
+    redrawQuote();
+}
+
+bool ChatSendWidget::canInsertFromMimeData(const QMimeData *source) const
+{
+    return m_textEdit->canInsertFromMimeData(source);
+}
+
+void ChatSendWidget::insertFromMimeData(const QMimeData *source)
+{
+    m_textEdit->insertFromMimeData(source);
+}
+
+int ChatSendWidget::cursorPosition() const
+{
+    return m_textEdit->textCursor().position();
+}
+
+void ChatSendWidget::setCursorPosition(int position)
+{
+    QTextCursor cursor = m_textEdit->textCursor();
+    const int last = m_textEdit->document()->characterCount() - 1;
+    cursor.setPosition(qBound(0, position, last));
+    m_textEdit->setTextCursor(cursor);
+    m_textEdit->setFocus();
+}
+
+quint64 ChatSendWidget::quotedMsgID() const
+{
+    quint64 quoted = 0;
+    KivChat::readDocument(*m_textEdit->document(), [&quoted](const KivChat::DocumentPiece &piece) {
+        if (quoted == 0 && piece.what == KivChat::DocumentPiece::Image && piece.kind == ChatObjectKind::Quote)
+            quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
+    });
+    return quoted;
+}
+
+void ChatSendWidget::redrawQuote()
+{
+    const quint64 quoted = quotedMsgID();
+    if (quoted == 0)
+        return;
+    ChatMsgPtr msg;
+    if (!ChatEngine::instance()->getChatMsg(m_clusterID, quoted, msg) || !msg)
+        return; // not stored: the block stays as it is
+    // The block is drawn anew for the editor's width and screen with the quote objects.
+}
+
+// ---- Events ----
+
+bool ChatSendWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_btnTempClass && m_forbidTempClass) {
+        if (type == QEvent::Enter || type == QEvent::MouseButtonPress)
+            emit forbitTempClassTip(true);
+        else if (type == QEvent::Leave)
+            emit forbitTempClassTip(false);
+    }
+    if (type == QEvent::MouseButtonPress && watched == this && !isSelfMuted(m_clusterID))
+        onActived();
+    if (type == QEvent::KeyPress && isVisible()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            const auto popupShows = [](KivHoverButton *button) {
+                return button->popupWidget() && button->popupWidget()->isVisible();
+            };
+            if ((m_emoteWidget && m_emoteWidget->isVisible()) || QApplication::activePopupWidget()
+                || QApplication::activeModalWidget() || popupShows(m_btnShot) || popupShows(m_btnFile)
+                || !m_textEdit->isEmpty()) {
+                // Still delivered, but no longer a move through the conversation list.
+                event->setAccepted(false);
+                return false;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatSendWidget::resizeEvent(QResizeEvent *event)
+{
+    m_blockingBar->resize(size());
+    QWidget::resizeEvent(event);
+    redrawQuote();
+}
+
+void ChatSendWidget::onBusChatWith(const ClusterID &id)
+{
+    if (id == m_clusterID)
+        m_textEdit->setFocus();
+}
+
+void ChatSendWidget::onActived()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    emit inputActived();
+}
+
+void ChatSendWidget::onBtnHideSendWidget()
+{
+    emit hideSendWidget();
+}
+
+void ChatSendWidget::onBtnTempClass()
+{
+    // The temporary classroom is started with its creation form.
+}
+
+void ChatSendWidget::onViewListScrollValueChanged(int value)
+{
+    const QScrollBar *bar = m_mentionsWidget->view()->verticalScrollBar();
+    if (bar->maximum() == bar->minimum())
+        return;
+    m_mentionsFilter->onScrollRatio(double(value - bar->minimum()) / double(bar->maximum() - bar->minimum()));
+}
+
+// ---- Sending ----
+
+void ChatSendWidget::onBtnSend()
+{
+    const QTextDocumentFragment content = draftFragment();
+    const QString html = content.toHtml();
+    // Sending the same again while it waits for the conversation sends it once.
+    if (m_clusterID.type() == ClusterType::SchoolTeacher && !m_heldSendText.isEmpty() && m_heldSendText == html)
+        return;
+    if (deferUntilSessionResolved([this, content]() { sendHeldText(content); })) {
+        m_heldSendText = html;
+        return;
+    }
+    sendDocument(*m_textEdit->document());
+    m_textEdit->clear();
+}
+
+void ChatSendWidget::sendHeldText(const QTextDocumentFragment &content)
+{
+    QTextDocument held;
+    QTextCursor(&held).insertFragment(content);
+    // Sent, it leaves the editor too, unless the user has changed it since.
+    const bool shown = draftFragment().toHtml() == content.toHtml();
+    sendDocument(held);
+    if (shown)
+        m_textEdit->clear();
+}
+
+void ChatSendWidget::sendDocument(const QTextDocument &document)
+{
+    // The text alone for now: its objects, mentions and quote go with the full send walk.
+    QString text = document.toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return;
+    ChatEngine::instance()->sendText(m_clusterID, text);
+}
+
+void ChatSendWidget::showTip(const QString &text)
+{
+    m_blankTip->setText(text);
+    const QPoint at(m_btnSend->x() - (m_blankTip->width() - m_btnSend->width()) + 10,
+                    m_btnSend->y() - m_blankTip->height());
+    m_blankTip->showWidget(at);
+}
+
+void ChatSendWidget::onImageOverstep()
+{
+    showTip(tr("ID_ChatSend_ImageOverstep"));
+}
+
+void ChatSendWidget::onScreenShotKeyChange()
+{
+    KivSettings *settings = KivSettings::instance();
+    if (!settings->getIsScreenShotShortcut())
+        return;
+    m_btnShot->setToolTip(
+        QStringLiteral("%1 %2").arg(tr("ID_Capture"), settings->getScreenShotKey().toString(QKeySequence::NativeText)));
+}
+
+void ChatSendWidget::onScreenShotShortcut(const QPixmap &grabPixmap)
+{
+    // Every composer hears the shortcut; the one in sight takes the picture.
+    if (isVisible())
+        insertGrabbedImage(grabPixmap);
+}
+
+void ChatSendWidget::insertGrabbedImage(const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return;
+    if (m_textEdit->hasFileOverstep()) {
+        onImageOverstep();
+        return;
+    }
+    // Not while the bar is up.
+    if (m_textEdit->isEnabled())
+        m_textEdit->insertImage(pixmap);
+}
+
+// ---- Whether and why the user may write ----
+
+bool ChatSendWidget::isOutsider(const ClusterInfo &info) const
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (info.isValid(me))
+        return false;
+    // A one-to-one conversation with someone of the school's staff stays open.
+    if (m_clusterID.type() == ClusterType::Private) {
+        const ClusterMemberInfoPtr party = info.targetMember(me);
+        if (party && SchoolChartManager::instance()->isEmployee(party->id, 0))
+            return false;
+    }
+    return true;
+}
+
+void ChatSendWidget::block(const QString &text)
+{
+    m_blockingBar->setText(text);
+    m_textEdit->clear();
+    showBar();
+}
+
+void ChatSendWidget::showBar()
+{
+    m_btnSend->setEnabled(false);
+    m_textEdit->setEnabled(false);
+    m_blockingBar->resize(size());
+    m_blockingBar->show();
+    m_blockingBar->raise();
+}
+
+void ChatSendWidget::openEditor()
+{
+    m_blockingBar->hide();
+    m_textEdit->setEnabled(true);
+    m_btnSend->setEnabled(true);
+}
+
+void ChatSendWidget::unblock()
+{
+    openEditor();
+    m_textEdit->setFocus();
+}
+
+void ChatSendWidget::updateSpeakPermission()
+{
+    auto *contacts = ContactsEngine::instance();
+    if (contacts->isUserLoggedOut(m_clusterID)) {
+        block(tr("ID_ChatSend_UserHasLoggedOut"));
+        return;
+    }
+    const ClusterInfoPtr info = contacts->clusterInfo(m_clusterID, false);
+    if (!info) {
+        unblock();
+        return;
+    }
+    if (isOutsider(*info)) {
+        if (m_clusterID.type() == ClusterType::Private) {
+            unblock();
+            return;
+        }
+        m_noticeRedDot->hide();
+        block(info->status == ClusterInfo::Dissolved ? tr("ID_ChatMessage_Sissolved")
+                                                     : tr("ID_ChatMessage_YouLeftTheClass"));
+        return;
+    }
+    const quint64 me = CoreEngine::instance()->myUid();
+    ClusterMemberInfoPtr member = info->getMember(me);
+    if (!member || member->identity == ClusterMemberInfo::Privileged) {
+        unblock();
+        return;
+    }
+    if (info->isMute() && !member->isTeacher()) {
+        block(tr("ID_ChatSend_Silencing"));
+        return;
+    }
+    member = info->getMember(me);
+    if (!member || !member->isMute) {
+        unblock();
+        return;
+    }
+    if (member->allowSpeakTime == 0) {
+        block(tr("ID_ChatSend_Silencing"));
+        return;
+    }
+    if (qint64(member->allowSpeakTime) > qint64(CoreEngine::instance()->serverTime())) {
+        startUnmuteCountdown(member, info);
+        if (stepUnmuteCountdown())
+            showBar();
+        else
+            unblock();
+        return;
+    }
+    // The mute has run out by the server's clock, but the record still says muted.
+    endOfMute(*info);
+    unblock();
+}
+
+void ChatSendWidget::startUnmuteCountdown(const ClusterMemberInfoPtr &member, const ClusterInfoPtr &info)
+{
+    if (!m_unmuteTimer) {
+        m_unmuteTimer = new QTimer(this);
+        connect(m_unmuteTimer, &QTimer::timeout, this, &ChatSendWidget::onUnmuteCountdownTimeout);
+    }
+    m_countdownMember = member;
+    m_countdownCluster = info;
+    m_unmuteTimer->setInterval(UnmuteCountdownMs);
+    m_unmuteTimer->start();
+}
+
+bool ChatSendWidget::stepUnmuteCountdown()
+{
+    const qint64 secs = CoreEngine::instance()->currentDateTime().secsTo(
+        QDateTime::fromSecsSinceEpoch(qint64(m_countdownMember->allowSpeakTime)));
+    if (secs > UnmuteEndSlackSecs) {
+        setUnmuteCountdownText(secs);
+        return true;
+    }
+    endOfMute(*m_countdownCluster);
+    m_unmuteTimer->stop();
+    return false;
+}
+
+void ChatSendWidget::onUnmuteCountdownTimeout()
+{
+    if (!m_countdownMember || !m_countdownCluster)
+        return;
+    if (qint64(m_countdownMember->allowSpeakTime) > qint64(CoreEngine::instance()->serverTime())) {
+        // Once the step ends the countdown, the bar keeps its text until the engine's word.
+        if (stepUnmuteCountdown())
+            showBar();
+        return;
+    }
+    endOfMute(*m_countdownCluster);
+    m_unmuteTimer->stop();
+}
+
+void ChatSendWidget::endOfMute(const ClusterInfo &info)
+{
+    // A member hears from the engine when the mute is lifted; anyone else may write at once.
+    if (info.isValid(CoreEngine::instance()->myUid()))
+        ContactsEngine::instance()->requestMemberSetting(m_clusterID);
+    else
+        openEditor();
+}
+
+void ChatSendWidget::setUnmuteCountdownText(qint64 seconds)
+{
+    if (seconds <= 0) {
+        m_blockingBar->hide();
+        return;
+    }
+    // Rounded up: 90 seconds are 2 minutes, 61 minutes 2 hours, 60 minutes stay 60 minutes.
+    int count = int(seconds / 60 + (seconds % 60 > 0 ? 1 : 0));
+    QString unit = tr("ID_minutes");
+    if (count > 60) {
+        count = count / 60 + (count % 60 > 0 ? 1 : 0);
+        unit = tr("ID_hours");
+    }
+    m_blockingBar->setText(tr("ID_ChatSend_UnmuteLater").arg(count, 0).arg(unit));
+}
+
+void ChatSendWidget::updateTempClassButton()
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
+    if (!info)
+        return;
+    m_btnTempClass->setVisible(!isOutsider(*info) && m_clusterID.type() != ClusterType::Assistant);
+}
+
+bool ChatSendWidget::canPublishNotice() const
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
+    if (!info)
+        return false;
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (info->ownerUID == me)
+        return true;
+    const ClusterMemberInfoPtr member = info->getMember(me);
+    return member && member->isTeacher();
+}
+
+void ChatSendWidget::updateNoticeButton()
+{
+    const bool notices = isTeachingConversation(m_clusterID.type()) && canPublishNotice();
+    m_btnNotice->setVisible(notices);
+    m_noticeRedDot->setVisible(notices && KivSettings::instance()->getIsShowNoticeNewIcon());
+}
+
+bool ChatSendWidget::isSelfMuted(const ClusterID &id) const
+{
+    if (id.type() == ClusterType::Private)
+        return false;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    return info && info->isMute(CoreEngine::instance()->myUid());
+}
+
+bool ChatSendWidget::isStrangerSession(bool &clusterValid) const
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
+    if (!info)
+        return false;
+    clusterValid = info->isValid();
+    return isOutsider(*info);
+}
+
+void ChatSendWidget::onUpdateClusterSetting(const std::vector<ClusterID> &clusters)
+{
+    if (std::find(clusters.begin(), clusters.end(), m_clusterID) == clusters.end())
+        return;
+    updateSpeakPermission();
+    updateTempClassButton();
+}
+
+void ChatSendWidget::onUpdateClusterMemberSetting(const ClusterID &id, const std::vector<quint64> &members)
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (id == m_clusterID && std::find(members.begin(), members.end(), me) != members.end())
+        updateSpeakPermission();
+}
+
+void ChatSendWidget::onChangedCluster(const std::vector<ClusterID> &clusters)
+{
+    updateNoticeButton();
+    if (std::find(clusters.begin(), clusters.end(), m_clusterID) == clusters.end())
+        return;
+    updateSpeakPermission();
+    updateTempClassButton();
+}
+
+// ---- Conversations the engine has yet to resolve ----
+
+bool ChatSendWidget::deferUntilSessionResolved(std::function<void()> retry)
+{
+    if (m_clusterID.type() != ClusterType::SchoolTeacher)
+        return false;
+    if (!m_resolveTimer) {
+        m_resolveTimer = new QTimer(this);
+        m_resolveTimer->setSingleShot(true);
+        m_resolveTimer->setInterval(ResolveProtectionMs);
+    }
+    m_resolveTimer->start();
+    const ClusterID pending = m_clusterID;
+    const quint64 held = ++m_lastHeld;
+    m_heldActions.emplace(held, std::move(retry));
+    // The answer may come on an engine thread: only the application's thread touches the
+    // composer, and only while it exists.
+    QPointer<ChatSendWidget> self(this);
+    ContactsEngine::instance()->requestCluster({pending},
+                                               [self, held, pending](const std::vector<ClusterID> &resolved) {
+                                                   QMetaObject::invokeMethod(
+                                                       QCoreApplication::instance(),
+                                                       [self, held, pending, resolved]() {
+                                                           if (self)
+                                                               self->onSessionResolved(held, pending, resolved);
+                                                       },
+                                                       Qt::QueuedConnection);
+                                               });
+    return true;
+}
+
+void ChatSendWidget::onSessionResolved(quint64 held, const ClusterID &pending, const std::vector<ClusterID> &resolved)
+{
+    const auto action = m_heldActions.find(held);
+    if (action == m_heldActions.end())
+        return;
+    const std::function<void()> retry = std::move(action->second);
+    m_heldActions.erase(action);
+    m_heldSendText.clear();
+    if (resolved.empty())
+        return;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(resolved.front(), false);
+    if (!info)
+        return;
+    // Held back for the conversation on screen then: not for another one shown since.
+    if (m_clusterID != pending && m_clusterID != info->id) {
+        qInfo() << "held send dropped, the composer shows another conversation:" << m_clusterID.toString()
+                << "held for:" << pending.toString();
+        return;
+    }
+    m_clusterID = info->id;
+    retry();
+    if (m_resolveTimer)
+        m_resolveTimer->stop();
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "kivchat_export.h"
+
+#include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/ClusterInfo.h>
+
+#include <QLabel>
+#include <QPixmap>
+#include <QTextDocumentFragment>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class BlankMessageTip;
+class ChatTextEdit;
+class KivHoverButton;
+class KivPopupButton;
+class MentionsModel;
+class MentionsSortFilterModel;
+class MentionsWidget;
+class QMimeData;
+class QPushButton;
+class QTextDocument;
+class QTimer;
+
+// The bar that covers the composer and says why the user cannot write.
+class KIVCHAT_EXPORT SlientLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit SlientLabel(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit SlientLabel(const QString &text, QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+};
+
+// The red "new" dot over a toolbar button, sized for the screen under the pointer.
+class KIVCHAT_EXPORT RedDotLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit RedDotLabel(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_radius = 0;
+};
+
+// The message composer at the foot of a conversation page: the toolbar (by conversation type),
+// the rich-text editor and the send button. It follows one conversation at a time: whether the
+// user may write there (a bar over it says why not, with the countdown of a timed mute), the
+// members to mention, drafts given and taken by its page. Sends into a conversation the engine
+// has yet to resolve wait, with what was written, until it has.
+//
+// It watches the whole application: Up and Down presses stay with the editor (and any pop-up or
+// menu) while the editor holds something, instead of moving through the conversation list.
+class KIVCHAT_EXPORT ChatSendWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChatSendWidget(QWidget *parent = nullptr);
+    ~ChatSendWidget() override;
+
+    // Points the composer at a conversation (the editor is cleared, except while a send waits
+    // for the conversation to be resolved). With openTempClass, opens the temporary classroom
+    // when its button shows.
+    void setCluster(const KivEngine::ClusterID &cid, bool openTempClass = false);
+    // Puts the keyboard into the editor unless the bar is up; with checkActivation, a non-empty
+    // editor counts as the first activation.
+    void activateInput(bool checkActivation);
+    void openTempClassIfVisible();
+    // Evaluates anew whether the user may write here.
+    void refreshState();
+    // Puts a recalled text message's content back into the editor.
+    void insertMsgContent(const QString &content);
+
+    // The whole editor (an empty fragment when it is empty), and putting a draft back.
+    QTextDocumentFragment draftFragment() const;
+    void restoreDraft(const QTextDocumentFragment &fragment);
+    // Drops onto the page go to the editor.
+    virtual bool canInsertFromMimeData(const QMimeData *source) const;
+    virtual void insertFromMimeData(const QMimeData *source);
+    // A composer in a window of its own keeps its own draft when it closes.
+    void setDetached(bool detached) { m_detached = detached; }
+
+    int cursorPosition() const;
+    void setCursorPosition(int position);
+    // msgID of the quoted message, 0 without a quote.
+    quint64 quotedMsgID() const;
+
+signals:
+    // The user activated the editor for the first time (again after a detached draft came back).
+    void inputActived();
+    void hideSendWidget();
+    // Show (true) or hide the tip that the temporary classroom is not open to the user here.
+    void forbitTempClassTip(bool show);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void onBtnSend();
+    void onBtnTempClass();
+    void onBtnHideSendWidget();
+    void onImageOverstep();
+    void onScreenShotKeyChange();
+    void onScreenShotShortcut(const QPixmap &grabPixmap);
+    void onActived();
+    void onUpdateClusterSetting(const std::vector<KivEngine::ClusterID> &clusters);
+    void onUpdateClusterMemberSetting(const KivEngine::ClusterID &id, const std::vector<quint64> &members);
+    void onChangedCluster(const std::vector<KivEngine::ClusterID> &clusters);
+    void onViewListScrollValueChanged(int value);
+
+private:
+    void initUi();
+    void initBlockingBar();
+    void onBusChatWith(const KivEngine::ClusterID &id);
+
+    // Sending.
+    void sendDocument(const QTextDocument &document);
+    void sendHeldText(const QTextDocumentFragment &content);
+    void showTip(const QString &text);
+    void insertGrabbedImage(const QPixmap &pixmap);
+    void redrawQuote();
+
+    // Whether and why the user may write.
+    void updateSpeakPermission();
+    void updateTempClassButton();
+    void updateNoticeButton();
+    bool canPublishNotice() const;
+    bool isSelfMuted(const KivEngine::ClusterID &id) const;
+    bool isStrangerSession(bool &clusterValid) const;
+    bool isOutsider(const KivEngine::ClusterInfo &info) const;
+    void block(const QString &text);
+    void unblock();
+    void showBar();
+    void openEditor();
+    void startUnmuteCountdown(const KivEngine::ClusterMemberInfoPtr &member, const KivEngine::ClusterInfoPtr &info);
+    bool stepUnmuteCountdown();
+    void onUnmuteCountdownTimeout();
+    void endOfMute(const KivEngine::ClusterInfo &info);
+    void setUnmuteCountdownText(qint64 seconds);
+
+    // Conversations the engine has yet to resolve.
+    bool deferUntilSessionResolved(std::function<void()> retry);
+    void onSessionResolved(quint64 held, const KivEngine::ClusterID &pending,
+                           const std::vector<KivEngine::ClusterID> &resolved);
+
+    QWidget *m_emoteWidget = nullptr; // the emoji and sticker picker, made by its button on first use
+    KivPopupButton *m_btnEmote = nullptr;
+    KivHoverButton *m_btnShot = nullptr;
+    KivHoverButton *m_btnShotMenu = nullptr;
+    KivHoverButton *m_btnFile = nullptr;
+    KivHoverButton *m_btnFileMenu = nullptr;
+    KivPopupButton *m_btnCard = nullptr;
+    KivPopupButton *m_btnAt = nullptr;
+    KivPopupButton *m_btnMute = nullptr; // made hidden; nothing here shows it
+    KivPopupButton *m_btnNotice = nullptr;
+    QPushButton *m_btnTempClass = nullptr;
+    QPushButton *m_btnHide = nullptr;
+    QPushButton *m_btnSend = nullptr;
+    ChatTextEdit *m_textEdit = nullptr;
+    SlientLabel *m_blockingBar = nullptr;
+    RedDotLabel *m_noticeRedDot = nullptr;
+    BlankMessageTip *m_blankTip = nullptr;
+    KivEngine::ClusterID m_clusterID;
+    MentionsWidget *m_mentionsWidget = nullptr;
+    MentionsModel *m_mentionsModel = nullptr;
+    MentionsSortFilterModel *m_mentionsFilter = nullptr;
+    QTimer *m_unmuteTimer = nullptr;
+    QTimer *m_resolveTimer = nullptr;
+    bool m_skipNextChange = false; // the next text change is a draft or content put back
+    bool m_activated = false;
+    bool m_detached = false;
+    bool m_forbidTempClass = false;
+
+    // The records the running countdown reads.
+    KivEngine::ClusterMemberInfoPtr m_countdownMember;
+    KivEngine::ClusterInfoPtr m_countdownCluster;
+    // Actions held back until the engine has resolved their conversation, by request; they stay
+    // on the composer's thread, only the request's number travels with the engine's answer.
+    std::map<quint64, std::function<void()>> m_heldActions;
+    quint64 m_lastHeld = 0;
+    // What the send button's held request carries (HTML, empty when none waits): the same
+    // content is not held twice.
+    QString m_heldSendText;
+};

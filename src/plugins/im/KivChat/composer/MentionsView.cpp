@@ -1,0 +1,11 @@
+#include "MentionsView.h"
+
+MentionsView::MentionsView(QWidget *parent)
+    : QListView(parent)
+{
+    setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}

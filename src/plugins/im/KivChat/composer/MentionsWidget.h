@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kivchat_export.h"
+
+#include <QWidget>
+
+class MentionsView;
+
+// The mention pop-up: a frameless tool-tip window (it never takes the keyboard focus from the
+// editor) with a painted shadow around the list. While it shows, it watches the whole
+// application: Up and Down move through the rows and Enter or Return choose one (the view's
+// clicked), a mouse press outside it or the application's (de)activation hides it.
+class KIVCHAT_EXPORT MentionsWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // Room for the painted shadow around the list, and around the rows inside it.
+    static constexpr QMargins ShadowMargins{20, 16, 20, 24};
+    static constexpr QMargins ListMargins{0, 3, 0, 3};
+
+    explicit MentionsWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MentionsWidget() override;
+
+    MentionsView *view() const { return m_view; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    MentionsView *m_view = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "ComposerFixture.h"
+
+#include "EngineFixture.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivWidgets/ChatTextEdit.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace KivEngine;
+
+namespace ComposerFixture {
+
+ClusterInfo makeCluster(const ClusterID &id, quint64 owner, const QList<Member> &members)
+{
+    ClusterInfo info;
+    info.id = id;
+    info.name = QStringLiteral("Cluster %1").arg(id.id());
+    info.ownerUID = owner;
+    info.schoolId = 1;
+    for (const Member &member : members) {
+        UserInfo user;
+        user.uid = member.uid;
+        user.nickname = member.name;
+        user.displayName = member.name;
+        ContactsEngine::instance()->addUser(user);
+        auto record = std::make_shared<ClusterMemberInfo>(member.uid);
+        record->lessonIdentity = member.lessonIdentity;
+        info.members[member.uid] = record;
+    }
+    return info;
+}
+
+void addCluster(const ClusterID &id, quint64 owner, const QList<Member> &members)
+{
+    ContactsEngine::instance()->addCluster(makeCluster(id, owner, members));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+std::unique_ptr<ChatSendWidget> openComposer(const ClusterID &id)
+{
+    auto composer = std::make_unique<ChatSendWidget>();
+    composer->resize(600, 160);
+    composer->show();
+    composer->setCluster(id);
+    return composer;
+}
+
+QAbstractButton *button(const QWidget *composer, const QString &accessibleName)
+{
+    for (QAbstractButton *candidate : composer->findChildren<QAbstractButton *>()) {
+        if (candidate->accessibleName() == accessibleName)
+            return candidate;
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no button %1").arg(accessibleName)), __FILE__, __LINE__);
+    return nullptr;
+}
+
+ChatTextEdit *editor(const QWidget *composer)
+{
+    return composer->findChild<ChatTextEdit *>();
+}
+
+SlientLabel *blockingBar(const QWidget *composer)
+{
+    return composer->findChild<SlientLabel *>();
+}
+
+QString blockingText(const QWidget *composer)
+{
+    const SlientLabel *bar = blockingBar(composer);
+    return bar && !bar->isHidden() ? bar->text() : QString();
+}
+
+QString editorText(const QWidget *composer)
+{
+    return editor(composer)->toPlainText();
+}
+
+void type(QWidget *composer, const QString &text)
+{
+    ChatTextEdit *edit = editor(composer);
+    edit->moveCursor(QTextCursor::End);
+    edit->insertPlainText(text);
+}
+
+QStringList sentTexts(const ClusterID &id)
+{
+    QStringList texts;
+    for (const EngineCall &call : ChatEngine::instance()->recorder().calls(QStringLiteral("sendText"))) {
+        if (call.args.value(0).value<ClusterID>() == id)
+            texts << call.args.value(1).toString();
+    }
+    return texts;
+}
+
+} // namespace ComposerFixture

@@ -147,6 +147,9 @@ private slots:
 
 private:
     void openClass(ViewPage &page);
+    // The class with the user in myRole, and a notice of talker (who also pins it) pinned while
+    // the chat is in front.
+    void pinNotice(ViewPage &page, int myRole, quint64 talker, int isConfirm);
 
     std::unique_ptr<LoopbackHttpServer> m_server;
 };
@@ -173,6 +176,14 @@ void TestMsgViewPin::openClass(ViewPage &page)
     KivTrack::instance()->clear();
 }
 
+void TestMsgViewPin::pinNotice(ViewPage &page, int myRole, quint64 talker, int isConfirm)
+{
+    addClass(myRole);
+    storeNotice(talker, isConfirm);
+    openClass(page);
+    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, talker, true));
+}
+
 void TestMsgViewPin::aPinReportShowsTheBar()
 {
     addClass(ClusterMemberInfo::Student);
@@ -196,12 +207,9 @@ void TestMsgViewPin::aPinReportShowsTheBar()
 
 void TestMsgViewPin::aReportOfTheShownPinDoesNothing()
 {
-    addClass(ClusterMemberInfo::Student);
-    storeNotice(Teacher, 1);
     ViewPage page;
-    openClass(page);
+    pinNotice(page, ClusterMemberInfo::Student, Teacher, 1);
     auto *chat = ChatEngine::instance();
-    QVERIFY(chat->receivePin(Class, 10011, Teacher, true));
     QVERIFY(waitForConfirmations(*m_server, 1));
     QTest::qWait(600);
     QCOMPARE(KivTrack::instance()->events("CheckSetAnnouncement").size(), 1);
@@ -360,11 +368,8 @@ void TestMsgViewPin::anUnpinOfAnotherMessageIsIgnored()
 
 void TestMsgViewPin::theConfirmationNamesTheClassesTeachersAndStudents()
 {
-    addClass(ClusterMemberInfo::Student);
-    storeNotice(Teacher, 1);
     ViewPage page;
-    openClass(page);
-    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, Teacher, true));
+    pinNotice(page, ClusterMemberInfo::Student, Teacher, 1);
     QVERIFY(waitForConfirmations(*m_server, 1));
 
     const LoopbackHttpRequest request = m_server->requestsTo(ConfirmPath).first();
@@ -385,11 +390,8 @@ void TestMsgViewPin::theConfirmationNamesTheClassesTeachersAndStudents()
 
 void TestMsgViewPin::aConfirmedNoticeIsNotConfirmedAgain()
 {
-    addClass(ClusterMemberInfo::Student);
-    storeNotice(Teacher, 1);
     ViewPage page;
-    openClass(page);
-    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, Teacher, true));
+    pinNotice(page, ClusterMemberInfo::Student, Teacher, 1);
     QVERIFY(waitForConfirmations(*m_server, 1));
     QCOMPARE(storedExtra("hasComplete"), QVariant(0));
     QCOMPARE(page.view()->stickWidget()->msg()->decodeFromExtra("hasComplete", -1).toInt(), 0);
@@ -421,13 +423,10 @@ void TestMsgViewPin::failedConfirmations()
     QFETCH(QByteArray, body);
     QFETCH(QString, logged);
 
-    addClass(ClusterMemberInfo::Student);
-    storeNotice(Teacher, 1);
     m_server->setReply(ConfirmPath, body, status);
-    ViewPage page;
-    openClass(page);
     LogCapture log;
-    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, Teacher, true));
+    ViewPage page;
+    pinNotice(page, ClusterMemberInfo::Student, Teacher, 1);
     QVERIFY(waitForConfirmations(*m_server, 1));
 
     const QString url = m_server->baseUrl().toString() + ConfirmPath;
@@ -475,11 +474,8 @@ void TestMsgViewPin::aNoticePinnedOnAnotherTabWaitsForTheChat()
 
 void TestMsgViewPin::theUsersOwnNoticeIsConfirmedButNotMarkedRead()
 {
-    addClass(ClusterMemberInfo::Teacher);
-    storeNotice(EngineFixture::MyUid, 1);
     ViewPage page;
-    openClass(page);
-    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, EngineFixture::MyUid, true));
+    pinNotice(page, ClusterMemberInfo::Teacher, EngineFixture::MyUid, 1);
     QVERIFY(waitForConfirmations(*m_server, 1));
     QTest::qWait(600);
     QCOMPARE(KivTrack::instance()->events("CheckSetAnnouncement").size(), 0);
@@ -488,11 +484,8 @@ void TestMsgViewPin::theUsersOwnNoticeIsConfirmedButNotMarkedRead()
 
 void TestMsgViewPin::aNoticeWithoutConfirmationIsOnlyRead()
 {
-    addClass(ClusterMemberInfo::Auditor);
-    storeNotice(Teacher, 0);
     ViewPage page;
-    openClass(page);
-    QVERIFY(ChatEngine::instance()->receivePin(Class, 10011, Teacher, true));
+    pinNotice(page, ClusterMemberInfo::Auditor, Teacher, 0);
     settle();
     QTRY_COMPARE(KivTrack::instance()->events("CheckSetAnnouncement").size(), 1);
     const TrackEvent event = KivTrack::instance()->events("CheckSetAnnouncement").first();

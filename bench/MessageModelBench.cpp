@@ -2,13 +2,15 @@
 // conversation (the newest page built into rows and laid out at a width of 600 in a list view
 // with the row delegate), and a burst of new messages into the open conversation, each merge
 // timed on its own. The burst runs into the newest page and into lists already holding 5,000
-// and 50,000 rows, since every new message walks the rows; and three ways: the model without a
-// view, the list view asking each row for its size, and a list view that keeps the sizes it was
-// given (what the view costs once rows keep their measured size). And older pages of 30 loaded one
-// after another from a store of 50,000, each timed from the click on the More row to its rows
-// laid out, the store read by the model's loading thread.
+// and 50,000 rows, since every new message walks the rows; and four ways: the model without a
+// view, the list view asking each row for its size, a list view that keeps the sizes it was
+// given, and the message view, whose rows keep their measured sizes and which lays out only the
+// rows that come. And older pages of 30 loaded one after another from a store of 50,000, each
+// timed from the click on the More row to its rows laid out, the store read by the model's
+// loading thread.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
+#include <KivChat/messagelist/ChatMsgView.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
 #include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
@@ -87,9 +89,10 @@ void fillStore(int count)
 }
 
 enum class ViewMode : int {
-    None,      // the model alone
-    AskRows,   // the row delegate: each layout asks every row for its size
-    KeptSizes, // the row delegate, with the sizes it was given kept per row and width
+    None,        // the model alone
+    AskRows,     // the row delegate: each layout asks every row for its size
+    KeptSizes,   // the row delegate, with the sizes it was given kept per row and width
+    MessageView, // the message view with the row delegate
 };
 
 const char *modeName(ViewMode mode)
@@ -101,6 +104,8 @@ const char *modeName(ViewMode mode)
         return "list view";
     case ViewMode::KeptSizes:
         return "list view, sizes kept";
+    case ViewMode::MessageView:
+        return "message view";
     }
     return "";
 }
@@ -128,28 +133,29 @@ private:
 struct Page
 {
     explicit Page(ViewMode mode = ViewMode::AskRows)
+        : view(mode == ViewMode::MessageView ? new ChatMsgView : new QListView)
     {
-        view.setFrameShape(QFrame::NoFrame);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         if (mode == ViewMode::KeptSizes)
-            view.setItemDelegate(new KeptSizesDelegate(&view));
+            view->setItemDelegate(new KeptSizesDelegate(view.get()));
         else
-            view.setItemDelegate(new ChatMsgViewItem(&view));
-        view.resize(Width, 720);
-        model = new ChatMsgViewModel(&view, mode == ViewMode::None ? nullptr : &view);
-        view.setModel(model);
-        view.show();
+            view->setItemDelegate(new ChatMsgViewItem(view.get()));
+        view->resize(Width, 720);
+        model = new ChatMsgViewModel(view.get(), mode == ViewMode::None ? nullptr : view.get());
+        view->setModel(model);
+        view->show();
     }
     // Opened and laid out.
     void open()
     {
         model->chatWith(Class, true, false);
-        benchmark::DoNotOptimize(view.visualRect(model->index(model->rowCount() - 1)));
+        benchmark::DoNotOptimize(view->visualRect(model->index(model->rowCount() - 1)));
     }
-    int viewportWidth() const { return view.viewport()->width(); }
+    int viewportWidth() const { return view->viewport()->width(); }
 
-    QListView view;
+    std::unique_ptr<QListView> view;
     ChatMsgViewModel *model = nullptr;
 };
 
@@ -233,7 +239,7 @@ void BM_ReceiveBurst(benchmark::State &state)
             page.model->onAppendTop(older, false);
         }
         rowsAfterOpen = page.model->rowCount();
-        benchmark::DoNotOptimize(page.view.visualRect(page.model->index(rowsAfterOpen - 1)));
+        benchmark::DoNotOptimize(page.view->visualRect(page.model->index(rowsAfterOpen - 1)));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
@@ -325,7 +331,7 @@ int main(int argc, char **argv)
         ->Iterations(50)
         ->Unit(benchmark::kMillisecond);
     for (int rows : {0, 5000, 50000}) {
-        for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes}) {
+        for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
             benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
                 ->Args({rows, int(mode)})
                 ->Iterations(1)

@@ -2,6 +2,8 @@
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/mainwindow/GroupChatPageIndex.h>
+#include <KivChat/messagelist/ChatMsgView.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
 #include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
@@ -11,24 +13,41 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 using namespace KivEngine;
 
 ChatPage::ChatPage(QWidget *parent)
     : QWidget(parent)
     , m_title(new QLabel(this))
-    , m_view(new QListView(this))
+    , m_view(new ChatMsgView(this))
     , m_composer(new ChatSendWidget(this))
 {
+    // The view as the chat page body sets it up, and the model's signals it follows.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setAutoScroll(false);
     m_view->setMouseTracking(true);
-    m_view->setItemDelegate(new ChatMsgViewItem(this));
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->setStyleSheet(QStringLiteral("ChatMsgView{background: #F5F5F5; border: none;}"));
     m_model = new ChatMsgViewModel(this, m_view);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new ChatMsgViewItem(this));
+    connect(m_model, &ChatMsgViewModel::updateTopTool, m_view, &ChatMsgView::onUpdateTopTool);
+    connect(m_model, &ChatMsgViewModel::updateNewTool, m_view, &ChatMsgView::onUpdateNewTool);
+    connect(m_model, &ChatMsgViewModel::showMentions, m_view, &ChatMsgView::onUpdateMentionsTool);
+    connect(m_model, &ChatMsgViewModel::scrollDownProcessOver, m_view, &ChatMsgView::onScrollDownProcessOver,
+            Qt::QueuedConnection);
+    connect(m_model, &ChatMsgViewModel::userGuidanceMessageAppend, m_view, &ChatMsgView::onUserGuidanceMessageAppend,
+            Qt::QueuedConnection);
+    connect(m_view, &ChatMsgView::needAddTrackMessageToTop, this, [](const ChatMsgPtr &msg, const QString &action) {
+        qInfo() << "pinned message" << (msg ? msg->msgID() : 0) << action;
+    });
 
     auto *multiSelect = new QCheckBox(QStringLiteral("Multi-select"), this);
     connect(multiSelect, &QCheckBox::toggled, this, [this](bool on) {
@@ -61,5 +80,9 @@ void ChatPage::open(const ClusterID &id)
     m_composer->restoreDraft(ChatListModel::instance()->draft(id));
     ChatEngine::instance()->setCurrentChat(id, previous);
     m_model->setClusterID(id);
+    m_view->setClusterID(id);
+    // A group page opens on its chat tab.
+    if (id.type() == ClusterType::Group)
+        m_view->setActiveItem(int(GroupChatPageIndex::Chat));
     QTimer::singleShot(0, this, [this, id]() { m_model->chatWith(id, false, true); });
 }

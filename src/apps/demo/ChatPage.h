@@ -4,13 +4,14 @@
 
 #include <QWidget>
 
+class ChatMsgView;
 class ChatMsgViewModel;
 class ChatSendWidget;
 class QLabel;
-class QListView;
 
-// One conversation as the chat page shows it: the rows of the message model in a list view
-// with the row delegate, the composer under them, and multi-select.
+// One conversation as the chat page shows it: the rows of the message model in the message
+// view with the row delegate, its jump buttons, tip and pinned-message bar, the composer under
+// them, and multi-select.
 class ChatPage : public QWidget
 {
     Q_OBJECT
@@ -20,10 +21,11 @@ public:
     // Opens the conversation, as the chat page body does one turn after the page switched.
     void open(const KivEngine::ClusterID &id);
     ChatMsgViewModel *model() const { return m_model; }
+    ChatMsgView *view() const { return m_view; }
 
 private:
     QLabel *m_title = nullptr;
-    QListView *m_view = nullptr;
+    ChatMsgView *m_view = nullptr;
     ChatSendWidget *m_composer = nullptr;
     ChatMsgViewModel *m_model = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -34,9 +35,9 @@ QString conversationName(const ClusterID &id)
 }
 
 // The messages page as far as it is built: the conversation list on the left, and beside it
-// the rows of the conversation the list opens. The demo plays the page's part: it answers the
-// list's requests on the host bus.
-QWidget *makeConversationPage(QStatusBar *status)
+// the rows of the conversation the list opens (messagesOut). The demo plays the page's part: it
+// answers the list's requests on the host bus.
+QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
 {
     auto *page = new QWidget;
     auto *list = new ChatListWidget(page);
@@ -47,6 +48,7 @@ QWidget *makeConversationPage(QStatusBar *status)
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 16px; font-weight: bold; color: #232323;"
                                         " padding: 14px 16px; border-bottom: 1px solid #EBEBEB; }"));
     auto *messages = new ChatPage(right);
+    *messagesOut = messages;
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
@@ -113,18 +115,27 @@ DemoWindow::DemoWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
     setCentralWidget(m_tabs);
-    m_tabs->addTab(makeConversationPage(statusBar()), QStringLiteral("Conversations"));
+    m_tabs->addTab(makeConversationPage(statusBar(), &m_messages), QStringLiteral("Conversations"));
     auto *chat = new ChatPage;
     m_tabs->addTab(chat, QStringLiteral("Chat"));
     chat->open(SampleChat);
     // Every kind of row, in a conversation of its own.
-    auto *kinds = new ChatPage;
-    m_tabs->addTab(kinds, QStringLiteral("Message items"));
-    kinds->open(ClusterID(501, ClusterType::Group));
+    m_kinds = new ChatPage;
+    m_tabs->addTab(m_kinds, QStringLiteral("Message items"));
+    m_kinds->open(ClusterID(501, ClusterType::Group));
     // The user is a student of the chess club, muted for a while.
     auto *muted = new ChatPage;
     m_tabs->addTab(muted, QStringLiteral("Muted student"));
     muted->open(ClusterID(507, ClusterType::Group));
+}
+
+void DemoWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        auto *bus = ImSignalObject::instance();
+        emit bus->imWindowActivated();
+    }
 }
 
 QStringList DemoWindow::saveScreenshots(const QString &folder)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class ChatPage;
 class QTabWidget;
 
 // The demo host's main window: one page per part of the plug-in built so far.
@@ -20,6 +21,16 @@ public:
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
 
+    // The conversation beside the list, and the class conversation with every kind of row.
+    ChatPage *messagesPage() const { return m_messages; }
+    ChatPage *kindsPage() const { return m_kinds; }
+
+protected:
+    // The host tells its plug-ins when its window becomes the active one.
+    void changeEvent(QEvent *event) override;
+
 private:
     QTabWidget *m_tabs = nullptr;
+    ChatPage *m_messages = nullptr;
+    ChatPage *m_kinds = nullptr;
 };

@@ -54,6 +54,10 @@ signals:
     void closeSingleChat(const KivEngine::ClusterID &id);
     void chatModuleDoubleClicked();
     void activeSubmodule(int module);
+    // The host's main window became the active window.
+    void imWindowActivated();
+    // The user closed (or, as a teacher, removed) the pinned message of a conversation.
+    void signalCloseMessageToTop(const KivEngine::ClusterID &id, quint64 msgID);
     void completeDraftRecord(quint64 id);
     void sigImSyncSessionFinished();
     void signalGetRecentChatList();

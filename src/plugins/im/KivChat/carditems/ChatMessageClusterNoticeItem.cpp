@@ -1,9 +1,10 @@
 #include "ChatMessageClusterNoticeItem.h"
 
+#include "common/NoticeTracking.h"
+
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivUtils/KivTrack.h>
 
 #include <QtDebug>
 
@@ -43,45 +44,8 @@ void ChatMessageClusterNoticeItem::setNoticeReaded()
     if (m_chatMessage->decodeFromExtra(QStringLiteral("hasRead"), false).toBool())
         return;
     m_chatMessage->encodeToExtra(QStringLiteral("hasRead"), true);
-    clusterNoticeReadTrack(QStringLiteral("聊天页面"));
+    KivChat::clusterNoticeReadTrack(m_chatMessage, QStringLiteral("聊天页面"));
     qInfo() << "update extra in ChatMessageClusterNoticeItem::setNoticeReaded, extra:" << m_chatMessage->extra();
     ChatEngine::instance()->saveChatMsgExtra(m_chatMessage->clusterID(), m_chatMessage->localID(),
                                              QStringLiteral("hasRead"), true);
-}
-
-void ChatMessageClusterNoticeItem::clusterNoticeReadTrack(const QString &forwardPage) const
-{
-    const quint64 myUid = CoreEngine::instance()->myUid();
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_chatMessage->clusterID(), false);
-    const ClusterMemberInfoPtr me = info ? info->getMember(myUid) : nullptr;
-    if (!me)
-        return;
-    QString role;
-    switch (me->lessonIdentity) {
-    case ClusterMemberInfo::Student:
-        role = QStringLiteral("学生");
-        break;
-    case ClusterMemberInfo::Auditor:
-        role = QStringLiteral("旁听生");
-        break;
-    case ClusterMemberInfo::Teacher:
-    case ClusterMemberInfo::AssistantTeacher:
-        role = QStringLiteral("教师");
-        break;
-    default:
-        break;
-    }
-    if (info->ownerUID == myUid)
-        role = QStringLiteral("班主任");
-    const int isConfirm = m_chatMessage->decodeFromContent(QStringLiteral("isConfirm"), 0).toInt();
-    KivTrack::instance()->track(
-        QStringLiteral("CheckSetAnnouncement"),
-        {{QStringLiteral("school_id"), QString::number(info->schoolId)},
-         {QStringLiteral("class_id"), QString::number(m_chatMessage->clusterID().id())},
-         {QStringLiteral("class_name"), info->name},
-         {QStringLiteral("forward_page"), forwardPage},
-         {QStringLiteral("is_needconfirm"), isConfirm == 0},
-         {QStringLiteral("is_settop"), m_chatMessage->decodeFromExtra(QStringLiteral("isTop"), false).toBool()},
-         {QStringLiteral("class_role"), role},
-         {QStringLiteral("operation_type"), QStringLiteral("聊天页面已读通知")}});
 }

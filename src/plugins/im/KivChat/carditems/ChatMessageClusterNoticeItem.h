@@ -22,8 +22,6 @@ public:
     QWidget *parentWidget() const { return m_parentWidget; }
 
 private:
-    void clusterNoticeReadTrack(const QString &forwardPage) const;
-
     QPointer<QWidget> m_parentWidget;
 
     KIV_UNFINISHED_ROW

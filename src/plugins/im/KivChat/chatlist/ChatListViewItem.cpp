@@ -997,16 +997,9 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
     case int(ChatMsgType::File):
         body = tr("ID_MeetingChatList_File");
         break;
-    case int(ChatMsgType::Event): {
-        ChatMsg::EventMsgType eventType = ChatMsg::UnknownEvent;
-        bool hasLink = false;
-        bool linkDisabled = false;
-        bool isOwnerCard = false;
-        QString linkText;
-        ChatMessageEventItem::generateDisplay(id, session->msgID(), content, eventType, hasLink, linkDisabled,
-                                              isOwnerCard, body, linkText);
+    case int(ChatMsgType::Event):
+        body = ChatMessageEventItem::plainLine(id, session->msgID(), content);
         break;
-    }
     case int(ChatMsgType::Emotion): {
         const bool chinese = KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese;
         const QString name =

@@ -3,6 +3,7 @@
 #include "common/FileGroups.h"
 #include "common/MemberNames.h"
 #include "common/RowStyle.h"
+#include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
 
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QSvgRenderer>
 #include <QWidget>
 #include <QtDebug>
 
@@ -76,16 +76,6 @@ qreal deviceRatio(const QPainter *painter)
 int throughRatio(int length, qreal dpr)
 {
     return int(qRound(length * dpr) / dpr);
-}
-
-void renderSvg(QPainter *painter, const QString &path, const QRect &rect)
-{
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid()) {
-        qWarning() << "cannot render the picture" << path;
-        return;
-    }
-    renderer.render(painter, rect);
 }
 
 QFont placeholderFont(bool flat)
@@ -160,14 +150,21 @@ QMargins ChatMessageItem::margins() const
 
 QSize ChatMessageItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // Measured once per width and sender line; a change of content forgets it (invalidateSize).
+    const bool named = !isFlat() && showsSenderName(index);
+    const int width = option.rect.width();
+    if (m_measure.known && m_measure.width == width && m_measure.named == named)
+        return QSize(width, m_measure.height);
+
     int h = contentSize().height() + footSize().height();
     if (!isFlat()) {
-        if (showsSenderName(index))
+        if (named)
             h += NameLineHeight;
         h = qMax(h, AvatarSide);
     }
     const QMargins m = margins();
-    return QSize(option.rect.width(), h + m.top() + m.bottom());
+    m_measure = {true, width, named, h + m.top() + m.bottom()};
+    return QSize(width, m_measure.height);
 }
 
 void ChatMessageItem::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -502,6 +499,7 @@ QRect ChatMessageItem::resendIconRect(const QStyleOptionViewItem &option, const 
 void ChatMessageItem::resetChatMsg(const ChatMsgPtr &msg)
 {
     m_chatMessage = msg;
+    invalidateSize();
 }
 
 QAbstractItemModel *ChatMessageItem::itemModel()
@@ -556,6 +554,7 @@ void ChatMessageItem::changeSendState(ChatMsg::SentStatus status)
 {
     if (m_chatMessage)
         m_chatMessage->setSentStatus(status);
+    invalidateSize();
     if (m_loadingMovie && m_loadingMovie->isValid() && m_loadingMovie->frameCount() > 1) {
         if (status == ChatMsg::Sending)
             m_loadingMovie->start();
@@ -682,6 +681,7 @@ void ChatMessageItem::onQuoteUndone(const ChatMsgPtr &msg)
         return;
     m_quoteMessage->setIsUndone(true);
     m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
+    invalidateSize();
 }
 
 void ChatMessageItem::onQuoteShielded(const ChatMsgPtr &msg)
@@ -690,6 +690,7 @@ void ChatMessageItem::onQuoteShielded(const ChatMsgPtr &msg)
         return;
     m_quoteMessage->setType(ChatMsgType::Shielded);
     m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
+    invalidateSize();
 }
 
 // ---- Placeholder content ----

@@ -119,6 +119,8 @@ public:
     KivEngine::ChatMsgPtr &quoteMessage() { return m_quoteMessage; }
     // Replaces the message only: no new analysis, quote or animation state.
     void resetChatMsg(const KivEngine::ChatMsgPtr &msg);
+    // The row's content changed: sizeHint measures it again.
+    void invalidateSize() { m_measure.known = false; }
     const QModelIndex &itemIndex() const { return m_itemIndex; }
     QAbstractItemModel *itemModel();
     Qt::CheckState checkState() const { return m_checkState; }
@@ -172,6 +174,17 @@ protected:
     mutable QPixmap m_classRolePixmap;
     QPropertyAnimation *m_bgAnimation = nullptr;
     QColor m_bgColor = KivChat::RowStyle::RowBackground;
+
+private:
+    // The last measured height, for one width and one state of the sender line.
+    struct Measure
+    {
+        bool known = false;
+        int width = 0;
+        bool named = false;
+        int height = 0;
+    };
+    mutable Measure m_measure;
 };
 
 // Marks a row class whose own layout is not built yet: grep for KIV_UNFINISHED_ROW to see what

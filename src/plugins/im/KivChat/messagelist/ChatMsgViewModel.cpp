@@ -18,6 +18,7 @@
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
+#include "messagelist/ChatMsgView.h"
 #include "textitems/ChatMessageBlockItem.h"
 #include "textitems/ChatMessageEventItem.h"
 #include "textitems/ChatMessageMessageTopItem.h"
@@ -1385,8 +1386,9 @@ bool ChatMsgViewModel::shouldReportReadPosition(const SessionPtr &record)
 
 bool ChatMsgViewModel::newToolShown() const
 {
-    // The message view's jump-to-new-messages tool answers this; a plain list view has none.
-    return false;
+    // A plain list view has no jump-to-new-messages tool.
+    const auto *view = qobject_cast<const ChatMsgView *>(m_view.data());
+    return view && view->isNewToolVisible();
 }
 
 void ChatMsgViewModel::onUpdateChatMsgs(const std::vector<ChatMsgPtr> &msgs)

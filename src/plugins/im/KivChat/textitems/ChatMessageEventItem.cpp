@@ -139,6 +139,18 @@ QMargins ChatMessageEventItem::margins() const
     return KivChat::RowStyle::NoticeMargins;
 }
 
+QString ChatMessageEventItem::plainLine(const ClusterID &clusterId, quint64 msgId, const QString &content)
+{
+    ChatMsg::EventMsgType eventType = ChatMsg::UnknownEvent;
+    bool hasLink = false;
+    bool linkDisabled = false;
+    bool isOwnerCard = false;
+    QString plain;
+    QString link;
+    generateDisplay(clusterId, msgId, content, eventType, hasLink, linkDisabled, isOwnerCard, plain, link);
+    return plain;
+}
+
 QString ChatMessageEventItem::generateDisplay(const ClusterID &clusterId, quint64 msgId, const QString &content,
                                               ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                               bool &isOwnerCard, QString &plainText, QString &linkText)

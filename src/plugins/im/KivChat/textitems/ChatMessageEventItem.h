@@ -18,6 +18,8 @@ public:
     static QString generateDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content,
                                    KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                    bool &isOwnerCard, QString &plainText, QString &linkText);
+    // The event line without markup, for one-line summaries.
+    static QString plainLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content);
 
     KIV_UNFINISHED_ROW
 };

@@ -455,6 +455,7 @@ void ChatMessageTextItem::drawFoot(QPainter *painter, const QStyleOptionViewItem
 void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
 {
     m_translateState = state;
+    invalidateSize();
 }
 
 bool ChatMessageTextItem::clearSelection()

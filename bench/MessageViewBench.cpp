@@ -1,0 +1,275 @@
+// The message view against the 16.7 ms of one frame at 60 Hz: painting a full viewport of
+// 800 by 1,000 pixels of mixed message rows (texts short and long, with emoji and a quote, the
+// user's own, pictures, files, voice, cards, notices, event, pin and recall lines, time rows),
+// and one wheel step up through a conversation of 5,000 rows with the pass that tells every row
+// whether it is on screen, with and without the paint of the strip that the step uncovers.
+#include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChat/messagelist/ChatMsgViewItem.h>
+#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommonEngine/StandIn.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivResources/KivResources.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KivEngine;
+
+namespace {
+
+const ClusterID Class(901, ClusterType::Group);
+constexpr quint64 Me = 1000;
+constexpr quint64 FirstID = 10001;
+constexpr int Width = 800;
+constexpr int Height = 1000;
+constexpr int LongRows = 5000;
+constexpr int WheelStep = 60; // one notch: three lines of 20 pixels
+constexpr double FrameMs = 1000.0 / 60.0;
+const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
+
+QString json(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Message i of the conversation: a mix that repeats every 16 messages, a few minutes apart now
+// and then so that time rows come between.
+ChatMsg mixedMessage(int i)
+{
+    ChatMsg msg;
+    msg.setClusterID(Class);
+    msg.setMsgID(FirstID + quint64(i));
+    msg.setTalkerUID(i % 5 == 0 ? Me : 2001 + quint64(i % 7));
+    msg.setTime(BaseTime + uint(i) * 50);
+    ChatMsgType type = ChatMsgType::Text;
+    QString content = QStringLiteral("message %1: see you at the library at ten [smile]").arg(i);
+    switch (i % 16) {
+    case 1:
+        content = QStringLiteral("A longer note for the class: the trip leaves at 8:15 from the main gate, bring a "
+                                 "packed lunch, water, your atlas and a pencil [thumbsup]; parents who want to come "
+                                 "along please tell me by Wednesday so that I can book the seats. ")
+                      .repeated(2);
+        break;
+    case 3:
+        type = ChatMsgType::Image;
+        content = json({{"fileID", QStringLiteral("img%1").arg(i)}, {"width", 320}, {"height", 200}});
+        break;
+    case 5:
+        type = ChatMsgType::File;
+        content = json({{"fileName", "worksheet.pdf"}, {"fileSize", 204800}, {"fileID", QStringLiteral("f%1").arg(i)}});
+        break;
+    case 7:
+        type = ChatMsgType::Audio;
+        content = json({{"duration", 12}});
+        break;
+    case 8:
+        msg.setQuoteMsgID(FirstID + quint64(i - 2));
+        content = QStringLiteral("Replying to that: yes, room 12");
+        break;
+    case 9:
+        type = ChatMsgType::Card;
+        content = json({{"uid", 2003}, {"name", "Lukas Brandt"}});
+        break;
+    case 11:
+        type = ChatMsgType::ClusterNotice;
+        content = json({{"noticeContent", "Parents' evening on Thursday at 18:00"}, {"isConfirm", 1}});
+        break;
+    case 12:
+        type = ChatMsgType::Event;
+        content = json({{"type", 2}, {"name", "Class 7B"}, {"operatorUID", 2001}});
+        break;
+    case 13:
+        type = ChatMsgType::MessageTop;
+        content = json({{"msgID", qint64(FirstID + quint64(i - 1))}});
+        break;
+    case 14:
+        msg.setIsUndone(true);
+        break;
+    case 15:
+        msg.setTime(BaseTime + uint(i) * 50 + 600);
+        break;
+    default:
+        break;
+    }
+    msg.setType(type);
+    msg.setOriginnalType(type);
+    msg.setContent(content);
+    return msg;
+}
+
+void fillStore(int count)
+{
+    StandIn::resetAll();
+    KivResources::load();
+    CoreEngine::instance()->setMe(Me, QStringLiteral("Me"));
+    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
+    auto *contacts = ContactsEngine::instance();
+    ClusterInfo info;
+    info.id = Class;
+    info.name = QStringLiteral("Class 7B");
+    info.userConfig = std::make_shared<ClusterUserConfig>();
+    for (quint64 uid = Me; uid <= 2008; uid = uid == Me ? 2001 : uid + 1) {
+        UserInfo user;
+        user.uid = uid;
+        user.displayName = QStringLiteral("Student %1").arg(uid);
+        contacts->addUser(user);
+        auto member = std::make_shared<ClusterMemberInfo>();
+        member->id = uid;
+        member->lessonIdentity = ClusterMemberInfo::Student;
+        info.members[uid] = member;
+    }
+    contacts->addCluster(info);
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Class));
+    chat->setCurrentChat(Class, ClusterID());
+    for (int i = 0; i < count; ++i)
+        chat->addMessage(mixedMessage(i));
+}
+
+// The chat page: the message view at 800 by 1,000 over the model, as the page body sets it up.
+struct Page
+{
+    Page()
+    {
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view.setAutoScroll(false);
+        view.setItemDelegate(new ChatMsgViewItem(&view));
+        model = new ChatMsgViewModel(&view, &view);
+        view.setModel(model);
+        view.resize(Width, Height);
+        view.show();
+    }
+    // The newest page, and older rows merged above it as the history loader does.
+    void open(int rows)
+    {
+        model->chatWith(Class, true, false);
+        if (rows > 30) {
+            ChatMsgs older;
+            ChatEngine::instance()->queryChatMsgs(Class, older, FirstID, FirstID + quint64(rows - 31));
+            model->onAppendTop(older, false);
+        }
+        QCoreApplication::processEvents();
+    }
+    // The whole viewport, or only the strip a wheel step uncovers at its top (the rest is moved).
+    void paint(int stripHeight = Height)
+    {
+        QPainter painter(&canvas);
+        view.viewport()->render(&painter, QPoint(), QRegion(0, 0, Width, stripHeight));
+    }
+
+    ChatMsgView view;
+    ChatMsgViewModel *model = nullptr;
+    QImage canvas{Width, Height, QImage::Format_ARGB32_Premultiplied};
+};
+
+std::map<std::string, double> g_meanMs;
+std::map<std::string, double> g_maxMs;
+
+void record(const std::string &name, const std::vector<double> &times)
+{
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    g_meanMs[name] = sum / std::max<size_t>(1, times.size());
+    g_maxMs[name] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+
+void BM_PaintViewport(benchmark::State &state)
+{
+    fillStore(200);
+    Page page;
+    page.open(30);
+    page.view.scrollToBottom();
+    page.paint(); // pictures and fonts that rows keep are made once
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        page.paint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["rows"] = page.model->rowCount();
+    record("paint a full viewport (800x1000)", times);
+}
+
+// Argument: 1 to paint what each step uncovers.
+void BM_WheelStep(benchmark::State &state)
+{
+    const bool paint = state.range(0) != 0;
+    fillStore(LongRows);
+    Page page;
+    page.open(LongRows);
+    QScrollBar *bar = page.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (paint)
+        page.paint();
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (bar->value() < WheelStep) {
+            state.PauseTiming();
+            bar->setValue(bar->maximum());
+            state.ResumeTiming();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() - WheelStep);
+        if (paint)
+            page.paint(WheelStep);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["rows"] = page.model->rowCount();
+    record(paint ? "wheel step in 5,000 rows, pass and uncovered strip" : "wheel step in 5,000 rows, on-screen pass",
+           times);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false\ndefault.warning=false"));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)->Iterations(200)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(0)->Iterations(500)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms; an eighth: %.2f ms.\n", FrameMs, FrameMs / 4,
+                FrameMs / 8);
+    const auto line = [](const std::string &name, double target, const char *targetName) {
+        std::printf("  %s: mean %.3f ms, slowest %.3f ms (%.1f%% of a frame; mean %s %s)\n", name.c_str(),
+                    g_meanMs[name], g_maxMs[name], 100.0 * g_meanMs[name] / FrameMs,
+                    g_meanMs[name] < target ? "under" : "OVER", targetName);
+    };
+    line("paint a full viewport (800x1000)", FrameMs / 4, "a quarter frame");
+    line("wheel step in 5,000 rows, on-screen pass", FrameMs / 8, "an eighth of a frame");
+    line("wheel step in 5,000 rows, pass and uncovered strip", FrameMs / 8, "an eighth of a frame");
+    return 0;
+}

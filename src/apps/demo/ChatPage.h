@@ -8,9 +8,12 @@ class ChatMsgViewModel;
 class ChatSendWidget;
 class QLabel;
 class QListView;
+class QModelIndex;
+class QPoint;
 
 // One conversation as the chat page shows it: the rows of the message model in a list view
-// with the row delegate, the composer under them, and multi-select.
+// with the row delegate, the composer under them, and multi-select. A message's menu (right
+// click) replies to it or mentions its sender, as the chat page body will.
 class ChatPage : public QWidget
 {
     Q_OBJECT
@@ -20,8 +23,11 @@ public:
     // Opens the conversation, as the chat page body does one turn after the page switched.
     void open(const KivEngine::ClusterID &id);
     ChatMsgViewModel *model() const { return m_model; }
+    ChatSendWidget *composer() const { return m_composer; }
 
 private:
+    void showMessageMenu(const QModelIndex &index, const QPoint &pos);
+
     QLabel *m_title = nullptr;
     QListView *m_view = nullptr;
     ChatSendWidget *m_composer = nullptr;

@@ -36,7 +36,7 @@ QString conversationName(const ClusterID &id)
 // The messages page as far as it is built: the conversation list on the left, and beside it
 // the rows of the conversation the list opens. The demo plays the page's part: it answers the
 // list's requests on the host bus.
-QWidget *makeConversationPage(QStatusBar *status)
+QWidget *makeConversationPage(QStatusBar *status, ChatPage *&messagesOut)
 {
     auto *page = new QWidget;
     auto *list = new ChatListWidget(page);
@@ -47,6 +47,7 @@ QWidget *makeConversationPage(QStatusBar *status)
     title->setStyleSheet(QStringLiteral("QLabel { font-size: 16px; font-weight: bold; color: #232323;"
                                         " padding: 14px 16px; border-bottom: 1px solid #EBEBEB; }"));
     auto *messages = new ChatPage(right);
+    messagesOut = messages;
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
@@ -113,10 +114,10 @@ DemoWindow::DemoWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
     setCentralWidget(m_tabs);
-    m_tabs->addTab(makeConversationPage(statusBar()), QStringLiteral("Conversations"));
-    auto *chat = new ChatPage;
-    m_tabs->addTab(chat, QStringLiteral("Chat"));
-    chat->open(SampleChat);
+    m_tabs->addTab(makeConversationPage(statusBar(), m_conversation), QStringLiteral("Conversations"));
+    m_chat = new ChatPage;
+    m_tabs->addTab(m_chat, QStringLiteral("Chat"));
+    m_chat->open(SampleChat);
     // Every kind of row, in a conversation of its own.
     auto *kinds = new ChatPage;
     m_tabs->addTab(kinds, QStringLiteral("Message items"));

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class ChatPage;
 class QTabWidget;
 
 // The demo host's main window: one page per part of the plug-in built so far.
@@ -20,6 +21,12 @@ public:
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
 
+    // The conversation the messages page shows beside the list, and the sample chat's page.
+    ChatPage *conversationPage() const { return m_conversation; }
+    ChatPage *chatPage() const { return m_chat; }
+
 private:
     QTabWidget *m_tabs = nullptr;
+    ChatPage *m_conversation = nullptr;
+    ChatPage *m_chat = nullptr;
 };

@@ -15,6 +15,8 @@
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -125,6 +127,7 @@ private slots:
     void failedSendsStayInTheStore();
     void sendAnswersComeOnALaterTurn_data();
     void sendAnswersComeOnALaterTurn();
+    void filesAndPicturesAreSentFromTheirLocalFiles();
     void pinStateIsSharedWithTheContactsEngine();
     void noticesAreFoundByTheirContentId();
     void assistantRatingsAreStored();
@@ -636,6 +639,49 @@ void TestChatEngine::sendAnswersComeOnALaterTurn()
     QCOMPARE(args.at(1).toULongLong(), sent->localID());
     QCOMPARE(int(args.at(0).value<ChatMsgPtr>()->sentStatus()), status);
     QCOMPARE(int(stored(Group, sent->localID())->sentStatus()), status);
+}
+
+void TestChatEngine::filesAndPicturesAreSentFromTheirLocalFiles()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Group));
+    chat->setSendAnswer(ChatEngine::SendAnswer::Succeed);
+    SignalLog log(chat);
+
+    const ChatMsgPtr image = chat->sendImage(Group, QUrl::fromLocalFile(notes), 10001);
+    const ChatMsgPtr sent = chat->sendFile(Group, -1, notes, 0, 0);
+    const ChatMsgPtr object = chat->sendObjectImage(Group, QUrl::fromLocalFile(notes), 41, 18446744073709551615ull, 0);
+    QCOMPARE(image->type(), ChatMsgType::Image);
+    QCOMPARE(image->quoteMsgID(), quint64(10001));
+    QCOMPARE(sent->type(), ChatMsgType::File);
+    for (const ChatMsgPtr &msg : {image, sent, object}) {
+        QCOMPARE(msg->sentStatus(), ChatMsg::Sending);
+        QCOMPARE(msg->decodeFromContent(QStringLiteral("fileName")).toString(), QStringLiteral("notes.txt"));
+        QCOMPARE(msg->decodeFromContent(QStringLiteral("fileSize")).toInt(), 5);
+        QCOMPARE(msg->decodeFromExtra(QStringLiteral("localPath")).toString(), notes);
+    }
+    QCOMPARE(object->decodeFromContent(QStringLiteral("objectValue2")).toString(),
+             QStringLiteral("18446744073709551615"));
+    QCOMPARE(chat->recorder().calls(QStringLiteral("sendFile")).first().args.at(1).toInt(), -1);
+
+    // Answered later, in order, each with the next server id.
+    QCOMPARE(log.spy(QStringLiteral("msgSendSuccess"))->count(), 0);
+    QTRY_COMPARE(log.spy(QStringLiteral("msgSendSuccess"))->count(), 3);
+    QCOMPARE(stored(Group, image->localID())->msgID(), quint64(10001));
+    QCOMPARE(stored(Group, object->localID())->msgID(), quint64(10003));
+
+    // A file that is gone still goes, with nothing to tell of its size.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sending a file that cannot be read")));
+    const ChatMsgPtr missing = chat->sendFile(Group, -1, folder.filePath(QStringLiteral("gone.pdf")), 0, 0);
+    QCOMPARE(missing->decodeFromContent(QStringLiteral("fileName")).toString(), QStringLiteral("gone.pdf"));
+    QCOMPARE(missing->decodeFromContent(QStringLiteral("fileSize")).toInt(), 0);
 }
 
 void TestChatEngine::pinStateIsSharedWithTheContactsEngine()

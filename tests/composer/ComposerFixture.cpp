@@ -4,11 +4,16 @@
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChat/composer/ChatObjectProperty.h>
+#include <KivWidgets/BlankMessageTip.h>
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTextImageFormat>
+
+#include <limits>
 
 using namespace KivEngine;
 
@@ -102,6 +107,61 @@ QStringList sentTexts(const ClusterID &id)
             texts << call.args.value(1).toString();
     }
     return texts;
+}
+
+QStringList sentParts(const ClusterID &id)
+{
+    ChatMsgs held;
+    ChatEngine::instance()->queryChatMsgs(id, held, 0, std::numeric_limits<quint64>::max());
+    QStringList parts;
+    for (const ChatMsgPtr &msg : held) {
+        if (msg->sentStatus() != ChatMsg::Sending)
+            continue;
+        const QString quote = QStringLiteral(" | quote %1").arg(msg->quoteMsgID());
+        const QString fileName = msg->decodeFromContent(QStringLiteral("fileName")).toString();
+        switch (msg->type()) {
+        case ChatMsgType::Text: {
+            QStringList uids;
+            for (quint64 uid : msg->mentions())
+                uids << QString::number(uid);
+            parts << QStringLiteral("text %1%2 | mentions %3").arg(msg->content(), quote, uids.join(QLatin1Char(',')));
+            break;
+        }
+        case ChatMsgType::Image:
+            if (msg->decodeFromContent(QStringLiteral("objectValue1")).isValid())
+                parts << QStringLiteral("object %1,%2%3")
+                             .arg(msg->decodeFromContent(QStringLiteral("objectValue1")).toString(),
+                                  msg->decodeFromContent(QStringLiteral("objectValue2")).toString(), quote);
+            else
+                parts << QStringLiteral("image %1%2").arg(fileName, quote);
+            break;
+        case ChatMsgType::File:
+            parts << QStringLiteral("file %1%2").arg(fileName, quote);
+            break;
+        default:
+            parts << QStringLiteral("content %1 %2%3").arg(int(msg->type())).arg(msg->content(), quote);
+            break;
+        }
+    }
+    return parts;
+}
+
+QString tipText(const QWidget *composer)
+{
+    const BlankMessageTip *tip = composer->findChild<BlankMessageTip *>();
+    return tip && tip->isVisible() ? tip->text() : QString();
+}
+
+void insertEditorObject(ChatTextEdit *editor, int kind, const QMap<int, QVariant> &properties, const QUrl &name)
+{
+    QTextImageFormat format;
+    format.setName(name.isEmpty() ? QStringLiteral("object:%1").arg(kind) : name.toString());
+    format.setWidth(20);
+    format.setHeight(20);
+    format.setProperty(ChatObjectProperty::KindProperty, kind);
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        format.setProperty(it.key(), it.value());
+    editor->textCursor().insertImage(format);
 }
 
 } // namespace ComposerFixture

@@ -7,8 +7,11 @@
 #include <KivCommonEngine/ClusterInfo.h>
 
 #include <QList>
+#include <QMap>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -54,5 +57,17 @@ void type(QWidget *composer, const QString &text);
 
 // The texts the chat engine was asked to send into a conversation, oldest first.
 QStringList sentTexts(const KivEngine::ClusterID &id);
+// Every message the composer sent into a conversation that the engine still holds as being
+// sent, oldest first, one line each: "text <content> | quote <id> | mentions <uid,uid>",
+// "image <file name> | quote <id>", "file <file name> | quote <id>", "content <type> <content>
+// | quote <id>", "object <value1>,<value2> | quote <id>".
+QStringList sentParts(const KivEngine::ClusterID &id);
+
+// The tip over the send button while it shows; empty otherwise.
+QString tipText(const QWidget *composer);
+// Puts an object of the host's editor (an image format of that kind and properties, named by
+// the URL) at the editor's cursor.
+void insertEditorObject(ChatTextEdit *editor, int kind, const QMap<int, QVariant> &properties = {},
+                        const QUrl &name = QUrl());
 
 } // namespace ComposerFixture

@@ -3,6 +3,7 @@
 
 #include <KivChat/composer/ChatObjectProperty.h>
 #include <KivChat/composer/ChatObjects.h>
+#include <KivChat/composer/ChatPictureFolder.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,11 +141,11 @@ void TestChatObjects::renderedObjectIsAFileImageAtTheScreenRatio()
     QCOMPARE(format.intProperty(ChatObjectProperty::KindProperty), 6);
     QCOMPARE(format.property(ChatObjectProperty::MentionUidProperty).toULongLong(), 2001ull);
 
-    // A PNG in the temporary folder, named by its URL and held by the document too.
+    // A PNG in this run's private folder, named by its URL and held by the document too.
     const QUrl url(format.name());
     QVERIFY(url.isLocalFile());
     const QFileInfo file(url.toLocalFile());
-    QCOMPARE(file.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QCOMPARE(file.absolutePath(), ChatPictureFolder::path());
     QVERIFY(file.fileName().endsWith(QStringLiteral(".png")));
     QCOMPARE(QImage(file.filePath()).size(), QSize(60, 30));
     QCOMPARE(document.resource(QTextDocument::ImageResource, url).value<QImage>().size(), QSize(60, 30));
@@ -162,13 +163,17 @@ void TestChatObjects::renderedObjectIsAFileImageAtTheScreenRatio()
 
 void TestChatObjects::renderedObjectThatCannotBeSavedInsertsNothing()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/kivchat");
+    // The folder's place taken by a file.
+    const QString folder = ChatPictureFolder::path();
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     LogCapture log;
     QTextDocument document;
     QTextCursor cursor(&document);
     const bool inserted = insertRenderedObject(cursor, picture(), 1.0, {});
-    qputenv("TMPDIR", saved);
+    QVERIFY(QFile::remove(folder));
     QVERIFY(!inserted);
     QVERIFY(document.isEmpty());
     QCOMPARE(log.containing(QStringLiteral("save mask img failed:")).size(), 1);

@@ -198,6 +198,8 @@ private slots:
     void switchToTheResolvedConversationKeepsTheText();
     void heldTextIsSentAfterTheSwitchClearedTheEditor();
     void heldSendIsDroppedWhenAnotherConversationIsShown();
+    void textWaitingToBeSentStaysOnlyWithItsConversation_data();
+    void textWaitingToBeSentStaysOnlyWithItsConversation();
     void sendingTwiceWhileHeldSendsOnce();
     void unresolvedConversationSendsNothing();
     void composerClosedBeforeTheAnswer();
@@ -422,7 +424,7 @@ void TestSendPermission::switchToTheResolvedConversationKeepsTheText()
     // The page follows the engine to the resolved conversation at once.
     composer->setCluster(Peer);
     QCOMPARE(editorText(composer.get()), QStringLiteral("hello") + QChar(QChar::ObjectReplacementCharacter));
-    QTRY_COMPARE(sentTexts(Peer), QStringList{"hello"});
+    QTRY_COMPARE(sentTexts(Peer), QStringList{"hello[smile]"});
     QVERIFY(editor(composer.get())->isEmpty());
 }
 
@@ -458,6 +460,45 @@ void TestSendPermission::heldSendIsDroppedWhenAnotherConversationIsShown()
     send(composer.get());
     QCOMPARE(sentTexts(Group), QStringList{"for the class"});
     QVERIFY(sentTexts(Peer).isEmpty());
+}
+
+void TestSendPermission::textWaitingToBeSentStaysOnlyWithItsConversation_data()
+{
+    QTest::addColumn<ClusterID>("shown");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("the conversation itself") << PendingTeacher << true;
+    QTest::newRow("the one-to-one conversation with its teacher") << Peer << true;
+    QTest::newRow("a class") << Group << false;
+    QTest::newRow("a one-to-one conversation with someone else") << ClusterID(1002, ClusterType::Private) << false;
+    QTest::newRow("another teacher of the school") << ClusterID(1003, ClusterType::SchoolTeacher) << false;
+}
+
+void TestSendPermission::textWaitingToBeSentStaysOnlyWithItsConversation()
+{
+    QFETCH(ClusterID, shown);
+    QFETCH(bool, kept);
+    ContactsEngine::instance()->addCluster(group(ClusterMemberInfo::Student));
+    ContactsEngine::instance()->addCluster(
+        makeCluster(ClusterID(1002, ClusterType::Private), 0, {{Me, "Me"}, {2001, "Amara Diallo"}}));
+    auto composer = sendToPendingTeacher(QStringLiteral("for the teacher"), 300);
+
+    // Within the editor's protection the user opens another conversation and sends there.
+    composer->setCluster(shown);
+    QCOMPARE(editorText(composer.get()), kept ? QStringLiteral("for the teacher") : QString());
+    send(composer.get());
+    QTest::qWait(400);
+    settle();
+    if (!kept) {
+        const QStringList nothing;
+        QCOMPARE(sentTexts(shown), nothing);
+        QCOMPARE(sentTexts(Peer), nothing);
+    } else {
+        // Once, to the teacher.
+        QCOMPARE(sentTexts(Peer), QStringList{"for the teacher"});
+    }
+    QVERIFY(sentTexts(Group).isEmpty());
+    QVERIFY(sentTexts(PendingTeacher).isEmpty());
 }
 
 void TestSendPermission::sendingTwiceWhileHeldSendsOnce()

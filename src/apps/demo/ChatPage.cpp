@@ -4,11 +4,15 @@
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/GroupChatPageIndex.h>
 #include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messagelist/ChatMsgViewItem.h>
 #include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivWidgets/KivMenuEx.h>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -59,6 +63,7 @@ ChatPage::ChatPage(QWidget *parent)
     top->addWidget(multiSelect);
 
     m_composer->setMaximumHeight(170);
+    connect(m_model, &ChatMsgViewModel::showMenu, this, &ChatPage::showMessageMenu);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -85,4 +90,29 @@ void ChatPage::open(const ClusterID &id)
     if (id.type() == ClusterType::Group)
         m_view->setActiveItem(int(GroupChatPageIndex::Chat));
     QTimer::singleShot(0, this, [this, id]() { m_model->chatWith(id, false, true); });
+}
+
+void ChatPage::showMessageMenu(const QModelIndex &index, const QPoint &pos)
+{
+    auto *item = index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    if (!item || !item->constChatMessage())
+        return;
+    const ChatMsgPtr msg = item->constChatMessage();
+    const ClusterID id = m_model->clusterID();
+    KivMenuEx menu(true, this);
+    QAction *reply = menu.addAction(QStringLiteral("Reply"));
+    QAction *mention = nullptr;
+    const quint64 talker = msg->talkerUID();
+    if (id.type() != ClusterType::Private && talker != CoreEngine::instance()->myUid()) {
+        const auto names = ContactsEngine::instance()->memberDisplayNames(id, {talker});
+        const auto found = names.find(talker);
+        const QString name = found != names.end() ? found->second : msg->strTalker();
+        mention = menu.addAction(QStringLiteral("Mention %1").arg(name));
+        mention->setData(name);
+    }
+    QAction *chosen = menu.exec(m_view->viewport()->mapToGlobal(pos));
+    if (chosen == reply)
+        m_composer->insertMessageQuote(msg, false);
+    else if (chosen && chosen == mention)
+        m_composer->mentionOne(mention->data().toString(), talker, false);
 }

@@ -6,30 +6,97 @@
 #include "LoopbackHttpServer.h"
 
 #include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/messagelist/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
+#include <KivWidgets/ChatTextEdit.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QPushButton>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtDebug>
+
+#include <limits>
 
 namespace {
 
 using namespace KivEngine;
 
-// What the other side does while the demo runs: the colleague of the sample chat writes now
-// and then, and the server refuses one of the user's answers (the receiver's account is
-// banned), so that rows arrive and the note under a failed message shows.
-void startTraffic(QObject *context)
+// How the server answers the user's sends while the demo runs, unless a step says otherwise.
+constexpr int UsualAnswerMs = 600;
+
+ChatMsgPtr findMessage(const ClusterID &id, const QString &content)
 {
+    ChatMsgs msgs;
+    ChatEngine::instance()->queryChatMsgs(id, msgs, 0, std::numeric_limits<quint64>::max());
+    for (const ChatMsgPtr &msg : msgs) {
+        if (msg->content() == content)
+            return msg;
+    }
+    qWarning() << "the demo finds no message" << content << "in" << id.toString();
+    return nullptr;
+}
+
+QString memberName(const ClusterID &id, quint64 uid)
+{
+    const auto names = ContactsEngine::instance()->memberDisplayNames(id, {uid});
+    const auto found = names.find(uid);
+    return found != names.end() ? found->second : QString::number(uid);
+}
+
+// What the user does in a composer: a reply to a message with a mention and some text; sent
+// when the server is to answer as told (delayMs after the send), else left as a draft.
+struct Writing
+{
+    ChatPage *page = nullptr;
+    QString quoted;
+    quint64 mention = 0;
+    QString text;
+    bool send = false;
+    ChatEngine::SendAnswer answer = ChatEngine::SendAnswer::Succeed;
+    uint errorCode = 0;
+    int delayMs = UsualAnswerMs;
+};
+
+void writeInComposer(const Writing &writing)
+{
+    ChatSendWidget *composer = writing.page->composer();
+    const ClusterID id = writing.page->model()->clusterID();
+    if (!writing.quoted.isEmpty())
+        composer->insertMessageQuote(findMessage(id, writing.quoted), false);
+    if (writing.mention != 0)
+        composer->mentionOne(memberName(id, writing.mention), writing.mention, false);
+    auto *editor = composer->findChild<ChatTextEdit *>();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(writing.text);
+    if (!writing.send)
+        return;
+    auto *engine = ChatEngine::instance();
+    engine->setSendAnswer(writing.answer, writing.errorCode, writing.delayMs);
+    for (QPushButton *button : composer->findChildren<QPushButton *>()) {
+        if (button->accessibleName() == QLatin1String("btnSend"))
+            button->click();
+    }
+    engine->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, UsualAnswerMs);
+}
+
+// What the other side does while the demo runs: the colleague of the sample chat writes now
+// and then; and what the user does through the composers: in the sample chat a reply that the
+// server refuses (the receiver's account is banned), so that the note under a failed message
+// shows, and a line still on its way; in the club a reply with a quote and a mention, sent, and
+// another being written.
+void startTraffic(DemoWindow *window)
+{
+    QObject *context = window;
     const ClusterID chat = DemoWindow::SampleChat;
     const quint64 colleague = chat.id();
     const auto write = [chat, colleague](const QString &text) {
@@ -44,11 +111,42 @@ void startTraffic(QObject *context)
     };
     QTimer::singleShot(150, context,
                        [write]() { write(QStringLiteral("One more thing: does period 3 start at 10:40?")); });
-    QTimer::singleShot(300, context, [chat]() {
-        auto *engine = ChatEngine::instance();
-        engine->setSendAnswer(ChatEngine::SendAnswer::Fail, 0x3060017, 100);
-        engine->sendText(chat, QStringLiteral("Yes, 10:40 in room 12."));
-        engine->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
+    ChatEngine::instance()->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, UsualAnswerMs);
+    QTimer::singleShot(250, context, [window]() {
+        Writing reply;
+        reply.page = window->conversationPage();
+        reply.quoted = QStringLiteral("Can we use baking soda?");
+        reply.mention = 2001;
+        reply.text = QStringLiteral("yes, one small box each.");
+        reply.send = true;
+        reply.delayMs = 150;
+        writeInComposer(reply);
+    });
+    QTimer::singleShot(300, context, [window]() {
+        Writing refused;
+        refused.page = window->chatPage();
+        refused.quoted = QStringLiteral("One more thing: does period 3 start at 10:40?");
+        refused.text = QStringLiteral("Yes, 10:40 in room 12.");
+        refused.send = true;
+        refused.answer = ChatEngine::SendAnswer::Fail;
+        refused.errorCode = 0x3060017;
+        refused.delayMs = 100;
+        writeInComposer(refused);
+    });
+    QTimer::singleShot(450, context, [window]() {
+        Writing onItsWay;
+        onItsWay.page = window->chatPage();
+        onItsWay.text = QStringLiteral("See you there.");
+        onItsWay.send = true;
+        onItsWay.delayMs = 2000;
+        writeInComposer(onItsWay);
+
+        Writing draft;
+        draft.page = window->conversationPage();
+        draft.quoted = QStringLiteral("Can I bring <b>two</b> bottles? [rocket]");
+        draft.mention = 2002;
+        draft.text = QStringLiteral("two is fine, label them with your name.");
+        writeInComposer(draft);
     });
     const QStringList later = {
         QStringLiteral("Did my message come through?"),

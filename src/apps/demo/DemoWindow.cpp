@@ -116,9 +116,9 @@ DemoWindow::DemoWindow(QWidget *parent)
     resize(1100, 720);
     setCentralWidget(m_tabs);
     m_tabs->addTab(makeConversationPage(statusBar(), &m_messages), QStringLiteral("Conversations"));
-    auto *chat = new ChatPage;
-    m_tabs->addTab(chat, QStringLiteral("Chat"));
-    chat->open(SampleChat);
+    m_chat = new ChatPage;
+    m_tabs->addTab(m_chat, QStringLiteral("Chat"));
+    m_chat->open(SampleChat);
     // Every kind of row, in a conversation of its own.
     m_kinds = new ChatPage;
     m_tabs->addTab(m_kinds, QStringLiteral("Message items"));

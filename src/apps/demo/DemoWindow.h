@@ -21,8 +21,10 @@ public:
     // Saves a picture of every page into the folder; returns the files written.
     QStringList saveScreenshots(const QString &folder);
 
-    // The conversation beside the list, and the class conversation with every kind of row.
-    ChatPage *messagesPage() const { return m_messages; }
+    // The conversation beside the list, the sample chat's page, and the class conversation with
+    // every kind of row.
+    ChatPage *conversationPage() const { return m_messages; }
+    ChatPage *chatPage() const { return m_chat; }
     ChatPage *kindsPage() const { return m_kinds; }
 
 protected:
@@ -32,5 +34,6 @@ protected:
 private:
     QTabWidget *m_tabs = nullptr;
     ChatPage *m_messages = nullptr;
+    ChatPage *m_chat = nullptr;
     ChatPage *m_kinds = nullptr;
 };

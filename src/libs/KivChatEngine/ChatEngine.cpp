@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -947,6 +948,46 @@ ChatMsgPtr ChatEngine::sendMsgContent(int type, const ClusterID &id, uint time, 
         qWarning() << "the extra of a sent message is no JSON object:" << extra;
     else
         msg.setExtra(extra);
+    return startSend(msg);
+}
+
+ChatMsg ChatEngine::fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        qWarning() << "sending a file that cannot be read:" << path;
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setType(type);
+    msg.setOriginnalType(type);
+    msg.encodeToContent(QStringLiteral("fileName"), file.fileName());
+    msg.encodeToContent(QStringLiteral("fileSize"), file.isFile() ? file.size() : qint64(0));
+    msg.encodeToExtra(QStringLiteral("localPath"), path);
+    msg.setQuoteMsgID(quoteMsgID);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    return msg;
+}
+
+ChatMsgPtr ChatEngine::sendImage(const ClusterID &id, const QUrl &image, quint64 quoteMsgID)
+{
+    m_recorder.record(QStringLiteral("sendImage"), {toVariant(id), image, quoteMsgID});
+    return startSend(fileMessage(id, ChatMsgType::Image, image.toLocalFile(), quoteMsgID));
+}
+
+ChatMsgPtr ChatEngine::sendFile(const ClusterID &id, int fileKind, const QString &path, quint64 quoteMsgID, int option)
+{
+    m_recorder.record(QStringLiteral("sendFile"), {toVariant(id), fileKind, path, quoteMsgID, option});
+    return startSend(fileMessage(id, ChatMsgType::File, path, quoteMsgID));
+}
+
+ChatMsgPtr ChatEngine::sendObjectImage(const ClusterID &id, const QUrl &image, qulonglong value1, qulonglong value2,
+                                       quint64 quoteMsgID)
+{
+    m_recorder.record(QStringLiteral("sendObjectImage"), {toVariant(id), image, value1, value2, quoteMsgID});
+    ChatMsg msg = fileMessage(id, ChatMsgType::Image, image.toLocalFile(), quoteMsgID);
+    // As text: JSON numbers do not hold every 64-bit value.
+    msg.encodeToContent(QStringLiteral("objectValue1"), QString::number(value1));
+    msg.encodeToContent(QStringLiteral("objectValue2"), QString::number(value2));
     return startSend(msg);
 }
 

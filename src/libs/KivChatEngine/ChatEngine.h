@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -116,6 +117,16 @@ public:
     ChatMsgPtr sendMsgContent(int type, const ClusterID &id, uint time, const QString &content,
                               const QString &extra = QString(), quint64 quoteMsgID = 0,
                               const QString &param = QString(), int option = 0);
+    // A picture, a file and a picture of an object of the host (with its two values), from
+    // local files: the message carries the file's name and size ("fileName", "fileSize") in its
+    // content (an object's values too, as text: "objectValue1", "objectValue2") and the local
+    // path ("localPath") in its extra; the server answers as for any send (a file that cannot
+    // be read goes with size 0, and a warning). fileKind -1 lets the engine tell the kind by
+    // the file.
+    ChatMsgPtr sendImage(const ClusterID &id, const QUrl &image, quint64 quoteMsgID = 0);
+    ChatMsgPtr sendFile(const ClusterID &id, int fileKind, const QString &path, quint64 quoteMsgID = 0, int option = 0);
+    ChatMsgPtr sendObjectImage(const ClusterID &id, const QUrl &image, qulonglong value1, qulonglong value2,
+                               quint64 quoteMsgID = 0);
 
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     void setDataDir(const QString &dir);
@@ -260,6 +271,8 @@ private:
     void followLastMessage(const ChatMsgPtr &msg);
     void touchSession(const ChatMsgPtr &msg, bool countUnread);
     ChatMsgPtr startSend(ChatMsg msg);
+    // A message of a local file: its name and size in the content, its path in the extra.
+    static ChatMsg fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID);
     bool settleSend(quint64 localID, SendAnswer answer, uint errorCode);
     bool applyRecall(const ClusterID &id, quint64 localID, quint64 msgID);
     bool applyShield(const ClusterID &id, quint64 localID, quint64 msgID, bool bySystem);

@@ -56,5 +56,29 @@
         <source>ID_emoji</source>
         <translation>Emoji</translation>
     </message>
+    <message>
+        <source>ID_all</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_CannotSendBlankInformation</source>
+        <translation>You cannot send an empty message</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_FileSendingFrequencyTooFast</source>
+        <translation>Sending pictures and files too fast: wait %1 s</translation>
+    </message>
+    <message>
+        <source>ID_MsgReply_OriginalMsgRecalled</source>
+        <translation>The message you are replying to has been recalled</translation>
+    </message>
+    <message>
+        <source>ID_MsgReply_OriginalMsgBlocked</source>
+        <translation>The message you are replying to has been blocked</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_PleaseUnmuteRetry</source>
+        <translation>You are muted here. Try again once you may speak</translation>
+    </message>
 </context>
 </TS>

@@ -1,11 +1,11 @@
 #include "ChatObjects.h"
 
 #include "composer/ChatObjectProperty.h"
+#include "composer/ChatPictureFolder.h"
 
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,32 +24,36 @@ static_assert(ChatObjectKind::TranslateLine == ChatTextEdit::KindLine, "line pic
 
 namespace KivChat {
 
-void readDocument(const QTextDocument &document, const std::function<void(const DocumentPiece &)> &visit)
+void readBlock(const QTextBlock &block, const std::function<void(const DocumentPiece &)> &visit)
 {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            DocumentPiece piece;
-            if (format.isImageFormat()) {
-                piece.what = DocumentPiece::Image;
-                piece.image = format.toImageFormat();
-                piece.kind = piece.image.intProperty(ChatObjectProperty::KindProperty);
-                for (int i = 0; i < fragment.length(); ++i)
-                    visit(piece);
-            } else if (format.objectType() == EmojiObjectType) {
-                piece.what = DocumentPiece::Emoji;
-                piece.emojiCode = format.stringProperty(ChatObjectProperty::EmojiCodeProperty);
-                for (int i = 0; i < fragment.length(); ++i)
-                    visit(piece);
-            } else {
-                piece.text = fragment.text().remove(QChar(0));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        DocumentPiece piece;
+        if (format.isImageFormat()) {
+            piece.what = DocumentPiece::Image;
+            piece.image = format.toImageFormat();
+            piece.kind = piece.image.intProperty(ChatObjectProperty::KindProperty);
+            for (int i = 0; i < fragment.length(); ++i)
                 visit(piece);
-            }
+        } else if (format.objectType() == EmojiObjectType) {
+            piece.what = DocumentPiece::Emoji;
+            piece.emojiCode = format.stringProperty(ChatObjectProperty::EmojiCodeProperty);
+            for (int i = 0; i < fragment.length(); ++i)
+                visit(piece);
+        } else {
+            piece.text = fragment.text().remove(QChar(0));
+            visit(piece);
         }
     }
+}
+
+void readDocument(const QTextDocument &document, const std::function<void(const DocumentPiece &)> &visit)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        readBlock(block, visit);
 }
 
 QTextCharFormat emojiObjectFormat(const QString &code, const QString &path, EmoteManager::EmojiSize size)
@@ -76,13 +80,13 @@ bool insertEmojiObject(QTextCursor &cursor, const QString &code, EmoteManager::E
 bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio, const QMap<int, QVariant> &properties)
 {
     // A fresh name per picture: two pictures under one name would show as one in the document.
-    const QString folder = QDir::tempPath();
+    const QString folder = ChatPictureFolder::path();
     const QString path = QStringLiteral("%1/%2-%3.png")
                              .arg(folder)
                              .arg(QDateTime::currentSecsSinceEpoch())
                              .arg(QUuid::createUuid().toString(QUuid::Id128));
-    // Without a temporary folder the name would point at the file system's root.
-    if (folder.isEmpty() || !QDir(folder).exists() || !image.save(path, "PNG", 100)) {
+    // Without its folder the name would point at the file system's root.
+    if (folder.isEmpty() || !image.save(path, "PNG", 100)) {
         qWarning() << "save mask img failed:" << path;
         return false;
     }

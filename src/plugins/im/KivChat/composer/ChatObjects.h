@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
@@ -33,7 +34,9 @@ struct DocumentPiece
     QTextImageFormat image;
 };
 
-// Walks the blocks and fragments in order: a run of n equal objects is n pieces.
+// Walks the fragments of a block in order: a run of n equal objects is n pieces.
+KIVCHAT_EXPORT void readBlock(const QTextBlock &block, const std::function<void(const DocumentPiece &)> &visit);
+// readBlock over every block in order.
 KIVCHAT_EXPORT void readDocument(const QTextDocument &document,
                                  const std::function<void(const DocumentPiece &)> &visit);
 
@@ -45,9 +48,10 @@ KIVCHAT_EXPORT QTextCharFormat emojiObjectFormat(const QString &code, const QStr
 KIVCHAT_EXPORT bool insertEmojiObject(QTextCursor &cursor, const QString &code, EmoteManager::EmojiSize size);
 
 // Inserts a picture the plug-in rendered itself (mention, quote) as an image object: saved as
-// PNG into the temporary folder, registered in the document under its file URL and shown at
-// its pixel size divided by ratio, centred on the line, with the properties. False, with a
-// warning and nothing inserted, when the file cannot be written.
+// PNG under a name of its own into this run's private folder (ChatPictureFolder), registered in
+// the document under its file URL and shown at its pixel size divided by ratio, centred on the
+// line, with the properties. False, with a warning and nothing inserted, when the file cannot
+// be written.
 KIVCHAT_EXPORT bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio,
                                          const QMap<int, QVariant> &properties);
 

@@ -9,6 +9,7 @@
 #include "composer/MentionsSortFilterModel.h"
 #include "composer/MentionsView.h"
 #include "composer/MentionsWidget.h"
+#include "messagelist/MessageQuote.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -16,11 +17,13 @@
 #include <KivContactsEngine/SchoolChartManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivSettings.h>
+#include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/BlankMessageTip.h>
 #include <KivWidgets/ChatTextEdit.h>
 #include <KivWidgets/KivHoverButton.h>
 #include <KivWidgets/KivPopupButton.h>
+#include <KivWidgets/kivmessagebox>
 
 #include <QApplication>
 #include <QCursor>
@@ -29,10 +32,14 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtDebug>
@@ -47,6 +54,14 @@ constexpr int UnmuteCountdownMs = 60000;
 constexpr int ResolveProtectionMs = 1000;
 // The countdown gives way to the engine's own word this close to the end of a mute.
 constexpr qint64 UnmuteEndSlackSecs = 5;
+// Each picture or file sent holds further ones back this long.
+constexpr int FileSendingPauseMs = 3000;
+// The mention query: an "@" and what follows it, up to these many characters.
+constexpr int MentionQueryReach = 51;
+constexpr int MentionQueryMax = 50;
+constexpr int MentionRowsShown = 6;
+constexpr int MentionsWidth = 188;
+constexpr int MentionsChrome = 46;
 
 const QString BlockingBarStyle = QStringLiteral(
     "QLabel{background: rgba(0, 0, 0, 0.1);; border-radius: 4px; border: 1px solid #D3D3D3; color: rgba(0, 0, 0, "
@@ -77,6 +92,26 @@ QString toolStyle(const char *button, const char *normal, const char *hover, con
 bool isTeachingConversation(ClusterType type)
 {
     return type == ClusterType::Course || type == ClusterType::Group;
+}
+
+// Text of the editor as it is sent: line separators as line breaks, no-break spaces as spaces,
+// no line breaks at the end.
+void normaliseText(QString &text)
+{
+    static const QRegularExpression trailingBreaks(QStringLiteral("[\\n]+$"));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    text.remove(trailingBreaks);
+}
+
+quint64 quotedIdOf(const QTextDocument &document)
+{
+    quint64 quoted = 0;
+    KivChat::readDocument(document, [&quoted](const KivChat::DocumentPiece &piece) {
+        if (quoted == 0 && piece.what == KivChat::DocumentPiece::Image && piece.kind == ChatObjectKind::Quote)
+            quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
+    });
+    return quoted;
 }
 
 } // namespace
@@ -115,9 +150,19 @@ void RedDotLabel::paintEvent(QPaintEvent *event)
 
 // ---- ChatSendWidget ----
 
+QTimer *ChatSendWidget::s_fileSendingTimer = nullptr;
+
 ChatSendWidget::ChatSendWidget(QWidget *parent)
     : QWidget(parent)
+    , m_unmuteRetryText(tr("ID_NewChat_PleaseUnmuteRetry"))
 {
+    if (!s_fileSendingTimer) {
+        // Shared by every composer of the process, for as long as it runs.
+        s_fileSendingTimer = new QTimer;
+        s_fileSendingTimer->setSingleShot(true);
+        // Its tip tells the seconds left: a coarse timer may run later than it says.
+        s_fileSendingTimer->setTimerType(Qt::PreciseTimer);
+    }
     setAttribute(Qt::WA_StyledBackground, true);
     setMinimumHeight(94);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -148,7 +193,15 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
     view->setModel(m_mentionsFilter);
     view->setItemDelegate(new MentionsItem(this));
     m_mentionsWidget->hide();
+    connect(view, &QAbstractItemView::clicked, this, &ChatSendWidget::onMentionClicked);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatSendWidget::onViewListScrollValueChanged);
+
+    connect(m_textEdit, &QTextEdit::textChanged, this, &ChatSendWidget::onEditorTextChanged);
+    if (QWindow *handle = window()->windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this](QScreen *) { onScreenChanged(); });
+    auto *chat = ChatEngine::instance();
+    connect(chat, &ChatEngine::undoChatMsg, this, &ChatSendWidget::onQuotedMessageChanged);
+    connect(chat, &ChatEngine::shieldingChatMsg, this, &ChatSendWidget::onQuotedMessageChanged);
 
     initBlockingBar();
 }
@@ -156,6 +209,8 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
 ChatSendWidget::~ChatSendWidget()
 {
     QCoreApplication::instance()->removeEventFilter(this);
+    // The editor goes with the children, after this part of the composer: it reports to it no more.
+    disconnect(m_textEdit, nullptr, this, nullptr);
     // The page of a detached window is gone with it: the composer keeps its own draft.
     if (m_detached)
         ChatListModel::instance()->setDraft(m_clusterID, draftFragment());
@@ -281,9 +336,14 @@ void ChatSendWidget::initUi()
     m_noticeRedDot->move(223, 5);
     m_noticeRedDot->raise();
 
+    connect(m_btnEmote, &QPushButton::clicked, this, &ChatSendWidget::onBtnEmote);
+    connect(m_btnCard, &QPushButton::clicked, this, &ChatSendWidget::onBtnCard);
+    connect(m_btnAt, &QPushButton::clicked, this, &ChatSendWidget::onBtnAt);
+    connect(m_btnNotice, &QPushButton::clicked, this, &ChatSendWidget::onBtnNotice);
     connect(m_btnSend, &QPushButton::clicked, this, &ChatSendWidget::onBtnSend);
     connect(m_textEdit, &ChatTextEdit::sendMessage, this, &ChatSendWidget::onBtnSend);
     connect(m_textEdit, &ChatTextEdit::fileOverstep, this, &ChatSendWidget::onImageOverstep);
+    connect(m_textEdit, &ChatTextEdit::focusChanged, this, &ChatSendWidget::onFocusChanged);
     connect(m_textEdit, &ChatTextEdit::inputActived, this, &ChatSendWidget::onActived);
 
     updateTempClassButton();
@@ -304,8 +364,10 @@ void ChatSendWidget::initBlockingBar()
 
 void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
 {
-    // What waits to be sent into a conversation being resolved stays through the switch to it.
-    if (!m_resolveTimer || !m_resolveTimer->isActive())
+    // What waits to be sent into a conversation being resolved stays through the switch to it,
+    // and only to it: text written for one conversation never shows in another.
+    const bool protecting = m_resolveTimer && m_resolveTimer->isActive();
+    if (!protecting || (cid != m_heldFor && !isTeacherConversation(cid, m_heldFor)))
         m_textEdit->clear();
     m_clusterID = cid;
     m_mentionsModel->setClusterID(cid);
@@ -411,12 +473,108 @@ void ChatSendWidget::setCursorPosition(int position)
 
 quint64 ChatSendWidget::quotedMsgID() const
 {
-    quint64 quoted = 0;
-    KivChat::readDocument(*m_textEdit->document(), [&quoted](const KivChat::DocumentPiece &piece) {
-        if (quoted == 0 && piece.what == KivChat::DocumentPiece::Image && piece.kind == ChatObjectKind::Quote)
-            quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
-    });
-    return quoted;
+    return quotedIdOf(*m_textEdit->document());
+}
+
+// ---- Quote and mention objects ----
+
+void ChatSendWidget::mentionOne(const QString &name, quint64 uid, bool replaceQuery)
+{
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    QTextDocument *document = m_textEdit->document();
+
+    // A word directly followed by an "@" at the end of its line gets a space in between.
+    static const QRegularExpression wordThenAt(QStringLiteral("[A-Za-z0-9]{1}@{1}$"));
+    QTextCursor finder(document);
+    finder.movePosition(QTextCursor::End);
+    int atPosition = m_atPosition;
+    int atCursorPosition = m_atCursorPosition;
+    while (!finder.isNull() && !finder.atStart()) {
+        finder = document->find(wordThenAt, finder, QTextDocument::FindBackward);
+        if (finder.isNull() || !finder.charFormat().isCharFormat())
+            break;
+        const int space = finder.selectionStart() + 1;
+        finder.setPosition(finder.selectionStart());
+        QTextCursor spacer(document);
+        spacer.setPosition(space);
+        spacer.insertText(QStringLiteral(" "));
+        if (space <= atPosition)
+            ++atPosition;
+        if (space <= atCursorPosition)
+            ++atCursorPosition;
+    }
+
+    QTextCursor cursor = m_textEdit->textCursor();
+    if (replaceQuery) {
+        const int last = document->characterCount() - 1;
+        cursor.setPosition(qBound(0, atPosition, last));
+        cursor.setPosition(qBound(0, atCursorPosition, last), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+
+    const qreal r = KivUtils::screenDeviceRatio(this);
+    const QString text = QStringLiteral("@%1  ").arg(uid != 0 ? name : tr("ID_all"));
+    m_textEdit->ensurePolished();
+    QFont font = m_textEdit->font();
+    const int pixelSize = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    font.setPixelSize(int(pixelSize * r));
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font);
+        painter.setPen(QColor(QStringLiteral("#202020")));
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    if (!KivChat::insertRenderedObject(cursor, image, r,
+                                       {{ChatObjectProperty::KindProperty, int(ChatObjectKind::Mention)},
+                                        {ChatObjectProperty::MentionUidProperty, qulonglong(uid)},
+                                        {ChatObjectProperty::MentionTextProperty, text}}))
+        return;
+    m_mentionsWidget->hide();
+    m_textEdit->setFocus();
+}
+
+void ChatSendWidget::insertMessageQuote(ChatMsgPtr msg, bool noMention)
+{
+    if (!msg)
+        return;
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    if (quotedMsgID() != 0)
+        removeMessageQuote();
+    const qreal r = KivUtils::screenDeviceRatio(this);
+    const int position = m_textEdit->textCursor().position();
+    const QImage image = MessageQuote::createImage(msg, qMax(1, m_textEdit->width() - 10), r);
+    QTextCursor cursor = m_textEdit->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    if (!KivChat::insertRenderedObject(cursor, image, r,
+                                       {{ChatObjectProperty::KindProperty, int(ChatObjectKind::Quote)},
+                                        {ChatObjectProperty::QuotedMsgIdProperty, qulonglong(msg->msgID())}}))
+        return;
+    cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+    setCursorPosition(position + 2);
+
+    const quint64 talker = msg->talkerUID();
+    auto *contacts = ContactsEngine::instance();
+    if (noMention || m_clusterID.type() != ClusterType::Course || talker == CoreEngine::instance()->myUid()
+        || contacts->isLoggedOutUser(talker))
+        return;
+    const std::map<quint64, QString> names =
+        contacts->memberDisplayNames(m_clusterID, {talker}, std::nullopt, false, false, true, false, false);
+    const auto found = names.find(talker);
+    mentionOne(found != names.end() && !found->second.isEmpty() ? found->second : msg->strTalker(), talker, false);
+}
+
+void ChatSendWidget::removeMessageQuote()
+{
+    const int position = qMax(0, m_textEdit->textCursor().position() - 2);
+    QTextCursor quote(m_textEdit->document());
+    quote.setPosition(0);
+    quote.setPosition(qMin(2, m_textEdit->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    quote.removeSelectedText();
+    setCursorPosition(position);
 }
 
 void ChatSendWidget::redrawQuote()
@@ -427,7 +585,217 @@ void ChatSendWidget::redrawQuote()
     ChatMsgPtr msg;
     if (!ChatEngine::instance()->getChatMsg(m_clusterID, quoted, msg) || !msg)
         return; // not stored: the block stays as it is
-    // The block is drawn anew for the editor's width and screen with the quote objects.
+    insertMessageQuote(msg, true);
+}
+
+// ---- The editor's own changes ----
+
+void ChatSendWidget::onEditorTextChanged()
+{
+    if (m_placingObjects)
+        return;
+    if (m_skipNextChange) {
+        m_skipNextChange = false;
+        return;
+    }
+    QTextDocument *document = m_textEdit->document();
+
+    // Nothing goes in front of the quote: what did is taken out again.
+    if (quotedMsgID() != 0) {
+        const QTextBlock first = document->begin();
+        const QTextBlock::iterator fragment = first.isValid() ? first.begin() : QTextBlock::iterator();
+        if (first.isValid() && !fragment.atEnd() && fragment.fragment().isValid()) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (!format.isImageFormat()
+                || format.intProperty(ChatObjectProperty::KindProperty) != ChatObjectKind::Quote) {
+                QTextCursor cursor = m_textEdit->textCursor();
+                cursor.setPosition(0, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+        }
+    }
+
+    // The "@" nearest before the cursor, in its line, opens the mentions for what follows it.
+    static const QRegularExpression query(QStringLiteral("@{1}[^@]{0,%1}").arg(MentionQueryReach));
+    QTextCursor finder(document);
+    finder.movePosition(QTextCursor::End);
+    const int anchor = m_textEdit->textCursor().anchor();
+    while (!finder.isNull() && !finder.atStart()) {
+        finder = document->find(query, finder, QTextDocument::FindBackward);
+        if (finder.isNull())
+            break;
+        if (finder.selectionStart() < anchor && anchor <= finder.selectionEnd()) {
+            m_atCursorPosition = anchor;
+            m_atPosition = finder.selectionStart();
+            if (showMentions(anchor))
+                return;
+            break;
+        }
+    }
+    m_mentionsWidget->hide();
+}
+
+bool ChatSendWidget::showMentions(int anchor)
+{
+    QTextCursor range(m_textEdit->document());
+    range.setPosition(m_atPosition + 1);
+    range.setPosition(anchor, QTextCursor::KeepAnchor);
+    // One run of plain text, or no query at all.
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(range.selection());
+    const QString typed = firstFragmentText(scratch.begin());
+    if (typed.length() != anchor - (m_atPosition + 1) || typed.contains(QChar::LineSeparator))
+        return false;
+    const QString text = typed.simplified();
+    if (text.length() > MentionQueryMax)
+        return false;
+    m_mentionsFilter->setFilterText(text);
+    const int rows = m_mentionsFilter->rowCount();
+    if (rows == 0)
+        return false;
+    MentionsView *view = m_mentionsWidget->view();
+    view->setCurrentIndex(m_mentionsFilter->index(0, 0));
+    m_mentionsWidget->setFixedSize(MentionsWidth,
+                                   qMin(rows, MentionRowsShown) * view->sizeHintForRow(0) + MentionsChrome);
+    // Its bottom on the top of the cursor's line.
+    QPoint at = m_textEdit->viewport()->mapToGlobal(m_textEdit->cursorRect().topLeft());
+    at.ry() -= m_mentionsWidget->height();
+    m_mentionsWidget->move(at);
+    m_mentionsWidget->show();
+    view->scrollToTop();
+    return true;
+}
+
+QString ChatSendWidget::firstFragmentText(const QTextBlock &block)
+{
+    if (!block.isValid() || block.begin().atEnd())
+        return QString();
+    const QTextFragment fragment = block.begin().fragment();
+    const QTextCharFormat format = fragment.charFormat();
+    if (!fragment.isValid() || format.isImageFormat() || format.objectType() != QTextFormat::NoObject)
+        return QString();
+    return fragment.text();
+}
+
+void ChatSendWidget::onMentionClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    mentionOne(index.data(Qt::DisplayRole).toString(), index.data(MentionsModel::UidRole).toULongLong(), true);
+}
+
+void ChatSendWidget::onQuotedMessageChanged(const ChatMsgPtr &msg)
+{
+    const quint64 quoted = quotedMsgID();
+    // Ids count per conversation: the same id elsewhere is another message.
+    if (quoted == 0 || !msg || msg->msgID() != quoted || msg->clusterID() != m_clusterID)
+        return;
+    if (!isVisible()) {
+        // Seen again, the block shows what became of its message.
+        redrawQuote();
+        return;
+    }
+    ThemeMessageBox<1>::information(this, KivUtils::getMessageBoxTitle(QMessageBox::Information),
+                                    msg->isUndone() ? tr("ID_MsgReply_OriginalMsgRecalled")
+                                                    : tr("ID_MsgReply_OriginalMsgBlocked"),
+                                    KivMessageBox::Ok, KivMessageBox::NoButton);
+    // Unless the composer moved on while the box was open.
+    if (quotedMsgID() == quoted && msg->clusterID() == m_clusterID)
+        removeMessageQuote();
+}
+
+void ChatSendWidget::onScreenChanged()
+{
+    redrawQuote();
+}
+
+void ChatSendWidget::onFocusChanged(bool isFocusIn)
+{
+    Q_UNUSED(isFocusIn)
+}
+
+// ---- Toolbar ----
+
+// The picker and the card dialog these buttons open are not part of the composer yet; their
+// clicks are counted already.
+void ChatSendWidget::onBtnEmote()
+{
+    trackToolClick(QStringLiteral("表情"));
+}
+
+void ChatSendWidget::onBtnCard()
+{
+    trackToolClick(QStringLiteral("名片"));
+}
+
+void ChatSendWidget::onBtnAt()
+{
+    trackToolClick(QStringLiteral("@"));
+    m_textEdit->insertPlainText(QStringLiteral("@"));
+    m_textEdit->setFocus();
+    m_textEdit->ensureCursorVisible();
+}
+
+void ChatSendWidget::onBtnNotice()
+{
+    KivSettings *settings = KivSettings::instance();
+    if (settings->getIsShowNoticeNewIcon()) {
+        m_noticeRedDot->hide();
+        settings->setIsShowNoticeNewIcon(false);
+    }
+    trackToolClick(QStringLiteral("通知"));
+    auto *bus = ImSignalObject::instance();
+    emit bus->signalCreateClusterNotice(false, 0, m_clusterID, nullptr);
+}
+
+void ChatSendWidget::trackToolClick(const QString &tool)
+{
+    auto *contacts = ContactsEngine::instance();
+    const ClusterInfoPtr info = contacts->clusterInfo(m_clusterID, false);
+    if (!info)
+        return;
+    const quint64 me = CoreEngine::instance()->myUid();
+    const ClusterType type = m_clusterID.type();
+    QString className;
+    QString classRole;
+    if (type != ClusterType::Course) {
+        if (const ClusterMemberInfoPtr party = info->targetMember(me))
+            className = contacts->userDisplayName(party->id, false);
+    } else {
+        className = info->name;
+        const ClusterMemberInfoPtr mine = info->getMember(me);
+        if (!mine)
+            return;
+        switch (mine->lessonIdentity) {
+        case ClusterMemberInfo::Student:
+            classRole = QStringLiteral("学生");
+            break;
+        case ClusterMemberInfo::Auditor:
+            classRole = QStringLiteral("旁听生");
+            break;
+        case ClusterMemberInfo::Teacher:
+        case ClusterMemberInfo::AssistantTeacher:
+            classRole = QStringLiteral("教师");
+            break;
+        default:
+            break;
+        }
+    }
+    if (info->ownerUID == me)
+        classRole = QStringLiteral("班主任");
+    const QString chatType = type == ClusterType::Private ? QStringLiteral("单聊")
+        : type == ClusterType::Course                     ? QStringLiteral("群聊")
+                                                          : QString();
+    QMap<QString, QVariant> properties;
+    properties.insert(QStringLiteral("chat_type"), chatType);
+    properties.insert(QStringLiteral("class_name"), className);
+    if (type == ClusterType::Course) {
+        properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
+        properties.insert(QStringLiteral("class_role"), classRole);
+    }
+    properties.insert(QStringLiteral("class_id"), QString::number(m_clusterID.id()));
+    properties.insert(QStringLiteral("tool_name"), tool);
+    KivTrack::instance()->track(QStringLiteral("ClickToolsOnTheChatPage"), properties);
 }
 
 // ---- Events ----
@@ -489,6 +857,9 @@ void ChatSendWidget::onBtnHideSendWidget()
 
 void ChatSendWidget::onBtnTempClass()
 {
+    if (m_forbidTempClass)
+        return;
+    trackToolClick(QStringLiteral("临时教室"));
     // The temporary classroom is started with its creation form.
 }
 
@@ -504,10 +875,21 @@ void ChatSendWidget::onViewListScrollValueChanged(int value)
 
 void ChatSendWidget::onBtnSend()
 {
+    if (isContentBlank()) {
+        showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
+        return;
+    }
+    if (hasImageOrFileObject() && s_fileSendingTimer->isActive()) {
+        const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
+        showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
+        return;
+    }
     const QTextDocumentFragment content = draftFragment();
     const QString html = content.toHtml();
-    // Sending the same again while it waits for the conversation sends it once.
-    if (m_clusterID.type() == ClusterType::SchoolTeacher && !m_heldSendText.isEmpty() && m_heldSendText == html)
+    // Sending the same again while it waits for its conversation sends it once, there or from
+    // the conversation with its teacher.
+    if (!m_heldSendText.isEmpty() && m_heldSendText == html
+        && (m_clusterID == m_heldFor || isTeacherConversation(m_clusterID, m_heldFor)))
         return;
     if (deferUntilSessionResolved([this, content]() { sendHeldText(content); })) {
         m_heldSendText = html;
@@ -530,13 +912,139 @@ void ChatSendWidget::sendHeldText(const QTextDocumentFragment &content)
 
 void ChatSendWidget::sendDocument(const QTextDocument &document)
 {
-    // The text alone for now: its objects, mentions and quote go with the full send walk.
-    QString text = document.toPlainText();
-    text.remove(QChar::ObjectReplacementCharacter);
-    text = text.trimmed();
-    if (text.isEmpty())
-        return;
-    ChatEngine::instance()->sendText(m_clusterID, text);
+    auto *chat = ChatEngine::instance();
+    // A quoted message recalled or blocked since is not referred to.
+    quint64 quote = quotedIdOf(document);
+    if (quote != 0) {
+        ChatMsgPtr quoted;
+        if (chat->getChatMsg(m_clusterID, quote, quoted) && quoted
+            && (quoted->isUndone() || quoted->type() == ChatMsgType::Shielded))
+            quote = 0;
+    }
+    // Everyone may be mentioned only by those the mention picker offers it to.
+    const bool everyone = MentionsModel::canMentionEveryone(m_clusterID);
+    QString text;
+    std::vector<quint64> mentions;
+    int filesSent = 0;
+    // The text so far goes as one message, with its mentions and, if first, the quote.
+    const auto flush = [&]() {
+        if (text.isEmpty())
+            return;
+        normaliseText(text);
+        static const QRegularExpression spaces(QStringLiteral("[\\t ]"));
+        if (!QString(text).remove(spaces).isEmpty()) {
+            text.remove(QLatin1Char('\t'));
+            chat->sendText(m_clusterID, text, mentions, quote, QString(), 0);
+            quote = 0;
+        }
+        mentions.clear();
+        text.clear();
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
+            if (piece.what == KivChat::DocumentPiece::Text) {
+                text += piece.text;
+                return;
+            }
+            if (piece.what == KivChat::DocumentPiece::Emoji) {
+                text += piece.emojiCode;
+                return;
+            }
+            const QTextImageFormat &image = piece.image;
+            if (piece.kind == ChatObjectKind::Mention) {
+                const quint64 uid = image.property(ChatObjectProperty::MentionUidProperty).toULongLong();
+                if (uid != 0 || everyone)
+                    mentions.push_back(uid);
+                else
+                    qInfo() << "mention of everyone sent as text only: the user may not mention everyone in"
+                            << m_clusterID.toString();
+                text += image.stringProperty(ChatObjectProperty::MentionTextProperty);
+                return;
+            }
+            flush();
+            switch (piece.kind) {
+            case ChatObjectKind::Image:
+                chat->sendImage(m_clusterID, QUrl(image.name(), QUrl::TolerantMode), quote);
+                ++filesSent;
+                quote = 0;
+                break;
+            case ChatObjectKind::File:
+                chat->sendFile(m_clusterID, -1, image.stringProperty(ChatObjectProperty::FilePathProperty), quote, 0);
+                ++filesSent;
+                quote = 0;
+                break;
+            case ChatObjectKind::MsgContent:
+                chat->sendMsgContent(
+                    image.intProperty(ChatObjectProperty::ContentTypeProperty), m_clusterID,
+                    CoreEngine::instance()->serverTime(), image.stringProperty(ChatObjectProperty::ContentProperty),
+                    image.stringProperty(ChatObjectProperty::ContentExtraProperty), quote, QString(), 0);
+                quote = 0;
+                break;
+            case ChatObjectKind::ObjectImage:
+                chat->sendObjectImage(m_clusterID, QUrl(image.name(), QUrl::TolerantMode),
+                                      image.property(ChatObjectProperty::ObjectValue1Property).toULongLong(),
+                                      image.property(ChatObjectProperty::ObjectValue2Property).toULongLong(), quote);
+                quote = 0;
+                break;
+            default:
+                break; // the quote itself, and objects that are not sent
+            }
+        });
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+    }
+    flush();
+    if (filesSent >= 1) {
+        s_fileSendingTimer->setInterval(filesSent * FileSendingPauseMs);
+        s_fileSendingTimer->start();
+    }
+}
+
+bool ChatSendWidget::hasImageOrFileObject() const
+{
+    bool found = false;
+    KivChat::readDocument(*m_textEdit->document(), [&found](const KivChat::DocumentPiece &piece) {
+        if (piece.what == KivChat::DocumentPiece::Image
+            && (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File))
+            found = true;
+    });
+    return found;
+}
+
+bool ChatSendWidget::isContentBlank() const
+{
+    QString text;
+    bool blank = true;
+    const QTextDocument *document = m_textEdit->document();
+    for (QTextBlock block = document->begin(); block.isValid() && blank; block = block.next()) {
+        KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
+            switch (piece.what) {
+            case KivChat::DocumentPiece::Text:
+                text += piece.text;
+                break;
+            case KivChat::DocumentPiece::Emoji:
+                text += piece.emojiCode;
+                break;
+            case KivChat::DocumentPiece::Image:
+                if (piece.kind == ChatObjectKind::Mention) {
+                    text += piece.image.stringProperty(ChatObjectProperty::MentionTextProperty);
+                    break;
+                }
+                if (!text.isEmpty())
+                    normaliseText(text);
+                if (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File
+                    || piece.kind == ChatObjectKind::MsgContent || piece.kind == ChatObjectKind::ObjectImage)
+                    blank = false;
+                break;
+            }
+        });
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+    }
+    if (!blank)
+        return false;
+    static const QRegularExpression spacing(QStringLiteral("[\\t\\n ]"));
+    return text.remove(spacing).isEmpty();
 }
 
 void ChatSendWidget::showTip(const QString &text)
@@ -825,6 +1333,7 @@ bool ChatSendWidget::deferUntilSessionResolved(std::function<void()> retry)
     }
     m_resolveTimer->start();
     const ClusterID pending = m_clusterID;
+    m_heldFor = pending;
     const quint64 held = ++m_lastHeld;
     m_heldActions.emplace(held, std::move(retry));
     // The answer may come on an engine thread: only the application's thread touches the
@@ -841,6 +1350,15 @@ bool ChatSendWidget::deferUntilSessionResolved(std::function<void()> retry)
                                                        Qt::QueuedConnection);
                                                });
     return true;
+}
+
+bool ChatSendWidget::isTeacherConversation(const ClusterID &cid, const ClusterID &pending) const
+{
+    if (pending.type() != ClusterType::SchoolTeacher || cid.type() != ClusterType::Private)
+        return false;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(cid, false);
+    const ClusterMemberInfoPtr party = info ? info->targetMember(CoreEngine::instance()->myUid()) : nullptr;
+    return party && party->id == pending.id();
 }
 
 void ChatSendWidget::onSessionResolved(quint64 held, const ClusterID &pending, const std::vector<ClusterID> &resolved)

@@ -2,6 +2,7 @@
 
 #include "kivchat_export.h"
 
+#include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/ClusterInfo.h>
 
@@ -22,7 +23,9 @@ class MentionsModel;
 class MentionsSortFilterModel;
 class MentionsWidget;
 class QMimeData;
+class QModelIndex;
 class QPushButton;
+class QTextBlock;
 class QTextDocument;
 class QTimer;
 
@@ -54,6 +57,11 @@ private:
 // user may write there (a bar over it says why not, with the countdown of a timed mute), the
 // members to mention, drafts given and taken by its page. Sends into a conversation the engine
 // has yet to resolve wait, with what was written, until it has.
+//
+// It draws two kinds of object into its editor itself: mentions of members and, first of all,
+// the block of the message being replied to (kept first; removed when that message is recalled
+// or blocked). An "@" typed opens the members to mention above the cursor, narrowed by what
+// follows it. Send turns the editor's document, in order, into messages of the chat engine.
 //
 // It watches the whole application: Up and Down presses stay with the editor (and any pop-up or
 // menu) while the editor holds something, instead of moving through the conversation list.
@@ -91,6 +99,16 @@ public:
     // msgID of the quoted message, 0 without a quote.
     quint64 quotedMsgID() const;
 
+    // Inserts a mention of the member (uid 0: everyone) at the cursor; with replaceQuery, in
+    // place of the "@" and the text typed after it.
+    void mentionOne(const QString &name, quint64 uid, bool replaceQuery);
+    // (Re)draws the block of msg at the start of the document, in place of any other quote.
+    // Unless noMention, replying to another member in a course conversation mentions them too.
+    void insertMessageQuote(KivEngine::ChatMsgPtr msg, bool noMention);
+
+    // The throttle every composer shares: while it runs, pictures and files wait.
+    static QTimer *fileSendingTimer() { return s_fileSendingTimer; }
+
 signals:
     // The user activated the editor for the first time (again after a detached draft came back).
     void inputActived();
@@ -104,11 +122,16 @@ protected:
 
 private slots:
     void onBtnSend();
+    void onBtnEmote();
+    void onBtnCard();
+    void onBtnAt();
+    void onBtnNotice();
     void onBtnTempClass();
     void onBtnHideSendWidget();
     void onImageOverstep();
     void onScreenShotKeyChange();
     void onScreenShotShortcut(const QPixmap &grabPixmap);
+    void onFocusChanged(bool isFocusIn);
     void onActived();
     void onUpdateClusterSetting(const std::vector<KivEngine::ClusterID> &clusters);
     void onUpdateClusterMemberSetting(const KivEngine::ClusterID &id, const std::vector<quint64> &members);
@@ -120,12 +143,25 @@ private:
     void initBlockingBar();
     void onBusChatWith(const KivEngine::ClusterID &id);
 
+    // The editor's own changes: the quote kept first, the "@" trigger.
+    void onEditorTextChanged();
+    bool showMentions(int anchor);
+    void onMentionClicked(const QModelIndex &index);
+    static QString firstFragmentText(const QTextBlock &block);
+    void onQuotedMessageChanged(const KivEngine::ChatMsgPtr &msg);
+    void onScreenChanged();
+    void removeMessageQuote();
+    // Draws the quote again (new width, screen or state of its message), if it is stored.
+    void redrawQuote();
+    void trackToolClick(const QString &tool);
+
     // Sending.
+    bool hasImageOrFileObject() const;
+    bool isContentBlank() const;
     void sendDocument(const QTextDocument &document);
     void sendHeldText(const QTextDocumentFragment &content);
     void showTip(const QString &text);
     void insertGrabbedImage(const QPixmap &pixmap);
-    void redrawQuote();
 
     // Whether and why the user may write.
     void updateSpeakPermission();
@@ -147,6 +183,8 @@ private:
 
     // Conversations the engine has yet to resolve.
     bool deferUntilSessionResolved(std::function<void()> retry);
+    // Whether cid is the one-to-one conversation with the teacher of a pending conversation.
+    bool isTeacherConversation(const KivEngine::ClusterID &cid, const KivEngine::ClusterID &pending) const;
     void onSessionResolved(quint64 held, const KivEngine::ClusterID &pending,
                            const std::vector<KivEngine::ClusterID> &resolved);
 
@@ -168,12 +206,16 @@ private:
     RedDotLabel *m_noticeRedDot = nullptr;
     BlankMessageTip *m_blankTip = nullptr;
     KivEngine::ClusterID m_clusterID;
+    int m_atPosition = 0;       // the open mention query: its "@"
+    int m_atCursorPosition = 0; // and the cursor at its end
     MentionsWidget *m_mentionsWidget = nullptr;
     MentionsModel *m_mentionsModel = nullptr;
     MentionsSortFilterModel *m_mentionsFilter = nullptr;
     QTimer *m_unmuteTimer = nullptr;
     QTimer *m_resolveTimer = nullptr;
     bool m_skipNextChange = false; // the next text change is a draft or content put back
+    QString m_unmuteRetryText;     // what a muted user who tries a tool is told
+    bool m_placingObjects = false; // the composer's own insertions open no pop-up
     bool m_activated = false;
     bool m_detached = false;
     bool m_forbidTempClass = false;
@@ -188,4 +230,9 @@ private:
     // What the send button's held request carries (HTML, empty when none waits): the same
     // content is not held twice.
     QString m_heldSendText;
+    // The conversation the editor's protection is for: the switch to it, or to the one-to-one
+    // conversation with its teacher, keeps the text; any other switch clears it.
+    KivEngine::ClusterID m_heldFor;
+
+    static QTimer *s_fileSendingTimer;
 };

@@ -33,6 +33,18 @@ MentionsModel::MentionsModel(QObject *parent)
             Qt::QueuedConnection);
 }
 
+bool MentionsModel::canMentionEveryone(const ClusterID &id)
+{
+    if (id.type() == ClusterType::Private)
+        return false;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (!info || !info->isValid(me))
+        return false;
+    const ClusterMemberInfoPtr mine = info->getMember(me);
+    return mine && (info->ownerUID == me || mine->isTeacher());
+}
+
 void MentionsModel::setClusterID(const ClusterID &id)
 {
     m_clusterID = id;
@@ -48,8 +60,7 @@ void MentionsModel::setClusterID(const ClusterID &id)
                                        [me](const ClusterMemberInfoPtr &member) { return member && member->id == me; });
         if (self != m_members.end())
             m_members.erase(self);
-        const ClusterMemberInfoPtr mine = info->getMember(me);
-        if (mine && !m_members.empty() && (info->ownerUID == me || mine->isTeacher()))
+        if (!m_members.empty() && canMentionEveryone(id))
             m_members.insert(m_members.begin(), std::make_shared<ClusterMemberInfo>(0));
     }
     endResetModel();

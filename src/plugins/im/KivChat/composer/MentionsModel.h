@@ -22,6 +22,10 @@ public:
 
     explicit MentionsModel(QObject *parent = nullptr);
 
+    // Whether the user may mention everyone in that conversation: as its owner or one who
+    // teaches in it.
+    static bool canMentionEveryone(const KivEngine::ClusterID &id);
+
     // Loads the members of that conversation; none for a one-to-one conversation or one the user
     // no longer belongs to.
     void setClusterID(const KivEngine::ClusterID &id);

@@ -1,11 +1,9 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
-#include "ChatPage.h"
 #include "DemoSchool.h"
 #include "DemoWindow.h"
 #include "LoopbackHttpServer.h"
 
-#include <KivChat/messagelist/ChatMsgView.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -18,7 +16,6 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QtDebug>
 
 namespace {
@@ -62,42 +59,14 @@ void startTraffic(QObject *context)
     timer->start();
 }
 
-// The message view's floating parts: a teacher pins a message of the class and the club's
-// notice, the user sends a text that the engine finds sensitive (the warning tip), scrolls the
-// class up by wheel, and two students write meanwhile (the jump button with its count).
-void showPinsAndJumps(DemoWindow &window)
+// What the page shows once opened: a teacher pinned a message of the class and the club's
+// notice, and the engine blocks a word (the warning tip when the user sends it).
+void pinAndGuard()
 {
     auto *chat = ChatEngine::instance();
-    const ClusterID classChat(501, ClusterType::Group);
-    const ClusterID club(502, ClusterType::Group);
-    chat->receivePin(classChat, 10001, 1001, true);
-    chat->receivePin(club, 10012, 1002, true);
+    chat->receivePin(ClusterID(501, ClusterType::Group), 10001, 1001, true);
+    chat->receivePin(ClusterID(502, ClusterType::Group), 10012, 1002, true);
     chat->setSensitiveWords({QStringLiteral("password")});
-    QTimer::singleShot(100, &window, [club]() {
-        ChatEngine::instance()->sendText(club, QStringLiteral("The lab's wifi password is on the board."));
-    });
-    QTimer::singleShot(250, &window, [&window]() {
-        QWidget *viewport = window.kindsPage()->view()->viewport();
-        const QPoint at = viewport->rect().center();
-        for (int notch = 0; notch < 20; ++notch) {
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-        }
-    });
-    QTimer::singleShot(400, &window, [classChat]() {
-        for (const auto &line : {qMakePair(quint64(2004), QStringLiteral("Can we bring a camera?")),
-                                 qMakePair(quint64(2002), QStringLiteral("Is there a toilet stop on the way?"))}) {
-            ChatMsg msg;
-            msg.setClusterID(classChat);
-            msg.setTalkerUID(line.first);
-            if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(line.first))
-                msg.setStrTalker(user->nickname);
-            msg.setTime(CoreEngine::instance()->serverTime());
-            msg.setContent(line.second);
-            ChatEngine::instance()->receiveMessage(msg);
-        }
-    });
 }
 
 } // namespace
@@ -141,15 +110,17 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     auto *bus = ImSignalObject::instance();
     emit bus->activeSubmodule(1);
     startTraffic(&window);
-    showPinsAndJumps(window);
+    pinAndGuard();
 
     if (parser.isSet(screenshots)) {
         const QString folder = parser.value(screenshots);
         // Give queued work (engine connections, first paints) a moment before the pictures.
         QTimer::singleShot(800, &window, [&window, folder]() {
-            for (const QString &file : window.saveScreenshots(folder))
-                qInfo().noquote() << "screenshot" << file;
-            QApplication::quit();
+            window.saveScreenshots(folder, [](const QStringList &files) {
+                for (const QString &file : files)
+                    qInfo().noquote() << "screenshot" << file;
+                QApplication::quit();
+            });
         });
     }
     return app.exec();

@@ -1,75 +1,100 @@
 #include "DemoWindow.h"
 
-#include "ChatPage.h"
-
 #include <KivChat/chatlist/ChatListModel.h>
-#include <KivChat/chatlist/ChatListWidget.h>
+#include <KivChat/mainwindow/messagemainwidget.h>
+#include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivWidgets/ChatTextEdit.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtDebug>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace KivEngine;
 
 namespace {
 
-// The name the list shows for a conversation (a single lesson opens as its course).
-QString conversationName(const ClusterID &id)
+const ClusterID ClassChat(501, ClusterType::Group);
+const ClusterID Club(502, ClusterType::Group);
+const ClusterID ChessClub(507, ClusterType::Group);
+
+// The shown one of the widgets of that class on the page.
+template<typename T>
+T *visibleChild(QWidget *page)
 {
-    ChatListModel *model = ChatListModel::instance();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        const ClusterID rowId = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
-        if (rowId == id || (rowId.type() == ClusterType::SingleLessonCourse && rowId.id() == id.id()))
-            return index.data().toString();
+    for (T *child : page->findChildren<T *>()) {
+        if (child->isVisible())
+            return child;
     }
-    return id.toString();
+    return nullptr;
 }
 
-// The messages page as far as it is built: the conversation list on the left, and beside it
-// the rows of the conversation the list opens (messagesOut). The demo plays the page's part: it
-// answers the list's requests on the host bus.
-QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
+// What the user does: a left click on the conversation's row of the list.
+void clickRow(QWidget *page, const ClusterID &id)
 {
-    auto *page = new QWidget;
-    auto *list = new ChatListWidget(page);
-    list->setFixedWidth(330);
+    auto *list = page->findChild<QListView *>(QStringLiteral("leftChatListView"));
+    ChatListModel *model = ChatListModel::instance();
+    for (int row = 0; list && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() != id)
+            continue;
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        const QPoint global = list->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        return;
+    }
+    qWarning() << "the list shows no row for" << id.toString();
+}
 
-    auto *right = new QWidget(page);
-    auto *title = new QLabel(right);
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16px; font-weight: bold; color: #232323;"
-                                        " padding: 14px 16px; border-bottom: 1px solid #EBEBEB; }"));
-    auto *messages = new ChatPage(right);
-    *messagesOut = messages;
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->addWidget(title);
-    rightLayout->addWidget(messages);
+// Someone of the conversation writes.
+void write(const ClusterID &id, quint64 talker, const QString &text)
+{
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setTalkerUID(talker);
+    if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(talker))
+        msg.setStrTalker(user->nickname);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    msg.setContent(text);
+    ChatEngine::instance()->receiveMessage(msg);
+}
 
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(list);
-    layout->addWidget(right);
+// The user scrolls the shown conversation up by wheel.
+void wheelUp(QWidget *page)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view)
+        return;
+    QWidget *viewport = view->viewport();
+    const QPoint at = viewport->rect().center();
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+}
 
+// The host's own answers to the requests the messages page sends it.
+void answerHostRequests(QStatusBar *status)
+{
     auto *bus = ImSignalObject::instance();
-    QObject::connect(bus, &ImSignalObject::chatWith, page,
-                     [list, messages, title](const ClusterID &id, bool bScroll, bool openHomework, bool, bool) {
-                         list->chatWith(id, bScroll);
-                         messages->open(id);
-                         title->setText(conversationName(id));
-                         if (openHomework)
-                             qInfo() << "open the homework of" << id.toString();
-                     });
     QObject::connect(bus, &ImSignalObject::menuCreateOpenClass, status, [status]() {
         status->showMessage(QStringLiteral("The host would create a public class now."), 4000);
     });
@@ -91,17 +116,6 @@ QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
                          }
                          status->showMessage(QStringLiteral("Starting the classroom of lesson %1.").arg(classId), 4000);
                      });
-
-    // The user opens the pinned club, as with a click on its row.
-    QTimer::singleShot(0, list, [list]() {
-        ChatListModel *model = ChatListModel::instance();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() == ClusterID(502, ClusterType::Group))
-                list->triggerChatWith(index, false, false);
-        }
-    });
-    return page;
 }
 
 } // namespace
@@ -110,23 +124,14 @@ const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
 
 DemoWindow::DemoWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_tabs(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
-    setCentralWidget(m_tabs);
-    m_tabs->addTab(makeConversationPage(statusBar(), &m_messages), QStringLiteral("Conversations"));
-    auto *chat = new ChatPage;
-    m_tabs->addTab(chat, QStringLiteral("Chat"));
-    chat->open(SampleChat);
-    // Every kind of row, in a conversation of its own.
-    m_kinds = new ChatPage;
-    m_tabs->addTab(m_kinds, QStringLiteral("Message items"));
-    m_kinds->open(ClusterID(501, ClusterType::Group));
-    // The user is a student of the chess club, muted for a while.
-    auto *muted = new ChatPage;
-    m_tabs->addTab(muted, QStringLiteral("Muted student"));
-    muted->open(ClusterID(507, ClusterType::Group));
+    // The host tells the page its size before it makes it.
+    qApp->setProperty("ImStackedSize", QSize(1100, 720));
+    m_messages = new MessageMainWidget(this);
+    setCentralWidget(m_messages);
+    answerHostRequests(statusBar());
 }
 
 void DemoWindow::changeEvent(QEvent *event)
@@ -138,21 +143,59 @@ void DemoWindow::changeEvent(QEvent *event)
     }
 }
 
-QStringList DemoWindow::saveScreenshots(const QString &folder)
+void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const QStringList &)> done)
 {
     QDir().mkpath(folder);
-    QStringList files;
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        m_tabs->setCurrentIndex(i);
-        QApplication::processEvents();
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("%1-%2.png")
-                                      .arg(i + 1, 2, 10, QLatin1Char('0'))
-                                      .arg(m_tabs->tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
-        if (grab().save(file))
-            files << file;
-        else
-            qWarning() << "cannot write the screenshot" << file;
-    }
-    return files;
+    QWidget *page = m_messages;
+    // Each step acts; its picture is taken once the page has loaded the rows.
+    using Step = std::pair<QString, std::function<void()>>;
+    const std::vector<Step> steps = {
+        {QStringLiteral("help-page"), []() {}},
+        // The club shows its pinned notice; the user's text holds a word the engine blocks.
+        {QStringLiteral("club-opened-by-click"),
+         [page]() {
+             clickRow(page, Club);
+             QTimer::singleShot(100, page, []() {
+                 ChatEngine::instance()->sendText(Club, QStringLiteral("The lab's wifi password is on the board."));
+             });
+         }},
+        // Every kind of row, with a pinned message; the user starts an answer, scrolls up, and
+        // two students write meanwhile (the jump button counts them).
+        {QStringLiteral("class-with-a-draft"),
+         [page]() {
+             clickRow(page, ClassChat);
+             QTimer::singleShot(100, page, [page]() {
+                 if (auto *editor = visibleChild<ChatTextEdit>(page))
+                     editor->setPlainText(QStringLiteral("Don't forget the permission slips"));
+                 wheelUp(page);
+             });
+             QTimer::singleShot(250, page, []() {
+                 write(ClassChat, 2004, QStringLiteral("Can we bring a camera?"));
+                 write(ClassChat, 2002, QStringLiteral("Is there a toilet stop on the way?"));
+             });
+         }},
+        {QStringLiteral("one-to-one"), [page]() { clickRow(page, SampleChat); }},
+        {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
+        {QStringLiteral("muted-student"), [page]() { clickRow(page, ChessClub); }},
+    };
+    auto files = std::make_shared<QStringList>();
+    // The walk is held by its pending timer only, so it goes once the last step is done.
+    auto walk = std::make_shared<std::function<void(size_t)>>();
+    *walk = [this, folder, steps, files, done, weak = std::weak_ptr<std::function<void(size_t)>>(walk)](size_t step) {
+        if (step == steps.size()) {
+            done(*files);
+            return;
+        }
+        steps[step].second();
+        QTimer::singleShot(600, this, [this, folder, steps, files, step, next = weak.lock()]() {
+            const QString file = QDir(folder).filePath(
+                QStringLiteral("%1-%2.png").arg(step + 1, 2, 10, QLatin1Char('0')).arg(steps[step].first));
+            if (grab().save(file))
+                *files << file;
+            else
+                qWarning() << "cannot write the screenshot" << file;
+            (*next)(step + 1);
+        });
+    };
+    (*walk)(0);
 }

@@ -186,11 +186,7 @@ private slots:
         QCoreApplication::installTranslator(&m_texts);
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Nembrix"));
     }
-    void init()
-    {
-        F::reset();
-        m_main = std::make_unique<MessageMainWidget>();
-    }
+    void init() { F::reset(); }
     void cleanup()
     {
         KivModal::reset();
@@ -241,8 +237,11 @@ private:
         auto *layout = new QHBoxLayout(central);
         m_list = new ChatListWidget;
         m_list->setFixedWidth(330);
-        if (withMainWidget)
+        if (withMainWidget) {
+            // The messages page, whose right-hand stack the list asks about.
+            m_main = std::make_unique<MessageMainWidget>();
             m_list->setMainWidget(m_main.get());
+        }
         m_probe = new KeyProbe;
         m_probe->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(m_list);
@@ -387,8 +386,9 @@ void TestChatListWidget::secondClickOnTheOpenConversation()
     QFETCH(int, requests);
     F::addConversation(GroupA, F::now() - 60);
     show(true);
-    m_main->setActiveItem(MessageMainWidget::ActiveItem(page), true);
     click(rowOf(GroupA), QPoint(60, 30));
+    // The page the messages page shows when the row is clicked again.
+    m_main->setActiveItem(MessageMainWidget::ActiveItem(page), true);
     BusLog bus;
     click(rowOf(GroupA), QPoint(60, 30));
     QCOMPARE(bus.texts.size(), requests);

@@ -1,75 +1,164 @@
 #include "DemoWindow.h"
 
-#include "ChatPage.h"
-
 #include <KivChat/chatlist/ChatListModel.h>
-#include <KivChat/chatlist/ChatListWidget.h>
+#include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/mainwindow/messagemainwidget.h>
+#include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivWidgets/ChatTextEdit.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtDebug>
+
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace KivEngine;
 
 namespace {
 
-// The name the list shows for a conversation (a single lesson opens as its course).
-QString conversationName(const ClusterID &id)
+const ClusterID ClassChat(501, ClusterType::Group);
+const ClusterID Club(502, ClusterType::Group);
+const ClusterID ChessClub(507, ClusterType::Group);
+
+// The shown one of the widgets of that class on the page.
+template<typename T>
+T *visibleChild(QWidget *page)
 {
-    ChatListModel *model = ChatListModel::instance();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        const ClusterID rowId = index.data(ChatListRole::ClusterIdRole).value<ClusterID>();
-        if (rowId == id || (rowId.type() == ClusterType::SingleLessonCourse && rowId.id() == id.id()))
-            return index.data().toString();
+    for (T *child : page->findChildren<T *>()) {
+        if (child->isVisible())
+            return child;
     }
-    return id.toString();
+    return nullptr;
 }
 
-// The messages page as far as it is built: the conversation list on the left, and beside it
-// the rows of the conversation the list opens (messagesOut). The demo plays the page's part: it
-// answers the list's requests on the host bus.
-QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
+// What the user does: a left click on the conversation's row of the list.
+void clickRow(QWidget *page, const ClusterID &id)
 {
-    auto *page = new QWidget;
-    auto *list = new ChatListWidget(page);
-    list->setFixedWidth(330);
+    auto *list = page->findChild<QListView *>(QStringLiteral("leftChatListView"));
+    ChatListModel *model = ChatListModel::instance();
+    for (int row = 0; list && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() != id)
+            continue;
+        list->scrollTo(index);
+        const QPoint at = list->visualRect(index).center();
+        const QPoint global = list->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        return;
+    }
+    qWarning() << "the list shows no row for" << id.toString();
+}
 
-    auto *right = new QWidget(page);
-    auto *title = new QLabel(right);
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 16px; font-weight: bold; color: #232323;"
-                                        " padding: 14px 16px; border-bottom: 1px solid #EBEBEB; }"));
-    auto *messages = new ChatPage(right);
-    *messagesOut = messages;
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->addWidget(title);
-    rightLayout->addWidget(messages);
+// Someone of the conversation writes.
+void write(const ClusterID &id, quint64 talker, const QString &text)
+{
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setTalkerUID(talker);
+    if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(talker))
+        msg.setStrTalker(user->nickname);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    msg.setContent(text);
+    ChatEngine::instance()->receiveMessage(msg);
+}
 
-    auto *layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(list);
-    layout->addWidget(right);
+ChatMsgPtr findMessage(const ClusterID &id, const QString &content)
+{
+    ChatMsgs msgs;
+    ChatEngine::instance()->queryChatMsgs(id, msgs, 0, std::numeric_limits<quint64>::max());
+    for (const ChatMsgPtr &msg : msgs) {
+        if (msg->content() == content)
+            return msg;
+    }
+    qWarning() << "the demo finds no message" << content << "in" << id.toString();
+    return nullptr;
+}
 
+// How the server answers the user's sends while the demo runs, unless a step says otherwise.
+constexpr int UsualAnswerMs = 600;
+
+// What the user does in the shown conversation's composer: a reply to a message with a mention
+// and some text; sent when the server is to answer as told (delayMs after the send), else left
+// as a draft.
+struct Writing
+{
+    ClusterID id;
+    QString quoted;
+    quint64 mention = 0;
+    QString text;
+    bool send = false;
+    ChatEngine::SendAnswer answer = ChatEngine::SendAnswer::Succeed;
+    uint errorCode = 0;
+    int delayMs = UsualAnswerMs;
+};
+
+void writeInComposer(QWidget *page, const Writing &writing)
+{
+    auto *composer = visibleChild<ChatSendWidget>(page);
+    auto *editor = composer ? composer->findChild<ChatTextEdit *>() : nullptr;
+    if (!editor) {
+        qWarning() << "the demo finds no composer on the page";
+        return;
+    }
+    if (!writing.quoted.isEmpty()) {
+        if (const ChatMsgPtr quoted = findMessage(writing.id, writing.quoted))
+            composer->insertMessageQuote(quoted, false);
+    }
+    if (writing.mention != 0) {
+        const auto names = ContactsEngine::instance()->memberDisplayNames(writing.id, {writing.mention});
+        const auto found = names.find(writing.mention);
+        composer->mentionOne(found != names.end() ? found->second : QString::number(writing.mention), writing.mention,
+                             false);
+    }
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(writing.text);
+    if (!writing.send)
+        return;
+    auto *engine = ChatEngine::instance();
+    engine->setSendAnswer(writing.answer, writing.errorCode, writing.delayMs);
+    for (QPushButton *button : composer->findChildren<QPushButton *>()) {
+        if (button->accessibleName() == QLatin1String("btnSend"))
+            button->click();
+    }
+    engine->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, UsualAnswerMs);
+}
+
+// The user scrolls the shown conversation up by wheel.
+void wheelUp(QWidget *page)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view)
+        return;
+    QWidget *viewport = view->viewport();
+    const QPoint at = viewport->rect().center();
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+}
+
+// The host's own answers to the requests the messages page sends it.
+void answerHostRequests(QStatusBar *status)
+{
     auto *bus = ImSignalObject::instance();
-    QObject::connect(bus, &ImSignalObject::chatWith, page,
-                     [list, messages, title](const ClusterID &id, bool bScroll, bool openHomework, bool, bool) {
-                         list->chatWith(id, bScroll);
-                         messages->open(id);
-                         title->setText(conversationName(id));
-                         if (openHomework)
-                             qInfo() << "open the homework of" << id.toString();
-                     });
     QObject::connect(bus, &ImSignalObject::menuCreateOpenClass, status, [status]() {
         status->showMessage(QStringLiteral("The host would create a public class now."), 4000);
     });
@@ -91,17 +180,6 @@ QWidget *makeConversationPage(QStatusBar *status, ChatPage **messagesOut)
                          }
                          status->showMessage(QStringLiteral("Starting the classroom of lesson %1.").arg(classId), 4000);
                      });
-
-    // The user opens the pinned club, as with a click on its row.
-    QTimer::singleShot(0, list, [list]() {
-        ChatListModel *model = ChatListModel::instance();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() == ClusterID(502, ClusterType::Group))
-                list->triggerChatWith(index, false, false);
-        }
-    });
-    return page;
 }
 
 } // namespace
@@ -110,23 +188,14 @@ const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
 
 DemoWindow::DemoWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_tabs(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("KivChat demo host"));
     resize(1100, 720);
-    setCentralWidget(m_tabs);
-    m_tabs->addTab(makeConversationPage(statusBar(), &m_messages), QStringLiteral("Conversations"));
-    m_chat = new ChatPage;
-    m_tabs->addTab(m_chat, QStringLiteral("Chat"));
-    m_chat->open(SampleChat);
-    // Every kind of row, in a conversation of its own.
-    m_kinds = new ChatPage;
-    m_tabs->addTab(m_kinds, QStringLiteral("Message items"));
-    m_kinds->open(ClusterID(501, ClusterType::Group));
-    // The user is a student of the chess club, muted for a while.
-    auto *muted = new ChatPage;
-    m_tabs->addTab(muted, QStringLiteral("Muted student"));
-    muted->open(ClusterID(507, ClusterType::Group));
+    // The host tells the page its size before it makes it.
+    qApp->setProperty("ImStackedSize", QSize(1100, 720));
+    m_messages = new MessageMainWidget(this);
+    setCentralWidget(m_messages);
+    answerHostRequests(statusBar());
 }
 
 void DemoWindow::changeEvent(QEvent *event)
@@ -138,21 +207,98 @@ void DemoWindow::changeEvent(QEvent *event)
     }
 }
 
-QStringList DemoWindow::saveScreenshots(const QString &folder)
+void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const QStringList &)> done)
 {
     QDir().mkpath(folder);
-    QStringList files;
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        m_tabs->setCurrentIndex(i);
-        QApplication::processEvents();
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("%1-%2.png")
-                                      .arg(i + 1, 2, 10, QLatin1Char('0'))
-                                      .arg(m_tabs->tabText(i).toLower().replace(QLatin1Char(' '), QLatin1Char('-'))));
-        if (grab().save(file))
-            files << file;
-        else
-            qWarning() << "cannot write the screenshot" << file;
-    }
-    return files;
+    QWidget *page = m_messages;
+    // Each step acts; its picture is taken once the page has loaded the rows.
+    using Step = std::pair<QString, std::function<void()>>;
+    const std::vector<Step> steps = {
+        {QStringLiteral("help-page"), []() {}},
+        // The club shows its pinned notice; the user answers a student with a quote and a
+        // mention, then sends a text holding a word the engine blocks, and starts another reply.
+        {QStringLiteral("club-opened-by-click"),
+         [page]() {
+             clickRow(page, Club);
+             QTimer::singleShot(100, page, [page]() {
+                 Writing reply;
+                 reply.id = Club;
+                 reply.quoted = QStringLiteral("Can we use baking soda?");
+                 reply.mention = 2001;
+                 reply.text = QStringLiteral("yes, one small box each.");
+                 reply.send = true;
+                 reply.delayMs = 150;
+                 writeInComposer(page, reply);
+                 ChatEngine::instance()->sendText(Club, QStringLiteral("The lab's wifi password is on the board."));
+
+                 Writing draft;
+                 draft.id = Club;
+                 draft.quoted = QStringLiteral("Can I bring <b>two</b> bottles? [rocket]");
+                 draft.mention = 2002;
+                 draft.text = QStringLiteral("two is fine, label them with your name.");
+                 writeInComposer(page, draft);
+             });
+         }},
+        // Every kind of row, with a pinned message; the user starts an answer, scrolls up, and
+        // two students write meanwhile (the jump button counts them).
+        {QStringLiteral("class-with-a-draft"),
+         [page]() {
+             clickRow(page, ClassChat);
+             QTimer::singleShot(100, page, [page]() {
+                 if (auto *editor = visibleChild<ChatTextEdit>(page))
+                     editor->setPlainText(QStringLiteral("Don't forget the permission slips"));
+                 wheelUp(page);
+             });
+             QTimer::singleShot(250, page, []() {
+                 write(ClassChat, 2004, QStringLiteral("Can we bring a camera?"));
+                 write(ClassChat, 2002, QStringLiteral("Is there a toilet stop on the way?"));
+             });
+         }},
+        // The server refuses the user's quoted answer (the receiver's account is banned), so the
+        // note under a failed message shows; a later line is still on its way.
+        {QStringLiteral("one-to-one"),
+         [page]() {
+             clickRow(page, SampleChat);
+             QTimer::singleShot(100, page, [page]() {
+                 Writing refused;
+                 refused.id = SampleChat;
+                 refused.quoted = QStringLiteral("One more thing: does period 3 start at 10:40?");
+                 refused.text = QStringLiteral("Yes, 10:40 in room 12.");
+                 refused.send = true;
+                 refused.answer = ChatEngine::SendAnswer::Fail;
+                 refused.errorCode = 0x3060017;
+                 refused.delayMs = 100;
+                 writeInComposer(page, refused);
+
+                 Writing onItsWay;
+                 onItsWay.id = SampleChat;
+                 onItsWay.text = QStringLiteral("See you there.");
+                 onItsWay.send = true;
+                 onItsWay.delayMs = 2000;
+                 writeInComposer(page, onItsWay);
+             });
+         }},
+        {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
+        {QStringLiteral("muted-student"), [page]() { clickRow(page, ChessClub); }},
+    };
+    auto files = std::make_shared<QStringList>();
+    // The walk is held by its pending timer only, so it goes once the last step is done.
+    auto walk = std::make_shared<std::function<void(size_t)>>();
+    *walk = [this, folder, steps, files, done, weak = std::weak_ptr<std::function<void(size_t)>>(walk)](size_t step) {
+        if (step == steps.size()) {
+            done(*files);
+            return;
+        }
+        steps[step].second();
+        QTimer::singleShot(600, this, [this, folder, steps, files, step, next = weak.lock()]() {
+            const QString file = QDir(folder).filePath(
+                QStringLiteral("%1-%2.png").arg(step + 1, 2, 10, QLatin1Char('0')).arg(steps[step].first));
+            if (grab().save(file))
+                *files << file;
+            else
+                qWarning() << "cannot write the screenshot" << file;
+            (*next)(step + 1);
+        });
+    };
+    (*walk)(0);
 }

@@ -5,35 +5,31 @@
 #include <QMainWindow>
 #include <QStringList>
 
-class ChatPage;
-class QTabWidget;
+#include <functional>
 
-// The demo host's main window: one page per part of the plug-in built so far.
+class MessageMainWidget;
+
+// The demo host's main window: the plug-in's messages page, made through its exported
+// constructor as the real host makes it, and a status bar for what the host would do.
 class DemoWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The one-to-one conversation the chat page opens first, where the demo's traffic goes.
+    // The one-to-one conversation where the demo's traffic goes.
     static const KivEngine::ClusterID SampleChat;
 
     explicit DemoWindow(QWidget *parent = nullptr);
 
-    // Saves a picture of every page into the folder; returns the files written.
-    QStringList saveScreenshots(const QString &folder);
+    MessageMainWidget *messagesPage() const { return m_messages; }
 
-    // The conversation beside the list, the sample chat's page, and the class conversation with
-    // every kind of row.
-    ChatPage *conversationPage() const { return m_messages; }
-    ChatPage *chatPage() const { return m_chat; }
-    ChatPage *kindsPage() const { return m_kinds; }
+    // Walks through the messages page as a user would, saving a picture after each step into
+    // the folder, then calls done with the files written.
+    void saveScreenshots(const QString &folder, std::function<void(const QStringList &)> done);
 
 protected:
     // The host tells its plug-ins when its window becomes the active one.
     void changeEvent(QEvent *event) override;
 
 private:
-    QTabWidget *m_tabs = nullptr;
-    ChatPage *m_messages = nullptr;
-    ChatPage *m_chat = nullptr;
-    ChatPage *m_kinds = nullptr;
+    MessageMainWidget *m_messages = nullptr;
 };

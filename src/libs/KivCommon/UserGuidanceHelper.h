@@ -17,19 +17,23 @@ public:
     // The course that the guidance made for the user (0: none) and its welcome text.
     quint64 getCourseId() const { return m_courseId; }
     QString getWelcomes() const { return m_welcomes; }
+    // The programme package the guidance course belongs to.
+    QString getPackageName() const { return m_packageName; }
 
     // Feeding the stand-in.
     void setNeedProcess(bool need) { m_needProcess = need; }
-    void setGuidanceCourse(quint64 courseId, const QString &welcomes)
+    void setGuidanceCourse(quint64 courseId, const QString &welcomes, const QString &packageName = QString())
     {
         m_courseId = courseId;
         m_welcomes = welcomes;
+        m_packageName = packageName;
     }
     void reset()
     {
         m_needProcess = false;
         m_courseId = 0;
         m_welcomes.clear();
+        m_packageName.clear();
     }
 
 private:
@@ -38,4 +42,5 @@ private:
     bool m_needProcess = false;
     quint64 m_courseId = 0;
     QString m_welcomes;
+    QString m_packageName;
 };

@@ -36,4 +36,5 @@ void KivTrack::clear()
     m_events.clear();
     m_enterClassForwardPage.clear();
     m_enterChatForwardPage.clear();
+    m_currentChatInfo.clear();
 }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // One usage-tracking event as the host's tracker received it.
@@ -30,6 +31,14 @@ public:
     // The page from which a conversation is opened (sent with the next chat page events).
     void setEnterChatForwardPage(const QString &page) { m_enterChatForwardPage = page; }
     QString enterChatForwardPage() const { return m_enterChatForwardPage; }
+    // The conversation the user is in, sent with the tracker's later events: its school, its
+    // class and the user's role there.
+    void setCurrentChatInfo(const QString &schoolId, const QString &classId, const QString &role)
+    {
+        m_currentChatInfo = QStringList{schoolId, classId, role};
+    }
+    // School, class and role as last set; empty until then.
+    QStringList currentChatInfo() const { return m_currentChatInfo; }
 
     QList<TrackEvent> events(const QString &name = QString()) const;
     void clear();
@@ -40,4 +49,5 @@ private:
     QList<TrackEvent> m_events;
     QString m_enterClassForwardPage;
     QString m_enterChatForwardPage;
+    QStringList m_currentChatInfo;
 };

@@ -112,5 +112,13 @@
         <source>ID_Contacts_Search</source>
         <translation>Search contacts</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_Network</source>
+        <translation>The transfer failed: the network is not reachable (%1).</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_General</source>
+        <translation>The transfer failed (error %1).</translation>
+    </message>
 </context>
 </TS>

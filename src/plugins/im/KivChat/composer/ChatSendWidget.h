@@ -76,6 +76,7 @@ public:
     // for the conversation to be resolved). With openTempClass, opens the temporary classroom
     // when its button shows.
     void setCluster(const KivEngine::ClusterID &cid, bool openTempClass = false);
+    const KivEngine::ClusterID &clusterID() const { return m_clusterID; }
     // Puts the keyboard into the editor unless the bar is up; with checkActivation, a non-empty
     // editor counts as the first activation.
     void activateInput(bool checkActivation);

@@ -1,32 +1,231 @@
 #include "mainwindow/messagemainwidget.h"
 
+#include "chatlist/ChatListModel.h"
+#include "chatlist/ChatListWidget.h"
+#include "mainwindow/DetachWindow.h"
+#include "mainwindow/FriendChatWidget.h"
+#include "mainwindow/GroupChatWidget.h"
+#include "mainwindow/SearchClassWidget.h"
+#include "mainwindow/SearchPublicCourseWidget.h"
+#include "microlecture/MicrolectureTabWidget.h"
+#include "web/AssistantChatWidget.h"
+#include "web/HelpWidget.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/UserGuidanceHelper.h>
+#include <KivContacts/RightBlankWidget.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivTrack.h>
+
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+// Width of the conversation list when the host gives the page's size.
+constexpr int ListWidth = 330;
+constexpr int DetachPrepareMs = 1000;
+// The tab item stored for a course whose LMS course tab was open last.
+constexpr int LmsCourseTab = 4;
+// The messages module, as the host numbers its sub-modules.
+constexpr int MessagesModule = 1;
+
+void reportMessagesModuleActive()
+{
+    auto *bus = ImSignalObject::instance();
+    emit bus->activeSubmodule(MessagesModule);
+}
+
+QString roleOf(const ClusterInfo &info, const ClusterMemberInfo &member, quint64 me)
+{
+    if (info.ownerUID == me)
+        return QString::fromUtf8("班主任");
+    switch (member.lessonIdentity) {
+    case ClusterMemberInfo::Student:
+        return QString::fromUtf8("学生");
+    case ClusterMemberInfo::Auditor:
+        return QString::fromUtf8("旁听生");
+    case ClusterMemberInfo::Teacher:
+        return QString::fromUtf8("教师");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
 
 MessageMainWidget::MessageMainWidget(QWidget *parent)
     : QWidget(parent)
-    , m_rightStack(new QStackedWidget(this))
 {
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(QStringLiteral("#EFF1F5")));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    initLeft();
+    initRight();
+    QTimer::singleShot(DetachPrepareMs, this, &MessageMainWidget::initDetachWidget);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setHandleWidth(0);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_leftStack);
+    m_splitter->addWidget(m_rightStack);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { image: none; }"));
+    const QVariant stackedSize = qApp->property("ImStackedSize");
+    if (stackedSize.isValid())
+        m_splitter->setSizes({ListWidth, stackedSize.toSize().width() - ListWidth});
+
     auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_rightStack);
+    layout->addWidget(m_splitter);
+
+    connectBus();
+}
+
+MessageMainWidget::~MessageMainWidget()
+{
+    for (const auto &entry : m_detachWindowMap)
+        entry.second->close();
+    m_detachWindowMap.clear();
+    for (const QPointer<QWidget> &window : qAsConst(m_noticeDetailsWindows)) {
+        if (window)
+            window->close();
+    }
+    m_noticeDetailsWindows.clear();
+    for (const QPointer<QWidget> &popup : qAsConst(m_homepagePopups)) {
+        if (popup)
+            popup->close();
+    }
+    m_homepagePopups.clear();
+    for (const QPointer<QWidget> &editor : qAsConst(m_noticeEditors)) {
+        if (editor)
+            editor->close();
+    }
+    m_noticeEditors.clear();
+    if (m_assistantHelpWidget)
+        m_assistantHelpWidget->close();
+    // The prepared pages that no window took.
+    if (m_detachStack && !m_detachStack->parent())
+        delete m_detachStack;
+}
+
+void MessageMainWidget::initLeft()
+{
+    m_chatListWidget = new ChatListWidget(nullptr);
+    m_chatListWidget->setMainWidget(this);
+    m_leftStack = new QStackedWidget(this);
+    m_leftStack->setMinimumWidth(300);
+    m_leftStack->setMaximumWidth(450);
+    m_leftStack->addWidget(m_chatListWidget);
+}
+
+void MessageMainWidget::initRight()
+{
+    m_rightStack = new QStackedWidget(this);
+    m_rightStack->setMinimumWidth(610);
     connect(m_rightStack, &QStackedWidget::currentChanged, this, &MessageMainWidget::onStackWidgetCurrentChanged);
+    // The group page is made in advance, without being shown.
+    QMetaObject::invokeMethod(
+        this, [this]() { setActiveItem(GroupChat, false); }, Qt::QueuedConnection);
+    setActiveItem(Help, true);
+}
+
+void MessageMainWidget::connectBus()
+{
+    auto *bus = ImSignalObject::instance();
+    connect(bus, &ImSignalObject::chatWith, this, &MessageMainWidget::onChatWith);
+    // The class search takes the course request and the public-class search the class request.
+    connect(bus, &ImSignalObject::menuSearchOpenClass, this, &MessageMainWidget::onSearchOpenClass);
+    connect(bus, &ImSignalObject::menuSearchOpenCourse, this, &MessageMainWidget::onSearchClass);
+    connect(bus, &ImSignalObject::menuSearchOpenCourseForUrlInvoke, this,
+            &MessageMainWidget::onMenuSearchOpenCourseForUrlInvoke);
+    connect(bus, &ImSignalObject::menuSearchLmsCourse, this, &MessageMainWidget::onSearchLmsCourse);
+    connect(bus, &ImSignalObject::showMicrolecture, this, &MessageMainWidget::onShowMicrolecture);
+    connect(bus, &ImSignalObject::signalHelpWidgetShow, this, &MessageMainWidget::onHelpWidgetShow);
+    connect(bus, &ImSignalObject::chatModuleDoubleClicked, ChatListModel::instance(), &ChatListModel::onPollUnread);
+    connect(ChatEngine::instance(), &ChatEngine::deleteSessions, this, &MessageMainWidget::onDeleteSessions);
+    connect(ChatListModel::instance(), &ChatListModel::resetRight, this, &MessageMainWidget::onResetRight);
+    connect(bus, &ImSignalObject::showSingleChat, this, &MessageMainWidget::onShowSingleChat, Qt::QueuedConnection);
+    connect(bus, &ImSignalObject::openNoticeSubWidget, this, &MessageMainWidget::onOpenNoticeSubWidget,
+            Qt::QueuedConnection);
+    connect(bus, &ImSignalObject::signalCreateClusterNotice, this, &MessageMainWidget::onCreateClusterNotice);
+    connect(bus, &ImSignalObject::signalViewClusterNoticeDetails, this, &MessageMainWidget::onViewClusterNoticeDetails);
+    connect(bus, &ImSignalObject::signalShowAssistantHelpWidget, this, &MessageMainWidget::onShowAssistantHelpWidget);
+    connect(bus, &ImSignalObject::signalSendAssistantText, this, &MessageMainWidget::onSendAssistantText);
+    connect(bus, &ImSignalObject::signalPopupClusterHomepage, this, &MessageMainWidget::onPopupClusterHomepage);
+    connect(bus, &ImSignalObject::signalClusterHomepageTitleChanged, this,
+            &MessageMainWidget::onClusterHomepageTitleChanged);
+}
+
+// ---- The page stack ----
+
+QWidget *MessageMainWidget::makePage(ActiveItem item)
+{
+    switch (item) {
+    case Help:
+        m_helpWidget = new HelpWidget(this);
+        connect(m_helpWidget, &HelpWidget::close, this, &MessageMainWidget::onHelpWidgetClose);
+        return m_helpWidget;
+    case Blank:
+        return m_blankWidget = new RightBlankWidget(this, RightBlankWidget::MessagesBlank);
+    case FriendChat:
+        return m_friendChatWidget = new FriendChatWidget(this);
+    case GroupChat:
+        return m_groupChatWidget = new GroupChatWidget(this, false);
+    case SearchPublicCourse:
+        return m_searchPublicCourseWidget = new SearchPublicCourseWidget(this);
+    case SearchClass:
+        return m_searchClassWidget = new SearchClassWidget(this);
+    case Microlecture:
+        m_microlectureWidget = new MicrolectureTabWidget(this);
+        connect(m_microlectureWidget, &MicrolectureTabWidget::completeDraftRecord, ImSignalObject::instance(),
+                &ImSignalObject::completeDraftRecord);
+        return m_microlectureWidget;
+    case AssistantChat:
+        return m_assistantChatWidget = new AssistantChatWidget(this);
+    }
+    return nullptr;
 }
 
 void MessageMainWidget::setActiveItem(ActiveItem item, bool show)
 {
+    if (show) {
+        // Opening the help page remembers the page it covers.
+        ActiveItem shown = Blank;
+        if (shownPage(shown) && shown != Help)
+            m_lastActiveItem = shown;
+    }
     if (item < Help || item > AssistantChat)
         return;
     auto it = m_pageIndexes.find(item);
     if (it == m_pageIndexes.end()) {
         // The index first: the stack reports its first page as current while it is added.
         it = m_pageIndexes.emplace(item, m_rightStack->count()).first;
-        auto *page = new QWidget(m_rightStack);
-        page->setObjectName(QStringLiteral("page%1").arg(int(item)));
-        m_rightStack->addWidget(page);
+        m_rightStack->addWidget(makePage(item));
     }
     if (show)
         m_rightStack->setCurrentIndex(it->second);
+}
+
+bool MessageMainWidget::shownPage(ActiveItem &item) const
+{
+    const int current = m_rightStack->currentIndex();
+    for (const auto &entry : m_pageIndexes) {
+        if (entry.second == current) {
+            item = entry.first;
+            return true;
+        }
+    }
+    return false;
 }
 
 void MessageMainWidget::onStackWidgetCurrentChanged(int index)
@@ -37,4 +236,329 @@ void MessageMainWidget::onStackWidgetCurrentChanged(int index)
             return;
         }
     }
+}
+
+void MessageMainWidget::onHelpWidgetClose()
+{
+    setActiveItem(m_lastActiveItem, true);
+}
+
+void MessageMainWidget::onHelpWidgetShow()
+{
+    if (m_helpWidget && !m_helpWidget->isVisible())
+        m_helpWidget->initHtml();
+    setActiveItem(Help, true);
+    reportMessagesModuleActive();
+}
+
+// ---- Conversation switching ----
+
+MessageMainWidget::ActiveItem MessageMainWidget::pageOf(const ClusterID &id)
+{
+    switch (id.type()) {
+    case ClusterType::Assistant:
+        return AssistantChat;
+    case ClusterType::Private:
+    case ClusterType::Questionnaire:
+    case ClusterType::SchoolTeacher:
+        return FriendChat;
+    default:
+        return GroupChat;
+    }
+}
+
+template<typename F>
+void MessageMainWidget::withConversationPage(ActiveItem page, F &&f)
+{
+    switch (page) {
+    case FriendChat:
+        if (m_friendChatWidget)
+            f(m_friendChatWidget);
+        break;
+    case GroupChat:
+        if (m_groupChatWidget)
+            f(m_groupChatWidget);
+        break;
+    case AssistantChat:
+        if (m_assistantChatWidget)
+            f(m_assistantChatWidget);
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageMainWidget::onChatWith(ClusterID id, bool bScroll, bool bOpenHomework, bool bCreateTempClassroom)
+{
+    const auto detached = m_detachWindowMap.find(id);
+    if (detached != m_detachWindowMap.end()) {
+        reportMessagesModuleActive();
+        detached->second->showWindow(bOpenHomework, bCreateTempClassroom);
+    } else if (id == m_currentClusterId) {
+        reChatWith(id, bOpenHomework, bCreateTempClassroom);
+    } else {
+        chatWith(id, bScroll, bOpenHomework, bCreateTempClassroom);
+    }
+}
+
+void MessageMainWidget::chatWith(const ClusterID &id, bool bScroll, bool bOpenHomework, bool bCreateTempClassroom)
+{
+    const ActiveItem page = pageOf(id);
+    setActiveItem(page, true);
+    ChatListModel *list = ChatListModel::instance();
+    withConversationPage(pageOf(m_currentClusterId),
+                         [this, list](auto *left) { list->setDraft(m_currentClusterId, left->draft()); });
+    if (m_currentClusterId.id() != 0)
+        trackEvent(QStringLiteral("QuitChatPageView"), m_currentClusterId, 0);
+    if (id.id() != 0) {
+        const int tab = ContactsEngine::instance()->clusterTabItem(id, true) == LmsCourseTab ? LmsCourseTab : 0;
+        trackEvent(QStringLiteral("EnterChatPageView"), id, tab);
+    }
+    m_currentClusterId = id;
+    reportMessagesModuleActive();
+    m_chatListWidget->chatWith(m_currentClusterId, bScroll);
+
+    // At most one page names a conversation: the others leave theirs.
+    const ClusterID none;
+    if (page != AssistantChat && m_assistantChatWidget)
+        m_assistantChatWidget->chatWith(none);
+    if (page != FriendChat && m_friendChatWidget)
+        m_friendChatWidget->chatWith(none, false);
+    if (page != GroupChat && m_groupChatWidget)
+        m_groupChatWidget->chatWith(none, false, false);
+    switch (page) {
+    case GroupChat:
+        m_groupChatWidget->chatWith(id, bOpenHomework, bCreateTempClassroom);
+        break;
+    case FriendChat:
+        m_friendChatWidget->chatWith(id, bCreateTempClassroom);
+        break;
+    default:
+        m_assistantChatWidget->chatWith(id);
+        break;
+    }
+
+    const QTextDocumentFragment stored = list->draft(id);
+    if (!stored.isEmpty())
+        withConversationPage(page, [&stored](auto *entered) { entered->setDraft(stored); });
+    list->setDraft(id, QTextDocumentFragment());
+}
+
+void MessageMainWidget::reChatWith(const ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom)
+{
+    reportMessagesModuleActive();
+    const ActiveItem page = pageOf(id);
+    setActiveItem(page, true);
+    if (page == GroupChat)
+        m_groupChatWidget->reChatWith(id, bOpenHomework, bCreateTempClassroom);
+    else if (page == FriendChat)
+        m_friendChatWidget->reChatWith(id, bCreateTempClassroom);
+}
+
+void MessageMainWidget::onResetRight(ClusterID oldId, ClusterID newId)
+{
+    const auto detached = m_detachWindowMap.find(oldId);
+    if (detached != m_detachWindowMap.end()) {
+        DetachWindow *window = detached->second;
+        if (oldId.type() == ClusterType::SchoolTeacher) {
+            m_detachWindowMap.erase(detached);
+            m_detachWindowMap[newId] = window;
+        }
+        ChatEngine::instance()->setCurrentChat(newId, oldId);
+        window->resetChatWith(newId);
+        return;
+    }
+    chatWith(newId, false, false, false);
+    auto *bus = ImSignalObject::instance();
+    if (bus->testWeChatCallBackForLmsFlags(newId.id())) {
+        emit bus->signalCallWeChatCallBackForLms(newId.id());
+    } else {
+        const int tab = ContactsEngine::instance()->clusterTabItem(newId, true) != 0 ? LmsCourseTab : 0;
+        emit bus->chatWithAndActive(newId, tab, false);
+    }
+}
+
+void MessageMainWidget::onDeleteSessions(Sessions sessions)
+{
+    for (const SessionPtr &session : sessions) {
+        if (!session)
+            continue;
+        const ClusterID id = session->clusterID();
+        const auto detached = m_detachWindowMap.find(id);
+        if (detached != m_detachWindowMap.end()) {
+            DetachWindow *window = detached->second;
+            m_detachWindowMap.erase(detached);
+            window->close();
+        }
+        if (id != m_currentClusterId)
+            continue;
+        m_currentClusterId = ClusterID();
+        m_chatListWidget->chatWith(m_currentClusterId, true);
+        // The page that showed the conversation leaves it, whichever kind it was.
+        const ClusterID none;
+        switch (pageOf(id)) {
+        case FriendChat:
+            if (m_friendChatWidget)
+                m_friendChatWidget->chatWith(none, false);
+            break;
+        case AssistantChat:
+            if (m_assistantChatWidget)
+                m_assistantChatWidget->chatWith(none);
+            break;
+        default:
+            if (m_groupChatWidget)
+                m_groupChatWidget->chatWith(none, false, false);
+            break;
+        }
+        ActiveItem shown = Blank;
+        if (!shownPage(shown) || (shown != Help && shown != SearchPublicCourse && shown != SearchClass))
+            setActiveItem(Blank, true);
+    }
+}
+
+void MessageMainWidget::trackEvent(const QString &eventName, const ClusterID &id, int tab)
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    if (!info)
+        return;
+    const quint64 me = CoreEngine::instance()->myUid();
+    const UserGuidanceHelper *guidance = UserGuidanceHelper::getInstance();
+    const bool guidanceCourse = info->id.id() == guidance->getCourseId();
+    const ClusterType type = info->id.type();
+    const bool course = type == ClusterType::Course;
+    const bool temporary = !course && type != ClusterType::Assistant && !info->isFriendly;
+
+    QMap<QString, QVariant> properties;
+    const auto schoolAndClass = [&properties, &info]() {
+        properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
+        properties.insert(QStringLiteral("class_id"), QString::number(info->id.id()));
+    };
+    if (course) {
+        properties.insert(QStringLiteral("chat_type"), QString::fromUtf8(guidanceCourse ? "体验班级" : "群聊"));
+        properties.insert(QStringLiteral("class_name"), info->name);
+        schoolAndClass();
+        int teachers = 0;
+        int students = 0;
+        const auto members = info->vaildMmembers();
+        for (const ClusterMemberInfoPtr &member : members) {
+            if (member->isTeacher())
+                ++teachers;
+            else if (member->lessonIdentity == ClusterMemberInfo::Student
+                     || member->lessonIdentity == ClusterMemberInfo::Auditor)
+                ++students;
+        }
+        properties.insert(QStringLiteral("class_total_num"), int(members.size()));
+        properties.insert(QStringLiteral("class_teacher_num"), teachers);
+        properties.insert(QStringLiteral("class_student_num"), students);
+    } else if (type == ClusterType::Assistant) {
+        properties.insert(QStringLiteral("chat_type"), QString::fromUtf8("助手号"));
+        properties.insert(QStringLiteral("class_name"), info->name);
+    } else if (!temporary) {
+        properties.insert(QStringLiteral("chat_type"), QString::fromUtf8("单聊"));
+    } else {
+        properties.insert(QStringLiteral("chat_type"), QString::fromUtf8("临时会话"));
+        schoolAndClass();
+        if (const ClusterMemberInfoPtr peer = info->targetMember(me))
+            properties.insert(QStringLiteral("class_name"),
+                              ContactsEngine::instance()->userDisplayName(peer->id, false));
+    }
+    if (course || temporary) {
+        if (const ClusterMemberInfoPtr mine = info->getMember(me)) {
+            KivTrack::instance()->setCurrentChatInfo(properties.value(QStringLiteral("school_id")).toString(),
+                                                     properties.value(QStringLiteral("class_id")).toString(),
+                                                     roleOf(*info, *mine, me));
+        }
+    }
+    if (guidanceCourse)
+        properties.insert(QStringLiteral("program_packages"), guidance->getPackageName());
+    properties.insert(QStringLiteral("default_positioning_tab"), QString::fromUtf8(tab == 0 ? "聊天" : "课程"));
+    KivTrack::instance()->track(eventName, properties);
+}
+
+// ---- Detached windows ----
+
+void MessageMainWidget::initDetachWidget()
+{
+    // A prepared stack that no window took yet serves the next one.
+    if (m_detachStack && !m_detachStack->parent())
+        return;
+    m_detachStack = new QStackedWidget;
+    m_detachFriendWidget = new FriendChatWidget;
+    m_detachStack->addWidget(m_detachFriendWidget);
+    m_detachGroupWidget = new GroupChatWidget(nullptr, true);
+    m_detachStack->addWidget(m_detachGroupWidget);
+    m_detachAssistantWidget = new AssistantChatWidget;
+    m_detachStack->addWidget(m_detachAssistantWidget);
+    m_detachStack->hide();
+}
+
+void MessageMainWidget::onShowSingleChat(ClusterID id)
+{
+    qInfo() << "detached window request not handled yet:" << id.toString();
+}
+
+// ---- Windows and pages opened for the host: they come with their own pages ----
+
+void MessageMainWidget::onShowMicrolecture(QString url, int tabType)
+{
+    qInfo() << "micro-lecture request not handled yet:" << url << tabType;
+}
+
+void MessageMainWidget::onOpenNoticeSubWidget(QWidget *fromWidget, qulonglong contentId)
+{
+    Q_UNUSED(fromWidget)
+    qInfo() << "notice window request not handled yet:" << contentId;
+}
+
+void MessageMainWidget::onViewClusterNoticeDetails(int fromPage, qulonglong contentId)
+{
+    qInfo() << "notice details request not handled yet:" << fromPage << contentId;
+}
+
+void MessageMainWidget::onCreateClusterNotice(bool isEdit, qulonglong contentId, ClusterID id, QWidget *parent)
+{
+    Q_UNUSED(parent)
+    qInfo() << "notice editor request not handled yet:" << isEdit << contentId << id.toString();
+}
+
+void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, bool isByLink, QString webParam,
+                                                  QString title)
+{
+    qInfo() << "help-centre request not handled yet:" << int(widgetType) << isByLink << webParam << title;
+}
+
+void MessageMainWidget::onSendAssistantText(QString text, QString id)
+{
+    qInfo() << "assistant text request not handled yet:" << text.size() << id;
+}
+
+void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
+{
+    qInfo() << "homepage pop-up request not handled yet:" << id.toString() << url;
+}
+
+void MessageMainWidget::onClusterHomepageTitleChanged(ClusterID id, QString title)
+{
+    qInfo() << "homepage title not handled yet:" << id.toString() << title;
+}
+
+void MessageMainWidget::onSearchClass(const QString &text)
+{
+    qInfo() << "class search request not handled yet:" << text;
+}
+
+void MessageMainWidget::onSearchOpenClass(const QString &text, bool flag)
+{
+    qInfo() << "public-class search request not handled yet:" << text << flag;
+}
+
+void MessageMainWidget::onMenuSearchOpenCourseForUrlInvoke(const QString &courseId)
+{
+    qInfo() << "course link request not handled yet:" << courseId;
+}
+
+void MessageMainWidget::onSearchLmsCourse(const QString &url, quint64 courseId, QSharedPointer<QVariant> data)
+{
+    Q_UNUSED(data)
+    qInfo() << "LMS course request not handled yet:" << url << courseId;
 }

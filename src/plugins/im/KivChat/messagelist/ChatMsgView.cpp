@@ -154,8 +154,17 @@ int ChatMsgView::scrollBarWidth() const
 
 void ChatMsgView::setClusterID(const ClusterID &id)
 {
+    // One view serves every conversation of its page: the pin of the one left goes with it (the
+    // engine announces the new conversation's pin, if it has one, once the rows load).
+    const bool dropPin = id != m_clusterID && !m_stickWidget->isHidden();
+    if (id != m_clusterID)
+        m_stickMsgID = 0;
     m_clusterID = id;
     m_tipWidget->hide();
+    if (dropPin) {
+        m_stickWidget->hide();
+        updateToolsPosition();
+    }
     QTimer::singleShot(RecheckDelayMs, this, [this]() {
         if (isVisible())
             checkVisibleItems();

@@ -1,0 +1,116 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the chat page body: the entries of its menus, its warnings and the temporary-classroom tip. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_imagepreviewmenu_IdentifyQRCode</source>
+        <translation>Identify QR code</translation>
+    </message>
+    <message>
+        <source>ID_Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ID_Undo_WithDraw</source>
+        <translation>Recall</translation>
+    </message>
+    <message>
+        <source>ID_SAVE_SaveAs</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>ID_imagepreviewmenu_Transmit</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_Resend</source>
+        <translation>Resend</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_LookInfo</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_EnterClass</source>
+        <translation>Enter classroom</translation>
+    </message>
+    <message>
+        <source>ID_translate</source>
+        <translation>Translate</translation>
+    </message>
+    <message>
+        <source>ID_restore_original</source>
+        <translation>Show original</translation>
+    </message>
+    <message>
+        <source>ID_Upload</source>
+        <translation>Upload</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageExam_CancelUpload</source>
+        <translation>Cancel upload</translation>
+    </message>
+    <message>
+        <source>ID_Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageExam_CancelDownload</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageExam_Redownload</source>
+        <translation>Download again</translation>
+    </message>
+    <message>
+        <source>ID_savetocloud</source>
+        <translation>Save to cloud disk</translation>
+    </message>
+    <message>
+        <source>ID_SavetoQuestionBank</source>
+        <translation>Save to question bank</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageExam_Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_openFolder</source>
+        <translation>Show in folder</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_EnterMeeting</source>
+        <translation>Enter meeting</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_Block</source>
+        <translation>Block</translation>
+    </message>
+    <message>
+        <source>ID_Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>ID_Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_MsgReply</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_MultiSelect</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>ID_OpenLink_InClassRoom</source>
+        <translation>Open link in classroom</translation>
+    </message>
+    <message>
+        <source>ID_TempClass_Not_Open</source>
+        <translation>Temporary classrooms are not open to you here.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "kivtransferengine_export.h"
+
+#include <QString>
+
+namespace KivEngine {
+
+// Texts for the errors of the service's web proxy (uploads, downloads, shares).
+class KIVTRANSFERENGINE_EXPORT WebProxyError
+{
+public:
+    // What the user is told about a failed transfer: the network error first, else the
+    // service's error number.
+    static QString convertGeneralError(int networkError, int errorNo);
+};
+
+} // namespace KivEngine

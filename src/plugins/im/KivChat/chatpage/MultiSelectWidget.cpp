@@ -1,0 +1,7 @@
+#include "chatpage/MultiSelectWidget.h"
+
+MultiSelectWidget::MultiSelectWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(120);
+}

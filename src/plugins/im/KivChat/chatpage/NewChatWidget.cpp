@@ -1,0 +1,685 @@
+#include "chatpage/NewChatWidget.h"
+
+#include "chatpage/MultiSelectWidget.h"
+#include "composer/ChatSendWidget.h"
+#include "messagelist/ChatItemModelRole.h"
+#include "messagelist/ChatMessageItem.h"
+#include "messagelist/ChatMsgView.h"
+#include "messagelist/ChatMsgViewItem.h"
+#include "messagelist/ChatMsgViewModel.h"
+#include "web/AssistantMenuWidget.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivContactsEngine/SchoolChartManager.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivTransferEngine/WebProxyError.h>
+#include <KivWidgets/SimpleMessagePopup.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+constexpr int MessagePaneHeight = 544;
+constexpr int SendPaneHeight = 156;
+constexpr int AssistantBarHeight = 58;
+constexpr int TipShowMs = 3000;
+// Status of a transfer that ended well, and of one refused until the client is upgraded.
+constexpr int TransferDone = 1;
+constexpr int TransferNeedsUpgrade = 20777;
+
+// A layout with no margins and no spacing, set on the widget.
+template<typename Layout>
+Layout *bareLayout(QWidget *widget)
+{
+    auto *layout = new Layout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+NewChatWidget::NewChatWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_textIdentifyQRCode(tr("ID_imagepreviewmenu_IdentifyQRCode"))
+    , m_textCopy(tr("ID_Copy"))
+    , m_textUndo(tr("ID_Undo_WithDraw"))
+    , m_textSaveAs(tr("ID_SAVE_SaveAs"))
+    , m_textTransmit(tr("ID_imagepreviewmenu_Transmit"))
+    , m_textResend(tr("ID_NewChat_Resend"))
+    , m_textLookInfo(tr("ID_NewChat_LookInfo"))
+    , m_textEnterClass(tr("ID_NewChat_EnterClass"))
+    , m_textTranslate(tr("ID_translate"))
+    , m_textRestoreOriginal(tr("ID_restore_original"))
+    , m_textUpload(tr("ID_Upload"))
+    , m_textCancelUpload(tr("ID_ChatMessageExam_CancelUpload"))
+    , m_textDownload(tr("ID_Download"))
+    , m_textCancelDownload(tr("ID_ChatMessageExam_CancelDownload"))
+    , m_textRedownload(tr("ID_ChatMessageExam_Redownload"))
+    , m_textSaveToCloud(tr("ID_savetocloud"))
+    , m_textSaveToQuestionBank(tr("ID_SavetoQuestionBank"))
+    , m_textOpen(tr("ID_ChatMessageExam_Open"))
+    , m_textOpenFolder(tr("ID_NewChat_openFolder"))
+    , m_textEnterMeeting(tr("ID_NewChat_EnterMeeting"))
+    , m_textBlock(tr("ID_NewChat_Block"))
+    , m_textShare(tr("ID_Share"))
+    , m_textEdit(tr("ID_Edit"))
+    , m_textReply(tr("ID_NewChat_MsgReply"))
+    , m_textMultiSelect(tr("ID_NewChat_MultiSelect"))
+    , m_textOpenLinkInClassroom(tr("ID_OpenLink_InClassRoom"))
+    , m_textPleaseUnmuteRetry(tr("ID_NewChat_PleaseUnmuteRetry"))
+{
+    initView();
+    initAssistantMenu();
+    initSendWidget();
+    initMultiSelect();
+
+    m_sendContainer = new QWidget;
+    m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
+    m_sendContainer->setStyleSheet(QStringLiteral("QWidget#SendWidgetContainer{background: #F5F5F5; border: none;}"));
+    auto *sendLayout = bareLayout<QVBoxLayout>(m_sendContainer);
+    sendLayout->addWidget(m_assistantMenuHolder);
+    sendLayout->addWidget(m_sendHolder);
+    sendLayout->addWidget(m_multiSelectHolder);
+    m_sendContainer->adjustSize();
+
+    m_splitter->addWidget(m_sendContainer);
+    m_splitter->setSizes({MessagePaneHeight, SendPaneHeight});
+    bareLayout<QVBoxLayout>(this)->addWidget(m_splitter);
+    setAcceptDrops(true);
+
+    connectEngines();
+}
+
+NewChatWidget::~NewChatWidget()
+{
+    if (m_imagePreview)
+        m_imagePreview->close();
+}
+
+void NewChatWidget::initView()
+{
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setHandleWidth(0);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { image: none; }"));
+
+    m_view = new ChatMsgView(this);
+    m_model = new ChatMsgViewModel(this, m_view);
+    m_view->setStyleSheet(QStringLiteral("ChatMsgView{background: #F5F5F5; border: none;}"));
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAutoScroll(false);
+    m_view->setMouseTracking(true);
+    m_view->setFocusPolicy(Qt::ClickFocus);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
+    m_view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new ChatMsgViewItem(this));
+
+    auto *container = new QWidget;
+    container->setObjectName(QStringLiteral("ChatViewContainer"));
+    container->setStyleSheet(QStringLiteral("QWidget#ChatViewContainer{background: #F5F5F5; border: none;}"));
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(m_view);
+    m_splitter->addWidget(container);
+
+    connectModel();
+}
+
+void NewChatWidget::connectModel()
+{
+    connect(m_model, &ChatMsgViewModel::editInfo, this, &NewChatWidget::onEditInfo);
+    connect(m_model, &ChatMsgViewModel::invitation, this, &NewChatWidget::onInvitation);
+    connect(m_model, &ChatMsgViewModel::verify, this, &NewChatWidget::onVerify);
+    connect(m_model, &ChatMsgViewModel::lookInfo, this, &NewChatWidget::onLookInfo);
+    connect(m_model, &ChatMsgViewModel::transmit, this, &NewChatWidget::onTransmit);
+    connect(m_model, &ChatMsgViewModel::enterClassroom, this, &NewChatWidget::onEnterClassRoom);
+    connect(m_model, &ChatMsgViewModel::enterFreeMeeting, this, &NewChatWidget::onEnterFreeMeeting);
+    connect(m_model, &ChatMsgViewModel::viewNoticeDetails, this, &NewChatWidget::onViewNoticeDetails);
+    connect(m_model, &ChatMsgViewModel::remindStudentNotice, this, &NewChatWidget::onRemindStudentNotice);
+    connect(m_model, &ChatMsgViewModel::viewAssistantDetails, this, &NewChatWidget::onViewAssistantDetails);
+    connect(m_model, &ChatMsgViewModel::viewQuoteMessage, this, &NewChatWidget::onViewQuoteMessage);
+    connect(m_model, &ChatMsgViewModel::itemCheckStateChange, this, &NewChatWidget::onItemCheckStateChange);
+    connect(m_model, &ChatMsgViewModel::viewClusterHomepage, this, &NewChatWidget::onViewClusterHomepage);
+    connect(m_model, &ChatMsgViewModel::fraudComplaints, this, &NewChatWidget::onFraudComplaints);
+    connect(m_model, &ChatMsgViewModel::enterMeeting, this, &NewChatWidget::onEnterMeeting);
+    connect(m_model, &ChatMsgViewModel::previewImage, this, &NewChatWidget::onPreviewImage);
+    connect(m_model, &ChatMsgViewModel::resend, this, &NewChatWidget::onResend);
+    connect(m_model, &ChatMsgViewModel::showMenu, this, &NewChatWidget::onShowMenu);
+    connect(m_model, &ChatMsgViewModel::headMenu, this, &NewChatWidget::onHeadMenu);
+    connect(m_model, &ChatMsgViewModel::fileUpload, this, &NewChatWidget::onFileUpload);
+    connect(m_model, &ChatMsgViewModel::fileCancelUpload, this, &NewChatWidget::onFileCancelUpload);
+    connect(m_model, &ChatMsgViewModel::fileDownload, this, &NewChatWidget::onFileDownload);
+    connect(m_model, &ChatMsgViewModel::fileCancelDownload, this, &NewChatWidget::onFileCancelDownload);
+    connect(m_model, &ChatMsgViewModel::fileReDownload, this, &NewChatWidget::onFileReDownload);
+    connect(m_model, &ChatMsgViewModel::fileSaveToCloud, this, &NewChatWidget::onFileSaveToCloud);
+    connect(m_model, &ChatMsgViewModel::fileOpen, this, &NewChatWidget::onFileOpen);
+    connect(m_model, &ChatMsgViewModel::filePreview, this, &NewChatWidget::onFilePreview);
+    connect(m_model, &ChatMsgViewModel::undoneEdit, this, &NewChatWidget::onUndoneEdit);
+
+    connect(m_model, &ChatMsgViewModel::updateTopTool, m_view, &ChatMsgView::onUpdateTopTool);
+    connect(m_model, &ChatMsgViewModel::updateNewTool, m_view, &ChatMsgView::onUpdateNewTool);
+    connect(m_model, &ChatMsgViewModel::showMentions, m_view, &ChatMsgView::onUpdateMentionsTool);
+    connect(m_model, &ChatMsgViewModel::scrollDownProcessOver, m_view, &ChatMsgView::onScrollDownProcessOver,
+            Qt::QueuedConnection);
+    connect(m_model, &ChatMsgViewModel::userGuidanceMessageAppend, m_view, &ChatMsgView::onUserGuidanceMessageAppend,
+            Qt::QueuedConnection);
+    connect(m_view, &ChatMsgView::needAddTrackMessageToTop, this, &NewChatWidget::onNeedAddTrackMessageToTop);
+}
+
+void NewChatWidget::initAssistantMenu()
+{
+    m_assistantMenu = new AssistantMenuWidget(this);
+    m_assistantMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_assistantMenuParent = new QWidget;
+    m_assistantMenuParent->setObjectName(QStringLiteral("AssistantMenuParent"));
+    m_assistantMenuParent->setFixedHeight(42);
+    m_assistantMenuParent->setStyleSheet(QStringLiteral(
+        "QWidget#AssistantMenuParent{background: #FFFFFF;border-radius: 4px;border: 1px solid #E4E4E4;}"));
+
+    m_inputSwitch = new QWidget;
+    auto *switchLayout = new QHBoxLayout(m_inputSwitch);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->setSpacing(16);
+    auto *separator = new QWidget;
+    separator->setFixedSize(1, 16);
+    separator->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 25);"));
+    auto *showTextInput = new QPushButton;
+    showTextInput->setObjectName(QStringLiteral("showTextInputButton"));
+    showTextInput->setFixedSize(22, 22);
+    showTextInput->setStyleSheet(
+        QStringLiteral("QPushButton{background-color: white; border: none; "
+                       "image: url(':/chat/images/chat/AssistantExpandButtonIcon.svg');}"
+                       "QPushButton:hover{image: url(':/chat/images/chat/AssistantExpandButtonHoverIcon.svg');}"));
+    switchLayout->addWidget(separator);
+    switchLayout->addWidget(showTextInput);
+    connect(showTextInput, &QPushButton::clicked, this, &NewChatWidget::onShowSendTextEdit);
+    connect(showTextInput, &QPushButton::clicked, this, &NewChatWidget::onTrackShowSendTextEditMenu);
+
+    auto *barLayout = bareLayout<QHBoxLayout>(m_assistantMenuParent);
+    barLayout->addWidget(m_assistantMenu);
+    barLayout->addWidget(m_inputSwitch);
+    barLayout->addSpacing(16);
+
+    m_assistantMenuHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(m_assistantMenuHolder);
+    holderLayout->setContentsMargins(16, 0, 16, 16);
+    holderLayout->setSpacing(0);
+    holderLayout->addWidget(m_assistantMenuParent);
+    m_assistantMenuHolder->hide();
+}
+
+void NewChatWidget::initSendWidget()
+{
+    m_sendWidget = new ChatSendWidget(this);
+    connect(m_sendWidget, &ChatSendWidget::forbitTempClassTip, this, &NewChatWidget::showTempClassTip);
+    connect(m_sendWidget, &ChatSendWidget::hideSendWidget, this, &NewChatWidget::onShowAssistantMenu);
+    connect(m_sendWidget, &ChatSendWidget::hideSendWidget, this, &NewChatWidget::onTrackShowAssistantMenu);
+
+    m_sendHolder = new QWidget;
+    auto *layout = new QVBoxLayout(m_sendHolder);
+    layout->setContentsMargins(16, 0, 16, 16);
+    layout->setSpacing(0);
+    layout->addWidget(m_sendWidget);
+}
+
+void NewChatWidget::initMultiSelect()
+{
+    m_multiSelectHolder = new QWidget;
+    m_multiSelectHolder->setObjectName(QStringLiteral("MultiSelectWidget"));
+    m_multiSelectHolder->setStyleSheet(
+        QStringLiteral("QWidget#MultiSelectWidget{background: #F5F5F5; border-top: 1px solid #EAEAEA;}"));
+    m_multiSelectHolder->hide();
+    auto *bar = new MultiSelectWidget;
+    bareLayout<QVBoxLayout>(m_multiSelectHolder)->addWidget(bar);
+    connect(bar, &MultiSelectWidget::closeSelectWidget, this, &NewChatWidget::onCloseSelectWidget);
+    connect(bar, &MultiSelectWidget::batchForward, this, &NewChatWidget::onBatchForward);
+    connect(bar, &MultiSelectWidget::batchSaveAs, this, &NewChatWidget::onBatchSaveAs);
+    connect(bar, &MultiSelectWidget::batchSaveTocloud, this, &NewChatWidget::onBatchSaveToCloud);
+}
+
+void NewChatWidget::connectEngines()
+{
+    auto *chat = ChatEngine::instance();
+    connect(chat, &ChatEngine::undoChatMsg, this, &NewChatWidget::onUndoOrSheildingChatMsg);
+    connect(chat, &ChatEngine::shieldingChatMsg, this, &NewChatWidget::onUndoOrSheildingChatMsg);
+    connect(
+        chat, &ChatEngine::updateTransferStatus, this,
+        [this](const ChatMsgPtr &msg, int status) { onTransferStatus(msg, status); }, Qt::QueuedConnection);
+    connect(ContactsEngine::instance(), &ContactsEngine::signalDelCluster, this, &NewChatWidget::onChangedCluster);
+}
+
+// ---- What the pages call ----
+
+void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markRead)
+{
+    m_clusterId = id;
+    // The rows follow on the next turn, after everything below; an open conversation with the
+    // same id is not loaded again.
+    QMetaObject::invokeMethod(
+        this, [this, id, markRead]() { m_model->chatWith(id, false, markRead); }, Qt::QueuedConnection);
+    m_model->setClusterID(id);
+    m_sendWidget->setCluster(id, openTempClass);
+    const bool noComposer = id.type() == ClusterType::Questionnaire || id.type() == ClusterType::Assistant;
+    m_sendHolder->setVisible(!noComposer);
+    m_multiSelectHolder->hide();
+    m_selectedMsgs.clear();
+    ImSignalObject::instance()->setMultiSelectingState(false);
+    if (id.type() == ClusterType::Assistant) {
+        showAssistantMenu(false);
+    } else {
+        m_assistantMenuHolder->hide();
+        m_splitter->handle(1)->setEnabled(true);
+    }
+    m_view->setClusterID(id);
+}
+
+void NewChatWidget::activateInput(bool checkDraft)
+{
+    m_sendWidget->activateInput(checkDraft);
+}
+
+void NewChatWidget::openTempClassIfVisible()
+{
+    m_sendWidget->openTempClassIfVisible();
+}
+
+void NewChatWidget::refreshSendState()
+{
+    m_sendWidget->refreshState();
+}
+
+QTextDocumentFragment NewChatWidget::draft() const
+{
+    return m_sendWidget->draftFragment();
+}
+
+void NewChatWidget::setDraft(const QTextDocumentFragment &fragment)
+{
+    m_sendWidget->restoreDraft(fragment);
+}
+
+void NewChatWidget::setDetached(bool detached)
+{
+    m_sendWidget->setDetached(detached);
+}
+
+void NewChatWidget::setActiveItem(int index)
+{
+    m_view->setActiveItem(index);
+}
+
+void NewChatWidget::updateToolsPosition()
+{
+    m_view->updateToolsPosition();
+}
+
+bool NewChatWidget::isConversationInvalid() const
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    if (!info)
+        return true;
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (info->isValid(me))
+        return false;
+    // A one-to-one conversation with someone on the school's staff stays open to the user.
+    if (m_clusterId.type() == ClusterType::Private) {
+        if (const ClusterMemberInfoPtr peer = info->targetMember(me))
+            return !SchoolChartManager::instance()->isEmployee(peer->id, 0);
+    }
+    return true;
+}
+
+// ---- The temporary-classroom tip ----
+
+QWidget *NewChatWidget::buildTempClassTip()
+{
+    auto *tip = new QWidget(this);
+    auto *layout = bareLayout<QVBoxLayout>(tip);
+
+    auto *box = new QWidget;
+    box->setMinimumSize(170, 32);
+    box->setStyleSheet(QStringLiteral("background-color:black;border-radius:4px;"));
+    auto *boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(8, 6, 8, 6);
+    auto *label = new QLabel(tr("ID_TempClass_Not_Open"));
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setMinimumWidth(154);
+    boxLayout->addWidget(label);
+
+    auto *arrowRow = new QWidget;
+    auto *arrowLayout = new QHBoxLayout(arrowRow);
+    arrowLayout->setContentsMargins(138, 0, 21, 0);
+    auto *arrow = new QWidget;
+    arrow->setFixedSize(11, 5);
+    arrow->setStyleSheet(QStringLiteral("image: url(:/chat/images/chat/noallowTempClassTip.svg)"));
+    arrowLayout->addWidget(arrow);
+
+    layout->addWidget(box);
+    layout->addWidget(arrowRow);
+    label->adjustSize();
+    box->adjustSize();
+    arrowRow->adjustSize();
+    tip->adjustSize();
+
+    connect(&m_tipTimer, &QTimer::timeout, tip, [this]() {
+        m_tempClassTip->hide();
+        m_tipTimer.stop();
+    });
+    return tip;
+}
+
+void NewChatWidget::showTempClassTip(bool show)
+{
+    if (!m_tempClassTip)
+        m_tempClassTip = buildTempClassTip();
+    if (!show) {
+        m_tempClassTip->hide();
+        return;
+    }
+    if (m_tempClassTip->isVisible())
+        return;
+    const int y = height() - m_sendWidget->height() - m_tempClassTip->height() - 10;
+    const int x = m_sendWidget->x() + m_sendWidget->width() - m_tempClassTip->width();
+    m_tempClassTip->move(x, y);
+    m_tempClassTip->show();
+    m_tipTimer.start(TipShowMs);
+}
+
+void NewChatWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    qInfo() << "chat page resized, composer pane height" << m_sendWidget->parentWidget()->height();
+    if (m_tempClassTip && m_tempClassTip->isVisible()) {
+        m_tempClassTip->hide();
+        m_tipTimer.stop();
+    }
+}
+
+// ---- Drops go to the composer ----
+
+void NewChatWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!isConversationInvalid() && m_sendWidget->canInsertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void NewChatWidget::dropEvent(QDropEvent *event)
+{
+    if (!isConversationInvalid())
+        m_sendWidget->insertFromMimeData(event->mimeData());
+}
+
+// ---- The assistant menu bar ----
+
+void NewChatWidget::showAssistantMenu(bool showInputSwitch)
+{
+    m_sendHolder->hide();
+    m_assistantMenuHolder->show();
+    m_splitter->setSizes({m_splitter->height() - AssistantBarHeight, AssistantBarHeight});
+    m_inputSwitch->setVisible(showInputSwitch);
+    m_assistantMenu->update();
+    // The divider stays put while the menu bar shows.
+    m_splitter->handle(1)->setEnabled(false);
+}
+
+// ---- Engine changes ----
+
+void NewChatWidget::onUndoOrSheildingChatMsg(ChatMsgPtr msgPtr)
+{
+    if (msgPtr && msgPtr->clusterID() == m_clusterId)
+        m_selectedMsgs.erase(msgPtr->msgID());
+}
+
+void NewChatWidget::onChangedCluster(std::vector<ClusterID> clusters)
+{
+    for (const ClusterID &id : clusters) {
+        if (id != m_clusterId)
+            continue;
+        if (isConversationInvalid() && id.type() == ClusterType::Course) {
+            ImSignalObject::instance()->setMultiSelectingState(false);
+            onCloseSelectWidget();
+        }
+    }
+}
+
+void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
+{
+    const auto *item = m_menuIndex.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    if (!item || !item->constChatMessage() || !msg)
+        return;
+    const ChatMsgPtr &menuMsg = item->constChatMessage();
+    if (menuMsg->msgID() != m_menuMsgId || menuMsg->type() != ChatMsgType::File || msg->msgID() != m_menuMsgId
+        || status == TransferDone)
+        return;
+    if (status == TransferNeedsUpgrade) {
+        auto *bus = ImSignalObject::instance();
+        emit bus->signalShowUpgrade(this, true, QString());
+        return;
+    }
+    SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertGeneralError(0, status), this, TipShowMs);
+}
+
+// ---- Actions whose handlers come with their menus and bars ----
+
+void NewChatWidget::notBuiltYet(const char *slot, const QModelIndex &index) const
+{
+    qInfo().nospace() << "NewChatWidget::" << slot << " not built yet, row " << index.row() << " of "
+                      << m_clusterId.toString();
+}
+
+void NewChatWidget::onEditInfo()
+{
+    notBuiltYet("onEditInfo");
+}
+
+void NewChatWidget::onInvitation(int index)
+{
+    qInfo() << "NewChatWidget::onInvitation not built yet, button" << index;
+}
+
+void NewChatWidget::onVerify()
+{
+    notBuiltYet("onVerify");
+}
+
+void NewChatWidget::onLookInfo(QModelIndex index, bool isCardItem)
+{
+    qInfo() << "NewChatWidget::onLookInfo not built yet, row" << index.row() << "card" << isCardItem;
+}
+
+void NewChatWidget::onTransmit(QModelIndex index)
+{
+    notBuiltYet("onTransmit", index);
+}
+
+void NewChatWidget::onEnterClassRoom(QModelIndex index)
+{
+    notBuiltYet("onEnterClassRoom", index);
+}
+
+void NewChatWidget::onEnterFreeMeeting(QModelIndex index)
+{
+    notBuiltYet("onEnterFreeMeeting", index);
+}
+
+void NewChatWidget::onViewNoticeDetails(QModelIndex index)
+{
+    notBuiltYet("onViewNoticeDetails", index);
+}
+
+void NewChatWidget::onRemindStudentNotice(QModelIndex index)
+{
+    notBuiltYet("onRemindStudentNotice", index);
+}
+
+void NewChatWidget::onViewAssistantDetails(QModelIndex index)
+{
+    notBuiltYet("onViewAssistantDetails", index);
+}
+
+void NewChatWidget::onViewQuoteMessage(QModelIndex index)
+{
+    notBuiltYet("onViewQuoteMessage", index);
+}
+
+void NewChatWidget::onItemCheckStateChange(QModelIndex index)
+{
+    notBuiltYet("onItemCheckStateChange", index);
+}
+
+void NewChatWidget::onViewClusterHomepage(QModelIndex index)
+{
+    notBuiltYet("onViewClusterHomepage", index);
+}
+
+void NewChatWidget::onFraudComplaints(QModelIndex index)
+{
+    notBuiltYet("onFraudComplaints", index);
+}
+
+void NewChatWidget::onEnterMeeting(QModelIndex index)
+{
+    notBuiltYet("onEnterMeeting", index);
+}
+
+void NewChatWidget::onPreviewImage(QModelIndex index)
+{
+    notBuiltYet("onPreviewImage", index);
+}
+
+void NewChatWidget::onResend(QModelIndex index)
+{
+    notBuiltYet("onResend", index);
+}
+
+void NewChatWidget::onShowMenu(QModelIndex index, QPoint pos)
+{
+    Q_UNUSED(pos)
+    notBuiltYet("onShowMenu", index);
+}
+
+void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
+{
+    Q_UNUSED(pos)
+    notBuiltYet("onHeadMenu", index);
+}
+
+void NewChatWidget::onFileUpload(QModelIndex index)
+{
+    notBuiltYet("onFileUpload", index);
+}
+
+void NewChatWidget::onFileCancelUpload(QModelIndex index)
+{
+    notBuiltYet("onFileCancelUpload", index);
+}
+
+void NewChatWidget::onFileDownload(QModelIndex index)
+{
+    notBuiltYet("onFileDownload", index);
+}
+
+void NewChatWidget::onFileCancelDownload(QModelIndex index)
+{
+    notBuiltYet("onFileCancelDownload", index);
+}
+
+void NewChatWidget::onFileReDownload(QModelIndex index)
+{
+    notBuiltYet("onFileReDownload", index);
+}
+
+void NewChatWidget::onFileSaveToCloud(QModelIndex index)
+{
+    notBuiltYet("onFileSaveToCloud", index);
+}
+
+void NewChatWidget::onFileOpen(QModelIndex index)
+{
+    notBuiltYet("onFileOpen", index);
+}
+
+void NewChatWidget::onFilePreview(QModelIndex index)
+{
+    notBuiltYet("onFilePreview", index);
+}
+
+void NewChatWidget::onUndoneEdit(QModelIndex index)
+{
+    notBuiltYet("onUndoneEdit", index);
+}
+
+void NewChatWidget::onNeedAddTrackMessageToTop(ChatMsgPtr msg, QString operName)
+{
+    qInfo() << "NewChatWidget::onNeedAddTrackMessageToTop not built yet," << operName << "message"
+            << (msg ? msg->msgID() : 0);
+}
+
+void NewChatWidget::onShowAssistantMenu()
+{
+    notBuiltYet("onShowAssistantMenu");
+}
+
+void NewChatWidget::onTrackShowAssistantMenu()
+{
+    notBuiltYet("onTrackShowAssistantMenu");
+}
+
+void NewChatWidget::onShowSendTextEdit()
+{
+    notBuiltYet("onShowSendTextEdit");
+}
+
+void NewChatWidget::onTrackShowSendTextEditMenu()
+{
+    notBuiltYet("onTrackShowSendTextEditMenu");
+}
+
+void NewChatWidget::onShowNone()
+{
+    notBuiltYet("onShowNone");
+}
+
+void NewChatWidget::onCloseSelectWidget()
+{
+    notBuiltYet("onCloseSelectWidget");
+}
+
+void NewChatWidget::onBatchForward()
+{
+    notBuiltYet("onBatchForward");
+}
+
+void NewChatWidget::onBatchSaveAs()
+{
+    notBuiltYet("onBatchSaveAs");
+}
+
+void NewChatWidget::onBatchSaveToCloud()
+{
+    notBuiltYet("onBatchSaveToCloud");
+}

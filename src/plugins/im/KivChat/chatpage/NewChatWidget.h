@@ -1,0 +1,185 @@
+#pragma once
+
+#include "kivchat_export.h"
+
+#include <KivCommonEngine/ChatMsg.h>
+#include <KivCommonEngine/ClusterID.h>
+
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class AssistantMenuWidget;
+class ChatMsgView;
+class ChatMsgViewModel;
+class ChatSendWidget;
+class MultiSelectWidget;
+class QSplitter;
+
+// The body of every conversation page (one-to-one, group chat tab, assistant): the message
+// view over the composer in a vertical splitter, and under the composer's place the assistant
+// menu bar and the multi-select bar, which take its place in some states. Rows never act on the
+// page: each action a row asks its model for becomes one model signal, and each signal one slot
+// here. The page follows one conversation at a time (chatWith); the model loads its rows one
+// event-loop turn after the switch. GUI thread only.
+class KIVCHAT_EXPORT NewChatWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NewChatWidget(QWidget *parent = nullptr);
+    ~NewChatWidget() override;
+
+    // Switches composer, bars and view to the conversation at once; the rows follow on the next
+    // turn (an open conversation is not reloaded). With openTempClass the composer opens the
+    // temporary classroom when it offers one; with markRead the read position is reported.
+    void chatWith(const KivEngine::ClusterID &id, bool openTempClass, bool markRead);
+    void activateInput(bool checkDraft);
+    void openTempClassIfVisible();
+    void refreshSendState();
+    QTextDocumentFragment draft() const;
+    void setDraft(const QTextDocumentFragment &fragment);
+    void setDetached(bool detached);
+    // The group page's tab (GroupChatPageIndex), for the view.
+    void setActiveItem(int index);
+    void updateToolsPosition();
+
+    // The tip over the composer's temporary-classroom button while it is not open to the user.
+    void showTempClassTip(bool show);
+    // The assistant menu bar in place of the composer, with or without the button that brings
+    // the composer back.
+    void showAssistantMenu(bool showInputSwitch);
+
+    // True when the user can no longer use the open conversation: no cluster information, or
+    // no longer a member (a one-to-one conversation with a staff member of the school stays
+    // usable). Actions and drops are refused while it holds.
+    bool isConversationInvalid() const;
+
+signals:
+    // The hosting page is asked to open the cluster's information drawer.
+    void drawerClusterInfo();
+
+public slots:
+    // What rows ask for, one slot per model signal.
+    void onEditInfo();
+    void onInvitation(int index);
+    void onVerify();
+    void onLookInfo(QModelIndex index, bool isCardItem);
+    void onTransmit(QModelIndex index);
+    void onEnterClassRoom(QModelIndex index);
+    void onEnterFreeMeeting(QModelIndex index);
+    void onViewNoticeDetails(QModelIndex index);
+    void onRemindStudentNotice(QModelIndex index);
+    void onViewAssistantDetails(QModelIndex index);
+    void onViewQuoteMessage(QModelIndex index);
+    void onItemCheckStateChange(QModelIndex index);
+    void onViewClusterHomepage(QModelIndex index);
+    void onFraudComplaints(QModelIndex index);
+    void onEnterMeeting(QModelIndex index);
+    void onPreviewImage(QModelIndex index);
+    void onResend(QModelIndex index);
+    void onShowMenu(QModelIndex index, QPoint pos);
+    void onHeadMenu(QModelIndex index, QPoint pos);
+    void onFileUpload(QModelIndex index);
+    void onFileCancelUpload(QModelIndex index);
+    void onFileDownload(QModelIndex index);
+    void onFileCancelDownload(QModelIndex index);
+    void onFileReDownload(QModelIndex index);
+    void onFileSaveToCloud(QModelIndex index);
+    void onFileOpen(QModelIndex index);
+    void onFilePreview(QModelIndex index);
+    void onUndoneEdit(QModelIndex index);
+    // The pinned-message bar was used.
+    void onNeedAddTrackMessageToTop(KivEngine::ChatMsgPtr msg, QString operName);
+
+    // Input modes of assistant conversations.
+    void onShowAssistantMenu();
+    void onTrackShowAssistantMenu();
+    void onShowSendTextEdit();
+    void onTrackShowSendTextEditMenu();
+    void onShowNone();
+
+    // The multi-select bar.
+    void onCloseSelectWidget();
+    void onBatchForward();
+    void onBatchSaveAs();
+    void onBatchSaveToCloud();
+
+    // A message was recalled or blocked, by anyone: it leaves the selection.
+    void onUndoOrSheildingChatMsg(KivEngine::ChatMsgPtr msgPtr);
+    // Clusters were deleted: leaving a course conversation ends multi-select there.
+    void onChangedCluster(std::vector<KivEngine::ClusterID> clusters);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void initView();
+    void initAssistantMenu();
+    void initSendWidget();
+    void initMultiSelect();
+    void connectModel();
+    void connectEngines();
+    QWidget *buildTempClassTip();
+    // A failed transfer of the file whose menu opened last.
+    void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
+    // The slots whose actions are not built yet say what reached them.
+    void notBuiltYet(const char *slot, const QModelIndex &index = QModelIndex()) const;
+
+    QTimer m_tipTimer;
+    QWidget *m_tempClassTip = nullptr;
+    QPersistentModelIndex m_menuIndex;
+    quint64 m_menuMsgId = 0;
+    KivEngine::ClusterID m_clusterId;
+    ChatMsgViewModel *m_model = nullptr;
+    ChatMsgView *m_view = nullptr;
+    ChatSendWidget *m_sendWidget = nullptr;
+    QWidget *m_sendContainer = nullptr;
+    QWidget *m_sendHolder = nullptr;
+    QWidget *m_multiSelectHolder = nullptr;
+    QWidget *m_assistantMenuParent = nullptr;
+    QWidget *m_assistantMenuHolder = nullptr;
+    AssistantMenuWidget *m_assistantMenu = nullptr;
+    QPointer<QWidget> m_imagePreview;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_inputSwitch = nullptr;
+    std::map<quint64, KivEngine::ChatMsgPtr> m_selectedMsgs;
+
+    // Texts of the menus and one warning, translated once.
+    QString m_textIdentifyQRCode;
+    QString m_textCopy;
+    QString m_textUndo;
+    QString m_textSaveAs;
+    QString m_textTransmit;
+    QString m_textResend;
+    QString m_textLookInfo;
+    QString m_textEnterClass;
+    QString m_textTranslate;
+    QString m_textRestoreOriginal;
+    QString m_textUpload;
+    QString m_textCancelUpload;
+    QString m_textDownload;
+    QString m_textCancelDownload;
+    QString m_textRedownload;
+    QString m_textSaveToCloud;
+    QString m_textSaveToQuestionBank;
+    QString m_textOpen;
+    QString m_textOpenFolder;
+    QString m_textEnterMeeting;
+    QString m_textBlock;
+    QString m_textShare;
+    QString m_textEdit;
+    QString m_textReply;
+    QString m_textMultiSelect;
+    QString m_textOpenLinkInClassroom;
+    QString m_textPleaseUnmuteRetry;
+};

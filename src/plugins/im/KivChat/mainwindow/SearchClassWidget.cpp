@@ -1,0 +1,7 @@
+#include "mainwindow/SearchClassWidget.h"
+
+SearchClassWidget::SearchClassWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SearchClassWidget"));
+}

@@ -1,0 +1,301 @@
+// The chat page body: the lower pane by conversation kind, the rows one turn after a switch,
+// every row action reaching its own handler, the temporary-classroom tip and refused drops.
+#include "../messagemodel/MessageModelFixture.h"
+#include "EngineFixture.h"
+#include "LogCapture.h"
+
+#include <KivChat/chatpage/MultiSelectWidget.h>
+#include <KivChat/chatpage/NewChatWidget.h>
+#include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/web/AssistantMenuWidget.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivContactsEngine/SchoolChartManager.h>
+
+#include <QAbstractItemModelTester>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KivEngine;
+using namespace MessageModelFixture;
+
+namespace {
+
+const ClusterID Questionnaire(0, ClusterType::Questionnaire);
+const ClusterID Assistant(9000, ClusterType::Assistant);
+const ClusterID Stranger(2200, ClusterType::Private);
+
+} // namespace
+
+class TestNewChatWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lowerPaneByKind_data();
+    void lowerPaneByKind();
+    void rowsFollowOneTurnLater();
+    void secondSwitchInOneTurnEndsOnTheSecond();
+    void sameConversationAgainKeepsTheRows();
+    void switchEndsMultiSelect();
+    void actionsReachTheirHandlers_data();
+    void actionsReachTheirHandlers();
+    void tempClassTipRightAlignedForThreeSeconds();
+    void tempClassTipHidesOnLeaveAndResize();
+    void dropsOnlyWhileTheConversationIsUsable_data();
+    void dropsOnlyWhileTheConversationIsUsable();
+
+private:
+    ChatMsgViewModel *model() const
+    {
+        return qobject_cast<ChatMsgViewModel *>(m_page->findChild<ChatMsgView *>()->model());
+    }
+    ChatSendWidget *composer() const { return m_page->findChild<ChatSendWidget *>(); }
+    QWidget *tip() const
+    {
+        for (QLabel *label : m_page->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("ID_TempClass_Not_Open"))
+                return label->parentWidget()->parentWidget();
+        }
+        return nullptr;
+    }
+    void open(const ClusterID &id)
+    {
+        m_page->chatWith(id, false, true);
+        settle();
+    }
+
+    std::unique_ptr<NewChatWidget> m_page;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+void TestNewChatWidget::init()
+{
+    addSchool();
+    storeRun(Group, 10001, 10003);
+    storeRun(OtherGroup, 10001, 10002);
+    m_page = std::make_unique<NewChatWidget>();
+    m_tester =
+        std::make_unique<QAbstractItemModelTester>(model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_page->resize(PageWidth, 700);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+}
+
+void TestNewChatWidget::cleanup()
+{
+    m_tester.reset();
+    m_page.reset();
+    settle();
+}
+
+void TestNewChatWidget::lowerPaneByKind_data()
+{
+    QTest::addColumn<ClusterID>("id");
+    QTest::addColumn<bool>("composer");
+    QTest::addColumn<bool>("assistantBar");
+    QTest::newRow("group") << Group << true << false;
+    QTest::newRow("one-to-one") << Friend << true << false;
+    QTest::newRow("course") << Course << true << false;
+    QTest::newRow("questionnaire: nothing") << Questionnaire << false << false;
+    QTest::newRow("official account: its menu") << Assistant << false << true;
+}
+
+void TestNewChatWidget::lowerPaneByKind()
+{
+    QFETCH(ClusterID, id);
+    QFETCH(bool, composer);
+    QFETCH(bool, assistantBar);
+    // From an official account, whose bar must give way again.
+    open(Assistant);
+    open(id);
+    QCOMPARE(this->composer()->isVisible(), composer);
+    auto *bar = m_page->findChild<QWidget *>(QStringLiteral("AssistantMenuParent"));
+    QCOMPARE(bar->isVisible(), assistantBar);
+    // The bar an account opens with has no way back to the composer.
+    QVERIFY(!m_page->findChild<QPushButton *>(QStringLiteral("showTextInputButton"))->isVisible());
+    QVERIFY(!m_page->findChild<MultiSelectWidget *>()->isVisible());
+    QCOMPARE(model()->clusterID(), id);
+}
+
+void TestNewChatWidget::rowsFollowOneTurnLater()
+{
+    open(OtherGroup);
+    m_page->chatWith(Group, false, true);
+    // Composer and model target name the new conversation at once; the rows are the old ones.
+    QCOMPARE(composer()->clusterID(), Group);
+    QCOMPARE(rows(model()).filter(QStringLiteral("Text")), texts(10001, 10002));
+    settle();
+    QCOMPARE(rows(model()).filter(QStringLiteral("Text")), texts(10001, 10003));
+    QCOMPARE(model()->clusterID(), Group);
+}
+
+void TestNewChatWidget::secondSwitchInOneTurnEndsOnTheSecond()
+{
+    m_page->chatWith(Group, false, true);
+    m_page->chatWith(OtherGroup, false, true);
+    settle();
+    QCOMPARE(model()->clusterID(), OtherGroup);
+    QCOMPARE(rows(model()).filter(QStringLiteral("Text")), texts(10001, 10002));
+    QCOMPARE(composer()->clusterID(), OtherGroup);
+}
+
+void TestNewChatWidget::sameConversationAgainKeepsTheRows()
+{
+    open(Group);
+    QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(model(), &QAbstractItemModel::rowsInserted);
+    open(Group);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserts.count(), 0);
+    QCOMPARE(rows(model()).filter(QStringLiteral("Text")), texts(10001, 10003));
+}
+
+void TestNewChatWidget::switchEndsMultiSelect()
+{
+    open(Group);
+    ImSignalObject::instance()->setMultiSelectingState(true);
+    open(OtherGroup);
+    QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
+    QVERIFY(!m_page->findChild<MultiSelectWidget *>()->isVisible());
+}
+
+void TestNewChatWidget::actionsReachTheirHandlers_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("logged");
+    namespace R = ChatItemModelRole;
+    const QVariant none;
+    QTest::newRow("edit info") << int(R::EditInfoRole) << none << "onEditInfo";
+    QTest::newRow("invitation") << int(R::InvitationRole) << QVariant(2) << "onInvitation not built yet, button 2";
+    QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
+    QTest::newRow("look info") << int(R::LookInfoRole) << QVariant(true) << "onLookInfo not built yet, row 1 card true";
+    QTest::newRow("transmit") << int(R::TransmitRole) << none << "onTransmit not built yet, row 1";
+    QTest::newRow("enter classroom") << int(R::EnterClassroomRole) << none << "onEnterClassRoom not built yet, row 1";
+    QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
+    QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
+                                    << "onViewNoticeDetails not built yet, row 1";
+    QTest::newRow("remind notice") << int(R::RemindStudentNoticeRole) << none
+                                   << "onRemindStudentNotice not built yet, row 1";
+    QTest::newRow("assistant details") << int(R::ViewAssistantDetailsRole) << none
+                                       << "onViewAssistantDetails not built yet, row 1";
+    QTest::newRow("quote") << int(R::ViewQuoteMessageRole) << none << "onViewQuoteMessage not built yet, row 1";
+    QTest::newRow("check state") << int(R::ItemCheckStateChangeRole) << none
+                                 << "onItemCheckStateChange not built yet, row 1";
+    QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
+                                      << "onViewClusterHomepage not built yet, row 1";
+    QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";
+    QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
+    QTest::newRow("preview image") << int(R::PreviewImageRole) << none << "onPreviewImage not built yet, row 1";
+    QTest::newRow("resend") << int(R::ResendRole) << none << "onResend not built yet, row 1";
+    QTest::newRow("menu") << int(R::ShowMenuRole) << QVariant(QPoint(5, 5)) << "onShowMenu not built yet, row 1";
+    QTest::newRow("avatar menu") << int(R::HeadMenuRole) << QVariant(QPoint(5, 5)) << "onHeadMenu not built yet, row 1";
+    QTest::newRow("upload") << int(R::FileUploadRole) << none << "onFileUpload not built yet, row 1";
+    QTest::newRow("cancel upload") << int(R::FileCancelUploadRole) << none << "onFileCancelUpload not built yet, row 1";
+    QTest::newRow("download") << int(R::FileDownloadRole) << none << "onFileDownload not built yet, row 1";
+    QTest::newRow("cancel download") << int(R::FileCancelDownloadRole) << none
+                                     << "onFileCancelDownload not built yet, row 1";
+    QTest::newRow("download again") << int(R::FileReDownloadRole) << none << "onFileReDownload not built yet, row 1";
+    QTest::newRow("save to cloud") << int(R::FileSaveToCloudRole) << none << "onFileSaveToCloud not built yet, row 1";
+    QTest::newRow("open file") << int(R::FileOpenRole) << none << "onFileOpen not built yet, row 1";
+    QTest::newRow("preview file") << int(R::FilePreviewRole) << none << "onFilePreview not built yet, row 1";
+    QTest::newRow("edit recalled text") << int(R::UndoneEditRole) << none << "onUndoneEdit not built yet, row 1";
+}
+
+void TestNewChatWidget::actionsReachTheirHandlers()
+{
+    QFETCH(int, role);
+    QFETCH(QVariant, value);
+    QFETCH(QString, logged);
+    open(Group);
+    // The row of 10001, under its time row.
+    const QModelIndex row = model()->index(1);
+    QCOMPARE(rows(model()).value(1), QStringLiteral("Text 10001"));
+    LogCapture log;
+    model()->setData(row, value, role);
+    const QList<LogCapture::Record> handled = log.containing(QStringLiteral("not built yet"));
+    QCOMPARE(handled.size(), 1);
+    QVERIFY2(handled.first().message.contains(QStringLiteral("NewChatWidget::") + logged),
+             qPrintable(handled.first().message));
+}
+
+void TestNewChatWidget::tempClassTipRightAlignedForThreeSeconds()
+{
+    open(Group);
+    m_page->showTempClassTip(true);
+    QWidget *shown = tip();
+    QVERIFY(shown && shown->isVisible());
+    const ChatSendWidget *send = composer();
+    QCOMPARE(shown->geometry().right(), send->x() + send->width() - 1);
+    QCOMPARE(shown->y(), m_page->height() - send->height() - shown->height() - 10);
+    // Hovering again while it shows does not give it more time.
+    QTest::qWait(2000);
+    m_page->showTempClassTip(true);
+    QTest::qWait(1300);
+    QVERIFY(!shown->isVisible());
+}
+
+void TestNewChatWidget::tempClassTipHidesOnLeaveAndResize()
+{
+    open(Group);
+    m_page->showTempClassTip(true);
+    m_page->showTempClassTip(false);
+    QVERIFY(!tip()->isVisible());
+    m_page->showTempClassTip(true);
+    QVERIFY(tip()->isVisible());
+    m_page->resize(PageWidth + 40, 720);
+    settle();
+    QVERIFY(!tip()->isVisible());
+}
+
+void TestNewChatWidget::dropsOnlyWhileTheConversationIsUsable_data()
+{
+    QTest::addColumn<ClusterID>("id");
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<bool>("employee");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a class of the user") << Group << true << false << true;
+    QTest::newRow("a class the user left") << Group << false << false << false;
+    QTest::newRow("a conversation the engine does not know") << Stranger << true << false << false;
+    QTest::newRow("a one-to-one conversation the user left") << Friend << false << false << false;
+    QTest::newRow("...unless the other one is on the school's staff") << Friend << false << true << true;
+}
+
+void TestNewChatWidget::dropsOnlyWhileTheConversationIsUsable()
+{
+    QFETCH(ClusterID, id);
+    QFETCH(bool, member);
+    QFETCH(bool, employee);
+    QFETCH(bool, accepted);
+    if (!member)
+        ContactsEngine::instance()->removeMember(id, EngineFixture::MyUid);
+    SchoolChartManager::instance()->setEmployee(Peer, 0, employee);
+    open(id);
+    QCOMPARE(m_page->isConversationInvalid(), !accepted);
+
+    QMimeData mime;
+    mime.setText(QStringLiteral("dropped text"));
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(m_page.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_page.get(), &drop);
+    QCOMPARE(composer()->draftFragment().toPlainText(), accepted ? QStringLiteral("dropped text") : QString());
+}
+
+QTEST_MAIN(TestNewChatWidget)
+#include "tst_newchatwidget.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace KivEngine;
 using namespace MessageModelFixture;
 using namespace MainWindowFixture;
@@ -14,10 +16,20 @@ class TestPageByKind : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { MainWindowFixture::addSchool(); }
+    // One messages page for every case: a page is dear to make under the sanitizers, and each
+    // case opens conversations of every kind on it before its own.
+    void initTestCase()
+    {
+        MainWindowFixture::addSchool();
+        m_main = std::make_unique<MainPage>();
+    }
+    void cleanupTestCase() { m_main.reset(); }
 
     void pageByKind_data();
     void pageByKind();
+
+private:
+    std::unique_ptr<MainPage> m_main;
 };
 
 void TestPageByKind::pageByKind_data()
@@ -39,7 +51,6 @@ void TestPageByKind::pageByKind()
     QFETCH(ClusterID, id);
     QFETCH(int, page);
     QFETCH(QStringList, named);
-    MainPage main;
     // Every conversation page exists and has shown something before.
     for (const ClusterID &before : {Assistant, Friend, OtherGroup}) {
         open(before);
@@ -47,9 +58,9 @@ void TestPageByKind::pageByKind()
     }
     open(id);
     settle();
-    QCOMPARE(int(main.widget()->getCurrentActiveItem()), page);
+    QCOMPARE(int(m_main->widget()->getCurrentActiveItem()), page);
     // The other pages left theirs.
-    QCOMPARE(main.named(), named);
+    QCOMPARE(m_main->named(), named);
 }
 
 QTEST_MAIN(TestPageByKind)

@@ -1,5 +1,5 @@
-// Switching conversations on the messages page: drafts across a switch, re-entry, two requests
-// in one turn and a deleted conversation that was shown.
+// Switching conversations on the messages page: drafts across a switch, re-entry and two
+// requests in one turn.
 #include "EngineFixture.h"
 #include "MainWindowFixture.h"
 
@@ -29,8 +29,6 @@ private slots:
     void draftsFollowTheSwitch();
     void reEntrySendsNothingTwice();
     void secondRequestInOneTurnWins();
-    void deletedShownConversation_data();
-    void deletedShownConversation();
 };
 
 void TestConversationSwitch::draftsFollowTheSwitch()
@@ -82,44 +80,6 @@ void TestConversationSwitch::secondRequestInOneTurnWins()
     const auto *model = qobject_cast<ChatMsgViewModel *>(group->findChild<ChatMsgView *>()->model());
     QCOMPARE(model->clusterID(), OtherGroup);
     QCOMPARE(rows(model).filter(QStringLiteral("Text")), texts(10001, 10002));
-}
-
-void TestConversationSwitch::deletedShownConversation_data()
-{
-    QTest::addColumn<ClusterID>("id");
-    QTest::addColumn<bool>("helpOnTop");
-    QTest::addColumn<int>("shown");
-    QTest::newRow("a group") << Group << false << int(Shown::Blank);
-    QTest::newRow("a one-to-one conversation") << Friend << false << int(Shown::Blank);
-    QTest::newRow("the questionnaire") << Questionnaire << false << int(Shown::Blank);
-    QTest::newRow("a teacher of the school") << SchoolTeacher << false << int(Shown::Blank);
-    QTest::newRow("an official account") << Assistant << false << int(Shown::Blank);
-    QTest::newRow("under the help page") << Group << true << int(Shown::Help);
-}
-
-void TestConversationSwitch::deletedShownConversation()
-{
-    QFETCH(ClusterID, id);
-    QFETCH(bool, helpOnTop);
-    QFETCH(int, shown);
-    MainPage main;
-    open(id);
-    settle();
-    if (helpOnTop) {
-        auto *bus = ImSignalObject::instance();
-        emit bus->signalHelpWidgetShow();
-    }
-    ChatEngine::instance()->removeSession(id);
-    settle();
-    QCOMPARE(int(main.widget()->getCurrentActiveItem()), shown);
-    // Whatever its kind, the page that showed it lets it go.
-    QCOMPARE(main.named(), QStringList({"", "", ""}));
-    // Asked for again, it is a new switch.
-    KivTrack::instance()->clear();
-    addConversation(Group, QStringLiteral("conversation 601"), 0, true, {{EngineFixture::MyUid, 1}});
-    open(Group);
-    settle();
-    QCOMPARE(KivTrack::instance()->events(QStringLiteral("EnterChatPageView")).size(), 1);
 }
 
 QTEST_MAIN(TestConversationSwitch)

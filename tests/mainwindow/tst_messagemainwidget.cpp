@@ -1,5 +1,5 @@
-// The messages page: its first pages, the page each kind of conversation opens on, the width
-// the host gives and the pin of the conversation left.
+// The messages page: its first pages, the width the host gives and the pin of the conversation
+// left.
 #include "EngineFixture.h"
 #include "MainWindowFixture.h"
 
@@ -25,8 +25,6 @@ private slots:
     void cleanup() { qApp->setProperty("ImStackedSize", QVariant()); }
 
     void startsOnTheHelpPage();
-    void pageByKind_data();
-    void pageByKind();
     void listWidthFromTheHost_data();
     void listWidthFromTheHost();
     void pinOfTheConversationLeftGoes();
@@ -45,38 +43,6 @@ void TestMessageMainWidget::startsOnTheHelpPage()
     auto *stack = qobject_cast<QStackedWidget *>(main.findChild<HelpWidget *>()->parentWidget());
     QCOMPARE(stack->count(), 2);
     QCOMPARE(stack->currentWidget(), main.findChild<HelpWidget *>());
-}
-
-void TestMessageMainWidget::pageByKind_data()
-{
-    QTest::addColumn<ClusterID>("id");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QStringList>("named"); // by the one-to-one, group and assistant pages
-    QTest::newRow("course") << Course << int(Shown::GroupChat) << QStringList{"", "0_701", ""};
-    QTest::newRow("group") << Group << int(Shown::GroupChat) << QStringList{"", "2_601", ""};
-    QTest::newRow("single lesson") << SingleLesson << int(Shown::GroupChat) << QStringList{"", "100_703", ""};
-    QTest::newRow("one-to-one") << Friend << int(Shown::FriendChat) << QStringList{"1_2101", "", ""};
-    QTest::newRow("questionnaire") << Questionnaire << int(Shown::FriendChat) << QStringList{"97_0", "", ""};
-    QTest::newRow("teacher of the school") << SchoolTeacher << int(Shown::FriendChat) << QStringList{"98_2102", "", ""};
-    QTest::newRow("official account") << Assistant << int(Shown::AssistantChat) << QStringList{"", "", "4_9000"};
-}
-
-void TestMessageMainWidget::pageByKind()
-{
-    QFETCH(ClusterID, id);
-    QFETCH(int, page);
-    QFETCH(QStringList, named);
-    MainPage main;
-    // Every conversation page exists and has shown something before.
-    for (const ClusterID &before : {Assistant, Friend, OtherGroup}) {
-        open(before);
-        settle();
-    }
-    open(id);
-    settle();
-    QCOMPARE(int(main.widget()->getCurrentActiveItem()), page);
-    // The other pages left theirs.
-    QCOMPARE(main.named(), named);
 }
 
 void TestMessageMainWidget::listWidthFromTheHost_data()

@@ -10,6 +10,7 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivWidgets/ChatTextEdit.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -33,6 +34,7 @@ namespace {
 const ClusterID ClassChat(501, ClusterType::Group);
 const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
+const ClusterID Algebra(601, ClusterType::Course);
 
 // The shown one of the widgets of that class on the page.
 template<typename T>
@@ -280,6 +282,15 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
         {QStringLiteral("muted-student"), [page]() { clickRow(page, ChessClub); }},
+        // A course the user teaches: its head image over the tabs.
+        {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},
+        {QStringLiteral("course-lessons-tab"),
+         [page]() {
+             for (auto *button : page->findChildren<QAbstractButton *>(QStringLiteral("btnCourse"))) {
+                 if (button->isVisible())
+                     button->click();
+             }
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -117,6 +118,8 @@ public:
     QString avatarURL;
     ClusterUserConfigPtr userConfig;
     std::map<quint64, ClusterMemberInfoPtr> members;
+    // The members who may see the course's teaching plan.
+    std::vector<quint64> teachPlanViewers;
 
     // The member with that user id, or null.
     ClusterMemberInfoPtr getMember(quint64 uid) const;
@@ -133,6 +136,10 @@ public:
     // cluster muted as a whole. False for someone who is no member.
     bool isMute(quint64 uid) const;
     std::vector<ClusterMemberInfoPtr> vaildMmembers() const;
+    bool hasTeachPlanViewPermision(quint64 uid) const
+    {
+        return std::find(teachPlanViewers.begin(), teachPlanViewers.end(), uid) != teachPlanViewers.end();
+    }
     std::vector<quint64> vaildMmembersUID() const;
     // Display order of members: the user first, then the teachers, then everyone else, each
     // group by user id.

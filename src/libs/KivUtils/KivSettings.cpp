@@ -50,6 +50,7 @@ void KivSettings::setBackgroundConfig(const QString &name, const QVariant &value
 
 namespace {
 const QString NoticeNewIconKey = QStringLiteral("Chat/ShowNoticeNewIcon");
+const QString ClassFileTipKey = QStringLiteral("Chat/ShowClassFileTip");
 const QString ScreenShotEnabledKey = QStringLiteral("Shortcut/ScreenShotEnabled");
 const QString ScreenShotKeyKey = QStringLiteral("Shortcut/ScreenShotKey");
 } // namespace
@@ -62,6 +63,16 @@ bool KivSettings::getIsShowNoticeNewIcon() const
 void KivSettings::setIsShowNoticeNewIcon(bool show)
 {
     m_settings->setValue(NoticeNewIconKey, show);
+}
+
+bool KivSettings::getIsClassFileTip() const
+{
+    return m_settings->value(ClassFileTipKey, true).toBool();
+}
+
+void KivSettings::setIsClassFileTip(bool show)
+{
+    m_settings->setValue(ClassFileTipKey, show);
 }
 
 bool KivSettings::getIsScreenShotShortcut() const

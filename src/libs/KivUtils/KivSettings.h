@@ -34,6 +34,10 @@ public:
     // true until stored otherwise).
     bool getIsShowNoticeNewIcon() const;
     void setIsShowNoticeNewIcon(bool show);
+    // Whether the tip on the class-files tab still shows ("Chat/ShowClassFileTip", true until
+    // the user closes it).
+    bool getIsClassFileTip() const;
+    void setIsClassFileTip(bool show);
 
     // The global screenshot shortcut: whether it is on ("Shortcut/ScreenShotEnabled") and its
     // keys ("Shortcut/ScreenShotKey", in portable text form).

@@ -37,4 +37,5 @@ void KivTrack::clear()
     m_enterClassForwardPage.clear();
     m_enterChatForwardPage.clear();
     m_currentChatInfo.clear();
+    m_enterCoursePageForwardPage.clear();
 }

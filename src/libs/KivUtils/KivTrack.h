@@ -31,6 +31,9 @@ public:
     // The page from which a conversation is opened (sent with the next chat page events).
     void setEnterChatForwardPage(const QString &page) { m_enterChatForwardPage = page; }
     QString enterChatForwardPage() const { return m_enterChatForwardPage; }
+    // The page of a course the user went to last (sent with the next course events).
+    void setEnterCoursePageForwardPage(const QString &page) { m_enterCoursePageForwardPage = page; }
+    QString enterCoursePageForwardPage() const { return m_enterCoursePageForwardPage; }
     // The conversation the user is in, sent with the tracker's later events: its school, its
     // class and the user's role there.
     void setCurrentChatInfo(const QString &schoolId, const QString &classId, const QString &role)
@@ -50,4 +53,5 @@ private:
     QString m_enterClassForwardPage;
     QString m_enterChatForwardPage;
     QStringList m_currentChatInfo;
+    QString m_enterCoursePageForwardPage;
 };

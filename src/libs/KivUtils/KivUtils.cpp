@@ -221,6 +221,15 @@ QString getAppTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
+void styleBold(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVariant>
 
+class QWidget;
+
 class QPoint;
 class QScreen;
 class QWidget;
@@ -70,6 +72,8 @@ KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
 KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 // The product's name as the host shows it in titles: the application's display name.
 KIVUTILS_EXPORT QString getAppTitle();
+// Gives the widget's text the host's bold weight.
+KIVUTILS_EXPORT void styleBold(QWidget *widget);
 
 } // namespace KivUtils
 

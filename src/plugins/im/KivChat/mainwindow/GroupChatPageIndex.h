@@ -1,7 +1,15 @@
 #pragma once
 
-// The tab a group conversation page shows; the page hands it to its message view
-// (ChatMsgView::setActiveItem). Only the chat itself matters to the view.
+// The pages of a group conversation page, which are also the tab item stored per conversation
+// in the engines; the page hands the one shown to its message view (ChatMsgView::setActiveItem).
 enum class GroupChatPageIndex : int {
-    Chat = 0
+    Chat = 0,
+    Homework = 1,
+    Exam = 2,
+    CourseDetail = 3,
+    LmsCourse = 4,
+    Score = 5,
+    ClassFiles = 6,
+    Homepage = 7,
+    TeachingPlan = 8
 };

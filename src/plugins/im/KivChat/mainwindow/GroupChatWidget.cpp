@@ -1,21 +1,109 @@
 #include "mainwindow/GroupChatWidget.h"
 
 #include "chatpage/NewChatWidget.h"
+#include "common/DataFolders.h"
+#include "mainwindow/ChatUnreadNumberLabel.h"
 #include "mainwindow/ChatWidgetHeader.h"
+#include "mainwindow/DetachWindow.h"
 #include "mainwindow/GroupChatPageIndex.h"
+#include "mainwindow/NewFeatureRedDotLabel.h"
+#include "web/ClusterCloudDiskWidget.h"
+#include "web/ClusterGroupImageViewer.h"
+#include "web/ClusterHomepageWidget.h"
 
+#include <KivChatEngine/ChatEngine.h>
+#include <KivChatEngine/ChatInClassEngine.h>
+#include <KivChatEngine/NavigationViewPermisionManager.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivCoreEngine/NewFeatureGuidanceManager.h>
+#include <KivCourse/CourseDetailWidget.h>
+#include <KivCourse/LMSCourseWidget.h>
+#include <KivCourse/LMSWebWidget.h>
+#include <KivCourseEngine/CourseEngine.h>
+#include <KivCourseEngine/SchoolInfoAbnormalManager.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivTrack.h>
+#include <KivWidgets/BallonTipWidget.h>
+#include <KivWidgets/KivHoverButton.h>
+#include <KivWidgets/KivTabButton.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVersionNumber>
 #include <QtDebug>
 
 using namespace KivEngine;
+using Page = GroupChatPageIndex;
 
 namespace {
 
-// The tab item stored for a course whose LMS course tab was open last.
-constexpr int LmsCourseTab = 4;
 constexpr int TitleWidth = 330;
+constexpr int TitleWeight = 57;
+constexpr int TabBarHeight = 30;
+constexpr int BoxRightGap = 18;
+constexpr int LmsCheckMs = 200;
+// Lesson identities: an auditor, the teaching roles, and the school's head.
+constexpr quint8 Auditor = 2;
+constexpr quint8 Principal = 193;
+// New-feature guidances: the homepage tab, its rights guidance, the member entry.
+constexpr int HomepageGuidance = 0;
+constexpr int HomepageRightsGuidance = 1;
+constexpr int MemberGuidance = 3;
+// Group pages alive; the last one to go takes the page downloads with it.
+int g_livingPages = 0;
+
+// Course kinds made of lessons alone, which have no tabs.
+bool isLessonCourseKind(quint16 kind)
+{
+    return kind == 3 || kind == 4 || kind == 6;
+}
+
+bool isTeacherIdentity(quint8 identity)
+{
+    return identity == ClusterMemberInfo::Teacher || identity == ClusterMemberInfo::AssistantTeacher;
+}
+
+ClusterMemberInfoPtr myMember(const ClusterInfoPtr &info)
+{
+    return info ? info->getMember(CoreEngine::instance()->myUid()) : nullptr;
+}
+
+bool iOwn(const ClusterInfoPtr &info)
+{
+    return info && info->ownerUID == CoreEngine::instance()->myUid();
+}
+
+// The teaching plan shows to the members the class lets see it, and to a teacher or owner who
+// is no longer a member when the school lets them.
+bool mayViewTeachPlan(const ClusterInfoPtr &info, quint64 courseId)
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (info && info->isValid(me))
+        return info->hasTeachPlanViewPermision(me);
+    const ClusterMemberInfoPtr member = myMember(info);
+    if (member && (member->lessonIdentity == ClusterMemberInfo::Teacher || iOwn(info)))
+        return NavigationViewPermisionManager::instance()->getNavigationItemViewPermision(courseId, 0) != 0;
+    return false;
+}
+
+QString styleSheetOfPage()
+{
+    QFile file(QStringLiteral(":/im/qss/ChatList/GroupChatWidget.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
 
 } // namespace
 
@@ -23,40 +111,936 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     : ConversationPage(parent)
     , m_isDetachCopy(isDetachCopy)
 {
-    ChatWidgetHeader::stackOver(this, m_header, m_chatWidget);
+    ++g_livingPages;
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(styleSheetOfPage());
+
+    m_header->setHeaderMode(ChatWidgetHeader::Short);
+    m_header->setTitle(QStringLiteral("Group"));
+
+    m_imageViewer = new ClusterGroupImageViewer(this);
+    m_imageViewer->setImage(QImage(QStringLiteral(":/chat/images/chat/CourseImageDef.jpg")));
+    connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedChangedImageButton, this,
+            []() { qInfo() << "class head image picker not built yet"; });
+    connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedTitle, this, &GroupChatWidget::onClickTitle);
+
+    m_stackedWidget = new QStackedWidget(this);
+    setActiveItem(int(Page::Chat), true, true);
+
+    m_line = new QFrame(this);
+    m_line->setObjectName(QStringLiteral("line"));
+    m_line->setStyleSheet(QStringLiteral("border: 1px solid #F0F0F0;"));
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShadow(QFrame::Plain);
+    m_line->setFixedHeight(1);
+
+    auto *content = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(initNavigationBar());
+    contentLayout->addWidget(m_line);
+    contentLayout->addWidget(m_stackedWidget);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_header);
+    layout->addWidget(m_imageViewer);
+    layout->addWidget(content);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    if (isClassFileTipVersion() && KivSettings::instance()->getIsClassFileTip()) {
+        m_fileTip = new BallonTipWidget(this, 10);
+        m_fileTip->setContentWidgetWidth(200);
+        m_fileTip->setTipText(tr("ID_GroupChat_NewFunctionOfFileInClass"));
+        m_fileTip->setButtonText(tr("ID_Iknow_know"));
+        m_fileTip->setDirection(4);
+        m_fileTip->setArrowPosition(4, 1, 4);
+        // Closed for good by its button.
+        connect(m_fileTip, &BallonTipWidget::closeTipWidget, this,
+                []() { KivSettings::instance()->setIsClassFileTip(false); });
+    }
+
+    connect(m_header, &ChatWidgetHeader::clickTitle, this, &GroupChatWidget::onClickTitle);
+    adjustBtnsPos();
+    connect(m_stackedWidget, &QStackedWidget::currentChanged, this, &GroupChatWidget::onCurrentIndexChanged);
+    m_lmsAbnormalTimer = new QTimer(this);
+    m_lmsAbnormalTimer->setInterval(LmsCheckMs);
+    m_lmsAbnormalTimer->setSingleShot(true);
+    auto *chat = ChatEngine::instance();
+    connect(chat, &ChatEngine::updateSessions, this, &GroupChatWidget::onUpdateSessions);
+    connect(chat, &ChatEngine::deleteSessions, this, &GroupChatWidget::onDeleteSessions);
+    connect(chat, &ChatEngine::addSessions, this, &GroupChatWidget::onAddSessions);
 }
+
+GroupChatWidget::~GroupChatWidget()
+{
+    // The homework and exam downloads of the pages are the plug-in's own; they go with the last
+    // group page, so that a page still open keeps them.
+    if (--g_livingPages == 0)
+        KivChat::removeDataFolders({QStringLiteral("homework"), QStringLiteral("exam")});
+}
+
+// ---- The tab bar ----
+
+QWidget *GroupChatWidget::initNavigationBar()
+{
+    const auto makeTab = [this](const QString &text, const char *name, bool fixedHeight) {
+        auto *button = new KivTabButton(text, this);
+        button->setObjectName(QString::fromLatin1(name));
+        if (fixedHeight)
+            button->setFixedHeight(TabBarHeight);
+        button->setCheckable(true);
+        m_tabButtons << button;
+        return button;
+    };
+    m_btnChat = makeTab(tr("ID_Tab_Chat"), "btnChat", true);
+    m_btnChat->setChecked(true);
+    m_chatUnreadLabel = new ChatUnreadNumberLabel(this);
+    m_chatUnreadLabel->hide();
+    m_btnTeachPlan = makeTab(tr("ID_NavigationTeachingPlan"), "btnTeachPlan", true);
+    m_btnLMS = makeTab(tr("ID_Course"), "btnLMS", false);
+    m_btnCourse = makeTab(tr("ID_Class"), "btnCourse", false);
+    m_btnScore = makeTab(tr("ID_LMS_Score"), "btnScore", false);
+    m_btnHomepage = makeTab(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER"), "btnHomepage", false);
+    // Whether a class has a homepage is decided by the homepage upgrade, which is not built yet.
+    m_btnHomepage->hide();
+    m_homepageRedDot = new NewFeatureRedDotLabel(this);
+    m_homepageRedDot->hide();
+    m_btnFile = makeTab(tr("ID_File"), "btnFile", false);
+
+    m_btnTeachPlanOp = new KivHoverButton(this);
+    m_btnTeachPlanOp->setAccessibleName(QStringLiteral("btnTeachPlanOp"));
+    m_btnTeachPlanOp->setIsSubtractShadow(true);
+    m_btnTeachPlanOp->setFixedSize(18, 18);
+    m_btnTeachPlanOp->setStyleSheet(
+        QStringLiteral("QToolButton{background: transparent; border: none; "
+                       "image: url(':/chat/images/chat/teach_plan_operate_normal.svg');}"
+                       "QToolButton:hover{image: url(':/chat/images/chat/teach_plan_operate_hover.svg');}"
+                       "QToolButton:pressed{image: url(':/chat/images/chat/teach_plan_operate_pressed.svg');}"
+                       "QToolButton:disabled{image: url(':/chat/images/chat/teach_plan_operate_disabled.svg');}"));
+    connect(m_btnTeachPlanOp, &KivHoverButton::clicked, this, []() { qInfo() << "teaching-plan menu not built yet"; });
+    m_btnReload = new QPushButton(this);
+    m_btnReload->setObjectName(QStringLiteral("btnReload"));
+    m_btnReload->setFixedSize(18, 18);
+    m_btnReload->setToolTip(tr("ID_Reload"));
+    m_btnReload->hide();
+    connect(m_btnReload, &QPushButton::clicked, this, []() { qInfo() << "reload of the course pages not built yet"; });
+    m_btnAddMember = new QPushButton(this);
+    m_btnAddMember->setFixedSize(18, 18);
+    m_btnAddMember->hide();
+    connect(m_btnAddMember, &QPushButton::clicked, this, []() { qInfo() << "adding members not built yet"; });
+    m_labelLine = new QLabel(this);
+    m_labelLine->setObjectName(QStringLiteral("labelLine"));
+    m_labelLine->setFrameStyle(0);
+    m_labelLine->setFixedSize(1, 14);
+    m_labelLine->hide();
+    m_btnMember = new QPushButton(this);
+    m_btnMember->setObjectName(QStringLiteral("btnMember"));
+    m_btnMember->setFixedSize(17, 17);
+    m_btnMember->setFocusPolicy(Qt::ClickFocus);
+
+    connect(m_btnChat, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnChat);
+    connect(m_btnTeachPlan, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnTeachPlan);
+    connect(m_btnCourse, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnCourse);
+    connect(m_btnLMS, &QPushButton::clicked, this, [this](bool checked) { onClickBtnLMS(checked, false); });
+    connect(m_btnScore, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnScore);
+    connect(m_btnHomepage, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnHomepage);
+    connect(m_btnFile, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnFile);
+    connect(m_btnMember, &QPushButton::clicked, this, &GroupChatWidget::onClickBtnMember);
+
+    auto *rightLayout = new QHBoxLayout;
+    rightLayout->addStretch();
+    rightLayout->addWidget(m_btnAddMember);
+    rightLayout->addWidget(m_btnTeachPlanOp);
+    rightLayout->addWidget(m_btnReload);
+    rightLayout->addWidget(m_labelLine);
+    rightLayout->addWidget(m_btnMember);
+    rightLayout->setSpacing(12);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *tabLayout = new QHBoxLayout;
+    for (QAbstractButton *button : qAsConst(m_tabButtons))
+        tabLayout->addWidget(button);
+    tabLayout->addStretch();
+    tabLayout->setSpacing(20);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    auto *barLayout = new QVBoxLayout;
+    barLayout->setSpacing(0);
+    barLayout->setContentsMargins(21, 0, 16, 0);
+    barLayout->addLayout(tabLayout);
+
+    m_navigationWidget = new QWidget(this);
+    m_navigationWidget->setObjectName(QStringLiteral("navigationWidget"));
+    m_navigationWidget->setFixedHeight(TabBarHeight);
+    m_navigationWidget->setLayout(barLayout);
+
+    m_rightButtonBox = new QWidget(m_navigationWidget);
+    m_rightButtonBox->setFixedHeight(TabBarHeight);
+    m_rightButtonBox->setLayout(rightLayout);
+    m_memberRedDot = new NewFeatureRedDotLabel(m_navigationWidget);
+    m_memberRedDot->hide();
+    return m_navigationWidget;
+}
+
+QAbstractButton *GroupChatWidget::tab(const char *name) const
+{
+    for (QAbstractButton *button : m_tabButtons) {
+        if (button->objectName() == QLatin1String(name))
+            return button;
+    }
+    return nullptr;
+}
+
+void GroupChatWidget::checkOnly(QAbstractButton *button)
+{
+    for (QAbstractButton *other : qAsConst(m_tabButtons))
+        other->setChecked(other == button);
+}
+
+void GroupChatWidget::mirror(QAbstractButton *button, bool checked)
+{
+    for (QAbstractButton *other : qAsConst(m_tabButtons))
+        other->setChecked(other == button ? checked : !checked);
+}
+
+void GroupChatWidget::updateLabelLine(bool teachPlanTab)
+{
+    const bool opAndMember = !m_btnTeachPlanOp->isHidden() && !m_btnMember->isHidden();
+    if (m_btnReload->isHidden())
+        m_labelLine->setVisible(opAndMember);
+    else
+        m_labelLine->setVisible(teachPlanTab ? opAndMember : !m_btnMember->isHidden());
+}
+
+void GroupChatWidget::adjustBox()
+{
+    m_rightButtonBox->adjustSize();
+    adjustBtnsPos();
+}
+
+void GroupChatWidget::adjustBtnsPos()
+{
+    m_rightButtonBox->adjustSize();
+    m_rightButtonBox->move(m_navigationWidget->width() - m_rightButtonBox->width() - BoxRightGap, 0);
+}
+
+void GroupChatWidget::storeTab(int page)
+{
+    ContactsEngine::instance()->setClusterTabItem(m_clusterId, page);
+    ChatEngine::instance()->setCurrentTabItem(page);
+}
+
+ClusterID GroupChatWidget::courseKey() const
+{
+    return ClusterID(m_clusterId.id(), ClusterType::Course);
+}
+
+// ---- Pages ----
+
+int GroupChatWidget::stackIndexOf(int page) const
+{
+    const auto it = m_pageIndexes.find(page);
+    return it == m_pageIndexes.end() ? -1 : it->second;
+}
+
+std::pair<quint64, bool> GroupChatWidget::getSchoolId() const
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    return {info ? info->schoolId : 0, bool(info)};
+}
+
+void GroupChatWidget::setActiveItem(int page, bool show, bool store)
+{
+    const bool toMake = m_pageIndexes.count(page) == 0;
+    qInfo() << "set activit item" << toMake << page << " chatWith:" << m_clusterId.id();
+    if (toMake) {
+        const auto schoolOrLog = [this]() {
+            const quint64 school = getSchoolId().first;
+            if (school == 0)
+                qInfo() << "oops failed to get schoolid" << m_clusterId.toString();
+            return school;
+        };
+        switch (Page(page)) {
+        case Page::Chat:
+            m_pageIndexes[page] = m_stackedWidget->count();
+            connect(m_chatWidget, &NewChatWidget::drawerClusterInfo, this, &GroupChatWidget::onClickBtnMember);
+            m_stackedWidget->addWidget(m_chatWidget);
+            break;
+        case Page::CourseDetail: {
+            auto *bus = ImSignalObject::instance();
+            emit bus->prepareCourseModule();
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_courseDetailWidget = new CourseDetailWidget(this);
+            m_courseDetailWidget->setEmbedInGroup(true);
+            if (m_clusterId.id() != 0 && m_clusterId.type() != ClusterType::Private) {
+                const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+                if (info && info->schoolId != 0)
+                    m_courseDetailWidget->setCourse(m_clusterId.id(), info->schoolId);
+                else
+                    m_courseDetailWidget->setCourse(m_clusterId.id());
+            }
+            m_stackedWidget->addWidget(m_courseDetailWidget);
+            break;
+        }
+        case Page::LmsCourse: {
+            const quint64 school = schoolOrLog();
+            if (school == 0)
+                break;
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_lmsCourseWidget = new LMSCourseWidget(school, m_clusterId.id(), this, true, 0);
+            m_lmsWebWidget = m_lmsCourseWidget->getLMSWebWidget();
+            m_stackedWidget->addWidget(m_lmsCourseWidget);
+            break;
+        }
+        case Page::Score: {
+            const quint64 school = schoolOrLog();
+            if (school == 0)
+                break;
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_scoreWebWidget = new LMSWebWidget(school, m_clusterId.id(), this, 0);
+            m_stackedWidget->addWidget(m_scoreWebWidget);
+            break;
+        }
+        case Page::ClassFiles:
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_cloudDiskWidget = new ClusterCloudDiskWidget(this);
+            m_stackedWidget->addWidget(m_cloudDiskWidget);
+            m_cloudDiskWidget->reset(m_clusterId);
+            break;
+        case Page::Homepage:
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_homepageWidget = new ClusterHomepageWidget(ClusterHomepageWidget::Embedded, this);
+            m_stackedWidget->addWidget(m_homepageWidget);
+            m_homepageWidget->reset(m_clusterId, QString());
+            if (NewFeatureGuidanceManager::instance()->isShowNewFeatureGuidance(HomepageRightsGuidance)
+                && !ContactsEngine::instance()->clusterInfo(m_clusterId, false))
+                return;
+            break;
+        case Page::TeachingPlan: {
+            const quint64 school = schoolOrLog();
+            if (school == 0)
+                break;
+            m_pageIndexes[page] = m_stackedWidget->count();
+            m_teachPlanCourseWidget = new LMSCourseWidget(school, m_clusterId.id(), this, false, 0);
+            m_teachPlanWebWidget = m_teachPlanCourseWidget->getLMSWebWidget();
+            m_teachPlanWebWidget->loadTeachPlanUrl(m_clusterId.id(), school);
+            m_stackedWidget->addWidget(m_teachPlanCourseWidget);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const int index = stackIndexOf(page);
+    if (show && index >= 0)
+        m_stackedWidget->setCurrentIndex(index);
+    if (m_chatWidget)
+        m_chatWidget->setActiveItem(page);
+    if (store && m_clusterId.id() != 0 && m_clusterId.type() == ClusterType::Course
+        && ContactsEngine::instance()->clusterInfo(courseKey(), false))
+        storeTab(page);
+    adjustChatUnreadNumberLabelPos();
+}
+
+void GroupChatWidget::onCurrentIndexChanged(int index)
+{
+    if (index == stackIndexOf(int(Page::CourseDetail)) && m_courseDetailWidget)
+        m_courseDetailWidget->updateCourseVideoPlaybackInfo();
+}
+
+// ---- The conversation ----
 
 void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom)
 {
+    Q_UNUSED(bOpenHomework)
+    auto *bus = ImSignalObject::instance();
+    emit bus->signalDrawerClusterInfoWidget(true, id, false);
     m_clusterId = id;
     auto *contacts = ContactsEngine::instance();
+    if (const ClusterInfoPtr info = contacts->clusterInfo(id, false))
+        ChatInClassEngine::instance()->setCurrentCourse(info->id.id(), info->schoolId);
+
+    m_labelLine->hide();
+    checkOnly(m_btnChat);
+    setActiveItem(contacts->clusterTabItem(id, true), true, false);
+
+    m_imageViewer->hide();
     const ClusterInfoPtr info = contacts->clusterInfo(id, false);
+    const SessionPtr session = ChatEngine::instance()->session(id);
+    const ClusterMemberInfoPtr me = myMember(info);
+    const quint64 myUid = CoreEngine::instance()->myUid();
     QString title;
-    if (info) {
-        title = info->userConfig && !info->userConfig->alias.isEmpty() ? info->userConfig->alias : info->name;
+    if (session) {
+        title = info ? info->name : QString();
+        if (info && info->userConfig && !info->userConfig->alias.isEmpty())
+            title = info->userConfig->alias;
+        m_imageViewer->setVisible(id.type() == ClusterType::Course);
+        QFont font = this->font();
+        font.setWeight(TitleWeight);
+        font.setPixelSize(16);
+        const QFontMetrics metrics(font);
+        if (title.isEmpty() && id.type() == ClusterType::Group) {
+            title = contacts->clusterDisplayName(id, metrics, TitleWidth);
+            m_header->setTitleToolTip(QString());
+        } else {
+            title = metrics.elidedText(title.simplified(), Qt::ElideRight, TitleWidth);
+            // The alias shows; the tool tip tells the class's own name.
+            if (info)
+                m_header->setTitleToolTip(title == info->name ? QString() : info->name);
+        }
+
+        for (QAbstractButton *shown : {tab("btnLMS"), tab("btnScore"), tab("btnFile"), tab("btnChat")})
+            shown->show();
+        m_rightButtonBox->show();
+        m_btnTeachPlan->setVisible(mayViewTeachPlan(info, id.id()));
+        m_btnReload->hide();
+        adjustBox();
+
+        const bool group = id.type() == ClusterType::Group;
+        m_navigationWidget->setVisible(!group);
+        m_header->setHeaderMode(group ? ChatWidgetHeader::Tall : ChatWidgetHeader::Short);
+
+        if (info && !info->isValid(myUid)) {
+            m_btnMember->hide();
+            m_labelLine->hide();
+            m_btnTeachPlanOp->hide();
+        } else {
+            m_btnMember->show();
+            if (iOwn(info) || (me && isTeacherIdentity(me->lessonIdentity))) {
+                m_btnTeachPlanOp->show();
+                m_labelLine->show();
+            } else {
+                m_btnTeachPlanOp->hide();
+                m_labelLine->setVisible(!m_btnReload->isHidden());
+            }
+        }
+        if (me && me->lessonIdentity == Auditor)
+            m_btnScore->hide();
+    } else {
+        const SnapshotCoursePtr course = CourseEngine::instance()->snapshotCourse(id.id());
+        setActiveItem(int(Page::CourseDetail), true, true);
+        if (course && isLessonCourseKind(course->courseType)) {
+            m_navigationWidget->hide();
+            m_header->setHeaderMode(ChatWidgetHeader::Tall);
+        } else {
+            for (QWidget *hidden :
+                 std::initializer_list<QWidget *>{m_btnScore, m_btnFile, m_btnChat, m_btnLMS, m_rightButtonBox,
+                                                  m_btnHomepage, m_btnTeachPlan, m_homepageRedDot, m_memberRedDot})
+                hidden->hide();
+        }
+        title = CourseEngine::instance()->courseName(id.id());
+        if (info && info->userConfig && !info->userConfig->alias.isEmpty())
+            title = info->userConfig->alias;
+        qInfo() << "oops, session not found " << id.toString() << title;
     }
-    QFont font = this->font();
-    font.setPixelSize(16);
-    const QFontMetrics metrics(font);
-    if (title.isEmpty() && id.type() == ClusterType::Group)
-        title = contacts->clusterDisplayName(id, metrics, TitleWidth);
-    else
-        title = metrics.elidedText(title.simplified(), Qt::ElideRight, TitleWidth);
-    m_header->setTitle(title);
-    if (bOpenHomework)
-        qInfo() << "homework tab not built yet:" << id.toString();
-    // The LMS tab opens without the messages being marked read.
-    const bool markRead = !(info && id.type() == ClusterType::Course && id.id() != 0
-                            && contacts->clusterTabItem(id, true) == LmsCourseTab);
-    m_chatWidget->setActiveItem(int(GroupChatPageIndex::Chat));
+
+    m_line->setStyleSheet(QStringLiteral("border: 1px solid #F0F0F0;"));
+    // The head-image panel carries the name when it shows.
+    m_header->setTitle(m_imageViewer->isHidden() ? title : QString());
+    m_imageViewer->reset(id);
+    m_imageViewer->setTitle(title);
+    if (info && info->id.type() == ClusterType::Course)
+        m_header->setMuteIconVisible(info->isMute());
+    if (m_courseDetailWidget && id.type() != ClusterType::Private) {
+        if (info && info->schoolId != 0)
+            m_courseDetailWidget->setCourse(id.id(), info->schoolId);
+        else
+            m_courseDetailWidget->setCourse(id.id());
+        if (m_courseDetailWidget->isPublicCourse()) {
+            m_header->setTitle(QString());
+            m_line->setStyleSheet(QStringLiteral("border: 1px solid #FFFFFF;"));
+        }
+    }
+
+    // The LMS tab opens without the chat being marked read.
+    const bool lmsTab = contacts->clusterTabItem(id, true) == int(Page::LmsCourse);
+    const bool markRead = !(info && id.type() == ClusterType::Course && id.id() != 0 && lmsTab);
     m_chatWidget->chatWith(id, bCreateTempClassroom, markRead);
+    for (LMSCourseWidget *page : {m_lmsCourseWidget, m_teachPlanCourseWidget}) {
+        if (page)
+            page->setAbnormalWidgetVisible(false);
+    }
+    if (info && m_teachPlanWebWidget) {
+        if (info->schoolId != 0 && mayViewTeachPlan(info, id.id()))
+            m_teachPlanWebWidget->loadTeachPlanUrl(id.id(), info->schoolId);
+    }
+    if (m_homepageWidget)
+        m_homepageWidget->reset(id, QString());
+    if (m_cloudDiskWidget) {
+        m_cloudDiskWidget->reset(id);
+        m_cloudDiskWidget->setAbnormalWidgetVisible(false);
+    }
+
+    m_memberRedDot->setVisible(info && iOwn(info)
+                               && NewFeatureGuidanceManager::instance()->isShowNewFeatureGuidance(MemberGuidance));
+    const bool member = info && info->isValid(myUid);
+    m_btnFile->setVisible(member);
+    if (m_fileTip && KivSettings::instance()->getIsClassFileTip()) {
+        m_fileTip->setVisible(member);
+        adjustFileTipPos();
+    }
+
+    adjustChatUnreadNumberLabelPos();
+    if (lmsTab)
+        emit bus->chatWithAndActive(id, int(Page::LmsCourse), false);
+    if (info && me) {
+        if (me->lessonIdentity != Principal && !isTeacherIdentity(me->lessonIdentity)) {
+            if (m_lmsCourseWidget)
+                m_lmsCourseWidget->setAbnormalWidgetVisible(false);
+            if (m_cloudDiskWidget)
+                m_cloudDiskWidget->setAbnormalWidgetVisible(false);
+            if (m_teachPlanCourseWidget)
+                m_teachPlanCourseWidget->setAbnormalWidgetVisible(false);
+        }
+        for (LMSCourseWidget *page : {m_lmsCourseWidget, m_teachPlanCourseWidget}) {
+            if (page)
+                page->chatWith(m_clusterId.id());
+        }
+    }
 }
 
 void GroupChatWidget::reChatWith(const ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom)
 {
-    Q_UNUSED(id)
     Q_UNUSED(bOpenHomework)
-    m_chatWidget->setActiveItem(int(GroupChatPageIndex::Chat));
+    if (ChatEngine::instance()->session(id)) {
+        if (m_navigationWidget->isHidden()) {
+            const bool group = id.type() == ClusterType::Group;
+            m_navigationWidget->setVisible(!group);
+            m_header->setHeaderMode(group ? ChatWidgetHeader::Tall : ChatWidgetHeader::Short);
+        }
+        // The teaching-plan tab keeps its state.
+        for (QAbstractButton *button : qAsConst(m_tabButtons)) {
+            if (button != m_btnTeachPlan)
+                button->setChecked(button == m_btnChat);
+        }
+        setActiveItem(int(Page::Chat), true, true);
+    }
     if (bCreateTempClassroom)
         m_chatWidget->openTempClassIfVisible();
+}
+
+void GroupChatWidget::setDetached(bool detached)
+{
+    m_isDetached = detached;
+    ConversationPage::setDetached(detached);
+}
+
+void GroupChatWidget::onClickTitle()
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    if (info && info->isValid(CoreEngine::instance()->myUid()))
+        onClickBtnMember();
+}
+
+void GroupChatWidget::onClickBtnMember()
+{
+    trackClickInChatTab(9);
+    qInfo() << "cluster information drawer not built yet:" << m_clusterId.toString();
+}
+
+void GroupChatWidget::sessionsChanged(const Sessions &sessions)
+{
+    if (m_clusterId.id() == 0 || m_clusterId.type() != ClusterType::Course)
+        return;
+    const ClusterID course = courseKey();
+    for (const SessionPtr &session : sessions) {
+        if (session && session->clusterID() == course) {
+            adjustChatUnreadNumberLabelPos();
+            return;
+        }
+    }
+}
+
+void GroupChatWidget::onUpdateSessions(Sessions sessions)
+{
+    sessionsChanged(sessions);
+}
+
+void GroupChatWidget::onDeleteSessions(Sessions sessions)
+{
+    sessionsChanged(sessions);
+}
+
+void GroupChatWidget::onAddSessions(Sessions sessions)
+{
+    sessionsChanged(sessions);
+}
+
+void GroupChatWidget::showEvent(QShowEvent *event)
+{
+    Q_UNUSED(event)
+    if (isClassFileTipVersion() && KivSettings::instance()->getIsClassFileTip())
+        adjustFileTipPos();
+    adjustBtnsPos();
+}
+
+void GroupChatWidget::resizeEvent(QResizeEvent *event)
+{
+    ConversationPage::resizeEvent(event);
+    if (isClassFileTipVersion() && KivSettings::instance()->getIsClassFileTip())
+        adjustFileTipPos();
+    adjustBtnsPos();
+    adjustChatUnreadNumberLabelPos();
+}
+
+QWidget *GroupChatWidget::dialogParent(bool detached)
+{
+    // Asked anew each time: which window is wanted depends on the page that asks.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (detached ? qobject_cast<DetachWindow *>(window) != nullptr : qobject_cast<QMainWindow *>(window) != nullptr)
+            return window;
+    }
+    return nullptr;
+}
+
+bool GroupChatWidget::isClassFileTipVersion()
+{
+    // Compared part by part as numbers: 4.2.10 comes after 4.2.7.
+    const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    return version >= QVersionNumber(4, 2, 6) && version < QVersionNumber(4, 2, 8);
+}
+
+void GroupChatWidget::adjustFileTipPos()
+{
+    if (!m_fileTip || !m_fileTip->isVisible())
+        return;
+    const double middle = m_btnFile->x() + m_btnFile->width() / 2;
+    const int x = int(middle - 0.2 * (m_fileTip->width() - 30) - 9.0);
+    m_fileTip->move(x, 80);
+    m_fileTip->show();
+    m_fileTip->raise();
+}
+
+// ---- The chat tab's badge ----
+
+void GroupChatWidget::adjustChatUnreadNumberLabelPos()
+{
+    if (!m_chatUnreadLabel)
+        return;
+    m_chatUnreadLabel->hide();
+    qInfo() << m_btnChat->isHidden() << m_btnChat->isChecked();
+    if (m_btnChat->isHidden() || m_btnChat->isChecked() || m_clusterId.id() == 0
+        || m_clusterId.type() != ClusterType::Course)
+        return;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    const SessionPtr session = ChatEngine::instance()->session(m_clusterId);
+    if (!info || !session || session->unreadCount() == 0)
+        return;
+    m_chatUnreadLabel->show();
+    const QPoint anchor = m_btnChat->mapTo(this, QPoint(m_btnChat->width(), 0));
+    const bool number = info->userConfig && !info->userConfig->isMsgFree;
+    m_chatUnreadLabel->setShowNumber(number);
+    m_chatUnreadLabel->setUnreadCount(int(session->unreadCount()));
+    m_chatUnreadLabel->move(number ? anchor + QPoint(-8, -2) : anchor + QPoint(0, 2));
+    m_chatUnreadLabel->show();
+    m_chatUnreadLabel->raise();
+}
+
+// ---- Tabs ----
+
+void GroupChatWidget::onClickBtnChat(bool bChecked)
+{
+    trackClickInChatTab(int(Page::Chat));
+    // The chat tab shown is clicked again: it stays checked and nothing else happens.
+    if (!m_btnCourse->isChecked() && !m_btnFile->isChecked() && !bChecked) {
+        m_btnChat->setChecked(true);
+        return;
+    }
+    m_btnReload->hide();
+    updateLabelLine();
+    mirror(m_btnChat, bChecked);
+    setActiveItem(int(Page::Chat), true, true);
+    adjustBox();
+    m_chatWidget->updateToolsPosition();
+    m_chatWidget->activateInput(false);
+    storeTab(int(Page::Chat));
+}
+
+void GroupChatWidget::onClickBtnTeachPlan(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    trackClickInChatTab(int(Page::TeachingPlan));
+    m_btnReload->show();
+    updateLabelLine(true);
+    checkOnly(m_btnTeachPlan);
+    adjustBox();
+    setActiveItem(int(Page::TeachingPlan), true, true);
+    storeTab(int(Page::TeachingPlan));
+}
+
+void GroupChatWidget::onClickBtnHomework(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    trackClickInChatTab(int(Page::Homework));
+    openHomeworkTab(1, 0, 0, QString());
+    storeTab(int(Page::Homework));
+}
+
+void GroupChatWidget::onClickExam(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    trackClickInChatTab(int(Page::Exam));
+    openExamTab(true, 0, 0);
+}
+
+void GroupChatWidget::onClickBtnCourse(bool bChecked)
+{
+    trackClickInChatTab(int(Page::CourseDetail));
+    if (!m_btnChat->isChecked() && !m_btnFile->isChecked() && !bChecked) {
+        m_btnCourse->setChecked(true);
+        return;
+    }
+    m_btnReload->hide();
+    updateLabelLine();
+    mirror(m_btnCourse, bChecked);
+    setActiveItem(int(Page::CourseDetail), true, true);
+    adjustBox();
+    storeTab(int(Page::CourseDetail));
+}
+
+void GroupChatWidget::onClickBtnHomepage(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    trackClickInChatTab(int(Page::Homepage));
+    m_btnReload->hide();
+    updateLabelLine();
+    checkOnly(m_btnHomepage);
+    adjustBox();
+    setActiveItem(int(Page::Homepage), true, true);
+    auto *guidance = NewFeatureGuidanceManager::instance();
+    if (guidance->isShowNewFeatureGuidance(HomepageGuidance)) {
+        m_homepageRedDot->hide();
+        guidance->hideNewFeatureGuidance(HomepageGuidance);
+    }
+    if (guidance->isShowNewFeatureGuidance(HomepageRightsGuidance)) {
+        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+        if (!info)
+            return;
+        const ClusterMemberInfoPtr me = myMember(info);
+        if (me && isTeacherIdentity(me->lessonIdentity))
+            qInfo() << "homepage collection request not built yet:" << m_clusterId.toString();
+    }
+    storeTab(int(Page::Homepage));
+}
+
+void GroupChatWidget::onClickBtnFile(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    trackClickInChatTab(int(Page::ClassFiles));
+    m_btnReload->show();
+    updateLabelLine();
+    checkOnly(m_btnFile);
+    setActiveItem(int(Page::ClassFiles), true, true);
+    adjustBox();
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(courseKey(), false);
+    if (!info)
+        return;
+    const ClusterMemberInfoPtr me = myMember(info);
+    if (me && (me->lessonIdentity == Principal || isTeacherIdentity(me->lessonIdentity)))
+        SchoolInfoAbnormalManager::instance()->updateSchoolAbnormalInfo(info->schoolId, 2, false);
+
+    QMap<QString, QVariant> properties;
+    properties.insert(QStringLiteral("school_id"), info->schoolId);
+    properties.insert(QStringLiteral("class_name"), info->name);
+    QString role = QString::fromUtf8("学生");
+    const quint8 identity = me ? me->lessonIdentity : 0;
+    if (isTeacherIdentity(identity))
+        role = QString::fromUtf8("教师");
+    else if (identity == Auditor)
+        role = QString::fromUtf8("旁听生");
+    else if (identity == Principal)
+        role = QString::fromUtf8("校长");
+    if (iOwn(info))
+        role = QString::fromUtf8("班主任");
+    properties.insert(QStringLiteral("class_role"), role);
+    KivTrack::instance()->track(QStringLiteral("ClassFilesView"), properties);
+    qInfo() << "KivTrack ClassFilesView" << CoreEngine::instance()->myUid() << info->ownerUID << info->name << identity;
+    storeTab(int(Page::ClassFiles));
+}
+
+void GroupChatWidget::onClickBtnLMS(bool bChecked, bool forceReload)
+{
+    Q_UNUSED(bChecked)
+    m_btnReload->show();
+    updateLabelLine();
+    trackClickInChatTab(int(Page::LmsCourse));
+    checkOnly(m_btnLMS);
+    setActiveItem(int(Page::LmsCourse), true, true);
+    loadLMS(forceReload, false, QString());
+    adjustBox();
+    // The school's state is asked for at most once in 200 ms, however often the tab is clicked.
+    if (!m_lmsAbnormalTimer->isActive()) {
+        m_lmsAbnormalTimer->start();
+        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(courseKey(), false);
+        const ClusterMemberInfoPtr me = myMember(info);
+        if (me && (me->lessonIdentity == Principal || isTeacherIdentity(me->lessonIdentity)))
+            SchoolInfoAbnormalManager::instance()->updateSchoolAbnormalInfo(info->schoolId, 1, false);
+    }
+    storeTab(int(Page::LmsCourse));
+}
+
+void GroupChatWidget::onClickBtnLMS(bool bChecked)
+{
+    onClickBtnLMS(bChecked, false);
+}
+
+void GroupChatWidget::onClickBtnScore(bool bChecked)
+{
+    Q_UNUSED(bChecked)
+    m_btnReload->show();
+    updateLabelLine();
+    trackClickInChatTab(int(Page::Score));
+    checkOnly(m_btnScore);
+    setActiveItem(int(Page::Score), true, true);
+    loadScore(false, false, QString());
+    adjustBox();
+    storeTab(int(Page::Score));
+}
+
+void GroupChatWidget::openHomeworkTab(quint64 a, quint64 b, quint64 c, const QString &query)
+{
+    Q_UNUSED(a)
+    Q_UNUSED(b)
+    Q_UNUSED(c)
+    showReloadButton(true);
+    checkOnly(m_btnLMS);
+    setActiveItem(int(Page::LmsCourse), true, true);
+    loadLMS(false, true, query);
+}
+
+void GroupChatWidget::openScoreTab(quint64 a, quint64 b, quint64 c, const QString &query)
+{
+    Q_UNUSED(a)
+    Q_UNUSED(b)
+    Q_UNUSED(c)
+    showReloadButton(true);
+    checkOnly(m_btnScore);
+    setActiveItem(int(Page::Score), true, true);
+    loadScore(false, true, query);
+}
+
+void GroupChatWidget::openExamTab(bool flag, quint64 a, quint64 b)
+{
+    Q_UNUSED(flag)
+    Q_UNUSED(a)
+    Q_UNUSED(b)
+    m_btnReload->show();
+    m_labelLine->setVisible(!m_btnMember->isHidden());
+    checkOnly(m_btnLMS);
+    setActiveItem(int(Page::LmsCourse), true, true);
+    adjustBox();
+    storeTab(int(Page::LmsCourse));
+}
+
+void GroupChatWidget::showReloadButton(bool show)
+{
+    m_btnReload->setVisible(show);
+    updateLabelLine();
+    adjustBox();
+}
+
+void GroupChatWidget::loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery)
+{
+    qInfo() << "LMS course page load not built yet:" << m_clusterId.toString() << forceLoad << changeTab << extraQuery;
+}
+
+void GroupChatWidget::loadScore(bool forceLoad, bool changeTab, const QString &extraQuery)
+{
+    qInfo() << "score page load not built yet:" << m_clusterId.toString() << forceLoad << changeTab << extraQuery;
+}
+
+// ---- Usage events ----
+
+void GroupChatWidget::trackClickInChatTab(int tab)
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    if (!info)
+        return;
+    // The tab's name, and for some the page the user goes to within the course.
+    static const QMap<int, QPair<const char *, bool>> names = {
+        {0, {"聊天", true}},  {1, {"作业", true}}, {2, {"测验", true}}, {3, {"课节", false}},    {4, {"课程", false}},
+        {5, {"成绩", false}}, {6, {"文件", true}}, {7, {"板报", true}}, {8, {"教学方案", true}}, {9, {"更多", false}},
+    };
+    QMap<QString, QVariant> properties;
+    const auto name = names.constFind(tab);
+    if (name != names.cend()) {
+        const QString text = QString::fromUtf8(name->first);
+        properties.insert(QStringLiteral("tab_name"), text);
+        if (name->second)
+            KivTrack::instance()->setEnterCoursePageForwardPage(text);
+    }
+    const bool course = info->id.type() == ClusterType::Course;
+    properties.insert(QStringLiteral("chat_type"), QString::fromUtf8(course ? "群聊" : "单聊"));
+    properties.insert(QStringLiteral("class_name"), info->name);
+    properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
+    properties.insert(QStringLiteral("class_id"), QString::number(info->id.id()));
+    const ClusterMemberInfoPtr me = myMember(info);
+    QString role = QString::fromUtf8("学生");
+    if (me && isTeacherIdentity(me->lessonIdentity))
+        role = QString::fromUtf8("老师");
+    else if (me && me->lessonIdentity == Auditor)
+        role = QString::fromUtf8("旁听生");
+    if (iOwn(info))
+        role = QString::fromUtf8("班主任");
+    properties.insert(QStringLiteral("class_role"), role);
+    if (course) {
+        int teachers = 0;
+        int students = 0;
+        const auto members = info->vaildMmembers();
+        for (const ClusterMemberInfoPtr &member : members) {
+            if (isTeacherIdentity(member->lessonIdentity))
+                ++teachers;
+            else if (member->lessonIdentity == ClusterMemberInfo::Student)
+                ++students;
+        }
+        properties.insert(QStringLiteral("class_total_num"), int(members.size()));
+        properties.insert(QStringLiteral("class_teacher_num"), teachers);
+        properties.insert(QStringLiteral("class_student_num"), students);
+    }
+    KivTrack::instance()->track(QStringLiteral("ClickInChatTab"), properties);
+}
+
+void GroupChatWidget::trackCourseImportExport(int kind)
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
+    if (!info)
+        return;
+    QMap<QString, QVariant> properties;
+    properties.insert(QStringLiteral("operation_type"), QString::fromUtf8(kind == 0 ? "导入" : "导出"));
+    properties.insert(QStringLiteral("class_name"), info->name);
+    properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
+    properties.insert(QStringLiteral("class_id"), QString::number(info->id.id()));
+    const ClusterMemberInfoPtr me = myMember(info);
+    if (iOwn(info))
+        properties.insert(QStringLiteral("class_role"), QString::fromUtf8("班主任"));
+    else if (me && isTeacherIdentity(me->lessonIdentity))
+        properties.insert(QStringLiteral("class_role"), QString::fromUtf8("教师"));
+    KivTrack::instance()->track(QStringLiteral("CourseImportExport"), properties);
+}
+
+void GroupChatWidget::trackClassManagement(const QString &operation, const QString &imageType,
+                                           const QString &imageDetails)
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(courseKey(), false);
+    if (!info)
+        return;
+    QMap<QString, QVariant> properties;
+    properties.insert(QStringLiteral("operation_type"), operation);
+    properties.insert(QStringLiteral("class_name"), info->name);
+    properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
+    properties.insert(QStringLiteral("class_id"), QString::number(m_clusterId.id()));
+    const ClusterMemberInfoPtr me = myMember(info);
+    if (iOwn(info))
+        properties.insert(QStringLiteral("class_role"), QString::fromUtf8("班主任"));
+    else if (me && isTeacherIdentity(me->lessonIdentity))
+        properties.insert(QStringLiteral("class_role"), QString::fromUtf8("老师"));
+    if (!imageType.isEmpty())
+        properties.insert(QStringLiteral("image_type"), imageType);
+    if (!imageDetails.isEmpty())
+        properties.insert(QStringLiteral("image_details"), imageDetails);
+    KivTrack::instance()->track(QStringLiteral("ClassManagement"), properties);
 }

@@ -5,10 +5,40 @@
 #include "mainwindow/ConversationPage.h"
 
 #include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/Session.h>
 
-// The page of group and course conversations: the conversation's name over its chat. The
-// head-image panel, the tab bar with its pages, the badges and the updates of the cluster are
-// not built yet: a course shows its chat tab only.
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class BallonTipWidget;
+class ChatUnreadNumberLabel;
+class ClusterCloudDiskWidget;
+class ClusterGroupImageViewer;
+class ClusterHomepageWidget;
+class CourseDetailWidget;
+class KivHoverButton;
+class KivTabButton;
+class LMSCourseWidget;
+class LMSWebWidget;
+class NewFeatureRedDotLabel;
+class QAbstractButton;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+// The page of courses and groups. A course shows the class head-image panel and a tab bar
+// (chat, teaching plan, LMS course, course detail, score, homepage, class files) over a stack
+// of pages made on first use; each conversation opens on the tab it was left on. A group shows
+// its chat only, and a course without a conversation its course detail. The pages behind the
+// LMS, score, teaching-plan, homepage and class-files tabs are the host's (or come later); the
+// cluster, member and session updates of the tabs are not built yet.
 class KIVCHAT_EXPORT GroupChatWidget : public ConversationPage
 {
     Q_OBJECT
@@ -17,14 +47,115 @@ public:
 
     // A detached copy lives in the stack that detached windows take their pages from.
     explicit GroupChatWidget(QWidget *parent = nullptr, bool isDetachCopy = false);
+    ~GroupChatWidget() override;
 
-    // Shows the conversation; an empty id leaves the one shown.
+    // Shows the conversation on its stored tab; an empty id clears the page.
     void chatWith(const KivEngine::ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom);
     // The conversation shown is opened again: back to its chat.
     void reChatWith(const KivEngine::ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom);
-
+    void setDetached(bool detached);
     bool isDetachCopy() const { return m_isDetachCopy; }
 
+    // Makes the page (GroupChatPageIndex) on first use, shows it when show is true, remembers it
+    // as the conversation's tab when store is true.
+    void setActiveItem(int page, bool show, bool store);
+    // The stack index of a page made, -1 otherwise.
+    int stackIndexOf(int page) const;
+
+    // The window dialogs of a group page go over: the first detached window when detached,
+    // else the first main window; null when there is none.
+    static QWidget *dialogParent(bool detached);
+    // The tip on the class-files tab belongs to versions 4.2.6 and 4.2.7.
+    static bool isClassFileTipVersion();
+
+    // The usage events of the page.
+    void trackClickInChatTab(int tab);
+    void trackCourseImportExport(int kind);
+    void trackClassManagement(const QString &operation, const QString &imageType, const QString &imageDetails);
+
+public slots:
+    void onClickTitle();
+    void onUpdateSessions(KivEngine::Sessions sessions);
+    void onDeleteSessions(KivEngine::Sessions sessions);
+    void onAddSessions(KivEngine::Sessions sessions);
+
+    void onClickBtnChat(bool bChecked);
+    void onClickBtnTeachPlan(bool bChecked);
+    void onClickBtnHomework(bool bChecked);
+    void onClickExam(bool bChecked);
+    void onClickBtnCourse(bool bChecked);
+    void onClickBtnHomepage(bool bChecked);
+    void onClickBtnFile(bool bChecked);
+    void onClickBtnLMS(bool bChecked, bool forceReload);
+    void onClickBtnLMS(bool bChecked);
+    void onClickBtnScore(bool bChecked);
+    void onClickBtnMember();
+    void adjustBtnsPos();
+    void onCurrentIndexChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    QWidget *initNavigationBar();
+    void openHomeworkTab(quint64 a, quint64 b, quint64 c, const QString &query);
+    void openScoreTab(quint64 a, quint64 b, quint64 c, const QString &query);
+    void openExamTab(bool flag, quint64 a, quint64 b);
+    void adjustFileTipPos();
+    void adjustChatUnreadNumberLabelPos();
+    // The school of the class shown, and whether the engine knows the class.
+    std::pair<quint64, bool> getSchoolId() const;
+    void showReloadButton(bool show);
+    void loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery);
+    void loadScore(bool forceLoad, bool changeTab, const QString &extraQuery);
+    void sessionsChanged(const KivEngine::Sessions &sessions);
+
+    // The tab buttons by object name, in tab-bar order.
+    QAbstractButton *tab(const char *name) const;
+    // Checks one tab and unchecks the others, or (mirror) sets it to checked and the others to
+    // the opposite.
+    void checkOnly(QAbstractButton *button);
+    void mirror(QAbstractButton *button, bool checked);
+    // The separator beside the member button, by whether the reload button shows.
+    void updateLabelLine(bool teachPlanTab = false);
+    void adjustBox();
+    void storeTab(int page);
+    // The course key of the page's cluster, whatever kind of key it was opened with.
+    KivEngine::ClusterID courseKey() const;
+
+    QWidget *m_navigationWidget = nullptr;
+    LMSCourseWidget *m_lmsCourseWidget = nullptr;
+    LMSWebWidget *m_lmsWebWidget = nullptr;
+    LMSWebWidget *m_scoreWebWidget = nullptr;
+    ClusterCloudDiskWidget *m_cloudDiskWidget = nullptr;
+    ClusterHomepageWidget *m_homepageWidget = nullptr;
+    LMSCourseWidget *m_teachPlanCourseWidget = nullptr;
+    LMSWebWidget *m_teachPlanWebWidget = nullptr;
+    QPushButton *m_btnMember = nullptr;
+    ClusterGroupImageViewer *m_imageViewer = nullptr;
+    CourseDetailWidget *m_courseDetailWidget = nullptr;
+    KivTabButton *m_btnChat = nullptr;
+    KivTabButton *m_btnTeachPlan = nullptr;
+    KivTabButton *m_btnCourse = nullptr;
+    KivTabButton *m_btnLMS = nullptr;
+    KivTabButton *m_btnScore = nullptr;
+    KivTabButton *m_btnHomepage = nullptr;
+    KivTabButton *m_btnFile = nullptr;
+    QStackedWidget *m_stackedWidget = nullptr;
+    QList<QAbstractButton *> m_tabButtons;
+    QPointer<ChatUnreadNumberLabel> m_chatUnreadLabel;
+    KivHoverButton *m_btnTeachPlanOp = nullptr;
+    QPushButton *m_btnReload = nullptr;
+    QPushButton *m_btnAddMember = nullptr;
+    QLabel *m_labelLine = nullptr;
+    QWidget *m_rightButtonBox = nullptr;
+    QFrame *m_line = nullptr;
     bool m_isDetachCopy = false;
+    std::map<int, int> m_pageIndexes;
+    bool m_isDetached = false;
+    BallonTipWidget *m_fileTip = nullptr;
+    NewFeatureRedDotLabel *m_homepageRedDot = nullptr;
+    NewFeatureRedDotLabel *m_memberRedDot = nullptr;
+    QTimer *m_lmsAbnormalTimer = nullptr;
 };

@@ -17,6 +17,8 @@ void AssistantChatWidget::chatWith(const ClusterID &id)
 {
     m_clusterId = id;
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+    m_header->setTemporarySessionVisible(false);
+    m_header->setOfficialTagVisible(true);
     m_header->setTitle(info ? info->name : QString());
     m_chatWidget->chatWith(id, false, true);
 }

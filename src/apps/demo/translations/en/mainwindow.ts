@@ -1,0 +1,48 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the messages page and its conversation pages: the title bar, the tabs of a course and their tip. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_ChatWidgetHeader_TemporarySession</source>
+        <translation>Temporary session</translation>
+    </message>
+    <message>
+        <source>ID_Tab_Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>ID_NavigationTeachingPlan</source>
+        <translation>Teaching plan</translation>
+    </message>
+    <message>
+        <source>ID_Course</source>
+        <translation>Course</translation>
+    </message>
+    <message>
+        <source>ID_Class</source>
+        <translation>Lessons</translation>
+    </message>
+    <message>
+        <source>ID_LMS_Score</source>
+        <translation>Scores</translation>
+    </message>
+    <message>
+        <source>ID_File</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>ID_Reload</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>ID_GroupChat_NewFunctionOfFileInClass</source>
+        <translation>New: the class&apos;s files are here, in one place.</translation>
+    </message>
+    <message>
+        <source>ID_Iknow_know</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+</TS>

@@ -40,8 +40,10 @@ function(kiv_add_test name)
     set(env "QT_QPA_PLATFORM=offscreen")
     if(KIV_SANITIZE)
         # Qt is built without frame pointers: the slow unwinder gives suppressions whole stacks.
+        # It runs on every allocation, so keep the recorded stacks short: the frames the
+        # suppressions name are near the top, and a full stack costs the widget tests 3x.
         list(APPEND env
-            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=12"
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()

@@ -1,5 +1,5 @@
 // A deleted conversation that the messages page shows: whatever its kind, its page lets it go
-// and the blank page shows, unless the help page covers it.
+// and the blank page shows, unless the help page covers it (and then once it closes).
 #include "EngineFixture.h"
 #include "MainWindowFixture.h"
 
@@ -22,6 +22,7 @@ private slots:
 
     void deletedShownConversation_data();
     void deletedShownConversation();
+    void helpClosedOverDeletedConversation();
 };
 
 void TestDeletedConversation::deletedShownConversation_data()
@@ -60,6 +61,21 @@ void TestDeletedConversation::deletedShownConversation()
     open(Group);
     settle();
     QCOMPARE(KivTrack::instance()->events(QStringLiteral("EnterChatPageView")).size(), 1);
+}
+
+void TestDeletedConversation::helpClosedOverDeletedConversation()
+{
+    MainPage main;
+    open(Group);
+    settle();
+    auto *bus = ImSignalObject::instance();
+    emit bus->signalHelpWidgetShow();
+    ChatEngine::instance()->removeSession(Group);
+    settle();
+    // The help page covered a conversation that is gone: closing it shows the blank page.
+    main.widget()->onHelpWidgetClose();
+    QCOMPARE(int(main.widget()->getCurrentActiveItem()), int(Shown::Blank));
+    QCOMPARE(main.named(), QStringList({"", "", ""}));
 }
 
 QTEST_MAIN(TestDeletedConversation)

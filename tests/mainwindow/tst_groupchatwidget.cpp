@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -84,6 +85,7 @@ private slots:
     void titleAndToolTip_data();
     void titleAndToolTip();
     void storedLmsTabOpensWithoutMarkingRead();
+    void muteIconOfAMutedClassOnly();
     void tabsByRole_data();
     void tabsByRole();
     void checkedChatTabClickedAgain();
@@ -271,6 +273,27 @@ void TestGroupChatWidget::storedLmsTabOpensWithoutMarkingRead()
     m_page->chatWith(Class, false, false);
     settle();
     QVERIFY(!engineCalls(QStringLiteral("reportReadPosition")).filter(QStringLiteral("801")).isEmpty());
+}
+
+void TestGroupChatWidget::muteIconOfAMutedClassOnly()
+{
+    addClass(Class, ClusterMemberInfo::Student);
+    ClusterInfo muted = *ContactsEngine::instance()->clusterInfo(Class, false);
+    muted.mutedAll = true;
+    ContactsEngine::instance()->updateCluster(muted);
+    addClass(Club, ClusterMemberInfo::Student);
+    make();
+    QPushButton *icon = nullptr;
+    for (QPushButton *button : m_page->header()->findChildren<QPushButton *>()) {
+        if (button->maximumSize() == QSize(13, 13))
+            icon = button;
+    }
+    QVERIFY(icon);
+    m_page->chatWith(Class, false, false);
+    QVERIFY(icon->isVisibleTo(m_page.get()));
+    // The group that follows is not muted: the class's icon does not stay.
+    m_page->chatWith(Club, false, false);
+    QVERIFY(!icon->isVisibleTo(m_page.get()));
 }
 
 void TestGroupChatWidget::tabsByRole_data()

@@ -542,8 +542,9 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
     m_header->setTitle(m_imageViewer->isHidden() ? title : QString());
     m_imageViewer->reset(id);
     m_imageViewer->setTitle(title);
-    if (info && info->id.type() == ClusterType::Course)
-        m_header->setMuteIconVisible(info->isMute());
+    // Only a class shows its mute icon; the icon of the class shown before does not stay.
+    if (info)
+        m_header->setMuteIconVisible(info->id.type() == ClusterType::Course && info->isMute());
     if (m_courseDetailWidget && id.type() != ClusterType::Private) {
         if (info && info->schoolId != 0)
             m_courseDetailWidget->setCourse(id.id(), info->schoolId);

@@ -413,6 +413,10 @@ void MessageMainWidget::onDeleteSessions(Sessions sessions)
         ActiveItem shown = Blank;
         if (!shownPage(shown) || (shown != Help && shown != SearchPublicCourse && shown != SearchClass))
             setActiveItem(Blank, true);
+        // The help page stays over a conversation page that shows nothing now: closing it
+        // comes back to the blank page.
+        if (m_lastActiveItem == pageOf(id))
+            m_lastActiveItem = Blank;
     }
 }
 

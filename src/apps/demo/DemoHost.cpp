@@ -28,16 +28,7 @@ void startTraffic(QObject *context)
 {
     const ClusterID chat = DemoWindow::SampleChat;
     const quint64 colleague = chat.id();
-    const auto write = [chat, colleague](const QString &text) {
-        ChatMsg msg;
-        msg.setClusterID(chat);
-        msg.setTalkerUID(colleague);
-        if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(colleague))
-            msg.setStrTalker(user->nickname);
-        msg.setTime(CoreEngine::instance()->serverTime());
-        msg.setContent(text);
-        ChatEngine::instance()->receiveMessage(msg);
-    };
+    const auto write = [chat, colleague](const QString &text) { DemoSchool::receive(chat, colleague, text); };
     QTimer::singleShot(150, context,
                        [write]() { write(QStringLiteral("One more thing: does period 3 start at 10:40?")); });
     ChatEngine::instance()->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);

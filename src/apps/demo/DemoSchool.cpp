@@ -232,3 +232,15 @@ void DemoSchool::applyDrafts() const
             QTextDocumentFragment::fromPlainText(object.value(QStringLiteral("text")).toString()));
     }
 }
+
+void DemoSchool::receive(const ClusterID &id, quint64 talker, const QString &text)
+{
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setTalkerUID(talker);
+    if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(talker))
+        msg.setStrTalker(user->nickname);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    msg.setContent(text);
+    ChatEngine::instance()->receiveMessage(msg);
+}

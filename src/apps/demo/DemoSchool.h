@@ -1,5 +1,7 @@
 #pragma once
 
+#include <KivCommonEngine/ClusterID.h>
+
 #include <QJsonObject>
 #include <QString>
 
@@ -17,6 +19,9 @@ public:
     void applyDrafts() const;
 
     const QJsonObject &data() const { return m_data; }
+
+    // Someone of the conversation writes now: the message arrives from the server.
+    static void receive(const KivEngine::ClusterID &id, quint64 talker, const QString &text);
 
 private:
     // Homework and exams of the courses, then the end of their synchronisation.

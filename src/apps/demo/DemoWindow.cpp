@@ -1,4 +1,5 @@
 #include "DemoWindow.h"
+#include "DemoSchool.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/composer/ChatSendWidget.h>
@@ -66,19 +67,6 @@ void clickRow(QWidget *page, const ClusterID &id)
         return;
     }
     qWarning() << "the list shows no row for" << id.toString();
-}
-
-// Someone of the conversation writes.
-void write(const ClusterID &id, quint64 talker, const QString &text)
-{
-    ChatMsg msg;
-    msg.setClusterID(id);
-    msg.setTalkerUID(talker);
-    if (const UserInfoPtr user = ContactsEngine::instance()->userInfo(talker))
-        msg.setStrTalker(user->nickname);
-    msg.setTime(CoreEngine::instance()->serverTime());
-    msg.setContent(text);
-    ChatEngine::instance()->receiveMessage(msg);
 }
 
 ChatMsgPtr findMessage(const ClusterID &id, const QString &content)
@@ -252,8 +240,8 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  wheelUp(page);
              });
              QTimer::singleShot(250, page, []() {
-                 write(ClassChat, 2004, QStringLiteral("Can we bring a camera?"));
-                 write(ClassChat, 2002, QStringLiteral("Is there a toilet stop on the way?"));
+                 DemoSchool::receive(ClassChat, 2004, QStringLiteral("Can we bring a camera?"));
+                 DemoSchool::receive(ClassChat, 2002, QStringLiteral("Is there a toilet stop on the way?"));
              });
          }},
         // The server refuses the user's quoted answer (the receiver's account is banned), so the

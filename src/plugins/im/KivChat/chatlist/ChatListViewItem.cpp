@@ -393,6 +393,26 @@ struct ChatListViewItem::LessonLook
     int tickOffset;
 };
 
+// A row's state, read once from the model's roles (and the records they name) before any part
+// of the row is painted.
+struct ChatListViewItem::RowPaint
+{
+    QModelIndex index;
+    const QStyleOptionViewItem *option = nullptr;
+    ClusterID id;
+    int fakeType = int(FakeSessionType::None);
+    SnapshotLessons lessons;
+    bool singleLesson = false;
+    int taskHeight = 0;
+    // The contact band, for a row that shows one.
+    SessionPtr session;
+    bool muted = false;  // the conversation does not disturb
+    bool pinned = false; // kept at the top of the list
+    uint unread = 0;
+    bool mentioned = false;
+    bool draft = false;
+};
+
 namespace {
 
 constexpr int CourseLessonTextOffset = 49;
@@ -434,6 +454,33 @@ QSize ChatListViewItem::sizeHint(const QStyleOptionViewItem &option, const QMode
     return QSize(option.rect.width(), height);
 }
 
+ChatListViewItem::RowPaint ChatListViewItem::rowPaintOf(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    RowPaint row;
+    row.index = index;
+    row.option = &option;
+    row.id = clusterIdOf(index);
+    row.fakeType = index.data(ChatListRole::FakeSessionTypeRole).toInt();
+    if (row.fakeType != int(FakeSessionType::None))
+        return row;
+    row.lessons = lessonsOf(index);
+    row.singleLesson = isSingleLessonRow(row.id, row.lessons);
+    row.taskHeight = taskRowHeight(row.id);
+    if (row.singleLesson)
+        return row;
+    row.session = index.data(ChatListRole::SessionRole).value<SessionPtr>();
+    if (!row.session)
+        return row;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(row.id, false);
+    const ClusterUserConfigPtr config = info ? info->userConfig : ClusterUserConfigPtr();
+    row.muted = config && config->isMsgFree;
+    row.pinned = config && config->isMsgTop;
+    row.unread = row.session->unreadCount();
+    row.mentioned = row.session->isMentionMe();
+    row.draft = !row.mentioned && ChatListModel::instance()->hasDraft(row.session->clusterID());
+    return row;
+}
+
 void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.data(ChatListRole::DetachedRole).toBool())
@@ -441,33 +488,29 @@ void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (m_tooltiper)
         m_tooltiper->resetTooltip(index);
     const QRect content = contentRectOf(option.rect, index.row());
-    const ClusterID id = clusterIdOf(index);
-    const int fakeType = index.data(ChatListRole::FakeSessionTypeRole).toInt();
-    if (fakeType != int(FakeSessionType::None)) {
-        drawBackground(painter, option, index, content, id, 0, 0);
-        if (fakeType == int(FakeSessionType::AddFriendsTip))
-            drawAddFriendItem(painter, option, index, content);
+    const RowPaint row = rowPaintOf(option, index);
+    if (row.fakeType != int(FakeSessionType::None)) {
+        drawBackground(painter, row, content, 0, 0);
+        if (row.fakeType == int(FakeSessionType::AddFriendsTip))
+            drawAddFriendItem(painter, content);
         return;
     }
-    const SnapshotLessons lessons = lessonsOf(index);
-    const int taskHeight = taskRowHeight(id);
-    if (isSingleLessonRow(id, lessons)) {
-        drawBackground(painter, option, index, content, id, 0, taskHeight);
-        drawSingleLessonItem(painter, option, index, content, id, lessons);
+    if (row.singleLesson) {
+        drawBackground(painter, row, content, 0, row.taskHeight);
+        drawSingleLessonItem(painter, row, content);
         return;
     }
-    const int lessonRows = lessons.size();
-    drawBackground(painter, option, index, content, id, lessonRows, taskHeight);
-    drawContactItem(painter, option, index, content.adjusted(0, 0, 0, -(BandHeight * lessonRows + taskHeight)), id);
-    drawClassItem(painter, option, index, lessonAreaOf(content, lessonRows), id, lessons);
-    drawTaskItem(painter, option, index, taskBandOf(content, lessonRows, taskHeight), id);
+    const int lessonRows = row.lessons.size();
+    drawBackground(painter, row, content, lessonRows, row.taskHeight);
+    drawContactItem(painter, row, content.adjusted(0, 0, 0, -(BandHeight * lessonRows + row.taskHeight)));
+    drawClassItem(painter, row, lessonAreaOf(content, lessonRows));
+    drawTaskItem(painter, row, taskBandOf(content, lessonRows, row.taskHeight));
 }
 
-void ChatListViewItem::drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                      const QRect &rect, const ClusterID &id, int lessonRows, int taskHeight) const
+void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, const QRect &rect, int lessonRows,
+                                      int taskHeight) const
 {
-    Q_UNUSED(index)
-    Q_UNUSED(id)
+    const QStyleOptionViewItem &option = *row.option;
     QColor fill = Qt::white;
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
         fill = RowHover;
@@ -694,12 +737,12 @@ QPixmap ChatListViewItem::dragPixmap(const QModelIndex &index, const QWidget *wi
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     rect.adjust(10, 0, -10, 0);
-    const ClusterID id = clusterIdOf(index);
-    drawBackground(&painter, option, index, rect, id, 0, 0);
-    if (id.type() != ClusterType::SingleLessonCourse)
-        drawContactItem(&painter, option, index, rect, id);
+    const RowPaint row = rowPaintOf(option, index);
+    drawBackground(&painter, row, rect, 0, 0);
+    if (row.id.type() != ClusterType::SingleLessonCourse)
+        drawContactItem(&painter, row, rect);
     else
-        drawSingleLessonItem(&painter, option, index, rect, id, lessonsOf(index));
+        drawSingleLessonItem(&painter, row, rect);
     painter.end();
     return picture;
 }
@@ -783,78 +826,84 @@ QString ChatListViewItem::contactName(const ClusterID &id, const QFontMetrics &f
     return name;
 }
 
-void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                       const QRect &rect, const ClusterID &id) const
+void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
-    Q_UNUSED(option)
-    const SessionPtr session = index.data(ChatListRole::SessionRole).value<SessionPtr>();
-    if (!session)
+    if (!row.session)
         return;
     const QRect inner = rect.adjusted(10, 12, -10, -12);
     const QRect avatar = inner.adjusted(0, 2, 36 - inner.width(), -2);
-    painter->drawPixmap(avatar, avatarOf(id, pixelRatioOf(painter)));
+    painter->drawPixmap(avatar, avatarOf(row.id, pixelRatioOf(painter)));
 
     const QRect text = inner.adjusted(50, 0, 0, 0);
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
-    const ClusterUserConfigPtr config = info ? info->userConfig : ClusterUserConfigPtr();
-    const bool muted = config && config->isMsgFree;
-    const bool pinned = config && config->isMsgTop;
-    if (muted)
+    if (row.muted)
         renderSvg(painter, QStringLiteral(":/common/images/common/mute.svg"),
                   text.adjusted(text.width() - 12, 4, 0, 18 - text.height()));
-    if (pinned)
+    if (row.pinned)
         renderSvg(painter, QStringLiteral(":/common/images/common/top.svg"),
                   rect.adjusted(rect.width() - 10, 0, 0, 10 - rect.height()));
 
-    // Name.
     painter->save();
+    drawName(painter, row, text);
+    painter->save();
+    const int timeWidth = drawTime(painter, row, text);
+    drawLastMessageLine(painter, row, text.adjusted(0, 0, -(timeWidth + 6), 0));
+    painter->restore();
+    drawBadge(painter, row, avatar.topRight());
+    painter->restore();
+}
+
+void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QRect &text) const
+{
     const QFont nameFont = pixelFont(painter->font(), 15);
     painter->setFont(nameFont);
     painter->setPen(NameText);
-    const QRect nameRect = text.adjusted(0, 0, -(8 + (muted ? 12 : 0)), 0);
+    const QRect nameRect = text.adjusted(0, 0, -(8 + (row.muted ? 12 : 0)), 0);
     bool tooltipAllowed = true;
-    const QString name = contactName(id, painter->fontMetrics(), nameRect.width(), tooltipAllowed);
+    const QString name = contactName(row.id, painter->fontMetrics(), nameRect.width(), tooltipAllowed);
     int nameWidth = nameRect.width();
     QString officialLabel;
     const QFont labelFont = pixelFont(painter->font(), 11);
-    if (id.type() == ClusterType::Assistant) {
+    if (row.id.type() == ClusterType::Assistant) {
         officialLabel =
             ContactsEngine::instance()->isChineseLanguage() ? QStringLiteral("官方") : QStringLiteral("Official");
         nameWidth -= TextShapes::advance(labelFont, officialLabel) + 14;
     }
     const QString shown = TextShapes::limited(painter->font(), name, nameWidth).simplified();
     if (m_tooltiper && tooltipAllowed && shown != name) {
-        m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
-                                name);
+        m_tooltiper->addTooltip(row.index,
+                                nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
     }
     TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
-                              .arg(shown, QString::number(id.id()), QString::number(int(id.type())));
+                              .arg(shown, QString::number(row.id.id()), QString::number(int(row.id.type())));
     KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
 
-    if (!officialLabel.isEmpty()) {
-        const int shownWidth = TextShapes::advance(nameFont, shown);
-        const QFontMetrics labelMetrics(labelFont);
-        const int labelWidth = TextShapes::advance(labelFont, officialLabel);
-        const QRect labelRect = nameRect.adjusted(shownWidth + 8, 3, labelWidth + shownWidth + 14 - nameRect.width(),
-                                                  labelMetrics.height() + 2 - nameRect.height());
-        painter->setFont(labelFont);
-        painter->setPen(OfficialText);
-        TextShapes::draw(painter, labelRect, Qt::AlignCenter, officialLabel);
-        painter->setPen(OfficialOutline);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(labelRect, 3, 3);
-    }
+    if (officialLabel.isEmpty())
+        return;
+    const int shownWidth = TextShapes::advance(nameFont, shown);
+    const QFontMetrics labelMetrics(labelFont);
+    const int labelWidth = TextShapes::advance(labelFont, officialLabel);
+    const QRect labelRect = nameRect.adjusted(shownWidth + 8, 3, labelWidth + shownWidth + 14 - nameRect.width(),
+                                              labelMetrics.height() + 2 - nameRect.height());
+    painter->setFont(labelFont);
+    painter->setPen(OfficialText);
+    TextShapes::draw(painter, labelRect, Qt::AlignCenter, officialLabel);
+    painter->setPen(OfficialOutline);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(labelRect, 3, 3);
+}
 
-    // Time.
-    painter->save();
+int ChatListViewItem::drawTime(QPainter *painter, const RowPaint &row, const QRect &text) const
+{
     painter->setFont(pixelFont(painter->font(), 10));
     painter->setPen(GreyText);
-    const QString time = formatTime(session->msgTime(), false);
-    const int timeWidth = TextShapes::advance(painter->font(), time);
+    const QString time = formatTime(row.session->msgTime(), false);
     TextShapes::draw(painter, text, Qt::AlignRight | Qt::AlignBottom, time);
+    return TextShapes::advance(painter->font(), time);
+}
 
-    // Last-message line.
+void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line) const
+{
     m_cursor.beginEditBlock();
     m_cursor.select(QTextCursor::Document);
     m_cursor.removeSelectedText();
@@ -862,23 +911,20 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
     painter->setFont(pixelFont(painter->font(), 12));
     painter->setPen(LineText);
     const QFontMetrics fm = painter->fontMetrics();
-    const uint unread = session->unreadCount();
-    const bool mentioned = session->isMentionMe();
-    QRect line = text.adjusted(0, 0, -(timeWidth + 6), 0);
-    if (!mentioned && ChatListModel::instance()->hasDraft(session->clusterID())) {
+    if (row.draft) {
         const QString label = tr("ID_MeetingChatList_Draft");
         m_cursor.insertText(label);
-        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), label));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), label));
     } else {
         QString prefix;
-        if (mentioned)
+        if (row.mentioned)
             prefix = tr("ID_MeetingChatList_HasMentionMe");
-        else if (muted && unread > 1)
-            prefix = tr("ID_ChatList_item", nullptr, int(unread));
+        else if (row.muted && row.unread > 1)
+            prefix = tr("ID_ChatList_item", nullptr, int(row.unread));
         QTextCharFormat format = m_cursor.charFormat();
-        format.setForeground(mentioned ? MentionText : LineText);
+        format.setForeground(row.mentioned ? MentionText : LineText);
         m_cursor.insertText(prefix, format);
-        msgToString(session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
     }
     m_cursor.endEditBlock();
     line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
@@ -889,31 +935,31 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const QStyleOptionView
     context.clip = clip;
     context.palette.setColor(QPalette::Text, LineText);
     m_document.documentLayout()->draw(painter, context);
-    painter->restore();
+}
 
-    // Unread badge, or a dot for a conversation that does not disturb.
-    if (unread >= 1) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QPoint corner = avatar.topRight();
-        if (muted) {
-            QPainterPath dot;
-            dot.addEllipse(QPointF(corner), 3, 3);
-            painter->fillPath(dot, BadgeRed);
-        } else {
-            const QString count = unread <= 99 ? QString::number(unread) : QStringLiteral("99+");
-            const QRectF box(corner.x() - 12, corner.y() - 8, 23, 16);
-            QPainterPath shape;
-            if (unread <= 99)
-                shape.addEllipse(box.center(), 8, 8);
-            else
-                shape.addRoundedRect(box, 8, 8);
-            painter->fillPath(shape, BadgeRed);
-            painter->setPen(Qt::white);
-            painter->setFont(pixelFont(painter->font(), 10));
-            TextShapes::draw(painter, shape.boundingRect(), Qt::AlignCenter, count);
-        }
-        painter->restore();
+// The unread badge at the avatar's corner, or a dot for a conversation that does not disturb.
+void ChatListViewItem::drawBadge(QPainter *painter, const RowPaint &row, const QPoint &corner) const
+{
+    if (row.unread < 1)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (row.muted) {
+        QPainterPath dot;
+        dot.addEllipse(QPointF(corner), 3, 3);
+        painter->fillPath(dot, BadgeRed);
+    } else {
+        const QString count = row.unread <= 99 ? QString::number(row.unread) : QStringLiteral("99+");
+        const QRectF box(corner.x() - 12, corner.y() - 8, 23, 16);
+        QPainterPath shape;
+        if (row.unread <= 99)
+            shape.addEllipse(box.center(), 8, 8);
+        else
+            shape.addRoundedRect(box, 8, 8);
+        painter->fillPath(shape, BadgeRed);
+        painter->setPen(Qt::white);
+        painter->setFont(pixelFont(painter->font(), 10));
+        TextShapes::draw(painter, shape.boundingRect(), Qt::AlignCenter, count);
     }
     painter->restore();
 }
@@ -1171,37 +1217,34 @@ void ChatListViewItem::draftToString(const SessionPtr &session, const QFontMetri
 
 // ---- Course and single-lesson rows ----
 
-void ChatListViewItem::drawClassItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                     const QRect &rect, const ClusterID &id, const SnapshotLessons &lessons) const
+void ChatListViewItem::drawClassItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
-    Q_UNUSED(option)
-    if (id.type() != ClusterType::Course)
+    if (row.id.type() != ClusterType::Course)
         return;
     static const LessonLook look{true, CourseLessonTextOffset, 9, 13, NameText, 22, 34, 25, 33};
-    const int lessonRows = lessons.size();
+    const int lessonRows = row.lessons.size();
     for (int i = 0; i < lessonRows; ++i) {
         const QRect band = lessonBandOf(rect, i, lessonRows);
-        const bool hovered = m_hoverIndex == index && m_hoverLesson == i;
-        drawLesson(painter, index, id, lessons.at(i), look, band, band.adjusted(0, 1, 0, 0), band, hovered);
+        const bool hovered = m_hoverIndex == row.index && m_hoverLesson == i;
+        drawLesson(painter, row, row.lessons.at(i), look, band, band.adjusted(0, 1, 0, 0), band, hovered);
     }
 }
 
-void ChatListViewItem::drawSingleLessonItem(QPainter *painter, const QStyleOptionViewItem &option,
-                                            const QModelIndex &index, const QRect &rect, const ClusterID &id,
-                                            const SnapshotLessons &lessons) const
+void ChatListViewItem::drawSingleLessonItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
-    Q_UNUSED(option)
-    if (lessons.isEmpty())
+    if (row.lessons.isEmpty())
         return;
     static const LessonLook look{false, SingleLessonTextOffset, 0, 15, DarkText, 26, 38, 26, 38};
-    drawLesson(painter, index, id, lessons.first(), look, rect.adjusted(10, 12, -10, -12), rect.adjusted(0, 1, -1, -1),
-               rect, m_hoverIndex == index);
+    drawLesson(painter, row, row.lessons.first(), look, rect.adjusted(10, 12, -10, -12), rect.adjusted(0, 1, -1, -1),
+               rect, m_hoverIndex == row.index);
 }
 
-void ChatListViewItem::drawLesson(QPainter *painter, const QModelIndex &index, const ClusterID &id,
-                                  const SnapshotLessonPtr &lesson, const LessonLook &look, const QRect &band,
-                                  const QRect &clip, const QRect &buttonBase, bool hovered) const
+void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const SnapshotLessonPtr &lesson,
+                                  const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
+                                  bool hovered) const
 {
+    const QModelIndex &index = row.index;
+    const ClusterID &id = row.id;
     auto *courses = CourseEngine::instance();
     painter->save();
     // The band's rounded corners touch only the enter button, which is clipped to them below.
@@ -1346,11 +1389,9 @@ int ChatListViewItem::taskRowHeight(const ClusterID &id)
     return hasTask ? BandHeight : 0;
 }
 
-void ChatListViewItem::drawTaskItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                    const QRect &rect, const ClusterID &id) const
+void ChatListViewItem::drawTaskItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
-    Q_UNUSED(option)
-    Q_UNUSED(index)
+    const ClusterID &id = row.id;
     if (id.type() != ClusterType::Course || !TaskSyncManager::instance()->isSynced())
         return;
     const ExamInfoPtr exam = ExamManager::instance()->findExam(id.id());
@@ -1396,11 +1437,8 @@ void ChatListViewItem::drawTaskItem(QPainter *painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-void ChatListViewItem::drawAddFriendItem(QPainter *painter, const QStyleOptionViewItem &option,
-                                         const QModelIndex &index, const QRect &rect) const
+void ChatListViewItem::drawAddFriendItem(QPainter *painter, const QRect &rect) const
 {
-    Q_UNUSED(option)
-    Q_UNUSED(index)
     const QRect area = rect.adjusted(12, 10, -12, -10);
     painter->save();
     constexpr int gap = 8;

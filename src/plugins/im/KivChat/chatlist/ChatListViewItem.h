@@ -57,24 +57,26 @@ signals:
 
 private:
     struct LessonLook;
+    struct RowPaint;
 
-    void drawBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                        const QRect &rect, const KivEngine::ClusterID &id, int lessonRows, int taskHeight) const;
-    void drawContactItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                         const QRect &rect, const KivEngine::ClusterID &id) const;
-    void drawClassItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                       const QRect &rect, const KivEngine::ClusterID &id,
-                       const KivEngine::SnapshotLessons &lessons) const;
-    void drawSingleLessonItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                              const QRect &rect, const KivEngine::ClusterID &id,
-                              const KivEngine::SnapshotLessons &lessons) const;
-    void drawLesson(QPainter *painter, const QModelIndex &index, const KivEngine::ClusterID &id,
-                    const KivEngine::SnapshotLessonPtr &lesson, const LessonLook &look, const QRect &band,
-                    const QRect &clip, const QRect &buttonBase, bool hovered) const;
-    void drawTaskItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                      const QRect &rect, const KivEngine::ClusterID &id) const;
-    void drawAddFriendItem(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                           const QRect &rect) const;
+    static RowPaint rowPaintOf(const QStyleOptionViewItem &option, const QModelIndex &index);
+
+    // The parts of a row, each over its own rectangle.
+    void drawBackground(QPainter *painter, const RowPaint &row, const QRect &rect, int lessonRows,
+                        int taskHeight) const;
+    void drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
+    void drawName(QPainter *painter, const RowPaint &row, const QRect &text) const;
+    // The width of the time drawn.
+    int drawTime(QPainter *painter, const RowPaint &row, const QRect &text) const;
+    void drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line) const;
+    void drawBadge(QPainter *painter, const RowPaint &row, const QPoint &corner) const;
+    void drawClassItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
+    void drawSingleLessonItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
+    void drawLesson(QPainter *painter, const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson,
+                    const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
+                    bool hovered) const;
+    void drawTaskItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
+    void drawAddFriendItem(QPainter *painter, const QRect &rect) const;
 
     // The contact band's name of a conversation; tooltipAllowed is cleared for names the
     // engine makes up.

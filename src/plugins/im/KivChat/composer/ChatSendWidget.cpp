@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "composer/ChatObjectProperty.h"
 #include "composer/ChatObjects.h"
+#include "composer/ChatSendPermission.h"
 #include "composer/ChatScreenShotsProxy.h"
 #include "composer/MentionsItem.h"
 #include "composer/MentionsModel.h"
@@ -50,10 +51,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int UnmuteCountdownMs = 60000;
-constexpr int ResolveProtectionMs = 1000;
-// The countdown gives way to the engine's own word this close to the end of a mute.
-constexpr qint64 UnmuteEndSlackSecs = 5;
 // Each picture or file sent holds further ones back this long.
 constexpr int FileSendingPauseMs = 3000;
 // The mention query: an "@" and what follows it, up to these many characters.
@@ -154,6 +151,7 @@ QTimer *ChatSendWidget::s_fileSendingTimer = nullptr;
 
 ChatSendWidget::ChatSendWidget(QWidget *parent)
     : QWidget(parent)
+    , m_permission(new ChatSendPermission(this))
     , m_unmuteRetryText(tr("ID_NewChat_PleaseUnmuteRetry"))
 {
     if (!s_fileSendingTimer) {
@@ -204,6 +202,13 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
     connect(chat, &ChatEngine::shieldingChatMsg, this, &ChatSendWidget::onQuotedMessageChanged);
 
     initBlockingBar();
+    connect(m_permission, &ChatSendPermission::countdownTicked, this, [this](qint64 secondsLeft) {
+        setUnmuteCountdownText(secondsLeft);
+        showBar();
+    });
+    connect(m_permission, &ChatSendPermission::mayWriteAgain, this, &ChatSendWidget::openEditor);
+    connect(m_permission, &ChatSendPermission::conversationResolved, this,
+            [this](const ClusterID &id) { m_clusterID = id; });
 }
 
 ChatSendWidget::~ChatSendWidget()
@@ -366,14 +371,12 @@ void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
 {
     // What waits to be sent into a conversation being resolved stays through the switch to it,
     // and only to it: text written for one conversation never shows in another.
-    const bool protecting = m_resolveTimer && m_resolveTimer->isActive();
-    if (!protecting || (cid != m_heldFor && !isTeacherConversation(cid, m_heldFor)))
+    if (!m_permission->keepsTextFor(cid))
         m_textEdit->clear();
     m_clusterID = cid;
     m_mentionsModel->setClusterID(cid);
     m_mentionsFilter->setClusterID(cid);
-    if (m_unmuteTimer)
-        m_unmuteTimer->stop();
+    m_permission->setCluster(cid);
     updateSpeakPermission();
     updateTempClassButton();
     m_textEdit->setFocus();
@@ -809,7 +812,7 @@ bool ChatSendWidget::eventFilter(QObject *watched, QEvent *event)
         else if (type == QEvent::Leave)
             emit forbitTempClassTip(false);
     }
-    if (type == QEvent::MouseButtonPress && watched == this && !isSelfMuted(m_clusterID))
+    if (type == QEvent::MouseButtonPress && watched == this && !m_permission->isSelfMuted(m_clusterID))
         onActived();
     if (type == QEvent::KeyPress && isVisible()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -885,16 +888,8 @@ void ChatSendWidget::onBtnSend()
         return;
     }
     const QTextDocumentFragment content = draftFragment();
-    const QString html = content.toHtml();
-    // Sending the same again while it waits for its conversation sends it once, there or from
-    // the conversation with its teacher.
-    if (!m_heldSendText.isEmpty() && m_heldSendText == html
-        && (m_clusterID == m_heldFor || isTeacherConversation(m_clusterID, m_heldFor)))
+    if (m_permission->holdSend(content.toHtml(), [this, content]() { sendHeldText(content); }))
         return;
-    if (deferUntilSessionResolved([this, content]() { sendHeldText(content); })) {
-        m_heldSendText = html;
-        return;
-    }
     sendDocument(*m_textEdit->document());
     m_textEdit->clear();
 }
@@ -1091,20 +1086,6 @@ void ChatSendWidget::insertGrabbedImage(const QPixmap &pixmap)
 
 // ---- Whether and why the user may write ----
 
-bool ChatSendWidget::isOutsider(const ClusterInfo &info) const
-{
-    const quint64 me = CoreEngine::instance()->myUid();
-    if (info.isValid(me))
-        return false;
-    // A one-to-one conversation with someone of the school's staff stays open.
-    if (m_clusterID.type() == ClusterType::Private) {
-        const ClusterMemberInfoPtr party = info.targetMember(me);
-        if (party && SchoolChartManager::instance()->isEmployee(party->id, 0))
-            return false;
-    }
-    return true;
-}
-
 void ChatSendWidget::block(const QString &text)
 {
     m_blockingBar->setText(text);
@@ -1136,104 +1117,21 @@ void ChatSendWidget::unblock()
 
 void ChatSendWidget::updateSpeakPermission()
 {
-    auto *contacts = ContactsEngine::instance();
-    if (contacts->isUserLoggedOut(m_clusterID)) {
-        block(tr("ID_ChatSend_UserHasLoggedOut"));
-        return;
-    }
-    const ClusterInfoPtr info = contacts->clusterInfo(m_clusterID, false);
-    if (!info) {
+    const ChatSendPermission::Verdict verdict = m_permission->evaluate();
+    switch (verdict.kind) {
+    case ChatSendPermission::Verdict::Open:
         unblock();
-        return;
+        break;
+    case ChatSendPermission::Verdict::Blocked:
+        if (verdict.leftClass)
+            m_noticeRedDot->hide();
+        block(verdict.reason);
+        break;
+    case ChatSendPermission::Verdict::Counting:
+        setUnmuteCountdownText(verdict.secondsLeft);
+        showBar();
+        break;
     }
-    if (isOutsider(*info)) {
-        if (m_clusterID.type() == ClusterType::Private) {
-            unblock();
-            return;
-        }
-        m_noticeRedDot->hide();
-        block(info->status == ClusterInfo::Dissolved ? tr("ID_ChatMessage_Sissolved")
-                                                     : tr("ID_ChatMessage_YouLeftTheClass"));
-        return;
-    }
-    const quint64 me = CoreEngine::instance()->myUid();
-    ClusterMemberInfoPtr member = info->getMember(me);
-    if (!member || member->identity == ClusterMemberInfo::Privileged) {
-        unblock();
-        return;
-    }
-    if (info->isMute() && !member->isTeacher()) {
-        block(tr("ID_ChatSend_Silencing"));
-        return;
-    }
-    member = info->getMember(me);
-    if (!member || !member->isMute) {
-        unblock();
-        return;
-    }
-    if (member->allowSpeakTime == 0) {
-        block(tr("ID_ChatSend_Silencing"));
-        return;
-    }
-    if (qint64(member->allowSpeakTime) > qint64(CoreEngine::instance()->serverTime())) {
-        startUnmuteCountdown(member, info);
-        if (stepUnmuteCountdown())
-            showBar();
-        else
-            unblock();
-        return;
-    }
-    // The mute has run out by the server's clock, but the record still says muted.
-    endOfMute(*info);
-    unblock();
-}
-
-void ChatSendWidget::startUnmuteCountdown(const ClusterMemberInfoPtr &member, const ClusterInfoPtr &info)
-{
-    if (!m_unmuteTimer) {
-        m_unmuteTimer = new QTimer(this);
-        connect(m_unmuteTimer, &QTimer::timeout, this, &ChatSendWidget::onUnmuteCountdownTimeout);
-    }
-    m_countdownMember = member;
-    m_countdownCluster = info;
-    m_unmuteTimer->setInterval(UnmuteCountdownMs);
-    m_unmuteTimer->start();
-}
-
-bool ChatSendWidget::stepUnmuteCountdown()
-{
-    const qint64 secs = CoreEngine::instance()->currentDateTime().secsTo(
-        QDateTime::fromSecsSinceEpoch(qint64(m_countdownMember->allowSpeakTime)));
-    if (secs > UnmuteEndSlackSecs) {
-        setUnmuteCountdownText(secs);
-        return true;
-    }
-    endOfMute(*m_countdownCluster);
-    m_unmuteTimer->stop();
-    return false;
-}
-
-void ChatSendWidget::onUnmuteCountdownTimeout()
-{
-    if (!m_countdownMember || !m_countdownCluster)
-        return;
-    if (qint64(m_countdownMember->allowSpeakTime) > qint64(CoreEngine::instance()->serverTime())) {
-        // Once the step ends the countdown, the bar keeps its text until the engine's word.
-        if (stepUnmuteCountdown())
-            showBar();
-        return;
-    }
-    endOfMute(*m_countdownCluster);
-    m_unmuteTimer->stop();
-}
-
-void ChatSendWidget::endOfMute(const ClusterInfo &info)
-{
-    // A member hears from the engine when the mute is lifted; anyone else may write at once.
-    if (info.isValid(CoreEngine::instance()->myUid()))
-        ContactsEngine::instance()->requestMemberSetting(m_clusterID);
-    else
-        openEditor();
 }
 
 void ChatSendWidget::setUnmuteCountdownText(qint64 seconds)
@@ -1257,43 +1155,14 @@ void ChatSendWidget::updateTempClassButton()
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
     if (!info)
         return;
-    m_btnTempClass->setVisible(!isOutsider(*info) && m_clusterID.type() != ClusterType::Assistant);
-}
-
-bool ChatSendWidget::canPublishNotice() const
-{
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
-    if (!info)
-        return false;
-    const quint64 me = CoreEngine::instance()->myUid();
-    if (info->ownerUID == me)
-        return true;
-    const ClusterMemberInfoPtr member = info->getMember(me);
-    return member && member->isTeacher();
+    m_btnTempClass->setVisible(!m_permission->isOutsider(*info) && m_clusterID.type() != ClusterType::Assistant);
 }
 
 void ChatSendWidget::updateNoticeButton()
 {
-    const bool notices = isTeachingConversation(m_clusterID.type()) && canPublishNotice();
+    const bool notices = isTeachingConversation(m_clusterID.type()) && m_permission->canPublishNotice();
     m_btnNotice->setVisible(notices);
     m_noticeRedDot->setVisible(notices && KivSettings::instance()->getIsShowNoticeNewIcon());
-}
-
-bool ChatSendWidget::isSelfMuted(const ClusterID &id) const
-{
-    if (id.type() == ClusterType::Private)
-        return false;
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
-    return info && info->isMute(CoreEngine::instance()->myUid());
-}
-
-bool ChatSendWidget::isStrangerSession(bool &clusterValid) const
-{
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
-    if (!info)
-        return false;
-    clusterValid = info->isValid();
-    return isOutsider(*info);
 }
 
 void ChatSendWidget::onUpdateClusterSetting(const std::vector<ClusterID> &clusters)
@@ -1318,70 +1187,4 @@ void ChatSendWidget::onChangedCluster(const std::vector<ClusterID> &clusters)
         return;
     updateSpeakPermission();
     updateTempClassButton();
-}
-
-// ---- Conversations the engine has yet to resolve ----
-
-bool ChatSendWidget::deferUntilSessionResolved(std::function<void()> retry)
-{
-    if (m_clusterID.type() != ClusterType::SchoolTeacher)
-        return false;
-    if (!m_resolveTimer) {
-        m_resolveTimer = new QTimer(this);
-        m_resolveTimer->setSingleShot(true);
-        m_resolveTimer->setInterval(ResolveProtectionMs);
-    }
-    m_resolveTimer->start();
-    const ClusterID pending = m_clusterID;
-    m_heldFor = pending;
-    const quint64 held = ++m_lastHeld;
-    m_heldActions.emplace(held, std::move(retry));
-    // The answer may come on an engine thread: only the application's thread touches the
-    // composer, and only while it exists.
-    QPointer<ChatSendWidget> self(this);
-    ContactsEngine::instance()->requestCluster({pending},
-                                               [self, held, pending](const std::vector<ClusterID> &resolved) {
-                                                   QMetaObject::invokeMethod(
-                                                       QCoreApplication::instance(),
-                                                       [self, held, pending, resolved]() {
-                                                           if (self)
-                                                               self->onSessionResolved(held, pending, resolved);
-                                                       },
-                                                       Qt::QueuedConnection);
-                                               });
-    return true;
-}
-
-bool ChatSendWidget::isTeacherConversation(const ClusterID &cid, const ClusterID &pending) const
-{
-    if (pending.type() != ClusterType::SchoolTeacher || cid.type() != ClusterType::Private)
-        return false;
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(cid, false);
-    const ClusterMemberInfoPtr party = info ? info->targetMember(CoreEngine::instance()->myUid()) : nullptr;
-    return party && party->id == pending.id();
-}
-
-void ChatSendWidget::onSessionResolved(quint64 held, const ClusterID &pending, const std::vector<ClusterID> &resolved)
-{
-    const auto action = m_heldActions.find(held);
-    if (action == m_heldActions.end())
-        return;
-    const std::function<void()> retry = std::move(action->second);
-    m_heldActions.erase(action);
-    m_heldSendText.clear();
-    if (resolved.empty())
-        return;
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(resolved.front(), false);
-    if (!info)
-        return;
-    // Held back for the conversation on screen then: not for another one shown since.
-    if (m_clusterID != pending && m_clusterID != info->id) {
-        qInfo() << "held send dropped, the composer shows another conversation:" << m_clusterID.toString()
-                << "held for:" << pending.toString();
-        return;
-    }
-    m_clusterID = info->id;
-    retry();
-    if (m_resolveTimer)
-        m_resolveTimer->stop();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class BlankMessageTip;
+class ChatSendPermission;
 class ChatTextEdit;
 class KivHoverButton;
 class KivPopupButton;
@@ -168,26 +169,11 @@ private:
     void updateSpeakPermission();
     void updateTempClassButton();
     void updateNoticeButton();
-    bool canPublishNotice() const;
-    bool isSelfMuted(const KivEngine::ClusterID &id) const;
-    bool isStrangerSession(bool &clusterValid) const;
-    bool isOutsider(const KivEngine::ClusterInfo &info) const;
     void block(const QString &text);
     void unblock();
     void showBar();
     void openEditor();
-    void startUnmuteCountdown(const KivEngine::ClusterMemberInfoPtr &member, const KivEngine::ClusterInfoPtr &info);
-    bool stepUnmuteCountdown();
-    void onUnmuteCountdownTimeout();
-    void endOfMute(const KivEngine::ClusterInfo &info);
     void setUnmuteCountdownText(qint64 seconds);
-
-    // Conversations the engine has yet to resolve.
-    bool deferUntilSessionResolved(std::function<void()> retry);
-    // Whether cid is the one-to-one conversation with the teacher of a pending conversation.
-    bool isTeacherConversation(const KivEngine::ClusterID &cid, const KivEngine::ClusterID &pending) const;
-    void onSessionResolved(quint64 held, const KivEngine::ClusterID &pending,
-                           const std::vector<KivEngine::ClusterID> &resolved);
 
     QWidget *m_emoteWidget = nullptr; // the emoji and sticker picker, made by its button on first use
     KivPopupButton *m_btnEmote = nullptr;
@@ -212,28 +198,14 @@ private:
     MentionsWidget *m_mentionsWidget = nullptr;
     MentionsModel *m_mentionsModel = nullptr;
     MentionsSortFilterModel *m_mentionsFilter = nullptr;
-    QTimer *m_unmuteTimer = nullptr;
-    QTimer *m_resolveTimer = nullptr;
+    // Whether and why the user may write; the sends held while a conversation is resolved.
+    ChatSendPermission *m_permission = nullptr;
     bool m_skipNextChange = false; // the next text change is a draft or content put back
     QString m_unmuteRetryText;     // what a muted user who tries a tool is told
     bool m_placingObjects = false; // the composer's own insertions open no pop-up
     bool m_activated = false;
     bool m_detached = false;
     bool m_forbidTempClass = false;
-
-    // The records the running countdown reads.
-    KivEngine::ClusterMemberInfoPtr m_countdownMember;
-    KivEngine::ClusterInfoPtr m_countdownCluster;
-    // Actions held back until the engine has resolved their conversation, by request; they stay
-    // on the composer's thread, only the request's number travels with the engine's answer.
-    std::map<quint64, std::function<void()>> m_heldActions;
-    quint64 m_lastHeld = 0;
-    // What the send button's held request carries (HTML, empty when none waits): the same
-    // content is not held twice.
-    QString m_heldSendText;
-    // The conversation the editor's protection is for: the switch to it, or to the one-to-one
-    // conversation with its teacher, keeps the text; any other switch clears it.
-    KivEngine::ClusterID m_heldFor;
 
     static QTimer *s_fileSendingTimer;
 };

@@ -471,72 +471,92 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
     const ClusterInfoPtr info = contacts->clusterInfo(id, false);
     const SessionPtr session = ChatEngine::instance()->session(id);
     const ClusterMemberInfoPtr me = myMember(info);
-    const quint64 myUid = CoreEngine::instance()->myUid();
-    QString title;
-    if (session) {
-        title = info ? info->name : QString();
-        if (info && info->userConfig && !info->userConfig->alias.isEmpty())
-            title = info->userConfig->alias;
-        m_imageViewer->setVisible(id.type() == ClusterType::Course);
-        QFont font = this->font();
-        font.setWeight(TitleWeight);
-        font.setPixelSize(16);
-        const QFontMetrics metrics(font);
-        if (title.isEmpty() && id.type() == ClusterType::Group) {
-            title = contacts->clusterDisplayName(id, metrics, TitleWidth);
-            m_header->setTitleToolTip(QString());
-        } else {
-            title = metrics.elidedText(title.simplified(), Qt::ElideRight, TitleWidth);
-            // The alias shows; the tool tip tells the class's own name.
-            if (info)
-                m_header->setTitleToolTip(title == info->name ? QString() : info->name);
-        }
+    if (session)
+        showTabsByRole(id, info, me);
+    else
+        showCourseDetailOnly(id);
+    showTitle(id, info, session ? conversationTitle(id, info) : courseTitle(id, info));
+    resetPages(id, info, me, bCreateTempClassroom);
+}
 
-        for (QAbstractButton *shown : {tab("btnLMS"), tab("btnScore"), tab("btnFile"), tab("btnChat")})
-            shown->show();
-        m_rightButtonBox->show();
-        m_btnTeachPlan->setVisible(mayViewTeachPlan(info, id.id()));
-        m_btnReload->hide();
-        adjustBox();
-
-        const bool group = id.type() == ClusterType::Group;
-        m_navigationWidget->setVisible(!group);
-        m_header->setHeaderMode(group ? ChatWidgetHeader::Tall : ChatWidgetHeader::Short);
-
-        if (info && !info->isValid(myUid)) {
-            m_btnMember->hide();
-            m_labelLine->hide();
-            m_btnTeachPlanOp->hide();
-        } else {
-            m_btnMember->show();
-            if (iOwn(info) || (me && isTeacherIdentity(me->lessonIdentity))) {
-                m_btnTeachPlanOp->show();
-                m_labelLine->show();
-            } else {
-                m_btnTeachPlanOp->hide();
-                m_labelLine->setVisible(!m_btnReload->isHidden());
-            }
-        }
-        if (me && me->lessonIdentity == Auditor)
-            m_btnScore->hide();
-    } else {
-        const SnapshotCoursePtr course = CourseEngine::instance()->snapshotCourse(id.id());
-        setActiveItem(int(Page::CourseDetail), true, true);
-        if (course && isLessonCourseKind(course->courseType)) {
-            m_navigationWidget->hide();
-            m_header->setHeaderMode(ChatWidgetHeader::Tall);
-        } else {
-            for (QWidget *hidden :
-                 std::initializer_list<QWidget *>{m_btnScore, m_btnFile, m_btnChat, m_btnLMS, m_rightButtonBox,
-                                                  m_btnHomepage, m_btnTeachPlan, m_homepageRedDot, m_memberRedDot})
-                hidden->hide();
-        }
-        title = CourseEngine::instance()->courseName(id.id());
-        if (info && info->userConfig && !info->userConfig->alias.isEmpty())
-            title = info->userConfig->alias;
-        qInfo() << "oops, session not found " << id.toString() << title;
+QString GroupChatWidget::conversationTitle(const ClusterID &id, const ClusterInfoPtr &info)
+{
+    QString title = info ? info->name : QString();
+    if (info && info->userConfig && !info->userConfig->alias.isEmpty())
+        title = info->userConfig->alias;
+    QFont font = this->font();
+    font.setWeight(TitleWeight);
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    if (title.isEmpty() && id.type() == ClusterType::Group) {
+        m_header->setTitleToolTip(QString());
+        return ContactsEngine::instance()->clusterDisplayName(id, metrics, TitleWidth);
     }
+    title = metrics.elidedText(title.simplified(), Qt::ElideRight, TitleWidth);
+    // The alias shows; the tool tip tells the class's own name.
+    if (info)
+        m_header->setTitleToolTip(title == info->name ? QString() : info->name);
+    return title;
+}
 
+QString GroupChatWidget::courseTitle(const ClusterID &id, const ClusterInfoPtr &info) const
+{
+    QString title = CourseEngine::instance()->courseName(id.id());
+    if (info && info->userConfig && !info->userConfig->alias.isEmpty())
+        title = info->userConfig->alias;
+    qInfo() << "oops, session not found " << id.toString() << title;
+    return title;
+}
+
+void GroupChatWidget::showTabsByRole(const ClusterID &id, const ClusterInfoPtr &info, const ClusterMemberInfoPtr &me)
+{
+    m_imageViewer->setVisible(id.type() == ClusterType::Course);
+    for (QAbstractButton *shown : {tab("btnLMS"), tab("btnScore"), tab("btnFile"), tab("btnChat")})
+        shown->show();
+    m_rightButtonBox->show();
+    m_btnTeachPlan->setVisible(mayViewTeachPlan(info, id.id()));
+    m_btnReload->hide();
+    adjustBox();
+
+    const bool group = id.type() == ClusterType::Group;
+    m_navigationWidget->setVisible(!group);
+    m_header->setHeaderMode(group ? ChatWidgetHeader::Tall : ChatWidgetHeader::Short);
+
+    if (info && !info->isValid(CoreEngine::instance()->myUid())) {
+        m_btnMember->hide();
+        m_labelLine->hide();
+        m_btnTeachPlanOp->hide();
+    } else {
+        m_btnMember->show();
+        if (iOwn(info) || (me && isTeacherIdentity(me->lessonIdentity))) {
+            m_btnTeachPlanOp->show();
+            m_labelLine->show();
+        } else {
+            m_btnTeachPlanOp->hide();
+            m_labelLine->setVisible(!m_btnReload->isHidden());
+        }
+    }
+    if (me && me->lessonIdentity == Auditor)
+        m_btnScore->hide();
+}
+
+void GroupChatWidget::showCourseDetailOnly(const ClusterID &id)
+{
+    const SnapshotCoursePtr course = CourseEngine::instance()->snapshotCourse(id.id());
+    setActiveItem(int(Page::CourseDetail), true, true);
+    if (course && isLessonCourseKind(course->courseType)) {
+        m_navigationWidget->hide();
+        m_header->setHeaderMode(ChatWidgetHeader::Tall);
+        return;
+    }
+    for (QWidget *hidden : std::initializer_list<QWidget *>{m_btnScore, m_btnFile, m_btnChat, m_btnLMS, m_rightButtonBox,
+                                                            m_btnHomepage, m_btnTeachPlan, m_homepageRedDot,
+                                                            m_memberRedDot})
+        hidden->hide();
+}
+
+void GroupChatWidget::showTitle(const ClusterID &id, const ClusterInfoPtr &info, const QString &title)
+{
     m_line->setStyleSheet(QStringLiteral("border: 1px solid #F0F0F0;"));
     // The head-image panel carries the name when it shows.
     m_header->setTitle(m_imageViewer->isHidden() ? title : QString());
@@ -555,11 +575,15 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
             m_line->setStyleSheet(QStringLiteral("border: 1px solid #FFFFFF;"));
         }
     }
+}
 
+void GroupChatWidget::resetPages(const ClusterID &id, const ClusterInfoPtr &info, const ClusterMemberInfoPtr &me,
+                                 bool createTempClassroom)
+{
     // The LMS tab opens without the chat being marked read.
-    const bool lmsTab = contacts->clusterTabItem(id, true) == int(Page::LmsCourse);
+    const bool lmsTab = ContactsEngine::instance()->clusterTabItem(id, true) == int(Page::LmsCourse);
     const bool markRead = !(info && id.type() == ClusterType::Course && id.id() != 0 && lmsTab);
-    m_chatWidget->chatWith(id, bCreateTempClassroom, markRead);
+    m_chatWidget->chatWith(id, createTempClassroom, markRead);
     for (LMSCourseWidget *page : {m_lmsCourseWidget, m_teachPlanCourseWidget}) {
         if (page)
             page->setAbnormalWidgetVisible(false);
@@ -577,7 +601,7 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
 
     m_memberRedDot->setVisible(info && iOwn(info)
                                && NewFeatureGuidanceManager::instance()->isShowNewFeatureGuidance(MemberGuidance));
-    const bool member = info && info->isValid(myUid);
+    const bool member = info && info->isValid(CoreEngine::instance()->myUid());
     m_btnFile->setVisible(member);
     if (m_fileTip && KivSettings::instance()->getIsClassFileTip()) {
         m_fileTip->setVisible(member);
@@ -585,8 +609,10 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
     }
 
     adjustChatUnreadNumberLabelPos();
-    if (lmsTab)
+    if (lmsTab) {
+        auto *bus = ImSignalObject::instance();
         emit bus->chatWithAndActive(id, int(Page::LmsCourse), false);
+    }
     if (info && me) {
         if (me->lessonIdentity != Principal && !isTeacherIdentity(me->lessonIdentity)) {
             if (m_lmsCourseWidget)
@@ -743,19 +769,33 @@ void GroupChatWidget::adjustChatUnreadNumberLabelPos()
 
 // ---- Tabs ----
 
+void GroupChatWidget::switchTab(QAbstractButton *button, int page, bool reloadShown, bool checked, bool teachPlanTab)
+{
+    m_btnReload->setVisible(reloadShown);
+    updateLabelLine(teachPlanTab);
+    mirror(button, checked);
+    setActiveItem(page, true, true);
+    adjustBox();
+}
+
+bool GroupChatWidget::clickedAgain(QAbstractButton *button, bool checked)
+{
+    if (checked)
+        return false;
+    for (QAbstractButton *other : {m_btnChat, m_btnCourse, m_btnFile}) {
+        if (other != button && other->isChecked())
+            return false;
+    }
+    button->setChecked(true);
+    return true;
+}
+
 void GroupChatWidget::onClickBtnChat(bool bChecked)
 {
     trackClickInChatTab(int(Page::Chat));
-    // The chat tab shown is clicked again: it stays checked and nothing else happens.
-    if (!m_btnCourse->isChecked() && !m_btnFile->isChecked() && !bChecked) {
-        m_btnChat->setChecked(true);
+    if (clickedAgain(m_btnChat, bChecked))
         return;
-    }
-    m_btnReload->hide();
-    updateLabelLine();
-    mirror(m_btnChat, bChecked);
-    setActiveItem(int(Page::Chat), true, true);
-    adjustBox();
+    switchTab(m_btnChat, int(Page::Chat), false, bChecked);
     m_chatWidget->updateToolsPosition();
     m_chatWidget->activateInput(false);
     storeTab(int(Page::Chat));
@@ -765,11 +805,7 @@ void GroupChatWidget::onClickBtnTeachPlan(bool bChecked)
 {
     Q_UNUSED(bChecked)
     trackClickInChatTab(int(Page::TeachingPlan));
-    m_btnReload->show();
-    updateLabelLine(true);
-    checkOnly(m_btnTeachPlan);
-    adjustBox();
-    setActiveItem(int(Page::TeachingPlan), true, true);
+    switchTab(m_btnTeachPlan, int(Page::TeachingPlan), true, true, true);
     storeTab(int(Page::TeachingPlan));
 }
 
@@ -791,15 +827,9 @@ void GroupChatWidget::onClickExam(bool bChecked)
 void GroupChatWidget::onClickBtnCourse(bool bChecked)
 {
     trackClickInChatTab(int(Page::CourseDetail));
-    if (!m_btnChat->isChecked() && !m_btnFile->isChecked() && !bChecked) {
-        m_btnCourse->setChecked(true);
+    if (clickedAgain(m_btnCourse, bChecked))
         return;
-    }
-    m_btnReload->hide();
-    updateLabelLine();
-    mirror(m_btnCourse, bChecked);
-    setActiveItem(int(Page::CourseDetail), true, true);
-    adjustBox();
+    switchTab(m_btnCourse, int(Page::CourseDetail), false, bChecked);
     storeTab(int(Page::CourseDetail));
 }
 
@@ -807,11 +837,7 @@ void GroupChatWidget::onClickBtnHomepage(bool bChecked)
 {
     Q_UNUSED(bChecked)
     trackClickInChatTab(int(Page::Homepage));
-    m_btnReload->hide();
-    updateLabelLine();
-    checkOnly(m_btnHomepage);
-    adjustBox();
-    setActiveItem(int(Page::Homepage), true, true);
+    switchTab(m_btnHomepage, int(Page::Homepage), false);
     auto *guidance = NewFeatureGuidanceManager::instance();
     if (guidance->isShowNewFeatureGuidance(HomepageGuidance)) {
         m_homepageRedDot->hide();
@@ -832,11 +858,7 @@ void GroupChatWidget::onClickBtnFile(bool bChecked)
 {
     Q_UNUSED(bChecked)
     trackClickInChatTab(int(Page::ClassFiles));
-    m_btnReload->show();
-    updateLabelLine();
-    checkOnly(m_btnFile);
-    setActiveItem(int(Page::ClassFiles), true, true);
-    adjustBox();
+    switchTab(m_btnFile, int(Page::ClassFiles), true);
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(courseKey(), false);
     if (!info)
         return;
@@ -866,13 +888,9 @@ void GroupChatWidget::onClickBtnFile(bool bChecked)
 void GroupChatWidget::onClickBtnLMS(bool bChecked, bool forceReload)
 {
     Q_UNUSED(bChecked)
-    m_btnReload->show();
-    updateLabelLine();
     trackClickInChatTab(int(Page::LmsCourse));
-    checkOnly(m_btnLMS);
-    setActiveItem(int(Page::LmsCourse), true, true);
+    switchTab(m_btnLMS, int(Page::LmsCourse), true);
     loadLMS(forceReload, false, QString());
-    adjustBox();
     // The school's state is asked for at most once in 200 ms, however often the tab is clicked.
     if (!m_lmsAbnormalTimer->isActive()) {
         m_lmsAbnormalTimer->start();
@@ -892,13 +910,9 @@ void GroupChatWidget::onClickBtnLMS(bool bChecked)
 void GroupChatWidget::onClickBtnScore(bool bChecked)
 {
     Q_UNUSED(bChecked)
-    m_btnReload->show();
-    updateLabelLine();
     trackClickInChatTab(int(Page::Score));
-    checkOnly(m_btnScore);
-    setActiveItem(int(Page::Score), true, true);
+    switchTab(m_btnScore, int(Page::Score), true);
     loadScore(false, false, QString());
-    adjustBox();
     storeTab(int(Page::Score));
 }
 
@@ -907,9 +921,7 @@ void GroupChatWidget::openHomeworkTab(quint64 a, quint64 b, quint64 c, const QSt
     Q_UNUSED(a)
     Q_UNUSED(b)
     Q_UNUSED(c)
-    showReloadButton(true);
-    checkOnly(m_btnLMS);
-    setActiveItem(int(Page::LmsCourse), true, true);
+    switchTab(m_btnLMS, int(Page::LmsCourse), true);
     loadLMS(false, true, query);
 }
 
@@ -918,9 +930,7 @@ void GroupChatWidget::openScoreTab(quint64 a, quint64 b, quint64 c, const QStrin
     Q_UNUSED(a)
     Q_UNUSED(b)
     Q_UNUSED(c)
-    showReloadButton(true);
-    checkOnly(m_btnScore);
-    setActiveItem(int(Page::Score), true, true);
+    switchTab(m_btnScore, int(Page::Score), true);
     loadScore(false, true, query);
 }
 
@@ -929,19 +939,8 @@ void GroupChatWidget::openExamTab(bool flag, quint64 a, quint64 b)
     Q_UNUSED(flag)
     Q_UNUSED(a)
     Q_UNUSED(b)
-    m_btnReload->show();
-    m_labelLine->setVisible(!m_btnMember->isHidden());
-    checkOnly(m_btnLMS);
-    setActiveItem(int(Page::LmsCourse), true, true);
-    adjustBox();
+    switchTab(m_btnLMS, int(Page::LmsCourse), true);
     storeTab(int(Page::LmsCourse));
-}
-
-void GroupChatWidget::showReloadButton(bool show)
-{
-    m_btnReload->setVisible(show);
-    updateLabelLine();
-    adjustBox();
 }
 
 void GroupChatWidget::loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery)

@@ -5,6 +5,7 @@
 #include "mainwindow/ConversationPage.h"
 
 #include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/ClusterInfo.h>
 #include <KivCommonEngine/Session.h>
 
 #include <QList>
@@ -106,10 +107,20 @@ private:
     void adjustChatUnreadNumberLabelPos();
     // The school of the class shown, and whether the engine knows the class.
     std::pair<quint64, bool> getSchoolId() const;
-    void showReloadButton(bool show);
     void loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery);
     void loadScore(bool forceLoad, bool changeTab, const QString &extraQuery);
     void sessionsChanged(const KivEngine::Sessions &sessions);
+
+    // The parts of chatWith: the title (the conversation's, or the course's when there is no
+    // conversation yet), the tabs by the user's role, the pages reset to the conversation.
+    QString conversationTitle(const KivEngine::ClusterID &id, const KivEngine::ClusterInfoPtr &info);
+    QString courseTitle(const KivEngine::ClusterID &id, const KivEngine::ClusterInfoPtr &info) const;
+    void showTitle(const KivEngine::ClusterID &id, const KivEngine::ClusterInfoPtr &info, const QString &title);
+    void showTabsByRole(const KivEngine::ClusterID &id, const KivEngine::ClusterInfoPtr &info,
+                        const KivEngine::ClusterMemberInfoPtr &me);
+    void showCourseDetailOnly(const KivEngine::ClusterID &id);
+    void resetPages(const KivEngine::ClusterID &id, const KivEngine::ClusterInfoPtr &info,
+                    const KivEngine::ClusterMemberInfoPtr &me, bool createTempClassroom);
 
     // The tab buttons by object name, in tab-bar order.
     QAbstractButton *tab(const char *name) const;
@@ -121,6 +132,13 @@ private:
     void updateLabelLine(bool teachPlanTab = false);
     void adjustBox();
     void storeTab(int page);
+    // The walk every tab click shares: the reload button, the separator, the checked tab
+    // (mirror), the page shown, the right-hand box.
+    void switchTab(QAbstractButton *button, int page, bool reloadShown, bool checked = true,
+                   bool teachPlanTab = false);
+    // The tab shown (chat, course or files) clicked again: it stays checked and nothing else
+    // happens.
+    bool clickedAgain(QAbstractButton *button, bool checked);
     // The course key of the page's cluster, whatever kind of key it was opened with.
     KivEngine::ClusterID courseKey() const;
 

@@ -37,6 +37,28 @@ function(kiv_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE KivTestSupport Qt5::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
+    kiv_test_environment(env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# kiv_add_bench(<name> SOURCES <files>... [LIBS <targets>...])
+# A Google Benchmark program over the shared main (bench/support). In the test tree ctest runs it
+# once for a moment (KIV_BENCH_QUICK), so a benchmark that no longer builds or runs fails there.
+function(kiv_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE KivBenchMain ${ARG_LIBS})
+    if(KIV_BUILD_TESTS)
+        add_test(NAME ${name} COMMAND ${name})
+        kiv_test_environment(env)
+        list(APPEND env "KIV_BENCH_QUICK=1")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    endif()
+endfunction()
+
+# kiv_test_environment(<variable>)
+# What a program run by ctest needs: the offscreen platform and the sanitizers' settings.
+function(kiv_test_environment variable)
     set(env "QT_QPA_PLATFORM=offscreen")
     if(KIV_SANITIZE)
         # Qt is built without frame pointers: the slow unwinder gives suppressions whole stacks.
@@ -47,5 +69,5 @@ function(kiv_add_test name)
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    set(${variable} "${env}" PARENT_SCOPE)
 endfunction()

@@ -45,10 +45,10 @@ constexpr quint64 Peer = 2001;
 constexpr quint64 FirstID = 10001;
 constexpr int Width = 600;
 const int BurstSize = KivBench::count(1000, 40);
-const int BigListBurst = KivBench::count(50, 5);     // messages timed into each big list
+const int BigListBurst = KivBench::count(50, 5);    // messages timed into each big list
 const int OlderPageCount = KivBench::count(100, 3); // pages of 30 loaded one after another
 const int OlderStore = KivBench::count(50000, 300);
-const int BigStore = KivBench::count(5000, 100);     // the big lists: BigStore and OlderStore rows
+const int BigStore = KivBench::count(5000, 100); // the big lists: BigStore and OlderStore rows
 constexpr double FrameMs = 1000.0 / 60.0;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
@@ -350,10 +350,11 @@ KivBench::Program KivBench::program()
         }
         for (const auto &older : g_olderPages) {
             const Merges &m = older.second;
-            std::printf("  %d older pages of 30 from a store of %d, %s, click to rows laid out: mean %.2f ms, p99 %.2f ms, "
-                        "slowest %.2f ms, first %.2f ms, last %.2f ms (%d rows at the end; the slowest %s a frame)\n",
-                        m.count, OlderStore, modeName(ViewMode(older.first)), m.meanMs, m.p99Ms, m.maxMs, m.firstMs,
-                        m.lastMs, m.rows, m.maxMs < FrameMs ? "under" : "OVER");
+            std::printf(
+                "  %d older pages of 30 from a store of %d, %s, click to rows laid out: mean %.2f ms, p99 %.2f ms, "
+                "slowest %.2f ms, first %.2f ms, last %.2f ms (%d rows at the end; the slowest %s a frame)\n",
+                m.count, OlderStore, modeName(ViewMode(older.first)), m.meanMs, m.p99Ms, m.maxMs, m.firstMs, m.lastMs,
+                m.rows, m.maxMs < FrameMs ? "under" : "OVER");
         }
         for (const std::string &error : g_errors)
             std::printf("  ERROR %s\n", error.c_str());

@@ -252,9 +252,17 @@ KivBench::Program KivBench::program()
     Program program;
     program.logRules = QStringLiteral("default.info=false\ndefault.warning=false");
     program.registerBenchmarks = [] {
-        benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)->Iterations(KivBench::iterations(200))->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(0)->Iterations(KivBench::iterations(500))->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(1)->Iterations(KivBench::iterations(500))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)
+            ->Iterations(KivBench::iterations(200))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)
+            ->Arg(0)
+            ->Iterations(KivBench::iterations(500))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)
+            ->Arg(1)
+            ->Iterations(KivBench::iterations(500))
+            ->Unit(benchmark::kMillisecond);
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms; an eighth: %.2f ms.\n", FrameMs, FrameMs / 4,

@@ -13,10 +13,10 @@ namespace KivBench {
 struct Program
 {
     QString logRules = QStringLiteral("default.info=false");
-    std::function<void()> setUp;              // fills the stand-ins, before the benchmarks are registered
-    std::function<void()> registerBenchmarks; // empty when BENCHMARK() registered them at load
+    std::function<void()> setUp;                      // fills the stand-ins, before the benchmarks are registered
+    std::function<void()> registerBenchmarks;         // empty when BENCHMARK() registered them at load
     benchmark::BenchmarkReporter *reporter = nullptr; // null: the console's
-    std::function<int()> summarize;           // prints the summary; its result is the exit code
+    std::function<int()> summarize;                   // prints the summary; its result is the exit code
 };
 
 // Defined once by each benchmark program.

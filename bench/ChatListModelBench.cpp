@@ -28,11 +28,11 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int ListSize = 10000;
-constexpr int OpsPerIteration = 1000;
+const int ListSize = KivBench::count(10000, 1000);
+const int OpsPerIteration = KivBench::count(1000, 100);
 constexpr int IterationsPerRun = 10;
 constexpr int Repetitions = 7;
-constexpr int OpenRow = 4321; // the conversation open in the mixed workload
+const int OpenRow = KivBench::count(4321, 432); // the conversation open in the mixed workload
 
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toSecsSinceEpoch());
 

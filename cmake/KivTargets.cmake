@@ -57,9 +57,14 @@ function(kiv_add_bench name)
 endfunction()
 
 # kiv_test_environment(<variable>)
-# What a program run by ctest needs: the offscreen platform and the sanitizers' settings.
+# What a program run by ctest needs: the offscreen platform, a home of the build tree's own (what
+# tests write under their data and settings folders must not meet another tree's run of the same
+# test), and the sanitizers' settings.
 function(kiv_test_environment variable)
-    set(env "QT_QPA_PLATFORM=offscreen")
+    set(home ${CMAKE_BINARY_DIR}/test-home)
+    file(MAKE_DIRECTORY ${home})
+    set(env "QT_QPA_PLATFORM=offscreen" "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache")
     if(KIV_SANITIZE)
         # Qt is built without frame pointers: the slow unwinder gives suppressions whole stacks.
         # It runs on every allocation, so keep the recorded stacks short: the frames the

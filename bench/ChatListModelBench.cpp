@@ -6,15 +6,14 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QPersistentModelIndex>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTextDocumentFragment>
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <malloc.h>
 
@@ -29,11 +28,11 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int ListSize = 10000;
-constexpr int OpsPerIteration = 1000;
+const int ListSize = KivBench::count(10000, 1000);
+const int OpsPerIteration = KivBench::count(1000, 100);
 constexpr int IterationsPerRun = 10;
 constexpr int Repetitions = 7;
-constexpr int OpenRow = 4321; // the conversation open in the mixed workload
+const int OpenRow = KivBench::count(4321, 432); // the conversation open in the mixed workload
 
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toSecsSinceEpoch());
 
@@ -417,8 +416,8 @@ void registerBenchmarks()
             benchmark::RegisterBenchmark(function == &BM_ChatListModel ? "BM_ChatListModel" : "BM_SortFilterProxy",
                                          function)
                 ->Arg(int(workload))
-                ->Iterations(IterationsPerRun)
-                ->Repetitions(Repetitions)
+                ->Iterations(KivBench::iterations(IterationsPerRun))
+                ->Repetitions(KivBench::repetitions(Repetitions))
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
         }
@@ -426,8 +425,8 @@ void registerBenchmarks()
     for (auto function : {&BM_FillChatListModel, &BM_FillSortFilterProxy}) {
         benchmark::RegisterBenchmark(
             function == &BM_FillChatListModel ? "BM_FillChatListModel" : "BM_FillSortFilterProxy", function)
-            ->Iterations(3)
-            ->Repetitions(Repetitions)
+            ->Iterations(KivBench::iterations(3))
+            ->Repetitions(KivBench::repetitions(Repetitions))
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
     }
@@ -482,29 +481,10 @@ std::pair<double, double> memoryPerRow()
     return {double(modelBytes) / ListSize, double(proxyBytes) / ListSize};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int summarize(const MedianReporter &reporter)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-    CoreEngine::instance()->setMe(1000, QStringLiteral("Me"));
-    // A clock in UTC: the stand-in's clock then costs no time-zone look-ups.
-    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
-    fillEngine();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerBenchmarks();
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
     std::printf("\n%d operations per run in a list of %d conversations, median of %d runs:\n", OpsPerIteration,
-                ListSize, Repetitions);
+                ListSize, KivBench::repetitions(Repetitions));
     std::printf("  %-26s %12s %12s %10s  %s\n", "workload", "model ms", "proxy ms", "ratio", "final order");
     for (Workload workload : {Workload::Moves, Workload::Unread, Workload::Drafts, Workload::Mix}) {
         const std::string arg = std::to_string(int(workload));
@@ -529,4 +509,22 @@ int main(int argc, char **argv)
     for (const std::string &error : reporter.errors())
         std::printf("  ERROR %s\n", error.c_str());
     return reporter.errors().empty() ? 0 : 1;
+}
+
+} // namespace
+
+KivBench::Program KivBench::program()
+{
+    static MedianReporter reporter;
+    Program program;
+    program.setUp = [] {
+        CoreEngine::instance()->setMe(1000, QStringLiteral("Me"));
+        // A clock in UTC: the stand-in's clock then costs no time-zone look-ups.
+        CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
+        fillEngine();
+    };
+    program.registerBenchmarks = registerBenchmarks;
+    program.reporter = &reporter;
+    program.summarize = [] { return summarize(reporter); };
+    return program;
 }

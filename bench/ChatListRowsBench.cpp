@@ -10,17 +10,15 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
-#include <KivResources/KivResources.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QTextDocumentFragment>
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <cstdio>
 #include <memory>
@@ -238,30 +236,22 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+KivBench::Program KivBench::program()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without TZ, glibc reads the zone file again at every local-time conversion: a cost of the
-    // machine, not of the rows (the host runs on Windows).
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-    KivResources::load();
-    CoreEngine::instance()->setMe(Me, QStringLiteral("Ms. Lin"));
-    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime));
-    fillEngines();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FrameReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (reporter.ms() > 0) {
-        std::printf("%d conversation rows painted in %.3f ms: %.1f %% of a %.1f ms frame (target under 10 %%)\n",
-                    ViewportRows, reporter.ms(), 100.0 * reporter.ms() / FrameMs, FrameMs);
-    }
-    return 0;
+    static FrameReporter reporter;
+    Program program;
+    program.setUp = [] {
+        CoreEngine::instance()->setMe(Me, QStringLiteral("Ms. Lin"));
+        CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime));
+        fillEngines();
+    };
+    program.reporter = &reporter;
+    program.summarize = [] {
+        if (reporter.ms() > 0) {
+            std::printf("%d conversation rows painted in %.3f ms: %.1f %% of a %.1f ms frame (target under 10 %%)\n",
+                        ViewportRows, reporter.ms(), 100.0 * reporter.ms() / FrameMs, FrameMs);
+        }
+        return 0;
+    };
+    return program;
 }

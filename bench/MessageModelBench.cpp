@@ -18,17 +18,15 @@
 #include <KivCommonEngine/StandIn.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivResources/KivResources.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
-#include <QLoggingCategory>
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,10 +44,11 @@ constexpr quint64 Me = 1000;
 constexpr quint64 Peer = 2001;
 constexpr quint64 FirstID = 10001;
 constexpr int Width = 600;
-constexpr int BurstSize = 1000;
-constexpr int BigListBurst = 50;    // messages timed into a list of 5,000 or 50,000 rows
-constexpr int OlderPageCount = 100; // pages of 30 loaded one after another
-constexpr int OlderStore = 50000;
+const int BurstSize = KivBench::count(1000, 40);
+const int BigListBurst = KivBench::count(50, 5);    // messages timed into each big list
+const int OlderPageCount = KivBench::count(100, 3); // pages of 30 loaded one after another
+const int OlderStore = KivBench::count(50000, 300);
+const int BigStore = KivBench::count(5000, 100); // the big lists: BigStore and OlderStore rows
 constexpr double FrameMs = 1000.0 / 60.0;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
@@ -147,6 +146,10 @@ struct Page
         view->setModel(model);
         view->show();
     }
+    // The model goes first: as a child of the view it would look at the view half destroyed.
+    ~Page() { delete model; }
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
     // Opened and laid out.
     void open()
     {
@@ -223,7 +226,7 @@ void BM_ReceiveBurst(benchmark::State &state)
     const int rowsBefore = int(state.range(0));
     const auto mode = ViewMode(state.range(1));
     const int burst = rowsBefore > 0 ? BigListBurst : BurstSize;
-    const int stored = std::max(5000, rowsBefore + 30);
+    const int stored = std::max(BigStore, rowsBefore + 30);
     std::vector<double> times;
     int rowsAfterOpen = 0;
     for (auto _ : state) {
@@ -289,7 +292,7 @@ void BM_OlderPages(benchmark::State &state)
             const QDeadlineTimer deadline(5000);
             while (more->isLoading() && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            benchmark::DoNotOptimize(page.view.visualRect(page.model->index(0)));
+            benchmark::DoNotOptimize(page.view->visualRect(page.model->index(0)));
             times.push_back(timer.nsecsElapsed() / 1e6);
             if (more->isLoading()) {
                 g_errors.push_back("an older page never came");
@@ -308,65 +311,54 @@ void BM_OlderPages(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+KivBench::Program KivBench::program()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without TZ, glibc reads the zone file again at every local-time conversion (time rows): a cost
-    // of the machine, not of the rows.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
-    // The host's pictures, the More row's spinner among them.
-    KivResources::load();
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
-        ->Arg(5000)
-        ->Arg(50000)
-        ->Iterations(50)
-        ->Unit(benchmark::kMillisecond);
-    for (int rows : {0, 5000, 50000}) {
-        for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
-            benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
-                ->Args({rows, int(mode)})
+    Program program;
+    program.registerBenchmarks = [] {
+        benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
+            ->Arg(BigStore)
+            ->Arg(OlderStore)
+            ->Iterations(KivBench::iterations(50))
+            ->Unit(benchmark::kMillisecond);
+        for (int rows : {0, BigStore, OlderStore}) {
+            for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
+                benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
+                    ->Args({rows, int(mode)})
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+        for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes}) {
+            benchmark::RegisterBenchmark("BM_OlderPages", BM_OlderPages)
+                ->Arg(int(mode))
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
-    }
-    for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes}) {
-        benchmark::RegisterBenchmark("BM_OlderPages", BM_OlderPages)
-            ->Arg(int(mode))
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter frame: %.1f ms.\n", FrameMs, FrameMs / 4);
-    for (const auto &open : g_openMs) {
-        std::printf("  open, store of %d: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
-                    open.first, open.second, g_openRows[open.first], Width, 100.0 * open.second / FrameMs);
-    }
-    for (const auto &burst : g_bursts) {
-        const Merges &m = burst.second;
-        std::printf("  %d messages into %d rows, %s: mean %.3f ms, p99 %.3f ms, slowest %.3f ms per message (%s a "
-                    "quarter frame)\n",
-                    m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
-                    m.maxMs < FrameMs / 4 ? "under" : "OVER");
-    }
-    for (const auto &older : g_olderPages) {
-        const Merges &m = older.second;
-        std::printf("  %d older pages of 30 from a store of %d, %s, click to rows laid out: mean %.2f ms, p99 %.2f ms, "
-                    "slowest %.2f ms, first %.2f ms, last %.2f ms (%d rows at the end; the slowest %s a frame)\n",
-                    m.count, OlderStore, modeName(ViewMode(older.first)), m.meanMs, m.p99Ms, m.maxMs, m.firstMs,
-                    m.lastMs, m.rows, m.maxMs < FrameMs ? "under" : "OVER");
-    }
-    for (const std::string &error : g_errors)
-        std::printf("  ERROR %s\n", error.c_str());
-    return g_errors.empty() ? 0 : 1;
+    };
+    program.summarize = [] {
+        std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter frame: %.1f ms.\n", FrameMs, FrameMs / 4);
+        for (const auto &open : g_openMs) {
+            std::printf("  open, store of %d: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
+                        open.first, open.second, g_openRows[open.first], Width, 100.0 * open.second / FrameMs);
+        }
+        for (const auto &burst : g_bursts) {
+            const Merges &m = burst.second;
+            std::printf("  %d messages into %d rows, %s: mean %.3f ms, p99 %.3f ms, slowest %.3f ms per message (%s a "
+                        "quarter frame)\n",
+                        m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
+                        m.maxMs < FrameMs / 4 ? "under" : "OVER");
+        }
+        for (const auto &older : g_olderPages) {
+            const Merges &m = older.second;
+            std::printf(
+                "  %d older pages of 30 from a store of %d, %s, click to rows laid out: mean %.2f ms, p99 %.2f ms, "
+                "slowest %.2f ms, first %.2f ms, last %.2f ms (%d rows at the end; the slowest %s a frame)\n",
+                m.count, OlderStore, modeName(ViewMode(older.first)), m.meanMs, m.p99Ms, m.maxMs, m.firstMs, m.lastMs,
+                m.rows, m.maxMs < FrameMs ? "under" : "OVER");
+        }
+        for (const std::string &error : g_errors)
+            std::printf("  ERROR %s\n", error.c_str());
+        return g_errors.empty() ? 0 : 1;
+    };
+    return program;
 }

@@ -12,17 +12,16 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QScrollBar>
 
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +39,7 @@ constexpr quint64 Me = 1000;
 constexpr quint64 FirstID = 10001;
 constexpr int Width = 800;
 constexpr int Height = 1000;
-constexpr int LongRows = 5000;
+const int LongRows = KivBench::count(5000, 300);
 constexpr int WheelStep = 60; // one notch: three lines of 20 pixels
 constexpr double FrameMs = 1000.0 / 60.0;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
@@ -159,6 +158,10 @@ struct Page
         view.resize(Width, Height);
         view.show();
     }
+    // The model goes first: as a child of the view it would look at the view half destroyed.
+    ~Page() { delete model; }
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
     // The newest page, and older rows merged above it as the history loader does.
     void open(int rows)
     {
@@ -244,32 +247,35 @@ void BM_WheelStep(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+KivBench::Program KivBench::program()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false\ndefault.warning=false"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)->Iterations(200)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(0)->Iterations(500)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms; an eighth: %.2f ms.\n", FrameMs, FrameMs / 4,
-                FrameMs / 8);
-    const auto line = [](const std::string &name, double target, const char *targetName) {
-        std::printf("  %s: mean %.3f ms, slowest %.3f ms (%.1f%% of a frame; mean %s %s)\n", name.c_str(),
-                    g_meanMs[name], g_maxMs[name], 100.0 * g_meanMs[name] / FrameMs,
-                    g_meanMs[name] < target ? "under" : "OVER", targetName);
+    Program program;
+    program.logRules = QStringLiteral("default.info=false\ndefault.warning=false");
+    program.registerBenchmarks = [] {
+        benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)
+            ->Iterations(KivBench::iterations(200))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)
+            ->Arg(0)
+            ->Iterations(KivBench::iterations(500))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WheelStep", BM_WheelStep)
+            ->Arg(1)
+            ->Iterations(KivBench::iterations(500))
+            ->Unit(benchmark::kMillisecond);
     };
-    line("paint a full viewport (800x1000)", FrameMs / 4, "a quarter frame");
-    line("wheel step in 5,000 rows, on-screen pass", FrameMs / 8, "an eighth of a frame");
-    line("wheel step in 5,000 rows, pass and uncovered strip", FrameMs / 8, "an eighth of a frame");
-    return 0;
+    program.summarize = [] {
+        std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms; an eighth: %.2f ms.\n", FrameMs, FrameMs / 4,
+                    FrameMs / 8);
+        const auto line = [](const std::string &name, double target, const char *targetName) {
+            std::printf("  %s: mean %.3f ms, slowest %.3f ms (%.1f%% of a frame; mean %s %s)\n", name.c_str(),
+                        g_meanMs[name], g_maxMs[name], 100.0 * g_meanMs[name] / FrameMs,
+                        g_meanMs[name] < target ? "under" : "OVER", targetName);
+        };
+        line("paint a full viewport (800x1000)", FrameMs / 4, "a quarter frame");
+        line("wheel step in 5,000 rows, on-screen pass", FrameMs / 8, "an eighth of a frame");
+        line("wheel step in 5,000 rows, pass and uncovered strip", FrameMs / 8, "an eighth of a frame");
+        return 0;
+    };
+    return program;
 }

@@ -37,7 +37,34 @@ function(kiv_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE KivTestSupport Qt5::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env "QT_QPA_PLATFORM=offscreen")
+    kiv_test_environment(env ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# kiv_add_bench(<name> SOURCES <files>... [LIBS <targets>...])
+# A Google Benchmark program over the shared main (bench/support). In the test tree ctest runs it
+# once for a moment (KIV_BENCH_QUICK), so a benchmark that no longer builds or runs fails there.
+function(kiv_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE KivBenchMain ${ARG_LIBS})
+    if(KIV_BUILD_TESTS)
+        add_test(NAME ${name} COMMAND ${name})
+        kiv_test_environment(env ${name})
+        list(APPEND env "KIV_BENCH_QUICK=1")
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    endif()
+endfunction()
+
+# kiv_test_environment(<variable> <program>)
+# What a program run by ctest needs: the offscreen platform, a home of its own in the build tree
+# (what one program writes under its data and settings folders must not meet another program
+# running beside it, nor another tree's run of the same program), and the sanitizers' settings.
+function(kiv_test_environment variable program)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${program})
+    file(MAKE_DIRECTORY ${home})
+    set(env "QT_QPA_PLATFORM=offscreen" "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share"
+        "XDG_CONFIG_HOME=${home}/.config" "XDG_CACHE_HOME=${home}/.cache")
     if(KIV_SANITIZE)
         # Qt is built without frame pointers: the slow unwinder gives suppressions whole stacks.
         # It runs on every allocation, so keep the recorded stacks short: the frames the
@@ -47,5 +74,5 @@ function(kiv_add_test name)
             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    set(${variable} "${env}" PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,6 @@
 #include "FuzzHost.h"
 
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "UrlCapture.h"
 
@@ -45,14 +46,6 @@ void dropLog(QtMsgType type, const QMessageLogContext &, const QString &message)
     }
 }
 
-ClusterMemberInfoPtr member(quint64 uid, int lessonIdentity)
-{
-    auto record = std::make_shared<ClusterMemberInfo>();
-    record->id = uid;
-    record->lessonIdentity = lessonIdentity;
-    return record;
-}
-
 } // namespace
 
 void start()
@@ -83,23 +76,15 @@ void resetWorld()
     EngineFixture::addUser(Student, QStringLiteral("Amara Diallo"));
     EngineFixture::addUser(Teacher, QStringLiteral("Mr. Okafor"));
 
-    ClusterInfo group;
-    group.id = Class;
-    group.name = QStringLiteral("Class 7B");
-    group.ownerUID = Teacher;
-    group.schoolId = 77;
-    group.userConfig = std::make_shared<ClusterUserConfig>();
-    group.members[Me] = member(Me, ClusterMemberInfo::Student);
-    group.members[Student] = member(Student, ClusterMemberInfo::Student);
-    group.members[Teacher] = member(Teacher, ClusterMemberInfo::Teacher);
-    ContactsEngine::instance()->addCluster(group);
-
-    ClusterInfo peer;
-    peer.id = PeerChat;
-    peer.userConfig = std::make_shared<ClusterUserConfig>();
-    peer.members[Me] = member(Me, ClusterMemberInfo::NoLessonIdentity);
-    peer.members[Student] = member(Student, ClusterMemberInfo::NoLessonIdentity);
-    ContactsEngine::instance()->addCluster(peer);
+    auto *contacts = ContactsEngine::instance();
+    contacts->addCluster(ClusterBuilder(Class)
+                             .named(QStringLiteral("Class 7B"))
+                             .owner(Teacher)
+                             .school(77)
+                             .settings()
+                             .members({Me, Student}, ClusterMemberInfo::Student)
+                             .member(Teacher, ClusterMemberInfo::Teacher));
+    contacts->addCluster(ClusterBuilder(PeerChat).settings().members({Me, Student}));
 }
 
 void finishInput()

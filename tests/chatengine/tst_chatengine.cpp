@@ -1,6 +1,7 @@
 // The chat engine stand-in behaves as the real engine does for the plug-in: every signal comes
 // from an operation that changes its store first, answers come on a later turn, and what a
 // worker thread reads is never changed under it.
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "SignalLog.h"
 
@@ -115,7 +116,7 @@ class TestChatEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { EngineFixture::reset(); }
+    void init();
 
     void holesAreFilledOnALaterTurn();
     void answerWaitsWhileAutoRespondIsOff();
@@ -138,6 +139,11 @@ private slots:
     void heldQueriesWaitOnOtherThreadsOnly();
     void workQueuedBeforeAResetIsDropped();
 };
+
+void TestChatEngine::init()
+{
+    EngineFixture::reset();
+}
 
 void TestChatEngine::holesAreFilledOnALaterTurn()
 {
@@ -486,9 +492,7 @@ void TestChatEngine::workerReadsWhileTheGuiThreadChangesTheStore()
     chat->addSession(Session(Group));
     for (quint64 id = 10001; id <= 10060; ++id)
         chat->addMessage(textMsg(Group, id, Teacher, QStringLiteral("message %1").arg(id)), id % 3 != 0);
-    ClusterInfo info;
-    info.id = Group;
-    ContactsEngine::instance()->addCluster(info);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(Group));
 
     std::atomic<bool> stop{false};
     QFuture<int> worker = QtConcurrent::run([chat, &stop]() {

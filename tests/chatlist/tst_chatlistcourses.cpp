@@ -58,8 +58,8 @@ class TestChatListCourses : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { F::reset(); }
-    void cleanupTestCase() { F::close(); }
+    void init();
+    void cleanupTestCase();
 
     void listedLessons_data();
     void listedLessons();
@@ -85,6 +85,16 @@ private slots:
     void inClassroomCountRepaints();
     void recordsTheCourseEngineDoesNotHold();
 };
+
+void TestChatListCourses::init()
+{
+    F::reset();
+}
+
+void TestChatListCourses::cleanupTestCase()
+{
+    F::close();
+}
 
 // ---- Which lessons are listed ----
 

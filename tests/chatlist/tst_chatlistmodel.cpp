@@ -1,6 +1,7 @@
 // The conversation list model: its order, drafts, the current conversation, detached windows,
 // the search for the next unread conversation and its life as a singleton.
 #include "ChatListFixture.h"
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -50,8 +51,8 @@ class TestChatListModel : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { F::reset(); }
-    void cleanupTestCase() { F::close(); }
+    void init();
+    void cleanupTestCase();
 
     void order_data();
     void order();
@@ -73,6 +74,16 @@ private slots:
     void instanceIsOneModelUntilReleased();
     void connectionsWaitForTheNextTurn();
 };
+
+void TestChatListModel::init()
+{
+    F::reset();
+}
+
+void TestChatListModel::cleanupTestCase()
+{
+    F::close();
+}
 
 // ---- Order ----
 
@@ -278,10 +289,7 @@ void TestChatListModel::rolesOfARow()
     // A group the user left: its name is not shown.
     Session left(GroupB);
     left.setMsgTime(F::now() - 20);
-    ClusterInfo info;
-    info.id = GroupB;
-    info.name = QStringLiteral("Old group");
-    ContactsEngine::instance()->addCluster(info);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(GroupB).named(QStringLiteral("Old group")));
     ChatEngine::instance()->addSession(left);
 
     ChatListModel *model = F::open();

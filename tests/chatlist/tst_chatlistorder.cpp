@@ -155,8 +155,8 @@ class TestChatListOrder : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { F::reset(); }
-    void cleanupTestCase() { F::close(); }
+    void init();
+    void cleanupTestCase();
 
     void comparatorIsAStrictWeakOrder_data();
     void comparatorIsAStrictWeakOrder();
@@ -173,6 +173,16 @@ private slots:
     void randomOperationsKeepTheOrder_data();
     void randomOperationsKeepTheOrder();
 };
+
+void TestChatListOrder::init()
+{
+    F::reset();
+}
+
+void TestChatListOrder::cleanupTestCase()
+{
+    F::close();
+}
 
 // ---- The comparator ----
 

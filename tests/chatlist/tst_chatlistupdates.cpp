@@ -1,6 +1,7 @@
 // The conversation list follows the engines: added, updated and deleted conversations, contact,
 // avatar and task changes, the rows it makes itself and the guidance rules.
 #include "ChatListFixture.h"
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -64,8 +65,8 @@ class TestChatListUpdates : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { F::reset(); }
-    void cleanupTestCase() { F::close(); }
+    void init();
+    void cleanupTestCase();
 
     void updatesKeepTheOrder_data();
     void updatesKeepTheOrder();
@@ -94,6 +95,16 @@ private slots:
     void managerAndBusSignalsArriveQueued();
     void recordsTheEnginesDoNotHold();
 };
+
+void TestChatListUpdates::init()
+{
+    F::reset();
+}
+
+void TestChatListUpdates::cleanupTestCase()
+{
+    F::close();
+}
 
 // ---- Added, updated and deleted conversations ----
 
@@ -675,16 +686,13 @@ void TestChatListUpdates::recordsTheEnginesDoNotHold()
 
     // Contacts records and pictures of conversations the list does not show come and go.
     auto *contacts = ContactsEngine::instance();
-    ClusterInfo unlisted;
-    unlisted.id = GroupC;
-    contacts->addCluster(unlisted);
+    contacts->addCluster(ClusterBuilder(GroupC));
     contacts->setMemberNickname(GroupC, 2001, QStringLiteral("Lin"));
     AvatarManager::instance()->setClusterAvatar(GroupC, QPixmap());
     contacts->removeCluster(GroupC);
-    ClusterInfo pair;
-    pair.id = ClusterID(701, ClusterType::Private);
-    contacts->addCluster(pair);
-    QVERIFY(contacts->deleteFriend(pair.id));
+    const ClusterID pair(701, ClusterType::Private);
+    contacts->addCluster(ClusterBuilder(pair));
+    QVERIFY(contacts->deleteFriend(pair));
     AvatarManager::instance()->setUserAvatar(4242, QPixmap());
     F::settle();
     QCOMPARE(spy.total(), 0);

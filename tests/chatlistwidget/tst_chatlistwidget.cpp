@@ -1,7 +1,8 @@
 // The conversation list widget: opening conversations by click and with the Up and Down keys,
 // the context menu and its actions, the loading strip, the blank page and the delegate's
 // requests.
-#include "../chatlist/ChatListFixture.h"
+#include "ChatListFixture.h"
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "IdTexts.h"
 #include "LogCapture.h"
@@ -123,18 +124,12 @@ private:
 // A cluster the user belongs to with a role, as owner or not; one-to-one ones as friends or not.
 void addMembership(const ClusterID &id, bool top, int identity, bool owner, bool friendly = true)
 {
-    ClusterInfo info;
-    info.id = id;
-    info.schoolId = 8;
-    info.isFriendly = friendly;
-    info.ownerUID = owner ? EngineFixture::MyUid : 99;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    info.userConfig->isMsgTop = top;
-    auto me = std::make_shared<ClusterMemberInfo>();
-    me->id = EngineFixture::MyUid;
-    me->lessonIdentity = identity;
-    info.members[me->id] = me;
-    ContactsEngine::instance()->addCluster(info);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(id)
+                                               .school(8)
+                                               .friendly(friendly)
+                                               .owner(owner ? EngineFixture::MyUid : 99)
+                                               .pinned(top)
+                                               .member(EngineFixture::MyUid, identity));
     Session session(id);
     session.setMsgTime(F::now() - 60);
     ChatEngine::instance()->addSession(session);
@@ -145,15 +140,11 @@ void addMembership(const ClusterID &id, bool top, int identity, bool owner, bool
 void addOddConversation(const ClusterID &id, const QString &how)
 {
     if (how != QLatin1String("none")) {
-        ClusterInfo info;
-        info.id = id;
-        if (how == QLatin1String("left")) {
-            info.userConfig = std::make_shared<ClusterUserConfig>();
-        } else {
-            auto me = std::make_shared<ClusterMemberInfo>();
-            me->id = EngineFixture::MyUid;
-            info.members[me->id] = me;
-        }
+        ClusterBuilder info(id);
+        if (how == QLatin1String("left"))
+            info.settings();
+        else
+            info.member(EngineFixture::MyUid);
         ContactsEngine::instance()->addCluster(info);
     }
     Session session(id);
@@ -181,20 +172,10 @@ class TestChatListWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QCoreApplication::installTranslator(&m_texts);
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Nembrix"));
-    }
-    void init() { F::reset(); }
-    void cleanup()
-    {
-        KivModal::reset();
-        m_window.reset();
-        m_main.reset();
-        F::close();
-    }
-    void cleanupTestCase() { QCoreApplication::removeTranslator(&m_texts); }
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
 
     void clickOpens_data();
     void clickOpens();
@@ -289,6 +270,30 @@ private:
     ChatListWidget *m_list = nullptr;
     KeyProbe *m_probe = nullptr;
 };
+
+void TestChatListWidget::initTestCase()
+{
+    QCoreApplication::installTranslator(&m_texts);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nembrix"));
+}
+
+void TestChatListWidget::init()
+{
+    F::reset();
+}
+
+void TestChatListWidget::cleanup()
+{
+    KivModal::reset();
+    m_window.reset();
+    m_main.reset();
+    F::close();
+}
+
+void TestChatListWidget::cleanupTestCase()
+{
+    QCoreApplication::removeTranslator(&m_texts);
+}
 
 // ---- Clicks ----
 

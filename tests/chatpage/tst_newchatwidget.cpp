@@ -1,6 +1,6 @@
 // The chat page body: the lower pane by conversation kind, the rows one turn after a switch,
 // every row action reaching its own handler, the temporary-classroom tip and refused drops.
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
 

@@ -1,3 +1,4 @@
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
 
@@ -46,15 +47,8 @@ void addClass()
     addUser(Amara, QStringLiteral("Amara Diallo"));
     addUser(Felix, QStringLiteral("Felix Moreau"));
     addUser(Gone, QStringLiteral("Old Account"));
-    ClusterInfo info;
-    info.id = Group;
-    info.name = QStringLiteral("Class 7B");
-    for (quint64 uid : {quint64(EngineFixture::MyUid), Amara, Felix, Gone}) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = uid;
-        info.members[uid] = member;
-    }
-    ContactsEngine::instance()->addCluster(info);
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(Group).named(QStringLiteral("Class 7B")).members({EngineFixture::MyUid, Amara, Felix, Gone}));
     ContactsEngine::instance()->setMemberNickname(Group, Amara, QStringLiteral("Amy"));
     ContactsEngine::instance()->setLoggedOutUser(Gone, true);
 }
@@ -202,10 +196,8 @@ void TestCommon::memberQueriesAreLoggedWhenAsked()
 
 void TestCommon::cachedUserName()
 {
-    ClusterInfo cached;
-    cached.id = ClusterID(4040, ClusterType::SingleLessonCourse);
-    cached.name = QStringLiteral("Lin Wei");
-    ContactsEngine::instance()->addCluster(cached);
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(ClusterID(4040, ClusterType::SingleLessonCourse)).named(QStringLiteral("Lin Wei")));
     QCOMPARE(KivChat::cachedUserName(4040), QStringLiteral("Lin Wei"));
     QCOMPARE(KivChat::cachedUserName(4041), QString());
 }

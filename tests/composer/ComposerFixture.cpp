@@ -1,5 +1,6 @@
 #include "ComposerFixture.h"
 
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -21,20 +22,15 @@ namespace ComposerFixture {
 
 ClusterInfo makeCluster(const ClusterID &id, quint64 owner, const QList<Member> &members)
 {
-    ClusterInfo info;
-    info.id = id;
-    info.name = QStringLiteral("Cluster %1").arg(id.id());
-    info.ownerUID = owner;
-    info.schoolId = 1;
+    ClusterBuilder info(id);
+    info.named(QStringLiteral("Cluster %1").arg(id.id())).owner(owner).school(1);
     for (const Member &member : members) {
         UserInfo user;
         user.uid = member.uid;
         user.nickname = member.name;
         user.displayName = member.name;
         ContactsEngine::instance()->addUser(user);
-        auto record = std::make_shared<ClusterMemberInfo>(member.uid);
-        record->lessonIdentity = member.lessonIdentity;
-        info.members[member.uid] = record;
+        info.member(member.uid, member.lessonIdentity);
     }
     return info;
 }

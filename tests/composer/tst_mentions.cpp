@@ -1,3 +1,4 @@
+#include "ClusterBuilder.h"
 #include "ComposerFixture.h"
 #include "EngineFixture.h"
 #include "EnglishTexts.h"
@@ -202,10 +203,8 @@ void TestMentions::namesComeFromTheConversationEachTimeTheyAreRead()
 {
     addClass(Group, 1001, ClusterMemberInfo::Student);
     // A member the engine knows by no name: the name it keeps under the single-lesson key.
-    ClusterInfo cached;
-    cached.id = ClusterID(2006, ClusterType::SingleLessonCourse);
-    cached.name = QStringLiteral("Felix (cached)");
-    ContactsEngine::instance()->addCluster(cached);
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(ClusterID(2006, ClusterType::SingleLessonCourse)).named(QStringLiteral("Felix (cached)")));
     ClusterMemberInfo nameless(2006);
     ContactsEngine::instance()->addMember(Group, nameless);
     MentionsModel model;

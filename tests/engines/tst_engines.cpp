@@ -1,4 +1,5 @@
 // The stand-in engines behave as the plug-in relies on them to.
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "UrlCapture.h"
 
@@ -83,7 +84,7 @@ class TestEngines : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { EngineFixture::reset(); }
+    void init();
 
     void clusterIdTravelsInQueuedSignals();
     void clusterIdText_data();
@@ -108,6 +109,11 @@ private slots:
     void standInsResetThemselves();
 };
 
+void TestEngines::init()
+{
+    EngineFixture::reset();
+}
+
 void TestEngines::clusterIdTravelsInQueuedSignals()
 {
     QObject receiver;
@@ -118,11 +124,10 @@ void TestEngines::clusterIdTravelsInQueuedSignals()
     QObject::connect(
         ContactsEngine::instance(), &ContactsEngine::signalDelFriend, &receiver,
         [&received](const ClusterID &id) { received = id; }, Qt::QueuedConnection);
-    ClusterInfo info;
-    info.id = ClusterID(7, ClusterType::Private);
-    ContactsEngine::instance()->addCluster(info);
-    ContactsEngine::instance()->removeCluster(info.id);
-    QTRY_COMPARE(received, info.id);
+    const ClusterID pair(7, ClusterType::Private);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(pair));
+    ContactsEngine::instance()->removeCluster(pair);
+    QTRY_COMPARE(received, pair);
     thread.quit();
     thread.wait();
 
@@ -236,9 +241,7 @@ void TestEngines::switchesTurnTheUserConfigOver()
 {
     QFETCH(bool, top);
     auto *contacts = ContactsEngine::instance();
-    ClusterInfo info;
-    info.id = Group;
-    contacts->addCluster(info);
+    contacts->addCluster(ClusterBuilder(Group));
     const ClusterInfoPtr before = contacts->clusterInfo(Group);
     QSignalSpy updated(contacts, &ContactsEngine::updateClusterInfo);
 
@@ -272,9 +275,7 @@ void TestEngines::contactsLoadAndChange()
     QCOMPARE(synced.count(), 1);
     QVERIFY(contacts->isSyncComplete());
 
-    ClusterInfo info;
-    info.id = Group;
-    info.name = QStringLiteral("Class 3");
+    ClusterInfo info = ClusterBuilder(Group).named(QStringLiteral("Class 3"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no cluster to update")));
     QVERIFY(!contacts->updateCluster(info)); // not held yet
     contacts->addCluster(info);
@@ -287,25 +288,20 @@ void TestEngines::contactsLoadAndChange()
     QCOMPARE(before->name, QStringLiteral("Class 3"));
 
     // A friend who is no friend any more keeps the conversation.
-    ClusterInfo pair;
-    pair.id = ClusterID(700, ClusterType::Private);
-    contacts->addCluster(pair);
+    const ClusterID pair(700, ClusterType::Private);
+    contacts->addCluster(ClusterBuilder(pair));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no one-to-one conversation")));
     QVERIFY(!contacts->deleteFriend(Group));
-    QVERIFY(contacts->deleteFriend(pair.id));
+    QVERIFY(contacts->deleteFriend(pair));
     QCOMPARE(friends.count(), 1);
-    QVERIFY(contacts->clusterInfo(pair.id));
-    QVERIFY(!contacts->clusterInfo(pair.id)->isFriendly);
+    QVERIFY(contacts->clusterInfo(pair));
+    QVERIFY(!contacts->clusterInfo(pair)->isFriendly);
 }
 
 void TestEngines::memberSettingsRefreshEndsRunOutMutes()
 {
     auto *contacts = ContactsEngine::instance();
-    ClusterInfo info;
-    info.id = Group;
-    for (quint64 uid : {1000, 2001, 2002})
-        info.members[uid] = std::make_shared<ClusterMemberInfo>(uid);
-    contacts->addCluster(info);
+    contacts->addCluster(ClusterBuilder(Group).members({1000, 2001, 2002}));
     const uint now = CoreEngine::instance()->serverTime();
     QSignalSpy settings(contacts, &ContactsEngine::updateClusterMemberSetting);
     QVERIFY(contacts->setMemberMute(Group, 2001, true, now + 5));

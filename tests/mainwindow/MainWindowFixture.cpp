@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "ClusterBuilder.h"
+
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/mainwindow/FriendChatWidget.h>
 #include <KivChat/mainwindow/GroupChatWidget.h>
@@ -27,19 +29,10 @@ void addSchool()
 void addConversation(const ClusterID &id, const QString &name, quint64 owner, bool friendly,
                      const QList<QPair<quint64, int>> &members)
 {
-    ClusterInfo info;
-    info.id = id;
-    info.name = name;
-    info.schoolId = 31;
-    info.ownerUID = owner;
-    info.isFriendly = friendly;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    for (const auto &entry : members) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = entry.first;
-        member->lessonIdentity = entry.second;
-        info.members[entry.first] = member;
-    }
+    ClusterBuilder info(id);
+    info.named(name).school(31).owner(owner).friendly(friendly).settings();
+    for (const auto &entry : members)
+        info.member(entry.first, entry.second);
     ContactsEngine::instance()->addCluster(info);
     ChatEngine::instance()->addSession(Session(id));
 }

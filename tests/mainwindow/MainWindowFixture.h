@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivCommonEngine/ClusterID.h>

@@ -55,9 +55,8 @@ class TestChatHeader : public QObject
     Q_OBJECT
 
 private slots:
-    // The label's English gives the name the room it has on screen.
-    void initTestCase() { QVERIFY(EnglishTexts::install(QCoreApplication::instance())); }
-    void init() { MainWindowFixture::addSchool(); }
+    void initTestCase();
+    void init();
 
     void titles_data();
     void titles();
@@ -69,6 +68,17 @@ private slots:
     void titleClickOpensTheCard();
     void reEntryWithoutClassroomDoesNothing();
 };
+
+// The label's English gives the name the room it has on screen.
+void TestChatHeader::initTestCase()
+{
+    QVERIFY(EnglishTexts::install(QCoreApplication::instance()));
+}
+
+void TestChatHeader::init()
+{
+    MainWindowFixture::addSchool();
+}
 
 void TestChatHeader::titles_data()
 {

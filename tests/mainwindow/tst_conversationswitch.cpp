@@ -24,12 +24,17 @@ class TestConversationSwitch : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { MainWindowFixture::addSchool(); }
+    void init();
 
     void draftsFollowTheSwitch();
     void reEntrySendsNothingTwice();
     void secondRequestInOneTurnWins();
 };
+
+void TestConversationSwitch::init()
+{
+    MainWindowFixture::addSchool();
+}
 
 void TestConversationSwitch::draftsFollowTheSwitch()
 {

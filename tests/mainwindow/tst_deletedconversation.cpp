@@ -18,12 +18,17 @@ class TestDeletedConversation : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { MainWindowFixture::addSchool(); }
+    void init();
 
     void deletedShownConversation_data();
     void deletedShownConversation();
     void helpClosedOverDeletedConversation();
 };
+
+void TestDeletedConversation::init()
+{
+    MainWindowFixture::addSchool();
+}
 
 void TestDeletedConversation::deletedShownConversation_data()
 {

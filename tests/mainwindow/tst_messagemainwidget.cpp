@@ -21,14 +21,24 @@ class TestMessageMainWidget : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { MainWindowFixture::addSchool(); }
-    void cleanup() { qApp->setProperty("ImStackedSize", QVariant()); }
+    void init();
+    void cleanup();
 
     void startsOnTheHelpPage();
     void listWidthFromTheHost_data();
     void listWidthFromTheHost();
     void pinOfTheConversationLeftGoes();
 };
+
+void TestMessageMainWidget::init()
+{
+    MainWindowFixture::addSchool();
+}
+
+void TestMessageMainWidget::cleanup()
+{
+    qApp->setProperty("ImStackedSize", QVariant());
+}
 
 void TestMessageMainWidget::startsOnTheHelpPage()
 {

@@ -16,14 +16,8 @@ class TestPageByKind : public QObject
     Q_OBJECT
 
 private slots:
-    // One messages page for every case: a page is dear to make under the sanitizers, and each
-    // case opens conversations of every kind on it before its own.
-    void initTestCase()
-    {
-        MainWindowFixture::addSchool();
-        m_main = std::make_unique<MainPage>();
-    }
-    void cleanupTestCase() { m_main.reset(); }
+    void initTestCase();
+    void cleanupTestCase();
 
     void pageByKind_data();
     void pageByKind();
@@ -31,6 +25,19 @@ private slots:
 private:
     std::unique_ptr<MainPage> m_main;
 };
+
+// One messages page for every case: a page is dear to make under the sanitizers, and each
+// case opens conversations of every kind on it before its own.
+void TestPageByKind::initTestCase()
+{
+    MainWindowFixture::addSchool();
+    m_main = std::make_unique<MainPage>();
+}
+
+void TestPageByKind::cleanupTestCase()
+{
+    m_main.reset();
+}
 
 void TestPageByKind::pageByKind_data()
 {

@@ -1,5 +1,6 @@
 #include "MessageItemsFixture.h"
 
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChat/carditems/ChatMessageAssistantItem.h>
@@ -60,22 +61,13 @@ void addClass()
         info.displayName = user.second;
         contacts->addUser(info);
     }
-    ClusterInfo info;
-    info.id = Group;
-    info.name = QStringLiteral("Class 7B");
-    info.ownerUID = Teacher;
-    info.schoolId = 77;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    for (const auto &member :
-         {qMakePair(EngineFixture::MyUid, int(ClusterMemberInfo::Student)),
-          qMakePair(Student, int(ClusterMemberInfo::Student)), qMakePair(Teacher, int(ClusterMemberInfo::Teacher)),
-          qMakePair(LongNamed, int(ClusterMemberInfo::Student))}) {
-        auto record = std::make_shared<ClusterMemberInfo>();
-        record->id = member.first;
-        record->lessonIdentity = member.second;
-        info.members[member.first] = record;
-    }
-    contacts->addCluster(info);
+    contacts->addCluster(ClusterBuilder(Group)
+                             .named(QStringLiteral("Class 7B"))
+                             .owner(Teacher)
+                             .school(77)
+                             .settings()
+                             .members({EngineFixture::MyUid, Student, LongNamed}, ClusterMemberInfo::Student)
+                             .member(Teacher, ClusterMemberInfo::Teacher));
 }
 
 template<class Row>

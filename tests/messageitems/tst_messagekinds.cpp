@@ -1,3 +1,4 @@
+#include "ClusterBuilder.h"
 #include "MessageItemsFixture.h"
 
 #include <KivChat/carditems/ChatMessageAssistantItem.h>
@@ -30,16 +31,7 @@ const ClusterID PeerChat(7001, ClusterType::Private);
 // A one-to-one conversation with the student, to whom the user gave an alias.
 void addPeerChat(const QString &alias)
 {
-    ClusterInfo info;
-    info.id = PeerChat;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    info.userConfig->alias = alias;
-    for (quint64 uid : {quint64(1000), Student}) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = uid;
-        info.members[uid] = member;
-    }
-    ContactsEngine::instance()->addCluster(info);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(PeerChat).alias(alias).members({1000, Student}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "LogCapture.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include "TextRows.h"
 #include "UrlCapture.h"
 

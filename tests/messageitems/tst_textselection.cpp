@@ -1,3 +1,4 @@
+#include "ClusterBuilder.h"
 #include "TextRows.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -290,16 +291,8 @@ void TestTextSelection::senderNames()
     QFETCH(QString, nickname);
     QFETCH(QString, name);
     const ClusterID peer(7001, ClusterType::Private);
-    ClusterInfo chat;
-    chat.id = peer;
-    chat.userConfig = std::make_shared<ClusterUserConfig>();
-    chat.userConfig->alias = QStringLiteral("Coach Amara");
-    for (quint64 uid : {Me, Student}) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = uid;
-        chat.members[uid] = member;
-    }
-    ContactsEngine::instance()->addCluster(chat);
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(peer).alias(QStringLiteral("Coach Amara")).members({Me, Student}));
     if (!nickname.isEmpty())
         ContactsEngine::instance()->setMemberNickname(Group, talker, nickname);
 

@@ -3,7 +3,7 @@
 // multi-select ticks on rows that are made again.
 #include "EngineFixture.h"
 #include "LogCapture.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include "MessageModelFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>

@@ -3,7 +3,7 @@
 // transfers.
 #include "EngineFixture.h"
 #include "LogCapture.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include "MessageModelFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>

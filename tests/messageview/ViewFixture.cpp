@@ -1,6 +1,6 @@
 #include "ViewFixture.h"
 
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>

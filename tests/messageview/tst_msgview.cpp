@@ -2,7 +2,7 @@
 // text, the rows' on-screen flags and the unread divider.
 #include "EngineFixture.h"
 #include "IdTexts.h"
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 #include "ViewFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>

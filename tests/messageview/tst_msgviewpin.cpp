@@ -1,9 +1,10 @@
 // The message view's pinned message: the bar shown, opened, hidden for the user and removed by a
 // teacher; a pinned class notice read and confirmed over HTTP.
-#include "../messagemodel/MessageModelFixture.h"
+#include "ClusterBuilder.h"
+#include "MessageModelFixture.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include "ModalAnswerer.h"
 #include "ViewFixture.h"
 
@@ -42,12 +43,8 @@ const QString ConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");
 // The class, with the user in the given role, and its history up to 10010.
 void addClass(int myRole)
 {
-    ClusterInfo info;
-    info.id = Class;
-    info.name = QStringLiteral("Class 7B");
-    info.ownerUID = Owner;
-    info.schoolId = 42;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
+    ClusterBuilder info(Class);
+    info.named(QStringLiteral("Class 7B")).owner(Owner).school(42).settings();
     const std::pair<quint64, int> members[] = {{EngineFixture::MyUid, myRole},
                                                {Teacher, ClusterMemberInfo::Teacher},
                                                {Assistant, ClusterMemberInfo::AssistantTeacher},
@@ -57,10 +54,7 @@ void addClass(int myRole)
                                                {Guest, ClusterMemberInfo::StudentSide1},
                                                {Owner, ClusterMemberInfo::Student}};
     for (const auto &entry : members) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = entry.first;
-        member->lessonIdentity = entry.second;
-        info.members[entry.first] = member;
+        info.member(entry.first, entry.second);
         EngineFixture::addUser(entry.first, QStringLiteral("member %1").arg(entry.first));
     }
     auto *contacts = ContactsEngine::instance();

@@ -1,6 +1,6 @@
 // The jump buttons and the sensitive-word tip over the message view: their sizes, presses and
 // texts, which button gives way to which, and where they stand against the tip and the bar.
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 #include "EngineFixture.h"
 #include "IdTexts.h"
 #include "PaintRecorder.h"

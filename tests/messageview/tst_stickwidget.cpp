@@ -1,6 +1,6 @@
 // The pinned-message bar: its one-line preview by message kind, the notice title, and what a
 // release on it reports.
-#include "../messagemodel/MessageModelFixture.h"
+#include "MessageModelFixture.h"
 #include "EngineFixture.h"
 #include "PaintRecorder.h"
 

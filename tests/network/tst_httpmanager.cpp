@@ -1,6 +1,6 @@
 // The host's HTTP manager as the plug-in's pages and rows use it.
 #include "EngineFixture.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivHttpManager.h>

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include "WorkerThread.h"
 

@@ -58,7 +58,7 @@ class TestChatTextEdit : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { EngineFixture::reset(); }
+    void init();
 
     void urlsBecomePicturesAndFiles();
     void refusedKindsAreLeftOut();
@@ -69,6 +69,11 @@ private slots:
     void enterSendsShiftEnterBreaksTheLine();
     void fileNamesAndSizes();
 };
+
+void TestChatTextEdit::init()
+{
+    EngineFixture::reset();
+}
 
 void TestChatTextEdit::urlsBecomePicturesAndFiles()
 {

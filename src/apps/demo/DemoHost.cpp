@@ -2,7 +2,7 @@
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
 #include "DemoWindow.h"
-#include "LoopbackHttpServer.h"
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>

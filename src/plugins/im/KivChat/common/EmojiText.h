@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextCharFormat>
 
+#include "kivchat_export.h"
+
 class QTextCursor;
 
 namespace KivChat {
@@ -22,7 +24,7 @@ struct EmojiLine
 // left before it, an emoji is kept and followed by "...". With a cursor the pieces are
 // inserted (plain runs in textFormat, "..." in the cursor's own format); without one the text
 // is only measured.
-EmojiLine layEmojiLine(const QString &text, const QFontMetrics &fm, int budget, void (*singleLine)(QString &),
+KIVCHAT_EXPORT EmojiLine layEmojiLine(const QString &text, const QFontMetrics &fm, int budget, void (*singleLine)(QString &),
                        QTextCursor *cursor = nullptr, const QTextCharFormat &textFormat = QTextCharFormat());
 
 } // namespace KivChat

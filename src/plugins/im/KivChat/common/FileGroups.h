@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "kivchat_export.h"
+
 namespace KivChat {
 
 // The kinds of file that get their own icon, in the order in which a suffix is tried.
@@ -27,12 +29,12 @@ enum class FileGroup {
 
 // The group of a suffix, compared exactly: callers lower-case it first where case must not
 // matter. The empty suffix and any unknown one are Other.
-FileGroup fileGroup(const QString &suffix);
+KIVCHAT_EXPORT FileGroup fileGroup(const QString &suffix);
 // The part of a file name after its last dot; empty without a dot.
-QString fileSuffix(const QString &fileName);
+KIVCHAT_EXPORT QString fileSuffix(const QString &fileName);
 // The icon resource of a group (":/chat/images/chat/file_....svg").
-QString fileGroupIcon(FileGroup group);
+KIVCHAT_EXPORT QString fileGroupIcon(FileGroup group);
 // The icon of a file name, its suffix taken in lower case.
-QString fileIconOfName(const QString &fileName);
+KIVCHAT_EXPORT QString fileIconOfName(const QString &fileName);
 
 } // namespace KivChat

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "kivchat_export.h"
+
 namespace KivChat {
 
 // The switches of KivEngine::ContactsEngine::memberDisplayNames, by name, and whether to write
@@ -40,15 +42,15 @@ struct MemberNameOptions
 
 // The member's entry in the conversation, as the contacts engine gives it (possibly empty);
 // nothing when the engine has no entry for that user.
-std::optional<QString> memberName(const KivEngine::ClusterID &clusterId, quint64 uid, const MemberNameOptions &options);
+KIVCHAT_EXPORT std::optional<QString> memberName(const KivEngine::ClusterID &clusterId, quint64 uid, const MemberNameOptions &options);
 // The member's name, or fallback when the engine has no entry or an empty one.
-QString memberNameOr(const KivEngine::ClusterID &clusterId, quint64 uid, const MemberNameOptions &options,
+KIVCHAT_EXPORT QString memberNameOr(const KivEngine::ClusterID &clusterId, quint64 uid, const MemberNameOptions &options,
                      const QString &fallback);
 // Several members in one query; a user without an entry is missing from the map.
-std::map<quint64, QString> memberNames(const KivEngine::ClusterID &clusterId, const std::vector<quint64> &uids,
+KIVCHAT_EXPORT std::map<quint64, QString> memberNames(const KivEngine::ClusterID &clusterId, const std::vector<quint64> &uids,
                                        const MemberNameOptions &options);
 // The engine's cached name of a user, kept under the user id with the single-lesson type: the
 // fallback of rows whose member lookups come back empty.
-QString cachedUserName(quint64 uid);
+KIVCHAT_EXPORT QString cachedUserName(quint64 uid);
 
 } // namespace KivChat

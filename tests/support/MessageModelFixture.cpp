@@ -1,5 +1,6 @@
 #include "MessageModelFixture.h"
 
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -41,18 +42,11 @@ void addSchool()
         contacts->addUser(info);
     }
     for (const ClusterID &id : {Group, OtherGroup, Friend, Course}) {
-        ClusterInfo info;
-        info.id = id;
-        info.name = QStringLiteral("conversation %1").arg(id.id());
-        info.userConfig = std::make_shared<ClusterUserConfig>();
-        for (quint64 uid : {EngineFixture::MyUid, Peer, Classmate}) {
-            if (id.type() == ClusterType::Private && uid == Classmate)
-                continue;
-            auto member = std::make_shared<ClusterMemberInfo>();
-            member->id = uid;
-            member->lessonIdentity = ClusterMemberInfo::Student;
-            info.members[uid] = member;
-        }
+        ClusterBuilder info(id);
+        info.named(QStringLiteral("conversation %1").arg(id.id())).settings();
+        info.members({EngineFixture::MyUid, Peer}, ClusterMemberInfo::Student);
+        if (id.type() != ClusterType::Private)
+            info.member(Classmate, ClusterMemberInfo::Student);
         contacts->addCluster(info);
         ChatEngine::instance()->addSession(Session(id));
     }

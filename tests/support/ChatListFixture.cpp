@@ -1,5 +1,6 @@
 #include "ChatListFixture.h"
 
+#include "ClusterBuilder.h"
 #include "EngineFixture.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -55,21 +56,10 @@ void settle()
 
 void addClusterInfo(const ClusterID &id, bool top, bool free, const QString &name, quint64 schoolId, quint64 peerUid)
 {
-    ClusterInfo info;
-    info.id = id;
-    info.name = name;
-    info.schoolId = schoolId;
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    info.userConfig->isMsgTop = top;
-    info.userConfig->isMsgFree = free;
-    auto me = std::make_shared<ClusterMemberInfo>();
-    me->id = EngineFixture::MyUid;
-    info.members[me->id] = me;
-    if (peerUid != 0) {
-        auto peer = std::make_shared<ClusterMemberInfo>();
-        peer->id = peerUid;
-        info.members[peer->id] = peer;
-    }
+    ClusterBuilder info(id);
+    info.named(name).school(schoolId).pinned(top).quiet(free).member(EngineFixture::MyUid);
+    if (peerUid != 0)
+        info.member(peerUid);
     ContactsEngine::instance()->addCluster(info);
 }
 

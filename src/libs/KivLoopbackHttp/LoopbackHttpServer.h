@@ -12,6 +12,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "kivloopbackhttp_export.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -31,7 +33,7 @@ Q_DECLARE_METATYPE(LoopbackHttpRequest)
 // A small HTTP/1.1 service on 127.0.0.1 (port chosen by the system) for tests and the demo:
 // canned replies per path, failures on demand, and a record of every request. One request
 // per connection; the answer closes it. Paths without a reply get 404.
-class LoopbackHttpServer : public QObject
+class KIVLOOPBACKHTTP_EXPORT LoopbackHttpServer : public QObject
 {
     Q_OBJECT
 public:

@@ -1,40 +1,16 @@
 #include "ChatMsgViewModel.h"
 
 #include "carditems/ChatMessageAssistantItem.h"
-#include "carditems/ChatMessageCardItem.h"
-#include "carditems/ChatMessageClusterCardItem.h"
-#include "carditems/ChatMessageClusterHomepageItem.h"
-#include "carditems/ChatMessageClusterNoticeItem.h"
-#include "carditems/ChatMessageLmsActivityCardItem.h"
-#include "carditems/ChatMessageMeetingItem.h"
-#include "carditems/ChatMessageTempClassroomItem.h"
-#include "carditems/ChatMessageTrialClassroomItem.h"
+#include "common/EngineCodes.h"
 #include "mediaitems/ChatMessageAudioItem.h"
 #include "mediaitems/ChatMessageEmotionItem.h"
-#include "mediaitems/ChatMessageExamItem.h"
-#include "mediaitems/ChatMessageFileItem.h"
-#include "mediaitems/ChatMessageHomeworkItem.h"
-#include "mediaitems/ChatMessageImageItem.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
-#include "messagelist/ChatMsgView.h"
-#include "textitems/ChatMessageBlockItem.h"
-#include "textitems/ChatMessageEventItem.h"
-#include "textitems/ChatMessageMessageTopItem.h"
-#include "textitems/ChatMessageMicrolectureInviteItem.h"
-#include "textitems/ChatMessageMicrolectureShareItem.h"
+#include "messageview/ChatMessageItemFactory.h"
+#include "messageview/ChatMsgView.h"
 #include "textitems/ChatMessageMoreItem.h"
-#include "textitems/ChatMessageMuteItem.h"
-#include "textitems/ChatMessageSensitiveItem.h"
-#include "textitems/ChatMessageSeparatorItem.h"
-#include "textitems/ChatMessageShieldingItem.h"
-#include "textitems/ChatMessageSurveyItem.h"
-#include "textitems/ChatMessageTestPaperItem.h"
 #include "textitems/ChatMessageTextItem.h"
-#include "textitems/ChatMessageTimeItem.h"
-#include "textitems/ChatMessageUndoneItem.h"
-#include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>
@@ -70,8 +46,6 @@ constexpr qint64 TimeRowGap = 120; // seconds between two messages that puts a T
 constexpr int FirstActionRole = ChatItemModelRole::EditInfoRole;
 constexpr int ReportIntervalMs = 10000;
 constexpr int ReportGap = 5; // server index this far from the last row reports at once
-constexpr int UpgradeErrorNo = 20777;
-constexpr int TransferDone = 1;
 constexpr int MaxRequestCount = 255; // ids one server request carries
 constexpr quint64 LocateReach = 15;  // ids on each side of a located message
 const QString EvaluatePath = QStringLiteral("/useroperating/robot/evaluate");
@@ -615,121 +589,33 @@ void ChatMsgViewModel::adjustSeparatorRow(SeparatorMode mode, int value)
 
 ChatMessageItem *ChatMsgViewModel::CreateChatMessageItem(const ChatMsgPtr &msg)
 {
-    if (!msg) {
-        qWarning() << "CreateChatMessageItem without a message";
-        return new ChatMessageUnsupportedItem(msg, this);
-    }
-    qInfo() << "CreateChatMessageItem, msgID:" << msg->msgID() << ", isUndone:" << msg->isUndone()
-            << ",isDeleted:" << msg->isDeleted() << ",isIgnore:" << msg->isIgnore() << ",content:" << msg->content();
-    if (msg->isUndone())
-        return new ChatMessageUndoneItem(msg, this);
-
-    ChatMessageItem *item = nullptr;
-    switch (msg->type()) {
-    case ChatMsgType::Text:
-        item = new ChatMessageTextItem(msg, this);
-        break;
-    case ChatMsgType::Image:
-        item = new ChatMessageImageItem(msg, this);
-        break;
-    case ChatMsgType::TempClassroom:
-        item = new ChatMessageTempClassroomItem(msg, this);
-        break;
-    case ChatMsgType::Card:
-        item = new ChatMessageCardItem(msg, this);
-        break;
-    case ChatMsgType::Audio:
-        item = new ChatMessageAudioItem(msg, this);
-        break;
-    case ChatMsgType::File:
-        item = new ChatMessageFileItem(msg, this);
-        break;
-    case ChatMsgType::Event:
-        item = new ChatMessageEventItem(msg, this);
-        break;
-    case ChatMsgType::Emotion:
-        item = new ChatMessageEmotionItem(msg, this);
-        break;
-    case ChatMsgType::Homework:
-        item = new ChatMessageHomeworkItem(msg, this);
-        break;
-    case ChatMsgType::TrialClassroom:
-        item = new ChatMessageTrialClassroomItem(msg, this);
-        break;
-    case ChatMsgType::Mute:
-        item = new ChatMessageMuteItem(msg, this);
-        break;
-    case ChatMsgType::Meeting:
-        item = new ChatMessageMeetingItem(msg, this);
-        break;
-    case ChatMsgType::ClusterCard:
-        item = new ChatMessageClusterCardItem(msg, this);
-        break;
-    case ChatMsgType::Exam:
-        item = new ChatMessageExamItem(msg, this);
-        break;
-    case ChatMsgType::TestPaper:
-        item = new ChatMessageTestPaperItem(msg, this);
-        break;
-    case ChatMsgType::MicrolectureShare:
-        item = new ChatMessageMicrolectureShareItem(msg, this);
-        break;
-    case ChatMsgType::MicrolectureInvite:
-        item = new ChatMessageMicrolectureInviteItem(msg, this);
-        break;
-    case ChatMsgType::ClusterNotice:
-        // The notice's dialogs open over the page that owns this model.
-        item = new ChatMessageClusterNoticeItem(msg, qobject_cast<QWidget *>(QObject::parent()), this);
-        break;
-    case ChatMsgType::Assistant:
-        item = new ChatMessageAssistantItem(msg, this);
-        break;
-    case ChatMsgType::LmsActivityCard:
-        item = new ChatMessageLmsActivityCardItem(msg, this);
-        break;
-    case ChatMsgType::ClusterHomepage:
-        item = new ChatMessageClusterHomepageItem(msg, this);
-        break;
-    case ChatMsgType::Shielded:
-        item = new ChatMessageShieldingItem(msg, this);
-        break;
-    case ChatMsgType::Sensitive:
-        item = new ChatMessageSensitiveItem(msg, this);
-        break;
-    case ChatMsgType::MessageTop:
-        item = new ChatMessageMessageTopItem(msg, this);
-        break;
-    case ChatMsgType::Survey:
-        item = new ChatMessageSurveyItem(msg, this);
-        break;
-    default:
-        item = new ChatMessageUnsupportedItem(msg, this);
-        break;
-    }
+    // The notice's dialogs open over the page that owns this model.
+    ChatMessageItem *item = ChatMessageItemFactory::messageRow(msg, this, qobject_cast<QWidget *>(QObject::parent()));
     // A row made again while messages are being ticked keeps its tick.
-    if (ImSignalObject::instance()->isMultiSelecting() && m_checkedMsgs.count(msg->msgID()) != 0)
+    if (msg && !msg->isUndone() && ImSignalObject::instance()->isMultiSelecting()
+        && m_checkedMsgs.count(msg->msgID()) != 0)
         item->setItemCheckState(Qt::Checked);
     return item;
 }
 
 ChatMessageItem *ChatMsgViewModel::createTimeItem(uint time)
 {
-    return new ChatMessageTimeItem(int(time), this);
+    return ChatMessageItemFactory::timeRow(time, this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createMoreItem()
 {
-    return new ChatMessageMoreItem(this);
+    return ChatMessageItemFactory::moreRow(this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createSeparatorItem()
 {
-    return new ChatMessageSeparatorItem(this);
+    return ChatMessageItemFactory::separatorRow(this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createBlockItem(uint errorCode)
 {
-    return new ChatMessageBlockItem(int(errorCode), this);
+    return ChatMessageItemFactory::blockRow(errorCode, this);
 }
 
 // ---- Opening a conversation ----
@@ -1605,13 +1491,13 @@ void ChatMsgViewModel::onFinishFileTransfer(const ChatMsgPtr &msgPtr, int errorN
     rowChanged(row, Qt::SizeHintRole);
 
     QWidget *view = m_view.data();
-    if (errorNo == TransferDone) {
+    if (errorNo == KivChat::EngineCodes::TransferDone) {
         if (card->fileTransferType() != FileTransferStatus::SaveToCloud || !card->fileIsSavedToCloud())
             return;
         if (card->type() == Kind::Image || card->type() == Kind::File)
             addRecentOpen(msgPtr->decodeFromExtra(QStringLiteral("userFileId"), 0).toULongLong());
         SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMsg_Saved"), view);
-    } else if (errorNo == UpgradeErrorNo) {
+    } else if (errorNo == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
         emit bus->signalShowUpgrade(view, true, QString());
     } else {

@@ -10,9 +10,9 @@
 // loading thread.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgView.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/StandIn.h>

@@ -3,9 +3,9 @@
 // user's own, pictures, files, voice, cards, notices, event, pin and recall lines, time rows),
 // and one wheel step up through a conversation of 5,000 rows with the pass that tells every row
 // whether it is on screen, with and without the paint of the strip that the step uncovers.
-#include <KivChat/messagelist/ChatMsgView.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/StandIn.h>
 #include <KivContactsEngine/ContactsEngine.h>

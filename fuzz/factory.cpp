@@ -7,8 +7,8 @@
 #include "FuzzInput.h"
 
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 #include <KivChat/chatpage/NewChatWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
-#include <KivChat/messagelist/ChatMsgView.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
-#include <KivChat/web/AssistantMenuWidget.h>
+#include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
+#include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivContactsEngine/SchoolChartManager.h>

@@ -9,7 +9,7 @@
 #include <KivChat/chatlist/ChatListViewItem.h>
 #include <KivChat/chatlist/TaskBandTexts.h>
 #include <KivChat/common/EmojiText.h>
-#include <KivChat/composer/ChatObjects.h>
+#include <KivChat/common/ChatObjects.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>

@@ -69,7 +69,7 @@ QString documentText(const QTextDocument &doc)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.objectType() == ChatTextEdit::EmojiObjectType)
+            if (format.objectType() == EmojiObjectType)
                 out += QStringLiteral("<%1>").arg(format.property(QTextFormat::UserProperty + 2).toString());
             else
                 out += it.fragment().text();

@@ -5,7 +5,7 @@
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivChat/composer/ChatObjectProperty.h>
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivWidgets/BlankMessageTip.h>
 #include <KivWidgets/ChatTextEdit.h>
 

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 #include "LogCapture.h"
 
-#include <KivChat/composer/ChatObjectProperty.h>
-#include <KivChat/composer/ChatObjects.h>
-#include <KivChat/composer/ChatPictureFolder.h>
+#include <KivWidgets/ChatObjectProperty.h>
+#include <KivChat/common/ChatObjects.h>
+#include <KivChat/common/ChatPictureFolder.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include <KivChat/composer/ChatPictureFolder.h>
+#include <KivChat/common/ChatPictureFolder.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "EnglishTexts.h"
 #include "ModalAnswerer.h"
 
-#include <KivChat/composer/ChatObjectProperty.h>
-#include <KivChat/composer/ChatObjects.h>
-#include <KivChat/composer/ChatPictureFolder.h>
+#include <KivWidgets/ChatObjectProperty.h>
+#include <KivChat/common/ChatObjects.h>
+#include <KivChat/common/ChatPictureFolder.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/composer/MentionsModel.h>
 #include <KivChat/composer/MentionsView.h>

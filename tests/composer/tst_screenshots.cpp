@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 #include "EnglishTexts.h"
 
-#include <KivChat/composer/ChatObjects.h>
+#include <KivChat/common/ChatObjects.h>
 #include <KivChat/composer/ChatScreenShotsProxy.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivCommon/PrScrnHelper.h>

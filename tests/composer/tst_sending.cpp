@@ -2,7 +2,7 @@
 #include "EngineFixture.h"
 #include "EnglishTexts.h"
 
-#include <KivChat/composer/ChatObjectProperty.h>
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>

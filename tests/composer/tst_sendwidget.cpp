@@ -3,8 +3,8 @@
 #include "EnglishTexts.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
-#include <KivChat/composer/ChatObjectProperty.h>
-#include <KivChat/composer/ChatObjects.h>
+#include <KivWidgets/ChatObjectProperty.h>
+#include <KivChat/common/ChatObjects.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>

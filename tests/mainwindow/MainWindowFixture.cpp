@@ -5,7 +5,7 @@
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/mainwindow/FriendChatWidget.h>
 #include <KivChat/mainwindow/GroupChatWidget.h>
-#include <KivChat/web/AssistantChatWidget.h>
+#include <KivChat/mainwindow/AssistantChatWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>

@@ -5,8 +5,8 @@
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/mainwindow/GroupChatWidget.h>
-#include <KivChat/messagelist/ChatMsgView.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivUtils/KivTrack.h>

@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include <KivChat/mainwindow/GroupChatWidget.h>
-#include <KivChat/messagelist/MessageStickWidget.h>
+#include <KivChat/messageview/MessageStickWidget.h>
 #include <KivChat/web/HelpWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 

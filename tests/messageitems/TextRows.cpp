@@ -1,6 +1,6 @@
 #include "TextRows.h"
 
-#include <KivChat/composer/ChatObjects.h>
+#include <KivChat/common/ChatObjects.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCoreEngine/CoreEngine.h>

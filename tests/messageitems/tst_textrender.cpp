@@ -1,6 +1,6 @@
 #include "TextRows.h"
 
-#include <KivChat/composer/ChatObjectProperty.h>
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivCommon/FraudComplaintTextManager.h>
 #include <KivUtils/KivSettings.h>

@@ -9,7 +9,7 @@
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageFileTransferItem.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageBlockItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>

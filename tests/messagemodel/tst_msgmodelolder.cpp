@@ -6,7 +6,7 @@
 #include "MessageModelFixture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>

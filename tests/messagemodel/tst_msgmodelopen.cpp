@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "MessageModelFixture.h"
 
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageTimeItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>

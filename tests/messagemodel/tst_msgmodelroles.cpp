@@ -6,8 +6,8 @@
 #include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>

@@ -76,7 +76,7 @@ QString documentText(const QTextDocument *doc)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.objectType() == ChatTextEdit::EmojiObjectType) {
+            if (format.objectType() == EmojiObjectType) {
                 for (int i = 0; i < fragment.length(); ++i)
                     out +=
                         QLatin1Char('<') + format.property(QTextFormat::UserProperty + 2).toString() + QLatin1Char('>');
@@ -94,7 +94,7 @@ QList<QTextCharFormat> emojiFormats(const QTextDocument *doc)
     QList<QTextCharFormat> formats;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().objectType() == ChatTextEdit::EmojiObjectType)
+            if (it.fragment().charFormat().objectType() == EmojiObjectType)
                 formats.append(it.fragment().charFormat());
         }
     }

@@ -4,7 +4,7 @@
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
 #include <KivCommon/ImSignalObject.h>
 
 #include <QApplication>

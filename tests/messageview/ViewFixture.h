@@ -1,7 +1,7 @@
 #pragma once
 
-#include <KivChat/messagelist/ChatMsgView.h>
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivCommonEngine/ClusterID.h>
 
 #include <QAbstractItemModelTester>

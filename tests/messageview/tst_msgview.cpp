@@ -7,7 +7,7 @@
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ToolItem.h>
+#include <KivChat/messageview/ToolItem.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivChatEngine/ChatEngine.h>

@@ -9,7 +9,7 @@
 #include "ViewFixture.h"
 
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/MessageStickWidget.h>
+#include <KivChat/messageview/MessageStickWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>

@@ -6,9 +6,9 @@
 #include "PaintRecorder.h"
 #include "ViewFixture.h"
 
-#include <KivChat/messagelist/MessageStickWidget.h>
-#include <KivChat/messagelist/SWTipWidget.h>
-#include <KivChat/messagelist/ToolItem.h>
+#include <KivChat/messageview/MessageStickWidget.h>
+#include <KivChat/messageview/SWTipWidget.h>
+#include <KivChat/messageview/ToolItem.h>
 #include <KivChatEngine/ChatEngine.h>
 
 #include <QLabel>

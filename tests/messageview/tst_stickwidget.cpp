@@ -4,8 +4,8 @@
 #include "EngineFixture.h"
 #include "PaintRecorder.h"
 
-#include <KivChat/composer/ChatObjectProperty.h>
-#include <KivChat/messagelist/MessageStickWidget.h>
+#include <KivWidgets/ChatObjectProperty.h>
+#include <KivChat/messageview/MessageStickWidget.h>
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivUtils/KivSettings.h>
 

@@ -5,7 +5,7 @@
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
-#include <KivChat/messagelist/ChatMsgViewItem.h>
+#include <KivChat/messageview/ChatMsgViewItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <KivChat/messagelist/ChatMsgViewModel.h>
+#include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>

@@ -21,10 +21,10 @@ QStringList objects(const ChatTextEdit &edit)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             for (int i = 0; i < (format.isImageFormat() || format.objectType() ? it.fragment().length() : 1); ++i) {
-                if (format.objectType() == ChatTextEdit::EmojiObjectType)
+                if (format.objectType() == EmojiObjectType)
                     seen << QStringLiteral("e");
                 else if (format.isImageFormat())
-                    seen << QString::number(format.intProperty(ChatTextEdit::KindProperty));
+                    seen << QString::number(format.intProperty(ChatObjectProperty::KindProperty));
                 else
                     seen << QStringLiteral("t");
             }
@@ -85,7 +85,7 @@ void TestChatTextEdit::urlsBecomePicturesAndFiles()
     QCOMPARE(objects(edit), (QStringList{"1", "3"}));
     QVERIFY(!edit.isEmpty());
     const QTextCharFormat file = (++edit.document()->begin().begin()).fragment().charFormat();
-    QCOMPARE(file.stringProperty(ChatTextEdit::FilePathProperty), dir.filePath("notes.txt"));
+    QCOMPARE(file.stringProperty(ChatObjectProperty::FilePathProperty), dir.filePath("notes.txt"));
 }
 
 void TestChatTextEdit::refusedKindsAreLeftOut()
@@ -137,8 +137,8 @@ void TestChatTextEdit::messageOfAnotherTypeIsOneObject()
     edit.insertMsgContent(QStringLiteral("{\"id\":3}"), 8, QStringLiteral("{}"));
     QCOMPARE(objects(edit), QStringList{"7"});
     const QTextCharFormat format = edit.document()->begin().begin().fragment().charFormat();
-    QCOMPARE(format.intProperty(ChatTextEdit::ContentTypeProperty), 8);
-    QCOMPARE(format.stringProperty(ChatTextEdit::ContentProperty), QStringLiteral("{\"id\":3}"));
+    QCOMPARE(format.intProperty(ChatObjectProperty::ContentTypeProperty), 8);
+    QCOMPARE(format.stringProperty(ChatObjectProperty::ContentProperty), QStringLiteral("{\"id\":3}"));
 }
 
 void TestChatTextEdit::pastedMarkupBringsOnlyItsText()

@@ -111,7 +111,7 @@ void TestEmojiKit::svgTextObjectDrawsEmoji()
         QTextCursor cursor(&doc);
         cursor.insertText(QStringLiteral("A"));
         QTextCharFormat emoji;
-        emoji.setObjectType(ChatTextEdit::EmojiObjectType);
+        emoji.setObjectType(EmojiObjectType);
         emoji.setProperty(QTextFormat::UserProperty + 1, 2);
         emoji.setProperty(QTextFormat::UserProperty + 2, QStringLiteral("[smile]"));
         emoji.setProperty(QTextFormat::UserProperty + 6, path);
@@ -131,7 +131,7 @@ void TestEmojiKit::svgTextObjectDrawsEmoji()
     QTextDocument doc;
     ChatTextEdit::setupSvgTextObject(&doc);
     ChatTextEdit::setupSvgTextObject(&doc); // a second call changes nothing
-    QVERIFY(doc.documentLayout()->handlerForObject(ChatTextEdit::EmojiObjectType));
+    QVERIFY(doc.documentLayout()->handlerForObject(EmojiObjectType));
     build(doc, QSize(16, 16));
     const QImage image = render(doc);
 

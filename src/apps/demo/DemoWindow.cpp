@@ -4,7 +4,7 @@
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
-#include <KivChat/messagelist/ChatMsgView.h>
+#include <KivChat/messageview/ChatMsgView.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>

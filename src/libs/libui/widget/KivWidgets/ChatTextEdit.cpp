@@ -44,7 +44,7 @@ public:
     {
         Q_UNUSED(doc)
         Q_UNUSED(posInDocument)
-        const QSize size = format.property(ChatTextEdit::EmojiSizeProperty).toSize();
+        const QSize size = format.property(ChatObjectProperty::EmojiSizeProperty).toSize();
         return size.isValid() ? QSizeF(size) : QSizeF(EmoteManager::emojiSize(EmoteManager::Normal));
     }
 
@@ -53,7 +53,7 @@ public:
     {
         Q_UNUSED(doc)
         Q_UNUSED(posInDocument)
-        const QString path = format.property(ChatTextEdit::EmojiPathProperty).toString();
+        const QString path = format.property(ChatObjectProperty::EmojiPathProperty).toString();
         if (path.isEmpty())
             return;
         if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
@@ -158,8 +158,8 @@ int ChatTextEdit::attachmentCount() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            const int kind = format.intProperty(KindProperty);
-            if (format.isImageFormat() && (kind == KindImage || kind == KindFile))
+            const int kind = format.intProperty(ChatObjectProperty::KindProperty);
+            if (format.isImageFormat() && (kind == ChatObjectKind::Image || kind == ChatObjectKind::File))
                 count += it.fragment().length();
         }
     }
@@ -186,10 +186,10 @@ void ChatTextEdit::insertEmoji(const QString &path, const QString &code)
         return;
     QTextCharFormat format;
     format.setObjectType(EmojiObjectType);
-    format.setProperty(EmojiSizeProperty, EmoteManager::emojiSize(m_emojiSize));
-    format.setProperty(EmojiPathProperty, path);
-    format.setProperty(KindProperty, KindEmoji);
-    format.setProperty(EmojiCodeProperty, code);
+    format.setProperty(ChatObjectProperty::EmojiSizeProperty, EmoteManager::emojiSize(m_emojiSize));
+    format.setProperty(ChatObjectProperty::EmojiPathProperty, path);
+    format.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::Emoji);
+    format.setProperty(ChatObjectProperty::EmojiCodeProperty, code);
     format.setVerticalAlignment(QTextCharFormat::AlignBottom);
     textCursor().insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
@@ -204,7 +204,7 @@ void ChatTextEdit::insertPicture(const QString &path, const QImage &image)
     format.setName(url);
     format.setWidth(shown.width());
     format.setHeight(shown.height());
-    format.setProperty(KindProperty, KindImage);
+    format.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::Image);
     textCursor().insertImage(format);
 }
 
@@ -218,8 +218,8 @@ void ChatTextEdit::insertFile(const QString &path)
     format.setWidth(card.width());
     format.setHeight(card.height());
     format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-    format.setProperty(KindProperty, KindFile);
-    format.setProperty(FilePathProperty, path);
+    format.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::File);
+    format.setProperty(ChatObjectProperty::FilePathProperty, path);
     textCursor().insertImage(format);
 }
 
@@ -303,10 +303,10 @@ void ChatTextEdit::insertMsgContent(const QString &content, int type, const QStr
     format.setName(url);
     format.setWidth(card.width());
     format.setHeight(card.height());
-    format.setProperty(KindProperty, KindMsgContent);
-    format.setProperty(ContentTypeProperty, type);
-    format.setProperty(ContentProperty, content);
-    format.setProperty(ContentExtraProperty, extra);
+    format.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::MsgContent);
+    format.setProperty(ChatObjectProperty::ContentTypeProperty, type);
+    format.setProperty(ChatObjectProperty::ContentProperty, content);
+    format.setProperty(ChatObjectProperty::ContentExtraProperty, extra);
     textCursor().insertImage(format);
 }
 
@@ -448,16 +448,16 @@ void ChatTextEdit::writeRichText(QXmlStreamWriter &writer, QString &plainText, c
             const QTextCharFormat format = piece.charFormat();
             for (int i = 0; i < piece.length(); ++i) {
                 if (format.objectType() == EmojiObjectType) {
-                    const QString code = format.property(EmojiCodeProperty).toString();
+                    const QString code = format.property(ChatObjectProperty::EmojiCodeProperty).toString();
                     writer.writeEmptyElement(QStringLiteral("emoji"));
                     writer.writeAttribute(QStringLiteral("code"), code);
-                    writer.writeAttribute(QStringLiteral("src"), format.property(EmojiPathProperty).toString());
+                    writer.writeAttribute(QStringLiteral("src"), format.property(ChatObjectProperty::EmojiPathProperty).toString());
                     plainText += code;
-                } else if (format.isImageFormat() && format.intProperty(KindProperty) == KindLine) {
+                } else if (format.isImageFormat() && format.intProperty(ChatObjectProperty::KindProperty) == ChatObjectKind::TranslateLine) {
                     addText(QStringLiteral("\n"));
                 } else if (format.isImageFormat()) {
                     writer.writeEmptyElement(QStringLiteral("image"));
-                    writer.writeAttribute(QStringLiteral("kind"), QString::number(format.intProperty(KindProperty)));
+                    writer.writeAttribute(QStringLiteral("kind"), QString::number(format.intProperty(ChatObjectProperty::KindProperty)));
                     writer.writeAttribute(QStringLiteral("src"), format.toImageFormat().name());
                 } else {
                     addText(piece.text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatObjectProperty.h"
 #include "EmoteManager.h"
 #include "kivwidgets_export.h"
 
@@ -18,26 +19,6 @@ class KIVWIDGETS_EXPORT ChatTextEdit : public QTextEdit
 {
     Q_OBJECT
 public:
-    // Character formats of this object type, on one U+FFFC, are emoji pictures.
-    static constexpr int EmojiObjectType = QTextFormat::UserObject + 1;
-    // Properties of an emoji object read by its handler.
-    static constexpr int EmojiPathProperty = QTextFormat::UserProperty + 6;
-    static constexpr int EmojiSizeProperty = QTextFormat::UserProperty + 7;
-    // The kind of an object, shared with the documents of the plug-ins: the picture of a line
-    // (KindLine), such as the rule above a translation, is copied as a line break.
-    static constexpr int KindProperty = QTextFormat::UserProperty + 1;
-    static constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
-    static constexpr int FilePathProperty = QTextFormat::UserProperty + 3;
-    static constexpr int ContentTypeProperty = QTextFormat::UserProperty + 10;
-    static constexpr int ContentProperty = QTextFormat::UserProperty + 11;
-    static constexpr int ContentExtraProperty = QTextFormat::UserProperty + 12;
-    // Kinds of the objects the editor inserts.
-    static constexpr int KindImage = 1;
-    static constexpr int KindEmoji = 2;
-    static constexpr int KindFile = 3;
-    static constexpr int KindLine = 4;
-    static constexpr int KindMsgContent = 7;
-
     // Limits of one message being written: pictures and files together, and the size of one.
     static constexpr int MaxAttachments = 9;
     static constexpr qint64 MaxFileSize = qint64(100) * 1024 * 1024;

@@ -55,6 +55,14 @@ QString ChatMessageAssistantItem::messageTypeLabel() const
     return card ? QStringLiteral("图文") : QStringLiteral("文字");
 }
 
+void ChatMessageAssistantItem::onShown(const ClusterID &conversation)
+{
+    if (conversation.type() == ClusterType::Assistant)
+        trackShowOfficialMessage();
+    else if (conversation.type() == ClusterType::Course)
+        trackShowNPCGuide();
+}
+
 void ChatMessageAssistantItem::trackShowOfficialMessage()
 {
     if (!m_chatMessage || m_chatMessage->decodeFromExtra(QStringLiteral("hasTrackShowOfficialMsg"), false).toBool())

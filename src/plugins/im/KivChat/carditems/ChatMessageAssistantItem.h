@@ -11,6 +11,8 @@ public:
 
     void analyzeMessage() override;
     ItemType type() const override;
+    // Seen on screen: the "shown" usage event of the assistant's or a course's conversation.
+    void onShown(const KivEngine::ClusterID &conversation) override;
 
     // Selection of the rich text; it comes with the row's own layout.
     virtual bool clearSelection();

@@ -1,5 +1,7 @@
 #include "ChatMessageCardItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageCardItem::ChatMessageCardItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageCardItem::ChatMessageCardItem(const ChatMsgPtr &msg, QAbstractListMod
 
 void ChatMessageCardItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_Card") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::Card)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageCardItem::type() const

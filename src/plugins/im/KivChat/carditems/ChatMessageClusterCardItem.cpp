@@ -1,5 +1,7 @@
 #include "ChatMessageClusterCardItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageClusterCardItem::ChatMessageClusterCardItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageClusterCardItem::ChatMessageClusterCardItem(const ChatMsgPtr &msg, QA
 
 void ChatMessageClusterCardItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_Card") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::ClusterCard)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageClusterCardItem::type() const

@@ -35,6 +35,12 @@ ChatMessageItem::ItemType ChatMessageClusterNoticeItem::type() const
     return ItemType::ClusterNotice;
 }
 
+void ChatMessageClusterNoticeItem::onShown(const ClusterID &conversation)
+{
+    Q_UNUSED(conversation)
+    setNoticeReaded();
+}
+
 void ChatMessageClusterNoticeItem::setNoticeReaded()
 {
     if (!m_chatMessage)

@@ -15,6 +15,8 @@ public:
 
     void analyzeMessage() override;
     ItemType type() const override;
+    // Seen on screen: marked read.
+    void onShown(const KivEngine::ClusterID &conversation) override;
 
     // Marks a notice of another member read, once: tracking event and the extra "hasRead".
     void setNoticeReaded();

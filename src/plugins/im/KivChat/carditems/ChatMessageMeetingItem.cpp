@@ -1,5 +1,7 @@
 #include "ChatMessageMeetingItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageMeetingItem::ChatMessageMeetingItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageMeetingItem::ChatMessageMeetingItem(const ChatMsgPtr &msg, QAbstractL
 
 void ChatMessageMeetingItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_Meeting") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::Meeting)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageMeetingItem::type() const

@@ -1,5 +1,7 @@
 #include "ChatMessageTempClassroomItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageTempClassroomItem::ChatMessageTempClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageTempClassroomItem::ChatMessageTempClassroomItem(const ChatMsgPtr &msg
 
 void ChatMessageTempClassroomItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_TempClassroom") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::TempClassroom)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageTempClassroomItem::type() const

@@ -1,5 +1,7 @@
 #include "ChatMessageTrialClassroomItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageTrialClassroomItem::ChatMessageTrialClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageTrialClassroomItem::ChatMessageTrialClassroomItem(const ChatMsgPtr &m
 
 void ChatMessageTrialClassroomItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_FreeClassroom") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::TrialClassroom)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageTrialClassroomItem::type() const

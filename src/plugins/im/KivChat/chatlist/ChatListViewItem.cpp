@@ -3,14 +3,11 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/TaskBandTexts.h"
 #include "common/EmojiText.h"
+#include "common/FormatTime.h"
 #include "common/MemberNames.h"
+#include "common/MessageTexts.h"
 #include "common/OncePerPeriod.h"
 #include "common/RowStyle.h"
-#include "textitems/ChatMessageEventItem.h"
-#include "textitems/ChatMessageMuteItem.h"
-#include "textitems/ChatMessageSensitiveItem.h"
-#include "textitems/ChatMessageShieldingItem.h"
-#include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>
@@ -74,22 +71,13 @@ constexpr int DetachDistance = 64;       // a drag this long opens the conversat
 constexpr int LessonListedAhead = 86400; // a lesson this close shows its countdown
 constexpr int LogPeriodSecs = 300;
 
-// Properties of the editor's text objects (shared with the host editor).
-constexpr int ObjectKindProperty = QTextFormat::UserProperty + 1;
-constexpr int EmojiCodeProperty = QTextFormat::UserProperty + 2;
-constexpr int MentionTextProperty = QTextFormat::UserProperty + 5;
-constexpr int DraftEmojiProperty = QTextFormat::UserProperty + 8;
-constexpr int PictureObject = 1;
-constexpr int FileObject = 3;
-constexpr int MentionObject = 6;
-
 constexpr QColor RowHover = hex(0xF4F6F8);
 constexpr QColor RowReadOnly(255, 255, 255, 230);
 constexpr QColor RowOutline = hex(0xE8E8E8);
 constexpr QColor NameText = hex(0x000000);
 constexpr QColor DarkText = hex(0x232323);
 constexpr QColor LineText = hex(0x666666);
-constexpr QColor GreyText = hex(0x999999);
+using KivChat::RowStyle::GreyText;
 constexpr QColor MentionText = hex(0xFF6741);
 constexpr QColor BadgeRed = hex(0xED4747);
 constexpr QColor OfficialText = hex(0x82848B);
@@ -102,28 +90,6 @@ constexpr QColor GreenEntering = hex(0x98CBBB);
 const QString BandPicture = QStringLiteral(":/chat/images/chat/item_bg.png");
 const QString BandPictureHover = QStringLiteral(":/chat/images/chat/item_bg_hover.png");
 const QString BandPictureSelected = QStringLiteral(":/chat/images/chat/item_bg_selected.png");
-
-// Whether the summary of a message kind starts with its sender (event, mute, assistant, pin and
-// questionnaire lines, and kinds with no summary of their own, do not).
-bool takesSenderPrefix(int type)
-{
-    switch (type) {
-    case -1:
-    case int(ChatMsgType::Event):
-    case int(ChatMsgType::Mute):
-    case int(ChatMsgType::Assistant):
-    case 100:
-    case 101:
-    case 102:
-    case 104:
-    case 106:
-    case int(ChatMsgType::MessageTop):
-    case int(ChatMsgType::Survey):
-        return false;
-    default:
-        return true;
-    }
-}
 
 // Line separators become line feeds and no-break spaces blanks; then every line break goes.
 void toSingleLineText(QString &text)
@@ -569,21 +535,7 @@ void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, co
 
 QString ChatListViewItem::formatTime(qint64 secs, bool withClock)
 {
-    if (secs == 0)
-        return QString();
-    const QDateTime now = CoreEngine::instance()->currentDateTime();
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(secs);
-    const qint64 days = time.daysTo(now);
-    const QString clock = QStringLiteral("hh:mm");
-    if (days == 0)
-        return KivUtils::toString(time, clock);
-    if (days == 1) {
-        const QString yesterday = QCoreApplication::translate("ChatListViewItem", "ID_yesterday");
-        return withClock ? QStringLiteral("%1 %2").arg(yesterday, KivUtils::toString(time, clock)) : yesterday;
-    }
-    if (days >= 7)
-        return KivUtils::formatTime(secs, withClock);
-    return KivUtils::toString(time, withClock ? QStringLiteral("dddd hh:mm") : QStringLiteral("dddd"));
+    return KivChat::formatTime(secs, withClock);
 }
 
 // ---- Input ----
@@ -984,28 +936,11 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
     const auto insertElided = [&](const QString &text, int room) {
         m_cursor.insertText(fm.elidedText(text, Qt::ElideRight, room), fmt);
     };
-    auto *contacts = ContactsEngine::instance();
-    const bool fromMe = session->talkerUID() == CoreEngine::instance()->myUid();
-    const bool oneToOne = id.type() == ClusterType::Private;
-
-    if (session->msgIsUndone()) {
-        QString text = tr("ID_YouRetractedAMessage");
-        if (!fromMe) {
-            QString name = oneToOne
-                ? contacts->displayName(id, true)
-                : memberName(id, session->talkerUID(), MemberNameOptions::nickname()).value_or(QString());
-            if (name.isEmpty())
-                name = session->strTalker();
-            text = QStringLiteral("%1 %2").arg(name, tr("ID_RetractedAMessage"));
-        }
-        insertElided(text, width);
-        return;
-    }
-
-    const int type = int(session->msgType());
-    if (!oneToOne && takesSenderPrefix(type) && !fromMe) {
-        const QString name =
-            memberNameOr(id, session->talkerUID(), MemberNameOptions::nickname(), session->strTalker());
+    const MessageTexts::Message message = MessageTexts::Message::of(*session);
+    const bool fromMe = message.talker == CoreEngine::instance()->myUid();
+    if (!message.undone && id.type() != ClusterType::Private && !fromMe
+        && MessageTexts::sender(MessageTexts::Place::List, message.type) == MessageTexts::Sender::Before) {
+        const QString name = memberNameOr(id, message.talker, MemberNameOptions::nickname(), message.strTalker);
         const QString prefix = QStringLiteral("%1: ").arg(name);
         const int advance = fm.horizontalAdvance(prefix);
         if (advance > width) {
@@ -1015,131 +950,11 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
         m_cursor.insertText(prefix, fmt);
         width -= advance;
     }
-
-    const QString &content = session->msgContent();
-    const QJsonDocument json = QJsonDocument::fromJson(content.toUtf8());
-    const QJsonObject object = json.object(); // empty unless the content is a JSON object
-    const auto stringOf = [&object](const char *key) {
-        return object.value(QLatin1String(key)).toVariant().toString();
-    };
-    QString body;
-    switch (type) {
-    case int(ChatMsgType::Text):
-        layEmojiLine(content, fm, width, toSingleLineText, &m_cursor, fmt);
-        return;
-    case int(ChatMsgType::Image):
-        body = tr("ID_MeetingChatList_Image");
-        break;
-    case int(ChatMsgType::TempClassroom):
-        body = tr("ID_MeetingChatList_TempClassroom");
-        break;
-    case int(ChatMsgType::Card):
-    case int(ChatMsgType::ClusterCard):
-        body = tr("ID_MeetingChatList_Card");
-        break;
-    case int(ChatMsgType::Audio):
-        body = tr("ID_MeetingChatList_Voice");
-        break;
-    case int(ChatMsgType::File):
-        body = tr("ID_MeetingChatList_File");
-        break;
-    case int(ChatMsgType::Event):
-        body = ChatMessageEventItem::plainLine(id, session->msgID(), content);
-        break;
-    case int(ChatMsgType::Emotion): {
-        const bool chinese = KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese;
-        const QString name =
-            decodeJsonKey(content, chinese ? QStringLiteral("name_zh") : QStringLiteral("name_en"), QString())
-                .toString();
-        body = QStringLiteral("[%1]").arg(name);
-        break;
-    }
-    case int(ChatMsgType::Homework):
-        body = tr("ID_MeetingChatList_TaskTemplate");
-        break;
-    case int(ChatMsgType::TrialClassroom):
-        body = tr("ID_MeetingChatList_FreeClassroom");
-        break;
-    case int(ChatMsgType::Mute):
-        body = ChatMessageMuteItem::generateDisplay(id, content);
-        break;
-    case int(ChatMsgType::Meeting):
-        body = tr("ID_MeetingChatList_Meeting");
-        break;
-    case int(ChatMsgType::Exam):
-        body = tr("ID_MeetingChatList_ExamQuestion");
-        break;
-    case int(ChatMsgType::TestPaper):
-        body = tr("ID_MeetingChatList_TestPaper");
-        break;
-    case int(ChatMsgType::MicrolectureShare):
-    case int(ChatMsgType::MicrolectureInvite):
-        body = tr("ID_MeetingChatList_Microlecture");
-        break;
-    case int(ChatMsgType::ClusterNotice):
-        body = QStringLiteral("[%1]").arg(tr("ID_Cluster_Notice_Title_Notice"));
-        if (object.contains(QLatin1String("noticeContent")))
-            body += stringOf("noticeContent");
-        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        break;
-    case int(ChatMsgType::Assistant):
-        if (!stringOf("linkUrl").isEmpty()) {
-            body = stringOf("title");
-        } else if (json.isObject()) {
-            QString rich = stringOf("richContent");
-            rich.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            rich.replace(QLatin1String("<br>"), QLatin1String(" "));
-            QTextDocument document;
-            document.setHtml(rich);
-            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-                body += block.text();
-        }
-        break;
-    case int(ChatMsgType::LmsActivityCard):
-        if (object.contains(QLatin1String("linkName")))
-            body += QStringLiteral("[%1] ").arg(stringOf("linkName"));
-        if (object.contains(QLatin1String("title")))
-            body += stringOf("title");
-        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        break;
-    case int(ChatMsgType::ClusterHomepage):
-        body = QStringLiteral("[%1] ").arg(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER"));
-        if (object.contains(QLatin1String("title")))
-            body += stringOf("title");
-        body.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        break;
-    case int(ChatMsgType::Shielded):
-        body = ChatMessageShieldingItem::generateDisplay(session->msgExtra(), id);
-        break;
-    case int(ChatMsgType::Sensitive):
-        body = ChatMessageSensitiveItem::systemBlockedText(session->msgExtra());
-        break;
-    case int(ChatMsgType::MessageTop): {
-        QString who = tr("ID_yours");
-        if (!fromMe) {
-            const std::optional<QString> name = memberName(id, session->talkerUID(), MemberNameOptions::plain());
-            who = name ? name->trimmed() : QString::fromStdString(contacts->clusterName(id)).trimmed();
-        }
-        who += decodeJsonKey(session->msgExtra(), QStringLiteral("operation"), 0).toInt() == 1
-            ? tr("ID_MessageToped")
-            : tr("ID_MessageCancelToped");
-        if (fm.horizontalAdvance(who) < width)
-            m_cursor.insertText(who, fmt);
-        else
-            insertElided(who, width);
+    if (!message.undone && message.type == int(ChatMsgType::Text)) {
+        layEmojiLine(message.content, fm, width, toSingleLineText, &m_cursor, fmt);
         return;
     }
-    case int(ChatMsgType::Survey):
-        body = content;
-        break;
-    default:
-        // Kinds this list has no words for.
-        if (session->msgID() == 0 && session->msgLocalID() == 0)
-            return;
-        body = ChatMessageUnsupportedItem::unsupportedText();
-        break;
-    }
-    insertElided(body, width);
+    insertElided(MessageTexts::summary(MessageTexts::Place::List, message), width);
 }
 
 void ChatListViewItem::draftToString(const SessionPtr &session, const QFontMetrics &fm, int width) const
@@ -1170,7 +985,7 @@ void ChatListViewItem::draftToString(const SessionPtr &session, const QFontMetri
             if (!fragment.isValid())
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            if (format.objectType() == ChatTextEdit::EmojiObjectType) {
+            if (format.objectType() == EmojiObjectType) {
                 for (int i = 0; i < fragment.length(); ++i) {
                     used += emojiSize.width();
                     // The first emoji shows even when it alone is wider than the line.
@@ -1179,25 +994,25 @@ void ChatListViewItem::draftToString(const SessionPtr &session, const QFontMetri
                         return;
                     }
                     QTextCharFormat emoji = format;
-                    emoji.setProperty(ChatTextEdit::EmojiSizeProperty, emojiSize);
-                    emoji.setProperty(DraftEmojiProperty, 0);
+                    emoji.setProperty(ChatObjectProperty::EmojiSizeProperty, emojiSize);
+                    emoji.setProperty(ChatObjectProperty::EmojiFlagProperty, 0);
                     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), emoji);
                     if (used >= width)
                         return;
-                    shown += format.property(EmojiCodeProperty).toString();
+                    shown += format.property(ChatObjectProperty::EmojiCodeProperty).toString();
                 }
             } else if (format.isImageFormat()) {
                 for (int i = 0; i < fragment.length(); ++i) {
                     QString piece;
-                    switch (format.property(ObjectKindProperty).toInt()) {
-                    case PictureObject:
+                    switch (format.property(ChatObjectProperty::KindProperty).toInt()) {
+                    case ChatObjectKind::Image:
                         piece = tr("ID_MeetingChatList_Image");
                         break;
-                    case FileObject:
+                    case ChatObjectKind::File:
                         piece = tr("ID_MeetingChatList_File");
                         break;
-                    case MentionObject:
-                        piece = format.property(MentionTextProperty).toString();
+                    case ChatObjectKind::Mention:
+                        piece = format.property(ChatObjectProperty::MentionTextProperty).toString();
                         break;
                     default:
                         continue;

@@ -3,7 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ChatListViewItem.h"
 #include "chatlist/StartWidget.h"
-#include "mainwindow/messagemainwidget.h"
+#include "mainwindow/messagemainwidget.h" // upward on purpose: setMainWidget, getCurrentActiveItem
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/HomeworkManager.h>

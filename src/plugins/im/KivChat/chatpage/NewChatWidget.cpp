@@ -1,13 +1,14 @@
 #include "chatpage/NewChatWidget.h"
 
+#include "chatpage/AssistantMenuWidget.h"
 #include "chatpage/MultiSelectWidget.h"
+#include "common/EngineCodes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageItem.h"
-#include "messagelist/ChatMsgView.h"
-#include "messagelist/ChatMsgViewItem.h"
-#include "messagelist/ChatMsgViewModel.h"
-#include "web/AssistantMenuWidget.h"
+#include "messageview/ChatMsgView.h"
+#include "messageview/ChatMsgViewItem.h"
+#include "messageview/ChatMsgViewModel.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -35,9 +36,6 @@ constexpr int MessagePaneHeight = 544;
 constexpr int SendPaneHeight = 156;
 constexpr int AssistantBarHeight = 58;
 constexpr int TipShowMs = 3000;
-// Status of a transfer that ended well, and of one refused until the client is upgraded.
-constexpr int TransferDone = 1;
-constexpr int TransferNeedsUpgrade = 20777;
 
 // A layout with no margins and no spacing, set on the widget.
 template<typename Layout>
@@ -473,9 +471,9 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
         return;
     const ChatMsgPtr &menuMsg = item->constChatMessage();
     if (menuMsg->msgID() != m_menuMsgId || menuMsg->type() != ChatMsgType::File || msg->msgID() != m_menuMsgId
-        || status == TransferDone)
+        || status == KivChat::EngineCodes::TransferDone)
         return;
-    if (status == TransferNeedsUpgrade) {
+    if (status == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
         emit bus->signalShowUpgrade(this, true, QString());
         return;

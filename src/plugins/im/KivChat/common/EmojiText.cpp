@@ -1,6 +1,6 @@
 #include "EmojiText.h"
 
-#include "composer/ChatObjects.h"
+#include "common/ChatObjects.h"
 
 #include <KivWidgets/EmoteManager.h>
 

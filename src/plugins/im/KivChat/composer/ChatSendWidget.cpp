@@ -1,8 +1,7 @@
 #include "ChatSendWidget.h"
 
-#include "chatlist/ChatListModel.h"
-#include "composer/ChatObjectProperty.h"
-#include "composer/ChatObjects.h"
+#include "chatlist/ChatListModel.h" // upward on purpose: the detached composer writes its draft into the list
+#include "common/ChatObjects.h"
 #include "composer/ChatSendPermission.h"
 #include "composer/ChatScreenShotsProxy.h"
 #include "composer/MentionsItem.h"
@@ -12,6 +11,7 @@
 #include "composer/MentionsWidget.h"
 #include "messagelist/MessageQuote.h"
 
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>

@@ -2,10 +2,10 @@
 
 #include "chatpage/NewChatWidget.h"
 #include "common/DataFolders.h"
+#include "common/GroupChatPageIndex.h"
 #include "mainwindow/ChatUnreadNumberLabel.h"
 #include "mainwindow/ChatWidgetHeader.h"
 #include "mainwindow/DetachWindow.h"
-#include "mainwindow/GroupChatPageIndex.h"
 #include "mainwindow/NewFeatureRedDotLabel.h"
 #include "web/ClusterCloudDiskWidget.h"
 #include "web/ClusterGroupImageViewer.h"

@@ -2,13 +2,14 @@
 
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ChatListWidget.h"
+#include "common/EngineCodes.h"
+#include "mainwindow/AssistantChatWidget.h"
 #include "mainwindow/DetachWindow.h"
 #include "mainwindow/FriendChatWidget.h"
 #include "mainwindow/GroupChatWidget.h"
 #include "mainwindow/SearchClassWidget.h"
 #include "mainwindow/SearchPublicCourseWidget.h"
 #include "microlecture/MicrolectureTabWidget.h"
-#include "web/AssistantChatWidget.h"
 #include "web/HelpWidget.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -34,13 +35,11 @@ constexpr int ListWidth = 330;
 constexpr int DetachPrepareMs = 1000;
 // The tab item stored for a course whose LMS course tab was open last.
 constexpr int LmsCourseTab = 4;
-// The messages module, as the host numbers its sub-modules.
-constexpr int MessagesModule = 1;
 
 void reportMessagesModuleActive()
 {
     auto *bus = ImSignalObject::instance();
-    emit bus->activeSubmodule(MessagesModule);
+    emit bus->activeSubmodule(KivChat::EngineCodes::MessagesModule);
 }
 
 QString roleOf(const ClusterInfo &info, const ClusterMemberInfo &member, quint64 me)

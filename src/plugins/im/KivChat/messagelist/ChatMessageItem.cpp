@@ -207,6 +207,11 @@ QMimeData *ChatMessageItem::createMimeDataFromSelection() const
     return nullptr;
 }
 
+void ChatMessageItem::onShown(const ClusterID &conversation)
+{
+    Q_UNUSED(conversation)
+}
+
 void ChatMessageItem::playAnimation()
 {
     if (!m_bgAnimation) {

@@ -90,6 +90,9 @@ public:
     virtual void playAnimation();
     virtual QColor getBgColor() const;
     virtual void setBgColor(const QColor &color);
+    // The row came on screen in the conversation shown (the chat tab in front); rows that
+    // count or track being seen do it here.
+    virtual void onShown(const KivEngine::ClusterID &conversation);
 
 protected:
     virtual void drawCheckBox(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;

@@ -3,10 +3,10 @@
 #include "common/EmojiText.h"
 #include "common/FileGroups.h"
 #include "common/MemberNames.h"
+#include "common/MessageTexts.h"
 #include "common/PeerPicture.h"
 #include "common/RowStyle.h"
 #include "common/Translate.h"
-#include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivWidgets/ChatTextEdit.h>
@@ -343,58 +343,11 @@ void MessageQuote::drawThumbnail(QPainter *painter, const QPoint &topLeft) const
 
 QString MessageQuote::labelText(bool &stateText, bool &hasContent) const
 {
-    stateText = false;
-    hasContent = true;
-    const auto content = [this](const char *key) {
-        return m_quoteMsg->decodeFromContent(QString::fromLatin1(key), QString()).toString();
-    };
-    const auto oneLine = [](QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); };
-
-    if (m_quoteMsg->isUndone()) {
-        stateText = true;
-        return QStringLiteral("[%1]").arg(trId("ID_MsgReply_MsgRecalled"));
-    }
-    switch (m_quoteMsg->type()) {
-    case ChatMsgType::Shielded:
-        stateText = true;
-        return QStringLiteral("[%1]").arg(trId("ID_MsgReply_MsgBlocked"));
-    case ChatMsgType::Text:
-    case ChatMsgType::Image:
-    case ChatMsgType::Emotion:
-        return QString(); // text walk and thumbnails, not labels
-    case ChatMsgType::TempClassroom:
-        return trId("ID_MeetingChatList_TempClassroom");
-    case ChatMsgType::Card:
-    case ChatMsgType::ClusterCard:
-        return trId("ID_MeetingChatList_Card");
-    case ChatMsgType::Audio:
-        return trId("ID_MeetingChatList_Voice");
-    case ChatMsgType::File:
-    case ChatMsgType::Homework:
-    case ChatMsgType::Exam:
-    case ChatMsgType::TestPaper:
-        return content("fileName");
-    case ChatMsgType::TrialClassroom:
-        return trId("ID_MeetingChatList_FreeClassroom");
-    case ChatMsgType::Meeting:
-        return trId("ID_MeetingChatList_Meeting");
-    case ChatMsgType::MicrolectureShare:
-    case ChatMsgType::MicrolectureInvite:
-        return trId("ID_MeetingChatList_Microlecture");
-    case ChatMsgType::ClusterNotice:
-        return oneLine(QStringLiteral("[%1] ").arg(trId("ID_Cluster_Notice_Title_Notice")) + content("noticeContent"));
-    case ChatMsgType::LmsActivityCard:
-        return oneLine(QStringLiteral("[%1] ").arg(content("linkName")) + content("title"));
-    case ChatMsgType::ClusterHomepage:
-        return oneLine(QStringLiteral("[%1] ").arg(trId("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER")) + content("title"));
-    default:
-        break;
-    }
-    if (m_quoteMsg->msgID() == 0 && m_quoteMsg->localID() == 0) {
-        hasContent = false;
-        return QString();
-    }
-    return ChatMessageUnsupportedItem::unsupportedText();
+    const MessageTexts::Message message = MessageTexts::Message::of(*m_quoteMsg);
+    stateText = MessageTexts::quoteShowsState(message);
+    const QString label = MessageTexts::summary(MessageTexts::Place::Quote, message);
+    hasContent = !MessageTexts::quoteSaysNothing(message);
+    return label;
 }
 
 QSize MessageQuote::contentSize(const QFontMetrics &fm, int width)

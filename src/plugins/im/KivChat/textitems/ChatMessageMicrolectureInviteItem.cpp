@@ -1,5 +1,7 @@
 #include "ChatMessageMicrolectureInviteItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageMicrolectureInviteItem::ChatMessageMicrolectureInviteItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageMicrolectureInviteItem::ChatMessageMicrolectureInviteItem(const ChatM
 
 void ChatMessageMicrolectureInviteItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_Microlecture") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::MicrolectureInvite)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageMicrolectureInviteItem::type() const

@@ -1,5 +1,7 @@
 #include "ChatMessageMicrolectureShareItem.h"
 
+#include "common/MessageTexts.h"
+
 using namespace KivEngine;
 
 ChatMessageMicrolectureShareItem::ChatMessageMicrolectureShareItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -10,7 +12,7 @@ ChatMessageMicrolectureShareItem::ChatMessageMicrolectureShareItem(const ChatMsg
 
 void ChatMessageMicrolectureShareItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_Microlecture") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::MicrolectureShare)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageMicrolectureShareItem::type() const

@@ -1,6 +1,6 @@
 #include "ChatMessageSensitiveItem.h"
 
-#include "common/Translate.h"
+#include "common/MessageTexts.h"
 
 using namespace KivEngine;
 
@@ -22,6 +22,5 @@ ChatMessageItem::ItemType ChatMessageSensitiveItem::type() const
 
 QString ChatMessageSensitiveItem::systemBlockedText(const QString &extra)
 {
-    Q_UNUSED(extra)
-    return KivChat::trId("ID_ChatMessageSensitive_SystemBlockedMessage");
+    return MessageTexts::systemBlockedLine(extra);
 }

@@ -1,5 +1,7 @@
 #include "ChatMessageTestPaperItem.h"
 
+#include "common/MessageTexts.h"
+
 #include <QtDebug>
 
 using namespace KivEngine;
@@ -13,7 +15,7 @@ ChatMessageTestPaperItem::ChatMessageTestPaperItem(const ChatMsgPtr &msg, QAbstr
 void ChatMessageTestPaperItem::analyzeMessage()
 {
     readTransferState();
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_TestPaper") : QString();
+    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::TestPaper)) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageTestPaperItem::type() const

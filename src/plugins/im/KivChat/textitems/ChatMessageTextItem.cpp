@@ -1,12 +1,12 @@
 #include "ChatMessageTextItem.h"
 
+#include "common/ChatObjects.h"
 #include "common/MemberNames.h"
 #include "common/RowStyle.h"
-#include "composer/ChatObjectProperty.h"
-#include "composer/ChatObjects.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
 
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivCommon/FraudComplaintTextManager.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>

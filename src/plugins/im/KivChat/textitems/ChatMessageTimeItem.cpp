@@ -1,6 +1,6 @@
 #include "ChatMessageTimeItem.h"
 
-#include "chatlist/ChatListViewItem.h"
+#include "common/FormatTime.h"
 
 using namespace KivEngine;
 
@@ -8,7 +8,7 @@ ChatMessageTimeItem::ChatMessageTimeItem(int time, QAbstractListModel *model)
     : ChatMessageItem(model)
     , m_time(time)
 {
-    m_text = ChatListViewItem::formatTime(time, true);
+    m_text = KivChat::formatTime(time, true);
 }
 
 ChatMessageItem::ItemType ChatMessageTimeItem::type() const

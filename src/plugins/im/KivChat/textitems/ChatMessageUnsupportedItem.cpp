@@ -1,6 +1,6 @@
 #include "ChatMessageUnsupportedItem.h"
 
-#include "common/Translate.h"
+#include "common/MessageTexts.h"
 
 using namespace KivEngine;
 
@@ -20,15 +20,7 @@ ChatMessageItem::ItemType ChatMessageUnsupportedItem::type() const
     return ItemType::Unsupported;
 }
 
-namespace {
-
-// Built once, as the library loads.
-const QString s_unsupportedText =
-    QStringLiteral("[%1]").arg(KivChat::trId("ID_ChatMessageUnsupported_MessageNoSupported"));
-
-} // namespace
-
 QString ChatMessageUnsupportedItem::unsupportedText()
 {
-    return s_unsupportedText;
+    return MessageTexts::unsupportedLine();
 }

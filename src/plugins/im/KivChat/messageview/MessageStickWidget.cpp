@@ -2,12 +2,8 @@
 
 #include "common/EmojiText.h"
 #include "common/MemberNames.h"
+#include "common/MessageTexts.h"
 #include "common/SvgPicture.h"
-#include "textitems/ChatMessageEventItem.h"
-#include "textitems/ChatMessageMuteItem.h"
-#include "textitems/ChatMessageSensitiveItem.h"
-#include "textitems/ChatMessageShieldingItem.h"
-#include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivUtils/KivSettings.h>
@@ -60,11 +56,6 @@ QString singleLine(QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
-}
-
-QString contentText(const ChatMsg &msg, const char *key)
-{
-    return msg.decodeFromContent(QString::fromLatin1(key), QString()).toString();
 }
 
 } // namespace
@@ -183,91 +174,26 @@ bool MessageStickWidget::msgToString(const QFontMetrics &fm, int maxWidth)
     const ChatMsg &msg = *m_msg;
     const QString prefix = senderPrefix();
     const auto elided = [&](const QString &text) { return fm.elidedText(text, Qt::ElideRight, maxWidth); };
-    // Only the text is measured: the name goes before it whole.
-    const auto insertNamed = [&](const QString &text) { m_cursor.insertText(prefix + elided(text), format); };
-    const auto insertPlain = [&](const QString &text) { m_cursor.insertText(elided(text), format); };
-    const auto bracketed = [](const QString &text) { return QStringLiteral("[%1]").arg(text, 0, QLatin1Char(' ')); };
-    const auto bracketedBefore = [](const QString &text) {
-        return QStringLiteral("[%1] ").arg(text, 0, QLatin1Char(' '));
-    };
-
-    switch (int(msg.type())) {
-    case int(ChatMsgType::Text):
+    if (msg.type() == ChatMsgType::Text) {
         KivChat::layEmojiLine(prefix + msg.content(), fm, maxWidth, &MessageStickWidget::normalizeSegment, &m_cursor,
                               format);
+        return false;
+    }
+    const MessageTexts::Message message = MessageTexts::Message::of(msg);
+    const QString text = MessageTexts::summary(MessageTexts::Place::PinnedBar, message);
+    switch (MessageTexts::sender(MessageTexts::Place::PinnedBar, message.type)) {
+    case MessageTexts::Sender::Before: // only the text is measured: the name goes before it whole
+        m_cursor.insertText(prefix + elided(text), format);
         break;
-    case int(ChatMsgType::Image):
-        insertNamed(tr("ID_MeetingChatList_Image"));
-        break;
-    case int(ChatMsgType::TempClassroom):
-        insertNamed(tr("ID_MeetingChatList_TempClassroom"));
-        break;
-    case int(ChatMsgType::Card):
-    case int(ChatMsgType::ClusterCard):
-        insertNamed(tr("ID_MeetingChatList_Card"));
-        break;
-    case int(ChatMsgType::Audio):
-        insertNamed(tr("ID_MeetingChatList_Voice"));
-        break;
-    case int(ChatMsgType::File):
-        insertNamed(tr("ID_MeetingChatList_File"));
-        break;
-    case int(ChatMsgType::Event):
-        insertPlain(ChatMessageEventItem::plainLine(msg.clusterID(), msg.msgID(), msg.content()));
-        break;
-    case int(ChatMsgType::Emotion): {
-        const bool chinese = KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese;
-        insertNamed(bracketed(contentText(msg, chinese ? "name_zh" : "name_en")));
+    case MessageTexts::Sender::Inside: {
+        const QString shown = elided(singleLine(prefix + text));
+        m_cursor.insertText(shown, format);
+        if (message.type == int(ChatMsgType::LmsActivityCard))
+            qInfo() << "250maxLength99669999:" << maxWidth << "elidedText length:" << shown.size();
         break;
     }
-    case int(ChatMsgType::Homework):
-        insertNamed(tr("ID_MeetingChatList_TaskTemplate"));
-        break;
-    case int(ChatMsgType::TrialClassroom):
-        insertPlain(tr("ID_MeetingChatList_FreeClassroom"));
-        break;
-    case int(ChatMsgType::Mute):
-        insertPlain(ChatMessageMuteItem::generateDisplay(msg.clusterID(), msg.content()));
-        break;
-    case int(ChatMsgType::Meeting):
-        insertPlain(tr("ID_MeetingChatList_Meeting"));
-        break;
-    case int(ChatMsgType::Exam):
-        insertNamed(tr("ID_MeetingChatList_ExamQuestion"));
-        break;
-    case int(ChatMsgType::TestPaper):
-        insertNamed(tr("ID_MeetingChatList_TestPaper"));
-        break;
-    case int(ChatMsgType::MicrolectureShare):
-    case int(ChatMsgType::MicrolectureInvite):
-        insertPlain(tr("ID_MeetingChatList_Microlecture"));
-        break;
-    case int(ChatMsgType::ClusterNotice):
-        insertPlain(singleLine(contentText(msg, "noticeContent")));
-        break;
-    case int(ChatMsgType::LmsActivityCard): {
-        const QString text =
-            elided(singleLine(prefix + bracketedBefore(contentText(msg, "linkName")) + contentText(msg, "title")));
-        m_cursor.insertText(text, format);
-        qInfo() << "250maxLength99669999:" << maxWidth << "elidedText:" << text;
-        break;
-    }
-    case int(ChatMsgType::ClusterHomepage):
-        insertPlain(singleLine(prefix + bracketedBefore(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER"))
-                               + contentText(msg, "title")));
-        break;
-    case int(ChatMsgType::Shielded):
-        insertPlain(ChatMessageShieldingItem::generateDisplay(msg.extra(), msg.clusterID()));
-        break;
-    case int(ChatMsgType::Sensitive):
-        insertPlain(ChatMessageSensitiveItem::systemBlockedText(msg.extra()));
-        break;
-    case int(ChatMsgType::Survey):
-        insertPlain(msg.content());
-        break;
-    default:
-        if (msg.msgID() != 0 || msg.localID() != 0)
-            insertPlain(ChatMessageUnsupportedItem::unsupportedText());
+    case MessageTexts::Sender::None:
+        m_cursor.insertText(elided(text), format);
         break;
     }
     return false;

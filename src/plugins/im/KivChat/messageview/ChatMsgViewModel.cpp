@@ -1,40 +1,18 @@
 #include "ChatMsgViewModel.h"
 
 #include "carditems/ChatMessageAssistantItem.h"
-#include "carditems/ChatMessageCardItem.h"
-#include "carditems/ChatMessageClusterCardItem.h"
-#include "carditems/ChatMessageClusterHomepageItem.h"
-#include "carditems/ChatMessageClusterNoticeItem.h"
-#include "carditems/ChatMessageLmsActivityCardItem.h"
-#include "carditems/ChatMessageMeetingItem.h"
-#include "carditems/ChatMessageTempClassroomItem.h"
-#include "carditems/ChatMessageTrialClassroomItem.h"
+#include "common/EngineCodes.h"
 #include "mediaitems/ChatMessageAudioItem.h"
 #include "mediaitems/ChatMessageEmotionItem.h"
-#include "mediaitems/ChatMessageExamItem.h"
-#include "mediaitems/ChatMessageFileItem.h"
-#include "mediaitems/ChatMessageHomeworkItem.h"
-#include "mediaitems/ChatMessageImageItem.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
-#include "messagelist/ChatMsgView.h"
-#include "textitems/ChatMessageBlockItem.h"
-#include "textitems/ChatMessageEventItem.h"
-#include "textitems/ChatMessageMessageTopItem.h"
-#include "textitems/ChatMessageMicrolectureInviteItem.h"
-#include "textitems/ChatMessageMicrolectureShareItem.h"
+#include "messageview/ChatMessageItemFactory.h"
+#include "messageview/ChatMsgPager.h"
+#include "messageview/ChatMsgView.h"
+#include "messageview/PageRules.h"
 #include "textitems/ChatMessageMoreItem.h"
-#include "textitems/ChatMessageMuteItem.h"
-#include "textitems/ChatMessageSensitiveItem.h"
-#include "textitems/ChatMessageSeparatorItem.h"
-#include "textitems/ChatMessageShieldingItem.h"
-#include "textitems/ChatMessageSurveyItem.h"
-#include "textitems/ChatMessageTestPaperItem.h"
 #include "textitems/ChatMessageTextItem.h"
-#include "textitems/ChatMessageTimeItem.h"
-#include "textitems/ChatMessageUndoneItem.h"
-#include "textitems/ChatMessageUnsupportedItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>
@@ -54,47 +32,19 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 using namespace KivEngine;
+using namespace PageRules;
 using Kind = ChatMessageItem::ItemType;
 
 namespace {
 
-constexpr quint64 FirstMsgID = 10001; // ids are dense per conversation and start here
-constexpr int PageSize = 30;
 constexpr qint64 TimeRowGap = 120; // seconds between two messages that puts a Time row between them
 constexpr int FirstActionRole = ChatItemModelRole::EditInfoRole;
 constexpr int ReportIntervalMs = 10000;
 constexpr int ReportGap = 5; // server index this far from the last row reports at once
-constexpr int UpgradeErrorNo = 20777;
-constexpr int TransferDone = 1;
-constexpr int MaxRequestCount = 255; // ids one server request carries
-constexpr quint64 LocateReach = 15;  // ids on each side of a located message
 const QString EvaluatePath = QStringLiteral("/useroperating/robot/evaluate");
-
-// The conversation's newest id as its record knows it.
-quint64 newestOf(const SessionPtr &record)
-{
-    return std::max(record->lastMsgID(), record->msgID());
-}
-
-// Asks for count ids ending at anchor, 255 at a time going down; the keys in request order.
-std::vector<uint> requestPieces(const ClusterID &id, quint64 anchor, int count, bool isIncludeTarget)
-{
-    std::vector<uint> keys;
-    auto *chat = ChatEngine::instance();
-    for (int whole = count / MaxRequestCount; whole > 0; --whole) {
-        keys.push_back(chat->requestChatMsgs(id, anchor, quint8(MaxRequestCount), true, isIncludeTarget));
-        anchor = anchor > quint64(MaxRequestCount) ? anchor - MaxRequestCount : 0;
-    }
-    if (count % MaxRequestCount != 0)
-        keys.push_back(chat->requestChatMsgs(id, anchor, quint8(count % MaxRequestCount), true, isIncludeTarget));
-    return keys;
-}
 
 // Types that stand in the store but never get a row of a loaded page.
 bool isPageHidden(ChatMsgType type)
@@ -121,17 +71,6 @@ bool isSynthetic(Kind kind)
     return kind == Kind::Time || kind == Kind::More || kind == Kind::Separator;
 }
 
-bool isShown(const ChatMsgPtr &msg)
-{
-    return msg && !msg->isIgnore() && !msg->isDeleted();
-}
-
-void dropHidden(ChatMsgViewModel::ChatMsgs &page)
-{
-    page.erase(std::remove_if(page.begin(), page.end(), [](const ChatMsgPtr &msg) { return !isShown(msg); }),
-               page.end());
-}
-
 uint errorCodeOf(const ChatMsgPtr &msg)
 {
     return msg->decodeFromExtra(QStringLiteral("errorCode"), 0).toUInt();
@@ -153,46 +92,14 @@ void forEachSelectableRow(const QList<ChatMessageItem *> &items, TextStep onText
     }
 }
 
-QString rangesText(const ChatMsgViewModel::IdRanges &ranges)
-{
-    QStringList parts;
-    for (const auto &range : ranges)
-        parts << QStringLiteral("%1-%2").arg(range.first).arg(range.second);
-    return parts.join(QLatin1Char(','));
-}
-
 } // namespace
-
-// What the model shares with its loading threads. A thread reaches the model only through this,
-// under the mutex, and only while the model lives and its list is the one the load started from.
-struct ChatMsgViewModel::OlderPageGuard
-{
-    std::mutex mutex;
-    ChatMsgViewModel *model = nullptr; // null once the model is gone
-    quint64 generation = 0;            // moves on whenever the list is rebuilt
-    // Conversation and generation of each page handed back and not merged yet, oldest first.
-    std::deque<std::pair<ClusterID, quint64>> handedBack;
-};
-
-// One older page to read, as it stood when asked for.
-struct ChatMsgViewModel::OlderPageLoad
-{
-    ClusterID id;
-    quint64 from = 0;
-    quint64 to = 0;
-    int count = 0;
-    quint64 first = 0;
-    bool isInsertSeparator = false;
-    quint64 generation = 0;
-};
 
 ChatMsgViewModel::ChatMsgViewModel(QObject *parent, QAbstractItemView *view)
     : QAbstractListModel(parent)
     , m_view(view)
     , m_reportTimer(new QTimer(this))
-    , m_loadGuard(std::make_shared<OlderPageGuard>())
+    , m_pager(std::make_unique<ChatMsgPager>(*this))
 {
-    m_loadGuard->model = this;
     if (m_view)
         m_view->installEventFilter(this);
     m_reportTimer->setInterval(ReportIntervalMs);
@@ -203,11 +110,8 @@ ChatMsgViewModel::ChatMsgViewModel(QObject *parent, QAbstractItemView *view)
 
 ChatMsgViewModel::~ChatMsgViewModel()
 {
-    {
-        // A loading thread that has not handed its page back yet finds the model gone.
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
-        m_loadGuard->model = nullptr;
-    }
+    // A loading thread that has not handed its page back yet finds the model gone.
+    m_pager->detach();
     if (m_view)
         m_view->removeEventFilter(this);
     if (ChatEngine::instance()->currentTabItem() == 0)
@@ -615,121 +519,33 @@ void ChatMsgViewModel::adjustSeparatorRow(SeparatorMode mode, int value)
 
 ChatMessageItem *ChatMsgViewModel::CreateChatMessageItem(const ChatMsgPtr &msg)
 {
-    if (!msg) {
-        qWarning() << "CreateChatMessageItem without a message";
-        return new ChatMessageUnsupportedItem(msg, this);
-    }
-    qInfo() << "CreateChatMessageItem, msgID:" << msg->msgID() << ", isUndone:" << msg->isUndone()
-            << ",isDeleted:" << msg->isDeleted() << ",isIgnore:" << msg->isIgnore() << ",content:" << msg->content();
-    if (msg->isUndone())
-        return new ChatMessageUndoneItem(msg, this);
-
-    ChatMessageItem *item = nullptr;
-    switch (msg->type()) {
-    case ChatMsgType::Text:
-        item = new ChatMessageTextItem(msg, this);
-        break;
-    case ChatMsgType::Image:
-        item = new ChatMessageImageItem(msg, this);
-        break;
-    case ChatMsgType::TempClassroom:
-        item = new ChatMessageTempClassroomItem(msg, this);
-        break;
-    case ChatMsgType::Card:
-        item = new ChatMessageCardItem(msg, this);
-        break;
-    case ChatMsgType::Audio:
-        item = new ChatMessageAudioItem(msg, this);
-        break;
-    case ChatMsgType::File:
-        item = new ChatMessageFileItem(msg, this);
-        break;
-    case ChatMsgType::Event:
-        item = new ChatMessageEventItem(msg, this);
-        break;
-    case ChatMsgType::Emotion:
-        item = new ChatMessageEmotionItem(msg, this);
-        break;
-    case ChatMsgType::Homework:
-        item = new ChatMessageHomeworkItem(msg, this);
-        break;
-    case ChatMsgType::TrialClassroom:
-        item = new ChatMessageTrialClassroomItem(msg, this);
-        break;
-    case ChatMsgType::Mute:
-        item = new ChatMessageMuteItem(msg, this);
-        break;
-    case ChatMsgType::Meeting:
-        item = new ChatMessageMeetingItem(msg, this);
-        break;
-    case ChatMsgType::ClusterCard:
-        item = new ChatMessageClusterCardItem(msg, this);
-        break;
-    case ChatMsgType::Exam:
-        item = new ChatMessageExamItem(msg, this);
-        break;
-    case ChatMsgType::TestPaper:
-        item = new ChatMessageTestPaperItem(msg, this);
-        break;
-    case ChatMsgType::MicrolectureShare:
-        item = new ChatMessageMicrolectureShareItem(msg, this);
-        break;
-    case ChatMsgType::MicrolectureInvite:
-        item = new ChatMessageMicrolectureInviteItem(msg, this);
-        break;
-    case ChatMsgType::ClusterNotice:
-        // The notice's dialogs open over the page that owns this model.
-        item = new ChatMessageClusterNoticeItem(msg, qobject_cast<QWidget *>(QObject::parent()), this);
-        break;
-    case ChatMsgType::Assistant:
-        item = new ChatMessageAssistantItem(msg, this);
-        break;
-    case ChatMsgType::LmsActivityCard:
-        item = new ChatMessageLmsActivityCardItem(msg, this);
-        break;
-    case ChatMsgType::ClusterHomepage:
-        item = new ChatMessageClusterHomepageItem(msg, this);
-        break;
-    case ChatMsgType::Shielded:
-        item = new ChatMessageShieldingItem(msg, this);
-        break;
-    case ChatMsgType::Sensitive:
-        item = new ChatMessageSensitiveItem(msg, this);
-        break;
-    case ChatMsgType::MessageTop:
-        item = new ChatMessageMessageTopItem(msg, this);
-        break;
-    case ChatMsgType::Survey:
-        item = new ChatMessageSurveyItem(msg, this);
-        break;
-    default:
-        item = new ChatMessageUnsupportedItem(msg, this);
-        break;
-    }
+    // The notice's dialogs open over the page that owns this model.
+    ChatMessageItem *item = ChatMessageItemFactory::messageRow(msg, this, qobject_cast<QWidget *>(QObject::parent()));
     // A row made again while messages are being ticked keeps its tick.
-    if (ImSignalObject::instance()->isMultiSelecting() && m_checkedMsgs.count(msg->msgID()) != 0)
+    if (msg && !msg->isUndone() && ImSignalObject::instance()->isMultiSelecting()
+        && m_checkedMsgs.count(msg->msgID()) != 0)
         item->setItemCheckState(Qt::Checked);
     return item;
 }
 
 ChatMessageItem *ChatMsgViewModel::createTimeItem(uint time)
 {
-    return new ChatMessageTimeItem(int(time), this);
+    return ChatMessageItemFactory::timeRow(time, this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createMoreItem()
 {
-    return new ChatMessageMoreItem(this);
+    return ChatMessageItemFactory::moreRow(this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createSeparatorItem()
 {
-    return new ChatMessageSeparatorItem(this);
+    return ChatMessageItemFactory::separatorRow(this);
 }
 
 ChatMessageItem *ChatMsgViewModel::createBlockItem(uint errorCode)
 {
-    return new ChatMessageBlockItem(int(errorCode), this);
+    return ChatMessageItemFactory::blockRow(errorCode, this);
 }
 
 // ---- Opening a conversation ----
@@ -759,13 +575,13 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
     m_lowestMsgID = 0;
     m_restoreTopRow = false;
     {
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        std::lock_guard<std::mutex> lock(m_pager->mutex());
         m_olderHoleStartID = 0;
         m_requestKeys.clear();
     }
     // Nothing asked for in the conversation left behind reaches this one.
-    restartPaging();
-    dropPendingLocate();
+    m_pager->restartPaging();
+    m_pager->dropPendingLocate();
     m_reportNow = false;
     m_reportTimer->stop();
     m_atNewest = true;
@@ -899,20 +715,20 @@ ChatMsgViewModel::IdRanges ChatMsgViewModel::findHoles(const ChatMsgs &page, qui
 
 void ChatMsgViewModel::recordRequestKey(uint key)
 {
-    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+    std::lock_guard<std::mutex> lock(m_pager->mutex());
     m_requestKeys.push_back(key);
 }
 
 bool ChatMsgViewModel::hasRequestKey(uint key) const
 {
-    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+    std::lock_guard<std::mutex> lock(m_pager->mutex());
     return std::find(m_requestKeys.begin(), m_requestKeys.end(), key) != m_requestKeys.end();
 }
 
 std::vector<uint> ChatMsgViewModel::requestRange(quint64 anchor, int count, bool isIncludeTarget)
 {
     const std::vector<uint> keys = requestPieces(m_clusterID, anchor, count, isIncludeTarget);
-    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+    std::lock_guard<std::mutex> lock(m_pager->mutex());
     m_requestKeys.insert(m_requestKeys.end(), keys.begin(), keys.end());
     return keys;
 }
@@ -971,9 +787,9 @@ void ChatMsgViewModel::onResponseChatMsgs(const ClusterID &id, quint64 localMsgI
         const bool highlight = m_highlightOnLocate;
         ChatMsgs window;
         chat->queryChatMsgs(m_clusterID, window, m_locateFromID, m_locateToID);
-        dropPendingLocate();
+        m_pager->dropPendingLocate();
         if (msgID != 0 && !window.empty())
-            showLocatedWindow(window, msgID, highlight);
+            m_pager->showLocatedWindow(window, msgID, highlight);
         else if (msgID != 0)
             qWarning() << "located message not stored:" << id.toString() << msgID;
     } else {
@@ -984,7 +800,7 @@ void ChatMsgViewModel::onResponseChatMsgs(const ClusterID &id, quint64 localMsgI
             return;
         }
         const quint64 holeStart = [this]() {
-            std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+            std::lock_guard<std::mutex> lock(m_pager->mutex());
             return m_olderHoleStartID;
         }();
         const auto hasID = [&page](quint64 msgID) {
@@ -1146,7 +962,7 @@ void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool 
             m_view->scrollTo(index(pos), QAbstractItemView::PositionAtTop);
     }
     if (m_pendingLocateID != 0) {
-        scrollToMsg(m_pendingLocateID);
+        m_pager->scrollToMsg(m_pendingLocateID);
         m_highlightOnLocate = true;
     }
     if (below)
@@ -1218,7 +1034,7 @@ void ChatMsgViewModel::onReceiveMsg(const ChatMsgPtr &msg, bool isNeedToBottom)
     if (isMine(msg) && msg->sentStatus() == ChatMsg::Sending) {
         if (isNeedToBottom) {
             if (detached)
-                locateMsg(msg->msgID(), false);
+                m_pager->locate(msg->msgID(), false);
             scrollViewToBottom();
         }
         chat->setNewMsgPending(m_clusterID, false);
@@ -1605,13 +1421,13 @@ void ChatMsgViewModel::onFinishFileTransfer(const ChatMsgPtr &msgPtr, int errorN
     rowChanged(row, Qt::SizeHintRole);
 
     QWidget *view = m_view.data();
-    if (errorNo == TransferDone) {
+    if (errorNo == KivChat::EngineCodes::TransferDone) {
         if (card->fileTransferType() != FileTransferStatus::SaveToCloud || !card->fileIsSavedToCloud())
             return;
         if (card->type() == Kind::Image || card->type() == Kind::File)
             addRecentOpen(msgPtr->decodeFromExtra(QStringLiteral("userFileId"), 0).toULongLong());
         SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMsg_Saved"), view);
-    } else if (errorNo == UpgradeErrorNo) {
+    } else if (errorNo == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
         emit bus->signalShowUpgrade(view, true, QString());
     } else {
@@ -1660,7 +1476,7 @@ void ChatMsgViewModel::addRecentOpen(quint64 userFileId)
 void ChatMsgViewModel::onClearAllChatMessage()
 {
     // A page read before the store was emptied is not shown either.
-    restartPaging();
+    m_pager->restartPaging();
     resetToNoRows();
 }
 
@@ -1675,15 +1491,15 @@ void ChatMsgViewModel::onRecvBasicReconnected()
     m_newerRequestPending = false;
     {
         // Answers to what was asked before the connection dropped are not waited for.
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
+        std::lock_guard<std::mutex> lock(m_pager->mutex());
         m_requestKeys.clear();
     }
     // Nor is anything still waiting for them: an older page on its way, the More row's loading
     // (the user may ask again) and a locate, whose rows were never taken away.
-    restartPaging();
+    m_pager->restartPaging();
     if (ChatMessageMoreItem *more = moreRow())
         more->stopLoading();
-    dropPendingLocate();
+    m_pager->dropPendingLocate();
 }
 
 void ChatMsgViewModel::onSurveyInfoChanged()
@@ -1721,7 +1537,7 @@ void ChatMsgViewModel::reportLastRow(const ClusterID &id)
         ChatEngine::instance()->reportReadPosition(id, (*last)->msgID());
 }
 
-// ---- Older pages ----
+// ---- Older and newer pages, locating: the pager ----
 
 ChatMessageMoreItem *ChatMsgViewModel::moreRow() const
 {
@@ -1730,312 +1546,23 @@ ChatMessageMoreItem *ChatMsgViewModel::moreRow() const
 
 void ChatMsgViewModel::onShowMore(bool isScroll)
 {
-    // One load at a time: clicks and scrolls while the More row loads are not asked again.
-    const ChatMessageMoreItem *more = moreRow();
-    if (!more || more->isLoading())
-        return;
-    m_restoreTopRow = !isScroll;
-    scroll(PageSize, false);
-}
-
-void ChatMsgViewModel::scroll(int count, bool isInsertSeparator)
-{
-    if (m_items.isEmpty())
-        return;
-    ChatMessageMoreItem *more = moreRow();
-    if (more) {
-        if (m_view)
-            m_view->scrollToTop();
-        more->startLoading();
-    }
-    quint64 first = 0;
-    firstLoadedMsgID(first);
-    OlderPageLoad load;
-    load.id = m_clusterID;
-    load.from = std::max(first > quint64(count) ? first - quint64(count) : 0, FirstMsgID);
-    load.to = std::max(first > 0 ? first - 1 : 0, FirstMsgID);
-    load.count = count;
-    load.first = first;
-    load.isInsertSeparator = isInsertSeparator;
-    load.generation = pagingGeneration();
-    m_olderFromID = load.from;
-    try {
-        std::thread(&ChatMsgViewModel::loadOlderPage, m_loadGuard, load).detach();
-    } catch (const std::system_error &error) {
-        qWarning() << "older page not loaded, no thread:" << error.what();
-        if (more)
-            more->stopLoading();
-    }
-}
-
-bool ChatMsgViewModel::firstLoadedMsgID(quint64 &out)
-{
-    if (m_lastOlderPageEmpty) {
-        // The page before had nothing to show: the next one ends below what it read.
-        m_lastOlderPageEmpty = false;
-        out = m_lowestMsgID;
-        return out != 0;
-    }
-    for (const ChatMessageItem *item : qAsConst(m_items)) {
-        if (holdsMessage(item)) {
-            out = item->constChatMessage()->msgID();
-            return true;
-        }
-    }
-    out = m_lowestMsgID;
-    return out != 0;
-}
-
-void ChatMsgViewModel::loadOlderPage(const std::shared_ptr<OlderPageGuard> &guard, const OlderPageLoad &load)
-{
-    auto *chat = ChatEngine::instance();
-    const bool valid = isValidMember(load.id);
-    ChatMsgs page;
-    // A former member reads what the store holds and asks the server for nothing.
-    if (valid)
-        chat->queryChatMsgs(load.id, page, load.from, load.to);
-    else
-        chat->queryChatMsgsBefore(load.id, page, load.count, load.first);
-
-    // Held while asking and handing back: the model neither goes nor reads its keys in between,
-    // so an answer is never looked at before its key is recorded.
-    std::lock_guard<std::mutex> lock(guard->mutex);
-    ChatMsgViewModel *model = guard->model;
-    if (!model || guard->generation != load.generation) {
-        qInfo() << "older page not handed back, the list has moved on:" << load.id.toString() << load.from << load.to;
-        return;
-    }
-    if (valid && page.empty()) {
-        model->m_olderHoleStartID = load.from;
-        const std::vector<uint> keys = requestPieces(load.id, load.to, load.count, true);
-        model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
-    } else if (valid) {
-        const IdRanges holes = findHoles(page, load.from, load.to);
-        if (!holes.empty()) {
-            qWarning() << "space:" << rangesText(holes);
-            const quint64 lastEnd = holes.back().second;
-            model->m_olderHoleStartID = holes.front().first;
-            const std::vector<uint> keys =
-                requestPieces(load.id, lastEnd, int(lastEnd - holes.front().first + 1), true);
-            model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
-            // Until the answer only what follows the last hole is shown.
-            page.erase(std::remove_if(page.begin(), page.end(),
-                                      [lastEnd](const ChatMsgPtr &msg) { return msg->msgID() < lastEnd; }),
-                       page.end());
-        }
-    }
-    qInfo() << "older page read:" << load.id.toString() << load.from << load.to << "shown" << page.size();
-    guard->handedBack.emplace_back(load.id, load.generation);
-    emit model->appendTop(page, load.isInsertSeparator);
+    m_pager->showMore(isScroll);
 }
 
 void ChatMsgViewModel::onOlderPageLoaded(const std::vector<ChatMsgPtr> &msgs, bool isInsertSeparator)
 {
-    bool current = true;
-    {
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
-        // Pages come back in the order they were handed back; each carries its conversation.
-        if (!m_loadGuard->handedBack.empty()) {
-            const auto handed = m_loadGuard->handedBack.front();
-            m_loadGuard->handedBack.pop_front();
-            current = handed.first == m_clusterID && handed.second == m_loadGuard->generation;
-        }
-    }
-    if (!current) {
-        qInfo() << "older page of an earlier list dropped, open:" << m_clusterID.toString() << "messages"
-                << msgs.size();
-        return;
-    }
-    onAppendTop(msgs, isInsertSeparator);
+    m_pager->olderPageLoaded(msgs, isInsertSeparator);
 }
-
-void ChatMsgViewModel::restartPaging()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
-        ++m_loadGuard->generation;
-        m_olderHoleStartID = 0;
-    }
-    m_olderFromID = 0;
-    m_restoreTopRow = false;
-    m_lastOlderPageEmpty = false;
-}
-
-quint64 ChatMsgViewModel::pagingGeneration() const
-{
-    std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
-    return m_loadGuard->generation;
-}
-
-// ---- Locating and newer pages ----
 
 void ChatMsgViewModel::locateMsg(quint64 msgID)
 {
-    locateMsg(msgID, true);
-}
-
-void ChatMsgViewModel::locateMsg(quint64 msgID, bool highlight)
-{
-    // Below the first id there is no message to go to (a first-unread mark that was cleared).
-    if (msgID < FirstMsgID)
-        return;
-    auto *chat = ChatEngine::instance();
-    const SessionPtr record = chat->session(m_clusterID);
-    if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false))
-        return;
-    const quint64 top = newestOf(record);
-    const quint64 from = msgID > FirstMsgID + LocateReach ? msgID - LocateReach : FirstMsgID;
-    const quint64 to = std::min(std::max(msgID + LocateReach, FirstMsgID), top);
-
-    bool allShown = true;
-    for (quint64 id = from; id <= to && allShown; ++id)
-        allShown = indexOfMsgID(id) >= 0;
-    if (allShown) {
-        m_highlightOnLocate = highlight;
-        scrollToMsg(msgID);
-        m_highlightOnLocate = true;
-        return;
-    }
-
-    ChatMsgs page;
-    chat->queryChatMsgs(m_clusterID, page, from, to);
-    dropPendingLocate();
-    if (page.size() < size_t(to - from + 1)) {
-        // The rows stay until the window is stored; the answer then replaces them.
-        m_pendingLocateID = msgID;
-        m_highlightOnLocate = highlight;
-        m_locateFromID = from;
-        m_locateToID = to;
-        m_locateKeys = requestRange(to, int(to - from + 1), true);
-        return;
-    }
-    showLocatedWindow(page, msgID, highlight);
-}
-
-void ChatMsgViewModel::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool highlight)
-{
-    restartPaging();
-    beginResetModel();
-    clearItems();
-    m_atNewest = false;
-    if (!page.empty() && page.front()->msgID() > FirstMsgID)
-        m_items << createMoreItem();
-    appendMsgs(page);
-    endResetModel();
-    // The view lays the new rows out before the scroll, on the next turn; the rows are not
-    // changed under this call meanwhile. A list rebuilt again by then is left alone.
-    const quint64 generation = pagingGeneration();
-    QTimer::singleShot(0, this, [this, msgID, highlight, generation]() {
-        if (generation != pagingGeneration())
-            return;
-        m_highlightOnLocate = highlight;
-        scrollToMsg(msgID);
-        m_highlightOnLocate = true;
-    });
-}
-
-void ChatMsgViewModel::dropPendingLocate()
-{
-    if (!m_locateKeys.empty()) {
-        std::lock_guard<std::mutex> lock(m_loadGuard->mutex);
-        for (uint key : m_locateKeys)
-            m_requestKeys.erase(std::remove(m_requestKeys.begin(), m_requestKeys.end(), key), m_requestKeys.end());
-    }
-    m_locateKeys.clear();
-    m_locateFromID = 0;
-    m_locateToID = 0;
-    m_pendingLocateID = 0;
-    m_highlightOnLocate = true;
-}
-
-void ChatMsgViewModel::scrollToMsg(quint64 msgID)
-{
-    const int row = indexOfMsgID(msgID);
-    if (row < 0)
-        return;
-    m_pendingLocateID = 0;
-    if (m_view)
-        m_view->scrollTo(index(row), QAbstractItemView::PositionAtCenter);
-    if (m_highlightOnLocate)
-        m_items[row]->playAnimation();
-    m_highlightOnLocate = true;
-}
-
-bool ChatMsgViewModel::appendMsgs(const ChatMsgs &page)
-{
-    ChatMsgs shown = page;
-    dropHidden(shown);
-    if (shown.empty())
-        return false;
-    m_items += pageRows(shown, 0, true, false);
-    return true;
-}
-
-bool ChatMsgViewModel::lastLoadedMsgID(quint64 &out)
-{
-    if (m_newerPageEmpty) {
-        // The page before had nothing to show: the next one starts after what it read.
-        m_newerPageEmpty = false;
-        out = m_newerPageEndID;
-        m_newerPageEndID = 0;
-        return out != 0;
-    }
-    const int row = lastMessageRow();
-    if (row < 0)
-        return false;
-    out = m_items[row]->constChatMessage()->msgID();
-    return true;
+    m_pager->locate(msgID, true);
 }
 
 void ChatMsgViewModel::loadNewerPage(bool isScroll)
 {
     Q_UNUSED(isScroll)
-    if (m_atNewest)
-        return;
-    auto *chat = ChatEngine::instance();
-    const SessionPtr record = chat->session(m_clusterID);
-    if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false) || m_items.isEmpty())
-        return;
-    bool inReset = false;
-    for (;;) {
-        quint64 last = 0;
-        if (!lastLoadedMsgID(last))
-            break;
-        const quint64 top = newestOf(record);
-        // A last row beyond the record's newest id (a message being sent) is the newest too.
-        if (last >= top) {
-            m_atNewest = true;
-            emit updateNewTool(0);
-            break;
-        }
-        const quint64 from = std::min(std::max(last + 1, FirstMsgID), top);
-        const quint64 to = std::min(std::max(last + PageSize, FirstMsgID), top);
-        ChatMsgs page;
-        chat->queryChatMsgs(m_clusterID, page, from, to);
-        if (page.size() >= size_t(to - from + 1)) {
-            if (!inReset) {
-                beginResetModel();
-                inReset = true;
-            }
-            if (appendMsgs(page))
-                break;
-            // Nothing of it is shown: the page after it, at once.
-            m_newerPageEmpty = true;
-            m_newerPageEndID = to;
-            continue;
-        }
-        // One server request at a time; its answer goes below the rows.
-        if (!m_newerRequestPending) {
-            m_newerRequestPending = true;
-            m_scrollDownNotify = true;
-            requestRange(to, int(to - from + 1), true);
-        }
-        break;
-    }
-    if (inReset) {
-        endResetModel();
-        emit scrollDownProcessOver();
-    }
+    m_pager->loadNewerPage();
 }
 
 // ---- Jump tools ----
@@ -2052,7 +1579,7 @@ void ChatMsgViewModel::onShowTop()
             m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
         ChatEngine::instance()->setTopMsgID(m_clusterID, 0);
     } else {
-        locateMsg(record->topMsgID(), true);
+        m_pager->locate(record->topMsgID(), true);
     }
 }
 
@@ -2063,7 +1590,7 @@ void ChatMsgViewModel::onShowNew()
     const SessionPtr record = chat->session(m_clusterID);
     if (!record)
         return;
-    locateMsg(record->msgID(), false);
+    m_pager->locate(record->msgID(), false);
     const QModelIndex separator = separatorIndex();
     if (separator.isValid() && m_view)
         m_view->scrollTo(separator, QAbstractItemView::PositionAtTop);
@@ -2090,7 +1617,7 @@ void ChatMsgViewModel::onShowMention()
             if (m_items[row]->type() == Kind::Text)
                 m_items[row]->playAnimation();
         } else {
-            locateMsg(msgID, true);
+            m_pager->locate(msgID, true);
         }
     }
     if (m_separatorRow >= 0 && isRowInViewport(m_separatorRow)) {

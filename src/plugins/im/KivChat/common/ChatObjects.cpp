@@ -1,8 +1,8 @@
 #include "ChatObjects.h"
 
-#include "composer/ChatObjectProperty.h"
-#include "composer/ChatPictureFolder.h"
+#include "common/ChatPictureFolder.h"
 
+#include <KivWidgets/ChatObjectProperty.h>
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QDateTime>
@@ -13,14 +13,6 @@
 #include <QUrl>
 #include <QUuid>
 #include <QtDebug>
-
-// The host's editor reads the same properties.
-static_assert(EmojiObjectType == ChatTextEdit::EmojiObjectType, "emoji object type of the host editor");
-static_assert(ChatObjectProperty::KindProperty == ChatTextEdit::KindProperty, "kind property of the host editor");
-static_assert(ChatObjectProperty::EmojiCodeProperty == ChatTextEdit::EmojiCodeProperty, "emoji code property");
-static_assert(ChatObjectProperty::EmojiPathProperty == ChatTextEdit::EmojiPathProperty, "emoji path property");
-static_assert(ChatObjectProperty::EmojiSizeProperty == ChatTextEdit::EmojiSizeProperty, "emoji size property");
-static_assert(ChatObjectKind::TranslateLine == ChatTextEdit::KindLine, "line pictures of the host editor");
 
 namespace KivChat {
 

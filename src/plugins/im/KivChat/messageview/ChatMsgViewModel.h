@@ -19,6 +19,7 @@
 #include <vector>
 
 class ChatMessageItem;
+class ChatMsgPager;
 class ChatMessageMoreItem;
 class QAbstractItemView;
 class QTimer;
@@ -168,8 +169,8 @@ private slots:
                                   int isUseful);
 
 private:
-    struct OlderPageGuard;
-    struct OlderPageLoad;
+    // The pager reads and writes the rows, the request keys and the paging marks below.
+    friend class ChatMsgPager;
 
     enum class SeparatorMode {
         Set,
@@ -230,15 +231,6 @@ private:
     static bool isValidMember(const KivEngine::ClusterID &id);
 
     // ---- Older pages ----
-    void scroll(int count, bool isInsertSeparator);
-    // The id the next older page ends below; false when none is known.
-    bool firstLoadedMsgID(quint64 &out);
-    // Runs on the loading thread: reads the page, asks the server for what is missing and hands
-    // the page to the model, unless the model is gone or its list has moved on.
-    static void loadOlderPage(const std::shared_ptr<OlderPageGuard> &guard, const OlderPageLoad &load);
-    // The rows are rebuilt or belong to another conversation now: pages on their way are dropped.
-    void restartPaging();
-    quint64 pagingGeneration() const;
 
     // ---- Merging ----
     bool updateNewMessageState(const KivEngine::SessionPtr &record, const ChatMsgPtr &msg, bool toBottom);
@@ -252,17 +244,6 @@ private:
     void markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bool blockRow);
     void resetStaleTransferState(const ChatMsgPtr &msg);
     void addRecentOpen(quint64 userFileId);
-    // ---- Locating and newer pages ----
-    void locateMsg(quint64 msgID, bool highlight);
-    void scrollToMsg(quint64 msgID);
-    // The rows become the window around msgID; the scroll to it follows on the next turn.
-    void showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool highlight);
-    // A locate that waits for the server's answer is given up; the rows stay as they are.
-    void dropPendingLocate();
-    // Rows at the end for the messages of a page that are shown; false when none is. Callers wrap
-    // it in a model reset.
-    bool appendMsgs(const ChatMsgs &page);
-    bool lastLoadedMsgID(quint64 &out);
     void clearMentions();
     void reportLastRow(const KivEngine::ClusterID &id);
 
@@ -301,6 +282,6 @@ private:
     quint64 m_locateFromID = 0;
     quint64 m_locateToID = 0;
     std::vector<uint> m_locateKeys;
-    // Shared with the loading threads, which may outlive the model.
-    std::shared_ptr<OlderPageGuard> m_loadGuard;
+    // Older and newer pages, locating and the loading thread.
+    std::unique_ptr<ChatMsgPager> m_pager;
 };

@@ -2,9 +2,9 @@
 
 #include <QTextFormat>
 
-// Objects inside the plug-in's rich-text documents (the composer's editor, text rows, the
-// quoted-message block, the pinned-message bar, draft summaries): one U+FFFC whose character
-// format carries these user properties. They are shared with the host's editor ChatTextEdit.
+// Objects inside chat rich-text documents (the editor ChatTextEdit and the plug-ins' composer,
+// text rows, quoted-message block, pinned-message bar, draft summaries): one U+FFFC whose
+// character format carries these user properties. Each number is named here alone.
 
 // Character formats of this object type are emoji pictures (not image formats).
 constexpr int EmojiObjectType = QTextFormat::UserObject + 1;

@@ -1,4 +1,4 @@
-#include "web/AssistantMenuWidget.h"
+#include "chatpage/AssistantMenuWidget.h"
 
 #include <algorithm>
 

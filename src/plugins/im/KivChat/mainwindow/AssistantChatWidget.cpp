@@ -1,4 +1,4 @@
-#include "web/AssistantChatWidget.h"
+#include "mainwindow/AssistantChatWidget.h"
 
 #include "chatpage/NewChatWidget.h"
 #include "mainwindow/ChatWidgetHeader.h"

@@ -1,15 +1,15 @@
 #include "ChatMsgView.h"
 
 #include "carditems/ChatMessageAssistantItem.h"
-#include "carditems/ChatMessageClusterNoticeItem.h"
+#include "common/EngineCodes.h"
+#include "common/GroupChatPageIndex.h"
 #include "common/NoticeTracking.h"
-#include "mainwindow/GroupChatPageIndex.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageItem.h"
-#include "messagelist/ChatMsgViewModel.h"
-#include "messagelist/MessageStickWidget.h"
-#include "messagelist/SWTipWidget.h"
-#include "messagelist/ToolItem.h"
+#include "messageview/ChatMsgViewModel.h"
+#include "messageview/MessageStickWidget.h"
+#include "messageview/SWTipWidget.h"
+#include "messageview/ToolItem.h"
 #include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -40,7 +40,6 @@ using Kind = ChatMessageItem::ItemType;
 
 namespace {
 
-constexpr int MessagesModule = 1;
 constexpr int ToolMargin = 8;     // the jump buttons from the top and bottom edges
 constexpr int ToolGap = 5;        // the top button under the tip or the bar
 constexpr int TipInset = 12;      // the tip is this much narrower than the view
@@ -136,7 +135,7 @@ ChatMsgViewModel *ChatMsgView::msgModel() const
 
 bool ChatMsgView::isChatInFront() const
 {
-    return m_shown && m_activeItem == int(GroupChatPageIndex::Chat) && m_submoduleIndex == MessagesModule;
+    return m_shown && m_activeItem == int(GroupChatPageIndex::Chat) && m_submoduleIndex == KivChat::EngineCodes::MessagesModule;
 }
 
 bool ChatMsgView::isOnScreen(const QModelIndex &index) const
@@ -307,21 +306,8 @@ void ChatMsgView::checkVisibleItems()
         return;
     const auto onScreen = rowsOnScreen();
     for (int row = onScreen.first; row < onScreen.second; ++row) {
-        ChatMessageItem *item = itemOf(rowIndex(row));
-        if (!item)
-            continue;
-        if (item->type() == Kind::ClusterNotice) {
-            if (auto *notice = qobject_cast<ChatMessageClusterNoticeItem *>(item))
-                notice->setNoticeReaded();
-        } else if (item->type() == Kind::Assistant) {
-            auto *assistant = qobject_cast<ChatMessageAssistantItem *>(item);
-            if (!assistant)
-                continue;
-            if (m_clusterID.type() == ClusterType::Assistant)
-                assistant->trackShowOfficialMessage();
-            else if (m_clusterID.type() == ClusterType::Course)
-                assistant->trackShowNPCGuide();
-        }
+        if (ChatMessageItem *item = itemOf(rowIndex(row)))
+            item->onShown(m_clusterID);
     }
 }
 
@@ -341,7 +327,7 @@ void ChatMsgView::onUserGuidanceMessageAppend()
 
 void ChatMsgView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
 {
-    if (m_submoduleIndex == MessagesModule
+    if (m_submoduleIndex == KivChat::EngineCodes::MessagesModule
         && (m_activeItem == int(GroupChatPageIndex::Chat) || m_clusterID.type() == ClusterType::Assistant)
         && isVisible())
         checkVisibleItems();
@@ -378,7 +364,7 @@ void ChatMsgView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &b
 void ChatMsgView::onSubmoduleChanged(int submoduleIndex)
 {
     m_submoduleIndex = submoduleIndex;
-    if (submoduleIndex != MessagesModule)
+    if (submoduleIndex != KivChat::EngineCodes::MessagesModule)
         return;
     onImWindowActivated();
     if (m_activeItem == int(GroupChatPageIndex::Chat)) {

@@ -1,0 +1,373 @@
+#include "ChatMsgPager.h"
+
+#include "messageview/ChatMsgViewModel.h"
+#include "messageview/PageRules.h"
+#include "textitems/ChatMessageMoreItem.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
+
+#include <QAbstractItemView>
+#include <QTimer>
+#include <QtDebug>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+using namespace KivEngine;
+using namespace PageRules;
+using ChatMsgs = ChatMsgViewModel::ChatMsgs;
+using IdRanges = ChatMsgViewModel::IdRanges;
+
+// What the model shares with its loading threads. A thread reaches the model only through this,
+// under the mutex, and only while the model lives and its list is the one the load started from.
+struct ChatMsgPager::Guard
+{
+    std::mutex mutex;
+    ChatMsgViewModel *model = nullptr; // null once the model is gone
+    quint64 generation = 0;            // moves on whenever the list is rebuilt
+    // Conversation and generation of each page handed back and not merged yet, oldest first.
+    std::deque<std::pair<ClusterID, quint64>> handedBack;
+};
+
+// One older page to read, as it stood when asked for.
+struct ChatMsgPager::OlderPageLoad
+{
+    ClusterID id;
+    quint64 from = 0;
+    quint64 to = 0;
+    int count = 0;
+    quint64 first = 0;
+    bool isInsertSeparator = false;
+    quint64 generation = 0;
+};
+
+ChatMsgPager::ChatMsgPager(ChatMsgViewModel &model)
+    : m_model(model)
+    , m_guard(std::make_shared<Guard>())
+{
+    m_guard->model = &model;
+}
+
+ChatMsgPager::~ChatMsgPager()
+{
+    detach();
+}
+
+void ChatMsgPager::detach()
+{
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    m_guard->model = nullptr;
+}
+
+std::mutex &ChatMsgPager::mutex()
+{
+    return m_guard->mutex;
+}
+
+// ---- Older pages ----
+
+void ChatMsgPager::showMore(bool isScroll)
+{
+    // One load at a time: clicks and scrolls while the More row loads are not asked again.
+    const ChatMessageMoreItem *more = m_model.moreRow();
+    if (!more || more->isLoading())
+        return;
+    m_model.m_restoreTopRow = !isScroll;
+    scroll(PageSize, false);
+}
+
+void ChatMsgPager::scroll(int count, bool isInsertSeparator)
+{
+    if (m_model.m_items.isEmpty())
+        return;
+    ChatMessageMoreItem *more = m_model.moreRow();
+    if (more) {
+        if (m_model.m_view)
+            m_model.m_view->scrollToTop();
+        more->startLoading();
+    }
+    quint64 first = 0;
+    firstLoadedMsgID(first);
+    OlderPageLoad load;
+    load.id = m_model.m_clusterID;
+    load.from = std::max(first > quint64(count) ? first - quint64(count) : 0, FirstMsgID);
+    load.to = std::max(first > 0 ? first - 1 : 0, FirstMsgID);
+    load.count = count;
+    load.first = first;
+    load.isInsertSeparator = isInsertSeparator;
+    load.generation = pagingGeneration();
+    m_model.m_olderFromID = load.from;
+    try {
+        std::thread(&ChatMsgPager::loadOlderPage, m_guard, load).detach();
+    } catch (const std::system_error &error) {
+        qWarning() << "older page not loaded, no thread:" << error.what();
+        if (more)
+            more->stopLoading();
+    }
+}
+
+bool ChatMsgPager::firstLoadedMsgID(quint64 &out)
+{
+    if (m_model.m_lastOlderPageEmpty) {
+        // The page before had nothing to show: the next one ends below what it read.
+        m_model.m_lastOlderPageEmpty = false;
+        out = m_model.m_lowestMsgID;
+        return out != 0;
+    }
+    for (const ChatMessageItem *item : qAsConst(m_model.m_items)) {
+        if (m_model.holdsMessage(item)) {
+            out = item->constChatMessage()->msgID();
+            return true;
+        }
+    }
+    out = m_model.m_lowestMsgID;
+    return out != 0;
+}
+
+void ChatMsgPager::loadOlderPage(const std::shared_ptr<Guard> &guard, const OlderPageLoad &load)
+{
+    auto *chat = ChatEngine::instance();
+    const bool valid = ChatMsgViewModel::isValidMember(load.id);
+    ChatMsgs page;
+    // A former member reads what the store holds and asks the server for nothing.
+    if (valid)
+        chat->queryChatMsgs(load.id, page, load.from, load.to);
+    else
+        chat->queryChatMsgsBefore(load.id, page, load.count, load.first);
+
+    // Held while asking and handing back: the model neither goes nor reads its keys in between,
+    // so an answer is never looked at before its key is recorded.
+    std::lock_guard<std::mutex> lock(guard->mutex);
+    ChatMsgViewModel *model = guard->model;
+    if (!model || guard->generation != load.generation) {
+        qInfo() << "older page not handed back, the list has moved on:" << load.id.toString() << load.from << load.to;
+        return;
+    }
+    if (valid && page.empty()) {
+        model->m_olderHoleStartID = load.from;
+        const std::vector<uint> keys = requestPieces(load.id, load.to, load.count, true);
+        model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+    } else if (valid) {
+        const IdRanges holes = ChatMsgViewModel::findHoles(page, load.from, load.to);
+        if (!holes.empty()) {
+            qWarning() << "space:" << rangesText(holes);
+            const quint64 lastEnd = holes.back().second;
+            model->m_olderHoleStartID = holes.front().first;
+            const std::vector<uint> keys =
+                requestPieces(load.id, lastEnd, int(lastEnd - holes.front().first + 1), true);
+            model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+            // Until the answer only what follows the last hole is shown.
+            page.erase(std::remove_if(page.begin(), page.end(),
+                                      [lastEnd](const ChatMsgPtr &msg) { return msg->msgID() < lastEnd; }),
+                       page.end());
+        }
+    }
+    qInfo() << "older page read:" << load.id.toString() << load.from << load.to << "shown" << page.size();
+    guard->handedBack.emplace_back(load.id, load.generation);
+    emit model->appendTop(page, load.isInsertSeparator);
+}
+
+void ChatMsgPager::olderPageLoaded(const std::vector<ChatMsgPtr> &msgs, bool isInsertSeparator)
+{
+    bool current = true;
+    {
+        std::lock_guard<std::mutex> lock(m_guard->mutex);
+        // Pages come back in the order they were handed back; each carries its conversation.
+        if (!m_guard->handedBack.empty()) {
+            const auto handed = m_guard->handedBack.front();
+            m_guard->handedBack.pop_front();
+            current = handed.first == m_model.m_clusterID && handed.second == m_guard->generation;
+        }
+    }
+    if (!current) {
+        qInfo() << "older page of an earlier list dropped, open:" << m_model.m_clusterID.toString() << "messages"
+                << msgs.size();
+        return;
+    }
+    m_model.onAppendTop(msgs, isInsertSeparator);
+}
+
+void ChatMsgPager::restartPaging()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_guard->mutex);
+        ++m_guard->generation;
+        m_model.m_olderHoleStartID = 0;
+    }
+    m_model.m_olderFromID = 0;
+    m_model.m_restoreTopRow = false;
+    m_model.m_lastOlderPageEmpty = false;
+}
+
+quint64 ChatMsgPager::pagingGeneration() const
+{
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    return m_guard->generation;
+}
+
+// ---- Locating and newer pages ----
+
+void ChatMsgPager::locate(quint64 msgID, bool highlight)
+{
+    // Below the first id there is no message to go to (a first-unread mark that was cleared).
+    if (msgID < FirstMsgID)
+        return;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_model.m_clusterID);
+    if (!record || !ContactsEngine::instance()->clusterInfo(m_model.m_clusterID, false))
+        return;
+    const quint64 top = newestOf(record);
+    const quint64 from = msgID > FirstMsgID + LocateReach ? msgID - LocateReach : FirstMsgID;
+    const quint64 to = std::min(std::max(msgID + LocateReach, FirstMsgID), top);
+
+    bool allShown = true;
+    for (quint64 id = from; id <= to && allShown; ++id)
+        allShown = m_model.indexOfMsgID(id) >= 0;
+    if (allShown) {
+        m_model.m_highlightOnLocate = highlight;
+        scrollToMsg(msgID);
+        m_model.m_highlightOnLocate = true;
+        return;
+    }
+
+    ChatMsgs page;
+    chat->queryChatMsgs(m_model.m_clusterID, page, from, to);
+    dropPendingLocate();
+    if (page.size() < size_t(to - from + 1)) {
+        // The rows stay until the window is stored; the answer then replaces them.
+        m_model.m_pendingLocateID = msgID;
+        m_model.m_highlightOnLocate = highlight;
+        m_model.m_locateFromID = from;
+        m_model.m_locateToID = to;
+        m_model.m_locateKeys = m_model.requestRange(to, int(to - from + 1), true);
+        return;
+    }
+    showLocatedWindow(page, msgID, highlight);
+}
+
+void ChatMsgPager::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool highlight)
+{
+    restartPaging();
+    m_model.beginResetModel();
+    m_model.clearItems();
+    m_model.m_atNewest = false;
+    if (!page.empty() && page.front()->msgID() > FirstMsgID)
+        m_model.m_items << m_model.createMoreItem();
+    appendMsgs(page);
+    m_model.endResetModel();
+    // The view lays the new rows out before the scroll, on the next turn; the rows are not
+    // changed under this call meanwhile. A list rebuilt again by then is left alone.
+    const quint64 generation = pagingGeneration();
+    QTimer::singleShot(0, &m_model, [this, msgID, highlight, generation]() {
+        if (generation != pagingGeneration())
+            return;
+        m_model.m_highlightOnLocate = highlight;
+        scrollToMsg(msgID);
+        m_model.m_highlightOnLocate = true;
+    });
+}
+
+void ChatMsgPager::dropPendingLocate()
+{
+    if (!m_model.m_locateKeys.empty()) {
+        std::lock_guard<std::mutex> lock(m_guard->mutex);
+        for (uint key : m_model.m_locateKeys)
+            m_model.m_requestKeys.erase(std::remove(m_model.m_requestKeys.begin(), m_model.m_requestKeys.end(), key), m_model.m_requestKeys.end());
+    }
+    m_model.m_locateKeys.clear();
+    m_model.m_locateFromID = 0;
+    m_model.m_locateToID = 0;
+    m_model.m_pendingLocateID = 0;
+    m_model.m_highlightOnLocate = true;
+}
+
+void ChatMsgPager::scrollToMsg(quint64 msgID)
+{
+    const int row = m_model.indexOfMsgID(msgID);
+    if (row < 0)
+        return;
+    m_model.m_pendingLocateID = 0;
+    if (m_model.m_view)
+        m_model.m_view->scrollTo(m_model.index(row), QAbstractItemView::PositionAtCenter);
+    if (m_model.m_highlightOnLocate)
+        m_model.m_items[row]->playAnimation();
+    m_model.m_highlightOnLocate = true;
+}
+
+bool ChatMsgPager::appendMsgs(const ChatMsgs &page)
+{
+    ChatMsgs shown = page;
+    dropHidden(shown);
+    if (shown.empty())
+        return false;
+    m_model.m_items += m_model.pageRows(shown, 0, true, false);
+    return true;
+}
+
+bool ChatMsgPager::lastLoadedMsgID(quint64 &out)
+{
+    if (m_model.m_newerPageEmpty) {
+        // The page before had nothing to show: the next one starts after what it read.
+        m_model.m_newerPageEmpty = false;
+        out = m_model.m_newerPageEndID;
+        m_model.m_newerPageEndID = 0;
+        return out != 0;
+    }
+    const int row = m_model.lastMessageRow();
+    if (row < 0)
+        return false;
+    out = m_model.m_items[row]->constChatMessage()->msgID();
+    return true;
+}
+
+void ChatMsgPager::loadNewerPage()
+{
+    if (m_model.m_atNewest)
+        return;
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->session(m_model.m_clusterID);
+    if (!record || !ContactsEngine::instance()->clusterInfo(m_model.m_clusterID, false) || m_model.m_items.isEmpty())
+        return;
+    bool inReset = false;
+    for (;;) {
+        quint64 last = 0;
+        if (!lastLoadedMsgID(last))
+            break;
+        const quint64 top = newestOf(record);
+        // A last row beyond the record's newest id (a message being sent) is the newest too.
+        if (last >= top) {
+            m_model.m_atNewest = true;
+            emit m_model.updateNewTool(0);
+            break;
+        }
+        const quint64 from = std::min(std::max(last + 1, FirstMsgID), top);
+        const quint64 to = std::min(std::max(last + PageSize, FirstMsgID), top);
+        ChatMsgs page;
+        chat->queryChatMsgs(m_model.m_clusterID, page, from, to);
+        if (page.size() >= size_t(to - from + 1)) {
+            if (!inReset) {
+                m_model.beginResetModel();
+                inReset = true;
+            }
+            if (appendMsgs(page))
+                break;
+            // Nothing of it is shown: the page after it, at once.
+            m_model.m_newerPageEmpty = true;
+            m_model.m_newerPageEndID = to;
+            continue;
+        }
+        // One server request at a time; its answer goes below the rows.
+        if (!m_model.m_newerRequestPending) {
+            m_model.m_newerRequestPending = true;
+            m_model.m_scrollDownNotify = true;
+            m_model.requestRange(to, int(to - from + 1), true);
+        }
+        break;
+    }
+    if (inReset) {
+        m_model.endResetModel();
+        emit m_model.scrollDownProcessOver();
+    }
+}

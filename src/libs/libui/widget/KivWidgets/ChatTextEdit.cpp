@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -230,13 +231,18 @@ void ChatTextEdit::insertImage(const QPixmap &pixmap)
     const QImage image = pixmap.toImage();
     if (!takesAttachment(qint64(image.sizeInBytes())))
         return;
-    const QString folder = QDir::tempPath();
+    const QString folder = m_pictureFolder ? m_pictureFolder() : QString();
+    if (folder.isEmpty()) {
+        qWarning() << "no private folder for the inserted picture";
+        return;
+    }
     const QString path = QDir(folder).filePath(
         newFileName(folder, QStringLiteral("image-%1.png").arg(QDateTime::currentMSecsSinceEpoch())));
     if (!image.save(path, "PNG")) {
         qWarning() << "cannot save the inserted picture:" << path;
         return;
     }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     insertPicture(path, image);
 }
 

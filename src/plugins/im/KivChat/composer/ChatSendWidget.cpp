@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "composer/ChatObjectProperty.h"
 #include "composer/ChatObjects.h"
+#include "composer/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
 #include "composer/MentionsItem.h"
 #include "composer/MentionsModel.h"
@@ -301,6 +302,7 @@ void ChatSendWidget::initUi()
     tools->addWidget(m_btnHide);
 
     m_textEdit = new ChatTextEdit(this);
+    m_textEdit->setPictureFolder(&ChatPictureFolder::path);
     m_textEdit->setMinimumHeight(20);
     m_textEdit->setAcceptRichText(true);
     m_textEdit->setEmojiSize(EmoteManager::Normal);

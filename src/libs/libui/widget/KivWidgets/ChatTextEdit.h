@@ -75,6 +75,10 @@ public:
     void insertUrls(const QList<QUrl> &urls);
     void insertMsgContent(const QString &content, int type = 0, const QString &extra = QString());
 
+    // A paste or a drop keeps every part it brings, in this order: its text (or, without one,
+    // the plain text of its markup with its line breaks), the addresses that are not local
+    // files as text, its picture, its local files (as insertUrls). Text that only names the
+    // addresses is not written a second time.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 

@@ -10,6 +10,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivProfileCards/ClusterMemberSearchData.h>
+#include <KivTouchSupport/KivGesture.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -113,6 +114,7 @@ private slots:
     void otherKeysReachTheEditor();
     void pressOutsideHidesThePopupAndStillArrives();
     void applicationDeactivationHidesThePopup();
+    void listScrollsByTouch();
 };
 
 void TestMentions::initTestCase()
@@ -517,6 +519,12 @@ void TestMentions::applicationDeactivationHidesThePopup()
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &deactivate);
     QVERIFY(!popup.isVisible());
+}
+
+void TestMentions::listScrollsByTouch()
+{
+    MentionsWidget popup;
+    QCOMPARE(KivGesture::grabbedTypes(popup.view()->viewport()), int(KivGesture::KineticScroll));
 }
 
 QTEST_MAIN(TestMentions)

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr QFile::Permissions OthersMask =
@@ -35,6 +37,7 @@ private slots:
     void earlierRunsAreRemovedRunningOnesKept();
     void foldersAreTheUsersAlone();
     void missingFolderIsMadeAgainOneInTheWayIsRefused();
+    void folderOfAnotherUserIsRefused();
     void cleanupTestCase();
 
 private:
@@ -115,6 +118,22 @@ void TestChatPictureFolder::missingFolderIsMadeAgainOneInTheWayIsRefused()
     QCOMPARE(ChatPictureFolder::path(), QString());
     QCOMPARE(log.containing(QStringLiteral("not a private folder")).size(), 1);
     QVERIFY(QFile::remove(folder));
+    QCOMPARE(ChatPictureFolder::path(), folder);
+}
+
+void TestChatPictureFolder::folderOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can give a folder to another user");
+    const QString folder = ChatPictureFolder::path();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    LogCapture log;
+    QCOMPARE(ChatPictureFolder::path(), QString());
+    QCOMPARE(log.containing(QStringLiteral("not a private folder")).size(), 1);
+    QVERIFY(QDir().rmdir(folder));
     QCOMPARE(ChatPictureFolder::path(), folder);
 }
 

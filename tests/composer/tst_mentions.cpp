@@ -2,6 +2,7 @@
 #include "ComposerFixture.h"
 #include "EngineFixture.h"
 #include "EnglishTexts.h"
+#include "PaintRecorder.h"
 
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/composer/MentionsModel.h>
@@ -11,6 +12,8 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivProfileCards/ClusterMemberSearchData.h>
+#include <KivTouchSupport/KivGesture.h>
+#include <KivWidgets/WindowComposition.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -114,6 +117,9 @@ private slots:
     void otherKeysReachTheEditor();
     void pressOutsideHidesThePopupAndStillArrives();
     void applicationDeactivationHidesThePopup();
+    void shadowOnlyWhereTheScreenComposes_data();
+    void shadowOnlyWhereTheScreenComposes();
+    void listScrollsByTouch();
 };
 
 void TestMentions::initTestCase()
@@ -124,6 +130,7 @@ void TestMentions::initTestCase()
 void TestMentions::init()
 {
     EngineFixture::reset();
+    WindowComposition::setAnswer({});
 }
 
 void TestMentions::everyoneRowOnlyForTheOwnerAndTeachers_data()
@@ -516,6 +523,45 @@ void TestMentions::applicationDeactivationHidesThePopup()
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &deactivate);
     QVERIFY(!popup.isVisible());
+}
+
+void TestMentions::shadowOnlyWhereTheScreenComposes_data()
+{
+    QTest::addColumn<bool>("composed");
+    QTest::newRow("compositing window manager") << true;
+    QTest::newRow("none: clear pixels would show black") << false;
+}
+
+void TestMentions::shadowOnlyWhereTheScreenComposes()
+{
+    QFETCH(bool, composed);
+    QWidget window;
+    window.show();
+    QList<const QScreen *> asked;
+    WindowComposition::setAnswer([&asked, composed](const QScreen *screen) {
+        asked << screen;
+        return composed;
+    });
+    MentionsWidget popup(&window);
+    popup.setFixedSize(188, 100);
+    popup.show();
+    QCOMPARE(asked, (QList<const QScreen *>{window.screen()}));
+    QCOMPARE(popup.hasShadow(), composed);
+    QCOMPARE(popup.testAttribute(Qt::WA_TranslucentBackground), composed);
+
+    PaintRecorder painted(popup.size());
+    popup.render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    // The shadow is the host's picture drawn around the list.
+    QCOMPARE(!painted.pictures().isEmpty(), composed);
+    // Without it, the window is the list and its one-pixel border.
+    const QRect list = QRect(QPoint(0, 0), popup.size()).marginsRemoved(MentionsWidget::ShadowMargins);
+    QCOMPARE(popup.mask(), composed ? QRegion() : QRegion(list.adjusted(-1, -1, 1, 1)));
+}
+
+void TestMentions::listScrollsByTouch()
+{
+    MentionsWidget popup;
+    QCOMPARE(KivGesture::grabbedTypes(popup.view()->viewport()), int(KivGesture::KineticScroll));
 }
 
 QTEST_MAIN(TestMentions)

@@ -3,6 +3,7 @@
 #include "EnglishTexts.h"
 
 #include <KivChat/common/ChatObjects.h>
+#include <KivChat/common/ChatPictureFolder.h>
 #include <KivChat/composer/ChatScreenShotsProxy.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivCommon/PrScrnHelper.h>
@@ -15,6 +16,7 @@
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -65,6 +67,7 @@ private slots:
     void captureFinishedElsewhereOrCancelledIsDropped();
     void composerWithItsBarUpTakesNoPicture();
     void composerFullOfAttachmentsShowsTheTip();
+    void pictureIsSavedWhereOnlyTheUserReadsIt();
     void screenshotButtonTellsTheShortcut();
 
 private:
@@ -180,6 +183,28 @@ void TestScreenshots::composerFullOfAttachmentsShowsTheTip()
     const QAbstractButton *send = button(composer.get(), QStringLiteral("btnSend"));
     QCOMPARE(tip->geometry().right(), send->geometry().right() + 10);
     QCOMPARE(tip->geometry().bottom() + 1, send->geometry().top());
+}
+
+void TestScreenshots::pictureIsSavedWhereOnlyTheUserReadsIt()
+{
+    auto composer = openComposer(Group);
+    KivSettings::instance()->pressScreenShotShortcut();
+    QVERIFY(PrScrnHelper::instance()->finishCapture(capture()));
+    QStringList saved;
+    KivChat::readDocument(*editor(composer.get())->document(), [&saved](const KivChat::DocumentPiece &piece) {
+        if (piece.what == KivChat::DocumentPiece::Image)
+            saved << QUrl(piece.image.name()).toLocalFile();
+    });
+    QCOMPARE(saved.size(), 1);
+    const QFileInfo file(saved.first());
+    QVERIFY(file.isFile());
+    // In this run's private folder, not the shared temporary one.
+    QCOMPARE(file.absolutePath(), ChatPictureFolder::path());
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(file.permissions() & others, QFile::Permissions());
+    QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (others | QFile::ExeGroup | QFile::ExeOther),
+             QFile::Permissions());
 }
 
 void TestScreenshots::screenshotButtonTellsTheShortcut()

@@ -30,3 +30,15 @@ int KivGesture::grabbedTypes(const QWidget *target)
 {
     return target ? target->property(GrabbedProperty).toInt() : 0;
 }
+
+bool KivGesture::grabScroller(QWidget *target, bool enable)
+{
+    if (enable)
+        return grab(target, KineticScroll);
+    if (!target) {
+        qWarning() << "no widget to release the touch scrolling of";
+        return false;
+    }
+    target->setProperty(GrabbedProperty, grabbedTypes(target) & ~int(KineticScroll));
+    return true;
+}

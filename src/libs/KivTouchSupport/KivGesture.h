@@ -19,6 +19,9 @@ public:
     // target takes part in the gestures of type; receiver (or target when null) is the one the
     // gesture reports to. False for a null target or a type the host does not offer.
     static bool grab(QWidget *target, Type type, QWidget *receiver = nullptr);
+    // Touch scrolling of target (a scroll area's viewport): on, or off again. False for a null
+    // target.
+    static bool grabScroller(QWidget *target, bool enable);
     // The types target grabbed so far, or-ed together; 0 for none.
     static int grabbedTypes(const QWidget *target);
 };

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -230,13 +232,18 @@ void ChatTextEdit::insertImage(const QPixmap &pixmap)
     const QImage image = pixmap.toImage();
     if (!takesAttachment(qint64(image.sizeInBytes())))
         return;
-    const QString folder = QDir::tempPath();
+    const QString folder = m_pictureFolder ? m_pictureFolder() : QString();
+    if (folder.isEmpty()) {
+        qWarning() << "no private folder for the inserted picture";
+        return;
+    }
     const QString path = QDir(folder).filePath(
         newFileName(folder, QStringLiteral("image-%1.png").arg(QDateTime::currentMSecsSinceEpoch())));
     if (!image.save(path, "PNG")) {
         qWarning() << "cannot save the inserted picture:" << path;
         return;
     }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     insertPicture(path, image);
 }
 
@@ -310,36 +317,89 @@ void ChatTextEdit::insertMsgContent(const QString &content, int type, const QStr
     textCursor().insertImage(format);
 }
 
+namespace {
+
+// What a paste or a drop brings, in the order it goes into the editor.
+struct Payload
+{
+    QString text;       // the text, or the plain text of the markup when there is no text
+    QStringList links;  // addresses of anything but local files, written as text
+    bool picture = false;
+    QList<QUrl> files;  // local files, through the editor's rules for files
+};
+
+// Characters that would pose as objects of the document, or end its text.
+QString withoutObjects(QString text)
+{
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.remove(QChar(0));
+    return text;
+}
+
+Payload payloadOf(const QMimeData &source)
+{
+    Payload payload;
+    // How the addresses read as text: sources give the list of files or the link as text too.
+    QStringList named;
+    QList<QUrl> links;
+    for (const QUrl &url : source.urls()) {
+        if (url.isLocalFile()) {
+            payload.files << url;
+            named << url.toLocalFile();
+        } else if (url.isValid() && !url.isEmpty()) {
+            links << url;
+            named << url.toDisplayString();
+        }
+        named << url.toString();
+    }
+    if (source.hasFormat(QStringLiteral("text/plain")))
+        payload.text = withoutObjects(source.text());
+    // Markup: only its text, with its line breaks; its pictures could name any file.
+    if (payload.text.trimmed().isEmpty() && source.hasHtml())
+        payload.text = withoutObjects(QTextDocumentFragment::fromHtml(source.html()).toPlainText());
+    const QStringList lines = payload.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool onlyNamesUrls = std::all_of(lines.cbegin(), lines.cend(), [&named](const QString &line) {
+        return line.trimmed().isEmpty() || named.contains(line.trimmed());
+    });
+    if (onlyNamesUrls)
+        payload.text.clear();
+    for (const QUrl &url : links) {
+        if (!payload.text.contains(url.toString()) && !payload.text.contains(url.toDisplayString()))
+            payload.links << url.toString();
+    }
+    payload.picture = source.hasImage();
+    return payload;
+}
+
+} // namespace
+
 bool ChatTextEdit::canInsertFromMimeData(const QMimeData *source) const
 {
     if (!source)
         return false;
-    if (source->hasUrls()) {
-        for (const QUrl &url : source->urls()) {
-            if (!url.isLocalFile())
-                continue;
-            if (filterImage(url.fileName()) ? m_allowImage : m_allowFile)
-                return true;
-        }
-        return false;
-    }
-    if (source->hasImage())
-        return m_allowImage;
-    return source->hasText();
+    const Payload payload = payloadOf(*source);
+    if (!payload.text.isEmpty() || !payload.links.isEmpty() || (payload.picture && m_allowImage))
+        return true;
+    return std::any_of(payload.files.cbegin(), payload.files.cend(), [this](const QUrl &url) {
+        return filterImage(url.fileName()) ? m_allowImage : m_allowFile;
+    });
 }
 
 void ChatTextEdit::insertFromMimeData(const QMimeData *source)
 {
     if (!canInsertFromMimeData(source))
         return;
-    if (source->hasUrls()) {
-        insertUrls(source->urls());
-    } else if (source->hasImage()) {
+    const Payload payload = payloadOf(*source);
+    QStringList texts = payload.links;
+    if (!payload.text.isEmpty())
+        texts.prepend(payload.text);
+    // Plain characters: formats of the source do not come in.
+    if (!texts.isEmpty())
+        textCursor().insertText(texts.join(QLatin1Char('\n')), QTextCharFormat());
+    if (payload.picture)
         insertImage(QPixmap::fromImage(qvariant_cast<QImage>(source->imageData())));
-    } else {
-        // Pasted markup could bring pictures and formats of its own: only its text comes in.
-        textCursor().insertText(source->text(), QTextCharFormat());
-    }
+    if (!payload.files.isEmpty())
+        insertUrls(payload.files);
     ensureCursorVisible();
 }
 

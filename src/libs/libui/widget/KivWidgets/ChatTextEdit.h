@@ -9,6 +9,8 @@
 #include <QTextFormat>
 #include <QUrl>
 
+#include <functional>
+
 class QMimeData;
 class QTextDocument;
 class QTextDocumentFragment;
@@ -34,13 +36,18 @@ public:
     void setIsAllowFile(bool allow) { m_allowFile = allow; }
     bool isAllowFile() const { return m_allowFile; }
 
+    // Where pasted pictures and screenshots are saved: a folder of the user's alone, asked for
+    // each picture (empty when there is none). Without one, such pictures are refused.
+    using PictureFolder = std::function<QString()>;
+    void setPictureFolder(PictureFolder folder) { m_pictureFolder = std::move(folder); }
+
     // Neither text nor objects.
     bool isEmpty() const;
     // The message holds as many pictures and files as it may: no further one is taken.
     bool hasFileOverstep() const;
 
     // Inserts at the cursor. An emoji by its picture and code; a picture (saved as a PNG file
-    // into the temporary folder); local files by URL (pictures as pictures, anything else as a
+    // into the picture folder); local files by URL (pictures as pictures, anything else as a
     // file); a re-edited message's content (a text message's text, its emoji codes turned into
     // emoji, or one object for a message of another type). Pictures and files beyond the limits
     // are refused with fileOverstep; kinds that are not allowed are left out.
@@ -49,6 +56,10 @@ public:
     void insertUrls(const QList<QUrl> &urls);
     void insertMsgContent(const QString &content, int type = 0, const QString &extra = QString());
 
+    // A paste or a drop keeps every part it brings, in this order: its text (or, without one,
+    // the plain text of its markup with its line breaks), the addresses that are not local
+    // files as text, its picture, its local files (as insertUrls). Text that only names the
+    // addresses is not written a second time.
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
@@ -98,4 +109,5 @@ private:
     EmoteManager::EmojiSize m_emojiSize = EmoteManager::Normal;
     bool m_allowImage = true;
     bool m_allowFile = true;
+    PictureFolder m_pictureFolder;
 };

@@ -11,7 +11,15 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+// Qt reads owners and rights of NTFS files only while this is above 0; otherwise it reports
+// every file as readable by everyone.
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 #endif
 
 namespace {
@@ -31,23 +39,62 @@ Run &thisRun()
     return run;
 }
 
-// A real folder (no link) of the user's, open to nobody else.
+#ifdef Q_OS_UNIX
+
+// A real folder (no link) of the user's, open to nobody else. The folder is opened once,
+// without following a link, so that what is checked is what is changed.
+bool makePrivate(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 07777) != S_IRWXU)
+        ok = ::fchmod(fd, S_IRWXU) == 0 && ::fstat(fd, &st) == 0;
+    ok = ok && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+#elif defined(Q_OS_WIN)
+
+// Turns Qt's reading of NTFS owners and rights on while it lives.
+struct NtfsPermissionLookup
+{
+    NtfsPermissionLookup() { ++qt_ntfs_permission_lookup; }
+    ~NtfsPermissionLookup() { --qt_ntfs_permission_lookup; }
+    NtfsPermissionLookup(const NtfsPermissionLookup &) = delete;
+    NtfsPermissionLookup &operator=(const NtfsPermissionLookup &) = delete;
+};
+
+// A real folder (no link) in the user's own profile, whose rights the user holds and everyone
+// else lacks. Rights are inherited from the profile, which is the user's alone; Qt cannot set
+// them, so they are only checked.
 bool makePrivate(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.isDir() || info.isSymLink())
+    const QString profile = QDir::cleanPath(QDir::homePath()) + QLatin1Char('/');
+    if (!info.isDir() || info.isSymLink()
+        || !QDir::cleanPath(info.absoluteFilePath()).startsWith(profile, Qt::CaseInsensitive))
         return false;
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::getuid())
-        return false;
-#endif
-    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    const QFileInfo now(path);
-    const QFile::Permissions others =
-        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    return (now.permissions() & others) == 0;
+    const NtfsPermissionLookup lookup;
+    const QFileInfo checked(path);
+    const QFile::Permissions mine = QFile::ReadUser | QFile::WriteUser;
+    const QFile::Permissions everyone = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return (checked.permissions() & mine) == mine && (checked.permissions() & everyone) == 0;
 }
+
+#else
+
+// No system here has a way to make a folder private that this code knows.
+bool makePrivate(const QString &)
+{
+    return false;
+}
+
+#endif
 
 // What runs that have ended left behind; a folder whose lock another instance holds stays.
 void removeEndedRuns(const QString &root, const QString &mine)
@@ -87,8 +134,8 @@ QString ChatPictureFolder::path()
 {
     Run &run = thisRun();
     if (!run.folder.isEmpty()) {
-        const QFileInfo info(run.folder);
-        if (info.isDir() && !info.isSymLink())
+        // Checked on every use: a picture is only written where nobody else can read it.
+        if (makePrivate(run.folder))
             return run.folder;
         // Gone since: made again under the lock this run holds.
         const QString base = QFileInfo(run.folder).absolutePath();

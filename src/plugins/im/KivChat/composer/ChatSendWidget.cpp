@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h" // upward on purpose: the detached composer writes its draft into the list
 #include "common/ChatObjects.h"
 #include "composer/ChatSendPermission.h"
+#include "common/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
 #include "composer/MentionsItem.h"
 #include "composer/MentionsModel.h"
@@ -306,6 +307,7 @@ void ChatSendWidget::initUi()
     tools->addWidget(m_btnHide);
 
     m_textEdit = new ChatTextEdit(this);
+    m_textEdit->setPictureFolder(&ChatPictureFolder::path);
     m_textEdit->setMinimumHeight(20);
     m_textEdit->setAcceptRichText(true);
     m_textEdit->setEmojiSize(EmoteManager::Normal);

@@ -1,5 +1,7 @@
 #include "MentionsView.h"
 
+#include <KivTouchSupport/KivGesture.h>
+
 MentionsView::MentionsView(QWidget *parent)
     : QListView(parent)
 {
@@ -8,4 +10,5 @@ MentionsView::MentionsView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_Hover);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    KivGesture::grabScroller(viewport(), true);
 }

@@ -2,7 +2,10 @@
 
 #include "composer/MentionsView.h"
 
+#include <KivWidgets/WindowComposition.h>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,13 +14,16 @@
 
 namespace {
 const QString ShadowPicture = QStringLiteral(":/common/images/common/menu_shadow.png");
+const QColor BorderColour(QStringLiteral("#D3D3D3"));
 } // namespace
 
 MentionsWidget::MentionsWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags | Qt::FramelessWindowHint | Qt::ToolTip | Qt::NoDropShadowWindowHint)
     , m_view(new MentionsView)
+    , m_shadow(WindowComposition::isComposited(parent ? parent->screen() : QGuiApplication::primaryScreen()))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without composition the clear pixels of a translucent window would show black.
+    setAttribute(Qt::WA_TranslucentBackground, m_shadow);
     setMouseTracking(true);
 
     auto *inner = new QWidget(this);
@@ -87,11 +93,29 @@ bool MentionsWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRect MentionsWidget::borderRect() const
+{
+    return rect().marginsRemoved(ShadowMargins).adjusted(-1, -1, 1, 1);
+}
+
 void MentionsWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QPixmap shadow(ShadowPicture);
-    qDrawBorderPixmap(&painter, rect(), ShadowMargins, shadow, shadow.rect(), ShadowMargins);
+    if (m_shadow) {
+        const QPixmap shadow(ShadowPicture);
+        qDrawBorderPixmap(&painter, rect(), ShadowMargins, shadow, shadow.rect(), ShadowMargins);
+    } else {
+        painter.setPen(BorderColour);
+        painter.drawRect(borderRect().adjusted(0, 0, -1, -1));
+    }
     painter.end();
     QWidget::paintEvent(event);
+}
+
+void MentionsWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The room of the shadow is left out of the window: what lies beneath shows there.
+    if (!m_shadow)
+        setMask(borderRect());
 }

@@ -87,8 +87,6 @@ private:
     void searchLink(QTextFrame *frame);
     void searchLink(QTextBlock &block);
     bool hoverLink(int position, QString &url) const;
-    // Opens the link under a left click, a short link once the service has expanded it.
-    void openLinkAt(int position);
     void expandShortUrl(const QString &url);
     void requestCollection(const QString &key, quint64 lectureId);
     void startDrag(QWidget *source);

@@ -399,11 +399,16 @@ bool ChatListModel::hasSession(const ClusterID &id) const
     return m_handles.contains(id);
 }
 
+QModelIndex ChatListModel::indexOfConversation(const ClusterID &id) const
+{
+    // No row has the empty key.
+    const int row = id == ClusterID() ? -1 : indexOf(id);
+    return row < 0 ? QModelIndex() : index(row);
+}
+
 void ChatListModel::activeChatWith(bool bScroll)
 {
-    // No conversation open: no row to look for (no row has the empty key).
-    const int row = m_current == ClusterID() ? -1 : indexOf(m_current);
-    emit chatWith(row < 0 ? QModelIndex() : index(row), bScroll);
+    emit chatWith(indexOfConversation(m_current), bScroll);
 }
 
 void ChatListModel::repaintRow(int row, const QVector<int> &roles)

@@ -69,6 +69,8 @@ public:
 
     // The messages page has opened the conversation.
     void onChatWith(const KivEngine::ClusterID &id, bool bScroll);
+    // The row of a conversation (a one-lesson course's too), or an invalid index.
+    QModelIndex indexOfConversation(const KivEngine::ClusterID &id) const;
     // Opens the next unread conversation, or asks the view to scroll to the top.
     void onPollUnread();
 

@@ -114,6 +114,24 @@ SessionPtr ChatEngine::loadSession(const ClusterID &id)
     return record;
 }
 
+SessionPtr ChatEngine::openSession(const ClusterID &id)
+{
+    m_recorder.record(QStringLiteral("openSession"), {toVariant(id)});
+    SessionPtr record;
+    {
+        QMutexLocker locker(&m_mutex);
+        record = sessionLocked(id);
+        if (record)
+            return record;
+        record = std::make_shared<Session>(id);
+        record->setMsgType(ChatMsgType(-1)); // no last message yet
+        record->setMsgTime(CoreEngine::instance()->serverTime());
+        m_sessions.push_back(record);
+    }
+    emit addSessions({record});
+    return record;
+}
+
 void ChatEngine::removeSession(const ClusterID &id)
 {
     m_recorder.record(QStringLiteral("removeSession"), {toVariant(id)});

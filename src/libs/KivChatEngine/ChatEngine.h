@@ -49,6 +49,9 @@ public:
     // A record for a course conversation that is not listed yet; it is listed from now on.
     SessionPtr loadSession(const ClusterID &id);
     void removeSession(const ClusterID &id);
+    // The record of a conversation the user opens; one it has none of is made now, as a message
+    // to it would, and listed (addSessions).
+    SessionPtr openSession(const ClusterID &id);
     // A conversation with a pinned message the user has not closed reports it (stickMessage).
     void setCurrentChat(const ClusterID &current, const ClusterID &previous);
     ClusterID currentChat() const { return m_currentChat; }

@@ -59,6 +59,27 @@ QString roleOf(const ClusterInfo &info, const ClusterMemberInfo &member, quint64
     }
 }
 
+// A conversation opened without a record (found again with the search box after it was
+// deleted, say) gets one, as a message to it would: the list shows it again and its page reads
+// it. Only for the kinds the chat engine keeps, and for clusters the user is in.
+void recordOpenedConversation(const ClusterID &id)
+{
+    switch (id.type()) {
+    case ClusterType::Course:
+    case ClusterType::Private:
+    case ClusterType::Group:
+    case ClusterType::Assistant:
+        break;
+    default:
+        return;
+    }
+    auto *chat = ChatEngine::instance();
+    if (id.id() == 0 || chat->session(id) || !ContactsEngine::instance()->clusterInfo(id, false))
+        return;
+    qInfo() << "opening a conversation without a record:" << id.toString();
+    chat->openSession(id);
+}
+
 } // namespace
 
 MessageMainWidget::MessageMainWidget(QWidget *parent)
@@ -303,6 +324,7 @@ void MessageMainWidget::onChatWith(ClusterID id, bool bScroll, bool bOpenHomewor
 
 void MessageMainWidget::chatWith(const ClusterID &id, bool bScroll, bool bOpenHomework, bool bCreateTempClassroom)
 {
+    recordOpenedConversation(id);
     const ActiveItem page = pageOf(id);
     setActiveItem(page, true);
     ChatListModel *list = ChatListModel::instance();

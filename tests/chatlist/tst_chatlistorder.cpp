@@ -137,6 +137,28 @@ QString orderFault(const ChatListModel *model, const std::map<ClusterID, uint> &
         const auto draft = draftTimes.find(rows[i]->clusterID());
         return ChatListSortKey(*rows[i], draft == draftTimes.end() ? 0 : draft->second);
     };
+    // Within a block of rows alike in kind, pin, lesson and task, the latest activity (a message
+    // or a draft) goes first, whatever the key says.
+    auto activityAt = [&](size_t i) {
+        const auto draft = draftTimes.find(rows[i]->clusterID());
+        return qMax(rows[i]->msgTime(), draft == draftTimes.end() ? 0u : draft->second);
+    };
+    auto sameBlock = [&](size_t i, size_t j) {
+        const Session &a = *rows[i];
+        const Session &b = *rows[j];
+        return a.fsType() == b.fsType() && a.isTop() == b.isTop() && a.helpTime() == b.helpTime()
+            && a.hasTask() == b.hasTask();
+    };
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (sameBlock(i - 1, i) && activityAt(i - 1) < activityAt(i))
+            return QStringLiteral("row %1 (%2, active at %3) is listed after row %4 (%5, active at %6)")
+                .arg(i)
+                .arg(rows[i]->clusterID().toString())
+                .arg(activityAt(i))
+                .arg(i - 1)
+                .arg(rows[i - 1]->clusterID().toString())
+                .arg(activityAt(i - 1));
+    }
     for (size_t i = 1; i < rows.size(); ++i) {
         if (!(keyAt(i - 1) < keyAt(i)))
             return QStringLiteral("row %1 (%2) is listed after row %3 (%4)")
@@ -186,6 +208,8 @@ void TestChatListOrder::comparatorIsAStrictWeakOrder_data()
     QTest::newRow("drafts equal to each other") << QStringList{"d300 m100 #501", "d300 m50 #502", "m300 #503"} << "cba";
     QTest::newRow("cleared draft against messages") << QStringList{"d150 m100 #501", "m150 #502", "m149 #503"} << "bac";
     QTest::newRow("by message time") << QStringList{"m100 #501", "m300 #502", "m200 #503"} << "bca";
+    QTest::newRow("a message newer than a cleared draft")
+        << QStringList{"d100 m300 #501", "m200 #502", "m100 #503"} << "abc";
     QTest::newRow("pin, lesson and task") << QStringList{"t m900 #501", "l5000 m100 #502", "p m1 #503"} << "cba";
     QTest::newRow("earlier lesson first") << QStringList{"l6000 #501", "l5000 #502", "l5000 m9 #503"} << "cba";
     QTest::newRow("pinned lessons") << QStringList{"p l7000 #501", "p #502", "p l6000 #503"} << "cab";
@@ -490,7 +514,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
 
     for (int step = 0; step < 250; ++step) {
         QString done;
-        switch (pick(17)) {
+        switch (pick(18)) {
         case 0: { // a conversation added, or changed with the engine's record
             const ClusterID id = someConversation();
             if (!contacts->clusterInfo(id) && id.type() != ClusterType::Course)
@@ -608,6 +632,14 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
             lessons->completeSnapshot();
             done = QStringLiteral("snapshot");
             break;
+        case 16: { // a conversation left with text in its composer, and entered again later
+            const ClusterID id = everyone.at(pick(everyone.size()));
+            setDraft(model, draftTimes, id, QStringLiteral("typed %1").arg(step));
+            F::setNow(F::now() + uint(pick(60) + 1));
+            setDraft(model, draftTimes, id, QString());
+            done = QStringLiteral("left and entered %1").arg(id.toString());
+            break;
+        }
         default: // the whole list rebuilt
             if (chance(30))
                 chat->completeInit();

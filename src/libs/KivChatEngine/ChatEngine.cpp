@@ -101,34 +101,36 @@ SessionPtr ChatEngine::loadSession(const ClusterID &id)
     m_recorder.record(QStringLiteral("loadSession"), {toVariant(id)});
     if (id.type() != ClusterType::Course || !m_loadSessionAvailable)
         return nullptr;
-    SessionPtr record;
-    {
-        QMutexLocker locker(&m_mutex);
-        record = sessionLocked(id);
-        if (record)
-            return record;
-        record = std::make_shared<Session>(id);
-        record->setMsgType(ChatMsgType(-1));
-        m_sessions.push_back(record);
-    }
-    return record;
+    QMutexLocker locker(&m_mutex);
+    bool made = false;
+    return sessionOrNewLocked(id, &made);
 }
 
 SessionPtr ChatEngine::openSession(const ClusterID &id)
 {
     m_recorder.record(QStringLiteral("openSession"), {toVariant(id)});
     SessionPtr record;
+    bool made = false;
     {
         QMutexLocker locker(&m_mutex);
-        record = sessionLocked(id);
-        if (record)
-            return record;
+        record = sessionOrNewLocked(id, &made);
+        if (made)
+            record->setMsgTime(CoreEngine::instance()->serverTime());
+    }
+    if (made)
+        emit addSessions({record});
+    return record;
+}
+
+SessionPtr ChatEngine::sessionOrNewLocked(const ClusterID &id, bool *made)
+{
+    SessionPtr record = sessionLocked(id);
+    *made = !record;
+    if (!record) {
         record = std::make_shared<Session>(id);
         record->setMsgType(ChatMsgType(-1)); // no last message yet
-        record->setMsgTime(CoreEngine::instance()->serverTime());
         m_sessions.push_back(record);
     }
-    emit addSessions({record});
     return record;
 }
 

@@ -265,6 +265,8 @@ private:
 
     void answer(const Request &request);
     SessionPtr sessionLocked(const ClusterID &id) const;
+    // The record of id, made without a last message when there is none (made is then true).
+    SessionPtr sessionOrNewLocked(const ClusterID &id, bool *made);
     // The stored message (by local id when it has one, else by msgID), or null.
     ChatMsgPtr findLocked(const ClusterID &id, quint64 localID, quint64 msgID) const;
     // Applies a change to a stored message under the lock; a copy of the result, or null when

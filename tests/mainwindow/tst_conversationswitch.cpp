@@ -12,6 +12,7 @@
 #include <KivUtils/KivTrack.h>
 #include <KivWidgets/ChatTextEdit.h>
 
+#include <QPair>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +30,8 @@ private slots:
     void draftsFollowTheSwitch();
     void reEntrySendsNothingTwice();
     void secondRequestInOneTurnWins();
+    void rekeyedConversationKeepsItsDraft_data();
+    void rekeyedConversationKeepsItsDraft();
 };
 
 void TestConversationSwitch::draftsFollowTheSwitch()
@@ -80,6 +83,41 @@ void TestConversationSwitch::secondRequestInOneTurnWins()
     const auto *model = qobject_cast<ChatMsgViewModel *>(group->findChild<ChatMsgView *>()->model());
     QCOMPARE(model->clusterID(), OtherGroup);
     QCOMPARE(rows(model).filter(QStringLiteral("Text")), texts(10001, 10002));
+}
+
+void TestConversationSwitch::rekeyedConversationKeepsItsDraft_data()
+{
+    QTest::addColumn<bool>("shown"); // the conversation is shown when it is re-keyed
+    QTest::newRow("typed in the conversation shown") << true;
+    QTest::newRow("left with a draft") << false;
+}
+
+void TestConversationSwitch::rekeyedConversationKeepsItsDraft()
+{
+    QFETCH(bool, shown);
+    // The conversation with a teacher of the school becomes an ordinary one-to-one conversation
+    // with its first message.
+    const ClusterID peer(2600, ClusterType::Private);
+    MainPage main;
+    open(SchoolTeacher);
+    settle();
+    main.editor()->setPlainText(QStringLiteral("about the timetable"));
+    if (!shown) {
+        open(Group);
+        settle();
+    }
+    addConversation(peer, QString(), 0, true, {{EngineFixture::MyUid, 1}, {Classmate, 3}});
+    settle();
+    if (!shown) {
+        open(peer);
+        settle();
+    }
+    QCOMPARE(main.named().first(), peer.toString());
+    QCOMPARE(main.editor()->toPlainText(), QStringLiteral("about the timetable"));
+    // Nothing is left under either key while the text is in the composer.
+    ChatListModel *list = ChatListModel::instance();
+    QVERIFY(list->draft(SchoolTeacher).isEmpty());
+    QVERIFY(list->draft(peer).isEmpty());
 }
 
 QTEST_MAIN(TestConversationSwitch)

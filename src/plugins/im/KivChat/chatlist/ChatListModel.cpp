@@ -445,6 +445,15 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
     activeChatWith(false);
 }
 
+void ChatListModel::carryDraft(const ClusterID &from, const ClusterID &to)
+{
+    const auto it = m_drafts.find(from);
+    if (it == m_drafts.end() || it->second.second.isEmpty() || hasDraft(to))
+        return;
+    m_drafts[to] = it->second;
+    it->second = std::make_pair(0u, QTextDocumentFragment());
+}
+
 bool ChatListModel::hasDraft(const ClusterID &id)
 {
     return !draft(id).isEmpty();
@@ -701,6 +710,8 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
                 record->setHelpTime(uint(firstStartTime(lessons)));
         }
         const ClusterID teacherKey(targetUid, ClusterType::SchoolTeacher);
+        if (targetUid != 0)
+            carryDraft(teacherKey, id);
         const auto detached = std::find(m_detached.begin(), m_detached.end(), teacherKey);
         if (detached != m_detached.end()) {
             m_detached.erase(detached);

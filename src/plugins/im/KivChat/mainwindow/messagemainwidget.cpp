@@ -390,7 +390,19 @@ void MessageMainWidget::onResetRight(ClusterID oldId, ClusterID newId)
         window->resetChatWith(newId);
         return;
     }
+    // What is being typed in the conversation shown follows it to its new key; the switch
+    // below restores it from there.
+    ChatListModel *list = ChatListModel::instance();
+    const bool shown = oldId == m_currentClusterId && oldId != newId;
+    if (shown)
+        withConversationPage(pageOf(oldId), [list, &newId](auto *page) {
+            const QTextDocumentFragment typed = page->draft();
+            if (!typed.isEmpty() && !list->hasDraft(newId))
+                list->setDraft(newId, typed);
+        });
     chatWith(newId, false, false, false);
+    if (shown)
+        list->setDraft(oldId, QTextDocumentFragment());
     auto *bus = ImSignalObject::instance();
     if (bus->testWeChatCallBackForLmsFlags(newId.id())) {
         emit bus->signalCallWeChatCallBackForLms(newId.id());

@@ -947,7 +947,7 @@ ChatMsgPtr ChatEngine::sendText(const ClusterID &id, const QString &text, const 
     }
     if (found > 0) {
         m_capturedSensitive[id] += found;
-        later([this, id, found]() { emit capturedSensitiveInfo(id, found); });
+        later([this, id, infoType = m_sensitiveInfoType]() { emit capturedSensitiveInfo(id, infoType); });
     }
     return startSend(msg);
 }
@@ -1261,6 +1261,7 @@ void ChatEngine::reset()
     m_sendErrorCode = 0;
     m_sendDelayMs = 0;
     m_sensitiveWords.clear();
+    m_sensitiveInfoType = 0;
     m_capturedSensitive.clear();
     m_translator = nullptr;
     m_loadSessionAvailable = true;

@@ -165,8 +165,13 @@ public:
         return msg && completeSend(msg->localID(), success, errorCode);
     }
     bool timeOutSend(quint64 localID);
-    // Outgoing texts with one of these words are reported with capturedSensitiveInfo.
-    void setSensitiveWords(const QStringList &words) { m_sensitiveWords = words; }
+    // Outgoing texts with one of these words are reported with capturedSensitiveInfo, which
+    // carries the kind of what was caught.
+    void setSensitiveWords(const QStringList &words, int infoType = 0)
+    {
+        m_sensitiveWords = words;
+        m_sensitiveInfoType = infoType;
+    }
     int capturedSensitiveCount(const ClusterID &id) const { return m_capturedSensitive.value(id); }
 
     // Changes of stored messages reported by the server, each with its signal. False when the
@@ -239,7 +244,7 @@ signals:
     void stickMessage(const KivEngine::ChatMsgPtr &msg);
     void messageToTopChatMsg(const KivEngine::ChatMsgPtr &msg, bool isTop);
     void hideStickMessage(const KivEngine::ClusterID &id);
-    void capturedSensitiveInfo(const KivEngine::ClusterID &id, int count);
+    void capturedSensitiveInfo(const KivEngine::ClusterID &id, int infoType);
 
 private:
     explicit ChatEngine(QObject *parent = nullptr);
@@ -311,6 +316,7 @@ private:
     uint m_sendErrorCode = 0;
     int m_sendDelayMs = 0;
     QStringList m_sensitiveWords;
+    int m_sensitiveInfoType = 0;
     QHash<ClusterID, int> m_capturedSensitive;
     std::function<QString(const QString &, const QString &)> m_translator;
     bool m_loadSessionAvailable = true;

@@ -1,6 +1,7 @@
 // Switching conversations on the messages page: drafts across a switch, re-entry and two
 // requests in one turn.
 #include "EngineFixture.h"
+#include "LogCapture.h"
 #include "MainWindowFixture.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -32,6 +33,8 @@ private slots:
     void secondRequestInOneTurnWins();
     void rekeyedConversationKeepsItsDraft_data();
     void rekeyedConversationKeepsItsDraft();
+    void whatPeopleWroteStaysOutOfTheLog_data();
+    void whatPeopleWroteStaysOutOfTheLog();
 };
 
 void TestConversationSwitch::draftsFollowTheSwitch()
@@ -118,6 +121,41 @@ void TestConversationSwitch::rekeyedConversationKeepsItsDraft()
     ChatListModel *list = ChatListModel::instance();
     QVERIFY(list->draft(SchoolTeacher).isEmpty());
     QVERIFY(list->draft(peer).isEmpty());
+}
+
+void TestConversationSwitch::whatPeopleWroteStaysOutOfTheLog_data()
+{
+    QTest::addColumn<QString>("written"); // "message" or "draft"
+    QTest::newRow("a message of the conversation") << "message";
+    QTest::newRow("a draft carried across a switch") << "draft";
+}
+
+void TestConversationSwitch::whatPeopleWroteStaysOutOfTheLog()
+{
+    QFETCH(QString, written);
+    const QString secret = QStringLiteral("meet me at the north gate");
+    ChatMsg msg = text(Group, 10004);
+    msg.setContent(written == QLatin1String("message") ? secret : QStringLiteral("hello"));
+    store(msg);
+    MainPage main;
+    LogCapture log;
+    open(Group);
+    settle();
+    if (written == QLatin1String("draft")) {
+        main.editor()->setPlainText(secret);
+        open(Friend);
+        settle();
+        open(Group);
+        settle();
+        QCOMPARE(main.editor()->toPlainText(), secret);
+    }
+    QVERIFY(!log.records().isEmpty());
+    QStringList leaks;
+    for (const LogCapture::Record &record : log.containing(secret))
+        leaks << QStringLiteral("%1:%2").arg(record.file).arg(record.line);
+    if (written == QLatin1String("message"))
+        QEXPECT_FAIL("a message of the conversation", "the item factory still logs each message's content", Continue);
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestConversationSwitch)

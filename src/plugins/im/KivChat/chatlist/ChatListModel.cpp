@@ -1239,7 +1239,11 @@ bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringLis
         activeChatWith(false);
         caseNo += 5;
     }
-    qInfo() << "found session" << found << " lessons: " << ids << " case: " << caseNo;
+    // The lesson clock ticks this every second while a lesson is near: once per period and case.
+    const QString line = QStringLiteral("found session %1 lessons: %2 case: %3")
+                             .arg(found ? QStringLiteral("true") : QStringLiteral("false"), ids.join(QLatin1Char(',')))
+                             .arg(caseNo);
+    KIV_INFO_ONCE_PER(300, line) << line;
     return true;
 }
 

@@ -550,24 +550,25 @@ void MessageMainWidget::onOpenNoticeSubWidget(QWidget *fromWidget, qulonglong co
 
 void MessageMainWidget::onViewClusterNoticeDetails(int fromPage, qulonglong contentId)
 {
-    qInfo() << "notice details request not handled yet:" << fromPage << contentId;
+    qInfo() << "notice details request not handled yet, from page:" << fromPage << "content id:" << contentId;
 }
 
 void MessageMainWidget::onCreateClusterNotice(bool isEdit, qulonglong contentId, ClusterID id, QWidget *parent)
 {
     Q_UNUSED(parent)
-    qInfo() << "notice editor request not handled yet:" << isEdit << contentId << id.toString();
+    qInfo() << "notice editor request not handled yet, edit:" << isEdit << "content id:" << contentId << id.toString();
 }
 
 void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, bool isByLink, QString webParam,
                                                   QString title)
 {
-    qInfo() << "help-centre request not handled yet:" << int(widgetType) << isByLink << webParam << title;
+    qInfo() << "help-centre request not handled yet, type:" << int(widgetType) << "by link:" << isByLink
+            << "parameter length:" << webParam.size() << "title length:" << title.size();
 }
 
 void MessageMainWidget::onSendAssistantText(QString text, QString id)
 {
-    qInfo() << "assistant text request not handled yet:" << text.size() << id;
+    qInfo() << "assistant text request not handled yet, text length:" << text.size() << "id:" << id;
 }
 
 void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
@@ -577,17 +578,17 @@ void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
 
 void MessageMainWidget::onClusterHomepageTitleChanged(ClusterID id, QString title)
 {
-    qInfo() << "homepage title not handled yet:" << id.toString() << title;
+    qInfo() << "homepage title not handled yet:" << id.toString() << "title length:" << title.size();
 }
 
 void MessageMainWidget::onSearchClass(const QString &text)
 {
-    qInfo() << "class search request not handled yet:" << text;
+    qInfo() << "class search request not handled yet, text length:" << text.size();
 }
 
 void MessageMainWidget::onSearchOpenClass(const QString &text, bool flag)
 {
-    qInfo() << "public-class search request not handled yet:" << text << flag;
+    qInfo() << "public-class search request not handled yet, text length:" << text.size() << "flag:" << flag;
 }
 
 void MessageMainWidget::onMenuSearchOpenCourseForUrlInvoke(const QString &courseId)

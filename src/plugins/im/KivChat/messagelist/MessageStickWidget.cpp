@@ -249,7 +249,7 @@ bool MessageStickWidget::msgToString(const QFontMetrics &fm, int maxWidth)
         const QString text =
             elided(singleLine(prefix + bracketedBefore(contentText(msg, "linkName")) + contentText(msg, "title")));
         m_cursor.insertText(text, format);
-        qInfo() << "250maxLength99669999:" << maxWidth << "elidedText:" << text;
+        qInfo() << "250maxLength99669999:" << maxWidth << "elidedText length:" << text.size();
         break;
     }
     case int(ChatMsgType::ClusterHomepage):

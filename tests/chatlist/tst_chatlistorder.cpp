@@ -112,11 +112,34 @@ ChatListModel *openWithDraftOnTheOldest(uint base)
 
 // Sets a draft as the messages page does and notes the time the model stores for it: none when
 // both the old and the new draft are empty, else the clock.
-void setDraft(ChatListModel *model, std::map<ClusterID, uint> &draftTimes, const ClusterID &id, const QString &plain)
+void setDraft(ChatListModel *model, std::map<ClusterID, uint> &draftTimes, const ClusterID &id, const QString &plain,
+              std::map<ClusterID, QString> *texts = nullptr)
 {
     const bool wasEmpty = model->draft(id).isEmpty();
     model->setDraft(id, text(plain));
     draftTimes[id] = wasEmpty && plain.isEmpty() ? 0 : F::now();
+    if (texts)
+        (*texts)[id] = plain;
+}
+
+// A one-to-one conversation that replaced the row of a conversation with that teacher of the
+// school took over its draft: the notes follow what the model did.
+void followCarriedDrafts(ChatListModel *model, const QVector<ClusterID> &peers, std::map<ClusterID, uint> &draftTimes,
+                         std::map<ClusterID, QString> &texts)
+{
+    for (const ClusterID &peer : peers) {
+        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(peer);
+        const ClusterMemberInfoPtr target = info ? info->targetMember(EngineFixture::MyUid) : nullptr;
+        if (!target)
+            continue;
+        const ClusterID teacher(target->id, ClusterType::SchoolTeacher);
+        if (texts[teacher].isEmpty() || !model->draft(teacher).isEmpty())
+            continue;
+        draftTimes[peer] = draftTimes[teacher];
+        texts[peer] = texts[teacher];
+        draftTimes[teacher] = 0;
+        texts[teacher].clear();
+    }
 }
 
 // The first pair of neighbouring rows out of order, or a repeated conversation; empty when the
@@ -498,6 +521,8 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
     UserGuidanceHelper::getInstance()->setNeedProcess(false);
     QCOMPARE(model->rowCount(), 0);
     std::map<ClusterID, uint> draftTimes;
+    std::map<ClusterID, QString> draftTexts;
+    const QVector<ClusterID> peers{conversations.at(8), conversations.at(9)};
     quint64 nextLesson = 1;
     auto someConversation = [&]() { return conversations.at(pick(conversations.size())); };
     auto someListed = [&]() -> SessionPtr {
@@ -559,7 +584,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
         case 5: { // a draft set, edited or cleared
             const ClusterID id = everyone.at(pick(everyone.size()));
             const QString plain = chance(50) ? QStringLiteral("draft %1").arg(step) : QString();
-            setDraft(model, draftTimes, id, plain);
+            setDraft(model, draftTimes, id, plain, &draftTexts);
             done = QStringLiteral("draft \"%1\" for %2").arg(plain, id.toString());
             break;
         }
@@ -634,9 +659,9 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
             break;
         case 16: { // a conversation left with text in its composer, and entered again later
             const ClusterID id = everyone.at(pick(everyone.size()));
-            setDraft(model, draftTimes, id, QStringLiteral("typed %1").arg(step));
+            setDraft(model, draftTimes, id, QStringLiteral("typed %1").arg(step), &draftTexts);
             F::setNow(F::now() + uint(pick(60) + 1));
-            setDraft(model, draftTimes, id, QString());
+            setDraft(model, draftTimes, id, QString(), &draftTexts);
             done = QStringLiteral("left and entered %1").arg(id.toString());
             break;
         }
@@ -646,6 +671,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
             done = QStringLiteral("rebuild");
             break;
         }
+        followCarriedDrafts(model, peers, draftTimes, draftTexts);
         const QString fault = orderFault(model, draftTimes);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, fault)));
         if (QTest::currentTestFailed())

@@ -112,11 +112,34 @@ ChatListModel *openWithDraftOnTheOldest(uint base)
 
 // Sets a draft as the messages page does and notes the time the model stores for it: none when
 // both the old and the new draft are empty, else the clock.
-void setDraft(ChatListModel *model, std::map<ClusterID, uint> &draftTimes, const ClusterID &id, const QString &plain)
+void setDraft(ChatListModel *model, std::map<ClusterID, uint> &draftTimes, const ClusterID &id, const QString &plain,
+              std::map<ClusterID, QString> *texts = nullptr)
 {
     const bool wasEmpty = model->draft(id).isEmpty();
     model->setDraft(id, text(plain));
     draftTimes[id] = wasEmpty && plain.isEmpty() ? 0 : F::now();
+    if (texts)
+        (*texts)[id] = plain;
+}
+
+// A one-to-one conversation that replaced the row of a conversation with that teacher of the
+// school took over its draft: the notes follow what the model did.
+void followCarriedDrafts(ChatListModel *model, const QVector<ClusterID> &peers, std::map<ClusterID, uint> &draftTimes,
+                         std::map<ClusterID, QString> &texts)
+{
+    for (const ClusterID &peer : peers) {
+        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(peer);
+        const ClusterMemberInfoPtr target = info ? info->targetMember(EngineFixture::MyUid) : nullptr;
+        if (!target)
+            continue;
+        const ClusterID teacher(target->id, ClusterType::SchoolTeacher);
+        if (texts[teacher].isEmpty() || !model->draft(teacher).isEmpty())
+            continue;
+        draftTimes[peer] = draftTimes[teacher];
+        texts[peer] = texts[teacher];
+        draftTimes[teacher] = 0;
+        texts[teacher].clear();
+    }
 }
 
 // The first pair of neighbouring rows out of order, or a repeated conversation; empty when the
@@ -137,6 +160,28 @@ QString orderFault(const ChatListModel *model, const std::map<ClusterID, uint> &
         const auto draft = draftTimes.find(rows[i]->clusterID());
         return ChatListSortKey(*rows[i], draft == draftTimes.end() ? 0 : draft->second);
     };
+    // Within a block of rows alike in kind, pin, lesson and task, the latest activity (a message
+    // or a draft) goes first, whatever the key says.
+    auto activityAt = [&](size_t i) {
+        const auto draft = draftTimes.find(rows[i]->clusterID());
+        return qMax(rows[i]->msgTime(), draft == draftTimes.end() ? 0u : draft->second);
+    };
+    auto sameBlock = [&](size_t i, size_t j) {
+        const Session &a = *rows[i];
+        const Session &b = *rows[j];
+        return a.fsType() == b.fsType() && a.isTop() == b.isTop() && a.helpTime() == b.helpTime()
+            && a.hasTask() == b.hasTask();
+    };
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (sameBlock(i - 1, i) && activityAt(i - 1) < activityAt(i))
+            return QStringLiteral("row %1 (%2, active at %3) is listed after row %4 (%5, active at %6)")
+                .arg(i)
+                .arg(rows[i]->clusterID().toString())
+                .arg(activityAt(i))
+                .arg(i - 1)
+                .arg(rows[i - 1]->clusterID().toString())
+                .arg(activityAt(i - 1));
+    }
     for (size_t i = 1; i < rows.size(); ++i) {
         if (!(keyAt(i - 1) < keyAt(i)))
             return QStringLiteral("row %1 (%2) is listed after row %3 (%4)")
@@ -196,6 +241,8 @@ void TestChatListOrder::comparatorIsAStrictWeakOrder_data()
     QTest::newRow("drafts equal to each other") << QStringList{"d300 m100 #501", "d300 m50 #502", "m300 #503"} << "cba";
     QTest::newRow("cleared draft against messages") << QStringList{"d150 m100 #501", "m150 #502", "m149 #503"} << "bac";
     QTest::newRow("by message time") << QStringList{"m100 #501", "m300 #502", "m200 #503"} << "bca";
+    QTest::newRow("a message newer than a cleared draft")
+        << QStringList{"d100 m300 #501", "m200 #502", "m100 #503"} << "abc";
     QTest::newRow("pin, lesson and task") << QStringList{"t m900 #501", "l5000 m100 #502", "p m1 #503"} << "cba";
     QTest::newRow("earlier lesson first") << QStringList{"l6000 #501", "l5000 #502", "l5000 m9 #503"} << "cba";
     QTest::newRow("pinned lessons") << QStringList{"p l7000 #501", "p #502", "p l6000 #503"} << "cab";
@@ -484,6 +531,8 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
     UserGuidanceHelper::getInstance()->setNeedProcess(false);
     QCOMPARE(model->rowCount(), 0);
     std::map<ClusterID, uint> draftTimes;
+    std::map<ClusterID, QString> draftTexts;
+    const QVector<ClusterID> peers{conversations.at(8), conversations.at(9)};
     quint64 nextLesson = 1;
     auto someConversation = [&]() { return conversations.at(pick(conversations.size())); };
     auto someListed = [&]() -> SessionPtr {
@@ -500,7 +549,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
 
     for (int step = 0; step < 250; ++step) {
         QString done;
-        switch (pick(17)) {
+        switch (pick(18)) {
         case 0: { // a conversation added, or changed with the engine's record
             const ClusterID id = someConversation();
             if (!contacts->clusterInfo(id) && id.type() != ClusterType::Course)
@@ -545,7 +594,7 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
         case 5: { // a draft set, edited or cleared
             const ClusterID id = everyone.at(pick(everyone.size()));
             const QString plain = chance(50) ? QStringLiteral("draft %1").arg(step) : QString();
-            setDraft(model, draftTimes, id, plain);
+            setDraft(model, draftTimes, id, plain, &draftTexts);
             done = QStringLiteral("draft \"%1\" for %2").arg(plain, id.toString());
             break;
         }
@@ -618,12 +667,21 @@ void TestChatListOrder::randomOperationsKeepTheOrder()
             lessons->completeSnapshot();
             done = QStringLiteral("snapshot");
             break;
+        case 16: { // a conversation left with text in its composer, and entered again later
+            const ClusterID id = everyone.at(pick(everyone.size()));
+            setDraft(model, draftTimes, id, QStringLiteral("typed %1").arg(step), &draftTexts);
+            F::setNow(F::now() + uint(pick(60) + 1));
+            setDraft(model, draftTimes, id, QString(), &draftTexts);
+            done = QStringLiteral("left and entered %1").arg(id.toString());
+            break;
+        }
         default: // the whole list rebuilt
             if (chance(30))
                 chat->completeInit();
             done = QStringLiteral("rebuild");
             break;
         }
+        followCarriedDrafts(model, peers, draftTimes, draftTexts);
         const QString fault = orderFault(model, draftTimes);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1, %2: %3").arg(step).arg(done, fault)));
         if (QTest::currentTestFailed())

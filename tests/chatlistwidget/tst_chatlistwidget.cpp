@@ -37,6 +37,8 @@
 #include <QMenu>
 #include <QMovie>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -152,6 +154,18 @@ void addOddConversation(const ClusterID &id, const QString &how)
     ChatEngine::instance()->addSession(session);
 }
 
+// A message arriving now, which lifts its conversation to the top of the list.
+void receiveNow(const ClusterID &id)
+{
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setTalkerUID(4242);
+    msg.setType(ChatMsgType::Text);
+    msg.setContent(QStringLiteral("Up we go"));
+    msg.setTime(ChatListFixture::now());
+    ChatEngine::instance()->receiveMessage(msg);
+}
+
 // A menu answer that first changes the world, then picks the entry with that text.
 void answerMenuAfter(std::function<void()> change, const QString &text)
 {
@@ -180,6 +194,8 @@ private slots:
     void clickOpens_data();
     void clickOpens();
     void clickOnTheAddFriendsRow();
+    void clickOpensTheClickedConversationWhateverMoved_data();
+    void clickOpensTheClickedConversationWhateverMoved();
     void secondClickOnTheOpenConversation_data();
     void secondClickOnTheOpenConversation();
     void rowsWaitingForSyncAreNotOpened_data();
@@ -375,6 +391,51 @@ void TestChatListWidget::clickOnTheAddFriendsRow()
     click(tip, QPoint(60, 30));
     QCOMPARE(bus.texts, QStringList{"menuAddContacts(,)"});
     QVERIFY(selected().isEmpty());
+}
+
+void TestChatListWidget::clickOpensTheClickedConversationWhateverMoved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("requests");
+
+    const QStringList opensB = {QStringLiteral("chatWith(2_502,0,0,0,0)"),
+                                QStringLiteral("chatWithAndActive(2_502,0,0)")};
+    QTest::newRow("a message lifts the last row above it") << "message" << opensB;
+    QTest::newRow("a draft lifts the last row above it") << "draft" << opensB;
+    QTest::newRow("a conversation added rebuilds the list") << "added" << opensB;
+    QTest::newRow("the clicked conversation is deleted") << "deleted" << QStringList();
+}
+
+void TestChatListWidget::clickOpensTheClickedConversationWhateverMoved()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, requests);
+    F::addConversation(GroupA, F::now() - 100);
+    F::addConversation(GroupB, F::now() - 200);
+    F::addConversation(GroupC, F::now() - 300);
+    show();
+    BusLog bus;
+    const QModelIndex index = rowOf(GroupB);
+    const QPoint pos = view()->visualRect(index).topLeft() + QPoint(60, 30);
+    QCursor::setPos(view()->viewport()->mapToGlobal(pos));
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, pos);
+    // Before the queued click runs, the list changes under it.
+    if (change == QLatin1String("message")) {
+        receiveNow(GroupC);
+    } else if (change == QLatin1String("draft")) {
+        QTextDocument draft;
+        draft.setPlainText(QStringLiteral("later"));
+        ChatListModel::instance()->setDraft(GroupC, QTextDocumentFragment(&draft));
+    } else if (change == QLatin1String("added")) {
+        F::addConversation(ClusterID(504, ClusterType::Group), F::now());
+    } else {
+        ChatEngine::instance()->removeSession(GroupB);
+    }
+    QVERIFY2(rowOf(GroupB) != index || change == QLatin1String("deleted"), "the list did not move");
+    F::settle();
+
+    QCOMPARE(bus.texts, requests);
+    QCOMPARE(selected(), requests.isEmpty() ? QStringList() : QStringList{GroupB.toString()});
 }
 
 void TestChatListWidget::secondClickOnTheOpenConversation_data()
@@ -766,15 +827,7 @@ void TestChatListWidget::menuActsOnItsRowEvenWhenTheListMoves()
     // While the menu of the second row is open, a message moves the last conversation to the
     // top: the second row is now another conversation.
     answerMenuAfter(
-        [] {
-            ChatMsg msg;
-            msg.setClusterID(GroupC);
-            msg.setTalkerUID(4242);
-            msg.setType(ChatMsgType::Text);
-            msg.setContent(QStringLiteral("Up we go"));
-            msg.setTime(F::now());
-            ChatEngine::instance()->receiveMessage(msg);
-        },
+        [] { receiveNow(GroupC); },
         QStringLiteral("ID_ChatList_Delete"));
     contextMenu(rowOf(GroupB));
     const QList<EngineCall> removed = ChatEngine::instance()->recorder().calls(QStringLiteral("removeSession"));

@@ -3,6 +3,12 @@
 #include "EngineFixture.h"
 #include "MainWindowFixture.h"
 
+#include <KivChat/chatlist/ChatListModel.h>
+#include <KivChat/chatpage/NewChatWidget.h>
+#include <KivChat/mainwindow/ChatWidgetHeader.h>
+#include <KivChat/mainwindow/FriendChatWidget.h>
+#include <KivChat/mainwindow/GroupChatWidget.h>
+#include <KivChat/web/ClusterGroupImageViewer.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivUtils/KivTrack.h>
@@ -23,6 +29,8 @@ private slots:
     void deletedShownConversation_data();
     void deletedShownConversation();
     void helpClosedOverDeletedConversation();
+    void deletedConversationOpenedAgain_data();
+    void deletedConversationOpenedAgain();
 };
 
 void TestDeletedConversation::init()
@@ -81,6 +89,42 @@ void TestDeletedConversation::helpClosedOverDeletedConversation()
     main.widget()->onHelpWidgetClose();
     QCOMPARE(int(main.widget()->getCurrentActiveItem()), int(Shown::Blank));
     QCOMPARE(main.named(), QStringList({"", "", ""}));
+}
+
+void TestDeletedConversation::deletedConversationOpenedAgain_data()
+{
+    QTest::addColumn<ClusterID>("id");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a group") << Group << int(Shown::GroupChat) << "conversation 601";
+    QTest::newRow("a course") << Course << int(Shown::GroupChat) << "conversation 701";
+    QTest::newRow("a one-to-one conversation") << Friend << int(Shown::FriendChat) << "Amara Diallo";
+}
+
+void TestDeletedConversation::deletedConversationOpenedAgain()
+{
+    QFETCH(ClusterID, id);
+    QFETCH(int, shown);
+    QFETCH(QString, title);
+    MainPage main;
+    ChatEngine::instance()->removeSession(id);
+    settle();
+    QVERIFY(!ChatListModel::instance()->indexOfConversation(id).isValid());
+    // Found again with the search box, which asks for it over the host bus.
+    open(id);
+    settle();
+    QCOMPARE(int(main.widget()->getCurrentActiveItem()), shown);
+    QWidget *page = shown == int(Shown::GroupChat) ? static_cast<QWidget *>(main.page<GroupChatWidget>())
+                                                   : main.page<FriendChatWidget>();
+    QVERIFY(page);
+    // A course carries its name on its head-image panel, the others in the header.
+    const auto *panel = page->findChild<ClusterGroupImageViewer *>();
+    QCOMPARE(panel && panel->isVisible() ? panel->title() : page->findChild<ChatWidgetHeader *>()->title(), title);
+    // Its own chat, not a stand-in page, and its row is back.
+    QVERIFY(page->findChild<NewChatWidget *>()->isVisible());
+    const QModelIndex row = ChatListModel::instance()->indexOfConversation(id);
+    QVERIFY(row.isValid());
+    QVERIFY(ChatEngine::instance()->session(id));
 }
 
 QTEST_MAIN(TestDeletedConversation)

@@ -9,6 +9,7 @@
 #include <KivChat/mainwindow/ChatUnreadNumberLabel.h>
 #include <KivChat/mainwindow/ChatWidgetHeader.h>
 #include <KivChat/mainwindow/DetachWindow.h>
+#include <KivChat/mainwindow/ConversationPage.h>
 #include <KivChat/mainwindow/GroupChatWidget.h>
 #include <KivChat/common/DataFolders.h>
 #include <KivChat/web/ClusterGroupImageViewer.h>
@@ -98,6 +99,7 @@ private slots:
     void fileTipVersions_data();
     void fileTipVersions();
     void dialogParentByArgument();
+    void detachedThroughTheSharedPageReachesTheGroupPage();
     void lastPageTakesItsOwnDownloadsOnly();
 
 private:
@@ -558,6 +560,26 @@ void TestGroupChatWidget::dialogParentByArgument()
     detached->close();
     settle();
     QCOMPARE(GroupChatWidget::dialogParent(true), nullptr);
+}
+
+void TestGroupChatWidget::detachedThroughTheSharedPageReachesTheGroupPage()
+{
+    QMainWindow main;
+    main.show();
+    auto *window = new DetachWindow(Class, new QWidget);
+    window->show();
+    addClass(Class, ClusterMemberInfo::Teacher);
+    make();
+    // The detached windows and the messages page know the page by what all pages share.
+    ConversationPage *shared = m_page.get();
+    shared->setDetached(true);
+    QVERIFY(m_page->isDetached());
+    QCOMPARE(GroupChatWidget::dialogParent(m_page->isDetached()), window);
+    shared->setDetached(false);
+    QVERIFY(!m_page->isDetached());
+    QCOMPARE(GroupChatWidget::dialogParent(m_page->isDetached()), &main);
+    window->close();
+    settle();
 }
 
 void TestGroupChatWidget::lastPageTakesItsOwnDownloadsOnly()

@@ -64,6 +64,8 @@ private slots:
     void theNewButtonHidesTheTopOneAndKeepsItsCount();
     void theButtonsTellTheModel();
     void aSensitiveWordShowsTheTip();
+    void theTipTellsWhateverTheNumberOfWords_data();
+    void theTipTellsWhateverTheNumberOfWords();
     void theTopButtonStandsUnderTheTipAndTheBar();
     void aResizeMovesTheUnreadButtonsOnly();
 
@@ -305,6 +307,35 @@ void TestMsgViewTools::aSensitiveWordShowsTheTip()
     // Opening a conversation takes it away.
     view->setClusterID(Group);
     QVERIFY(tip->isHidden());
+}
+
+void TestMsgViewTools::theTipTellsWhateverTheNumberOfWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("infoType"); // what the engine says it caught
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("one word") << "my password" << 0 << "ID_ChatMsgView_Tip1";
+    QTest::newRow("four words") << "password, pin, login and key" << 0 << "ID_ChatMsgView_Tip1";
+    QTest::newRow("four words of another kind") << "password, pin, login and key" << 3 << "ID_ChatMsgView_Tip1";
+    QTest::newRow("a kind the tip has no text for") << "my password" << 4 << "";
+}
+
+void TestMsgViewTools::theTipTellsWhateverTheNumberOfWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, infoType);
+    QFETCH(QString, tip);
+    ViewPage page;
+    page.show();
+    page.open(Friend);
+    auto *chat = ChatEngine::instance();
+    chat->setSensitiveWords({QStringLiteral("password"), QStringLiteral("pin"), QStringLiteral("login"),
+                             QStringLiteral("key")},
+                            infoType);
+    chat->sendText(Friend, text);
+    settle();
+    QVERIFY(page.view()->tipWidget()->isVisible());
+    QCOMPARE(page.view()->tipWidget()->currentText(), tip);
 }
 
 void TestMsgViewTools::theTopButtonStandsUnderTheTipAndTheBar()

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVector>
 #include <QtDebug>
 
 #include <memory>
@@ -98,6 +99,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
     }
 
     const uint now = core->serverTime();
+    fillUnreadHistory(now);
     quint64 previousQuote = 0;
     for (const QJsonValue &value : m_data.value(QStringLiteral("messages")).toArray()) {
         const QJsonObject object = value.toObject();
@@ -167,6 +169,51 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
     // The host's start-up has loaded its local data.
     contacts->load(false);
     chat->completeInit();
+}
+
+void DemoSchool::fillUnreadHistory(uint now) const
+{
+    // A conversation that counts more unread messages than the sample writes out holds that many:
+    // earlier lines of everyday chatter from its members, before its first sample message.
+    const QJsonArray chatter = m_data.value(QStringLiteral("chatter")).toArray();
+    const QJsonArray messages = m_data.value(QStringLiteral("messages")).toArray();
+    const quint64 me = quint64(m_data.value(QStringLiteral("me")).toDouble());
+    auto *contacts = ContactsEngine::instance();
+    for (const QJsonValue &value : m_data.value(QStringLiteral("clusters")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const ClusterID id = clusterOf(object, QStringLiteral("id"), QStringLiteral("type"));
+        int written = 0;
+        int earliest = 0;
+        for (const QJsonValue &m : messages) {
+            const QJsonObject message = m.toObject();
+            if (clusterOf(message, QStringLiteral("cluster"), QStringLiteral("type")) != id)
+                continue;
+            ++written;
+            earliest = qMax(earliest, message.value(QStringLiteral("minutesAgo")).toInt());
+        }
+        QVector<quint64> talkers;
+        for (const QJsonValue &m : object.value(QStringLiteral("members")).toArray()) {
+            const quint64 uid = quint64(m.toObject().value(QStringLiteral("uid")).toDouble());
+            if (uid != me)
+                talkers << uid;
+        }
+        const int missing = object.value(QStringLiteral("unread")).toInt() - written;
+        if (missing <= 0 || chatter.isEmpty() || talkers.isEmpty())
+            continue;
+        for (int i = 0; i < missing; ++i) {
+            ChatMsg msg;
+            msg.setClusterID(id);
+            msg.setTalkerUID(talkers.at(i % talkers.size()));
+            if (const UserInfoPtr user = contacts->userInfo(msg.talkerUID()))
+                msg.setStrTalker(user->nickname);
+            // Oldest first, a minute apart, ending a minute before the first sample message.
+            msg.setTime(now - uint(earliest + missing - i) * 60);
+            msg.setType(ChatMsgType::Text);
+            msg.setOriginnalType(ChatMsgType::Text);
+            msg.setContent(chatter.at(i % chatter.size()).toString());
+            ChatEngine::instance()->addMessage(msg);
+        }
+    }
 }
 
 void DemoSchool::fillTasks(uint now) const

@@ -26,6 +26,8 @@ public:
 private:
     // Homework and exams of the courses, then the end of their synchronisation.
     void fillTasks(uint now) const;
+    // Earlier messages for conversations whose unread count exceeds their sample messages.
+    void fillUnreadHistory(uint now) const;
 
     QJsonObject m_data;
 };

@@ -101,14 +101,34 @@ SessionPtr ChatEngine::loadSession(const ClusterID &id)
     m_recorder.record(QStringLiteral("loadSession"), {toVariant(id)});
     if (id.type() != ClusterType::Course || !m_loadSessionAvailable)
         return nullptr;
+    QMutexLocker locker(&m_mutex);
+    bool made = false;
+    return sessionOrNewLocked(id, &made);
+}
+
+SessionPtr ChatEngine::openSession(const ClusterID &id)
+{
+    m_recorder.record(QStringLiteral("openSession"), {toVariant(id)});
     SessionPtr record;
+    bool made = false;
     {
         QMutexLocker locker(&m_mutex);
-        record = sessionLocked(id);
-        if (record)
-            return record;
+        record = sessionOrNewLocked(id, &made);
+        if (made)
+            record->setMsgTime(CoreEngine::instance()->serverTime());
+    }
+    if (made)
+        emit addSessions({record});
+    return record;
+}
+
+SessionPtr ChatEngine::sessionOrNewLocked(const ClusterID &id, bool *made)
+{
+    SessionPtr record = sessionLocked(id);
+    *made = !record;
+    if (!record) {
         record = std::make_shared<Session>(id);
-        record->setMsgType(ChatMsgType(-1));
+        record->setMsgType(ChatMsgType(-1)); // no last message yet
         m_sessions.push_back(record);
     }
     return record;
@@ -927,7 +947,7 @@ ChatMsgPtr ChatEngine::sendText(const ClusterID &id, const QString &text, const 
     }
     if (found > 0) {
         m_capturedSensitive[id] += found;
-        later([this, id, found]() { emit capturedSensitiveInfo(id, found); });
+        later([this, id, infoType = m_sensitiveInfoType]() { emit capturedSensitiveInfo(id, infoType); });
     }
     return startSend(msg);
 }
@@ -1241,6 +1261,7 @@ void ChatEngine::reset()
     m_sendErrorCode = 0;
     m_sendDelayMs = 0;
     m_sensitiveWords.clear();
+    m_sensitiveInfoType = 0;
     m_capturedSensitive.clear();
     m_translator = nullptr;
     m_loadSessionAvailable = true;

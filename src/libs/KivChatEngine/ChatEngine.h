@@ -49,6 +49,9 @@ public:
     // A record for a course conversation that is not listed yet; it is listed from now on.
     SessionPtr loadSession(const ClusterID &id);
     void removeSession(const ClusterID &id);
+    // The record of a conversation the user opens; one it has none of is made now, as a message
+    // to it would, and listed (addSessions).
+    SessionPtr openSession(const ClusterID &id);
     // A conversation with a pinned message the user has not closed reports it (stickMessage).
     void setCurrentChat(const ClusterID &current, const ClusterID &previous);
     ClusterID currentChat() const { return m_currentChat; }
@@ -162,8 +165,13 @@ public:
         return msg && completeSend(msg->localID(), success, errorCode);
     }
     bool timeOutSend(quint64 localID);
-    // Outgoing texts with one of these words are reported with capturedSensitiveInfo.
-    void setSensitiveWords(const QStringList &words) { m_sensitiveWords = words; }
+    // Outgoing texts with one of these words are reported with capturedSensitiveInfo, which
+    // carries the kind of what was caught.
+    void setSensitiveWords(const QStringList &words, int infoType = 0)
+    {
+        m_sensitiveWords = words;
+        m_sensitiveInfoType = infoType;
+    }
     int capturedSensitiveCount(const ClusterID &id) const { return m_capturedSensitive.value(id); }
 
     // Changes of stored messages reported by the server, each with its signal. False when the
@@ -236,7 +244,7 @@ signals:
     void stickMessage(const KivEngine::ChatMsgPtr &msg);
     void messageToTopChatMsg(const KivEngine::ChatMsgPtr &msg, bool isTop);
     void hideStickMessage(const KivEngine::ClusterID &id);
-    void capturedSensitiveInfo(const KivEngine::ClusterID &id, int count);
+    void capturedSensitiveInfo(const KivEngine::ClusterID &id, int infoType);
 
 private:
     explicit ChatEngine(QObject *parent = nullptr);
@@ -262,6 +270,8 @@ private:
 
     void answer(const Request &request);
     SessionPtr sessionLocked(const ClusterID &id) const;
+    // The record of id, made without a last message when there is none (made is then true).
+    SessionPtr sessionOrNewLocked(const ClusterID &id, bool *made);
     // The stored message (by local id when it has one, else by msgID), or null.
     ChatMsgPtr findLocked(const ClusterID &id, quint64 localID, quint64 msgID) const;
     // Applies a change to a stored message under the lock; a copy of the result, or null when
@@ -306,6 +316,7 @@ private:
     uint m_sendErrorCode = 0;
     int m_sendDelayMs = 0;
     QStringList m_sensitiveWords;
+    int m_sensitiveInfoType = 0;
     QHash<ClusterID, int> m_capturedSensitive;
     std::function<QString(const QString &, const QString &)> m_translator;
     bool m_loadSessionAvailable = true;

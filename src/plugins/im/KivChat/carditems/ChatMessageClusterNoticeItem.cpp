@@ -51,7 +51,8 @@ void ChatMessageClusterNoticeItem::setNoticeReaded()
         return;
     m_chatMessage->encodeToExtra(QStringLiteral("hasRead"), true);
     KivChat::clusterNoticeReadTrack(m_chatMessage, QStringLiteral("聊天页面"));
-    qInfo() << "update extra in ChatMessageClusterNoticeItem::setNoticeReaded, extra:" << m_chatMessage->extra();
+    qInfo() << "update extra in ChatMessageClusterNoticeItem::setNoticeReaded, extra:" << "msg id:"
+            << m_chatMessage->msgID() << "extra length:" << m_chatMessage->extra().size();
     ChatEngine::instance()->saveChatMsgExtra(m_chatMessage->clusterID(), m_chatMessage->localID(),
                                              QStringLiteral("hasRead"), true);
 }

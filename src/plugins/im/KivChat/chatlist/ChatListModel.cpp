@@ -399,11 +399,16 @@ bool ChatListModel::hasSession(const ClusterID &id) const
     return m_handles.contains(id);
 }
 
+QModelIndex ChatListModel::indexOfConversation(const ClusterID &id) const
+{
+    // No row has the empty key.
+    const int row = id == ClusterID() ? -1 : indexOf(id);
+    return row < 0 ? QModelIndex() : index(row);
+}
+
 void ChatListModel::activeChatWith(bool bScroll)
 {
-    // No conversation open: no row to look for (no row has the empty key).
-    const int row = m_current == ClusterID() ? -1 : indexOf(m_current);
-    emit chatWith(row < 0 ? QModelIndex() : index(row), bScroll);
+    emit chatWith(indexOfConversation(m_current), bScroll);
 }
 
 void ChatListModel::repaintRow(int row, const QVector<int> &roles)
@@ -438,6 +443,15 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
     else
         repaintRow(indexOf(id));
     activeChatWith(false);
+}
+
+void ChatListModel::carryDraft(const ClusterID &from, const ClusterID &to)
+{
+    const auto it = m_drafts.find(from);
+    if (it == m_drafts.end() || it->second.second.isEmpty() || hasDraft(to))
+        return;
+    m_drafts[to] = it->second;
+    it->second = std::make_pair(0u, QTextDocumentFragment());
 }
 
 bool ChatListModel::hasDraft(const ClusterID &id)
@@ -696,6 +710,8 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
                 record->setHelpTime(uint(firstStartTime(lessons)));
         }
         const ClusterID teacherKey(targetUid, ClusterType::SchoolTeacher);
+        if (targetUid != 0)
+            carryDraft(teacherKey, id);
         const auto detached = std::find(m_detached.begin(), m_detached.end(), teacherKey);
         if (detached != m_detached.end()) {
             m_detached.erase(detached);
@@ -1223,7 +1239,11 @@ bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringLis
         activeChatWith(false);
         caseNo += 5;
     }
-    qInfo() << "found session" << found << " lessons: " << ids << " case: " << caseNo;
+    // The lesson clock ticks this every second while a lesson is near: once per period and case.
+    const QString line = QStringLiteral("found session %1 lessons: %2 case: %3")
+                             .arg(found ? QStringLiteral("true") : QStringLiteral("false"), ids.join(QLatin1Char(',')))
+                             .arg(caseNo);
+    KIV_INFO_ONCE_PER(300, line) << line;
     return true;
 }
 

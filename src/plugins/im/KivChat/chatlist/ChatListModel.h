@@ -69,6 +69,8 @@ public:
 
     // The messages page has opened the conversation.
     void onChatWith(const KivEngine::ClusterID &id, bool bScroll);
+    // The row of a conversation (a one-lesson course's too), or an invalid index.
+    QModelIndex indexOfConversation(const KivEngine::ClusterID &id) const;
     // Opens the next unread conversation, or asks the view to scroll to the top.
     void onPollUnread();
 
@@ -154,6 +156,9 @@ private:
     void moveSession(int position);
     void activeChatWith(bool bScroll);
     uint draftTime(const KivEngine::ClusterID &id) const;
+    // A re-keyed conversation's stored draft goes to its new key (unless one is stored there).
+    // Inside the change that re-keys it: no signal.
+    void carryDraft(const KivEngine::ClusterID &from, const KivEngine::ClusterID &to);
     void repaintRow(int row, const QVector<int> &roles = QVector<int>());
     QString displayName(const KivEngine::SessionPtr &session) const;
 

@@ -3,10 +3,13 @@
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>
 
+#include <QtGlobal>
+
 // The place of a conversation row in the list, taken from its record and its draft time at one
 // moment. Rows go by kind (real conversations before the add-friends tip), pinned first, course
 // rows by their next lesson (earliest first) before rows without one, rows with a task first,
-// then newest first by the draft's time where the row has one, else by its last message's time.
+// then newest first by the row's latest activity: its last message or its draft, whichever is
+// later (a cleared draft keeps its time, so the row stays where it was until a newer message).
 // Equal times go by the greater ClusterID, so that two rows never compare equal: the order is
 // total, and a row is found again by its key alone.
 class ChatListSortKey
@@ -18,7 +21,7 @@ public:
         , m_unpinned(!session.isTop())
         , m_lesson(session.helpTime() != 0 ? session.helpTime() : NoLesson)
         , m_noTask(!session.hasTask())
-        , m_time(draftTime != 0 ? draftTime : session.msgTime())
+        , m_time(qMax(draftTime, session.msgTime()))
         , m_id(session.clusterID())
     {
     }

@@ -130,8 +130,14 @@ void ChatListWidget::initListView()
     m_listView->setFocusPolicy(Qt::ClickFocus);
     m_listView->viewport()->installEventFilter(tooltiper);
 
-    // Queued: the delegate handles the same release first (enter buttons, drag-out).
-    connect(m_listView, &QAbstractItemView::clicked, this, &ChatListWidget::onClickedItem, Qt::QueuedConnection);
+    // Queued: the delegate handles the same release first (enter buttons, drag-out). The call
+    // carries the conversation, not the row: the list may move or be rebuilt before it runs.
+    connect(m_listView, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const ClusterID id = clusterIdOf(index);
+        const FakeSessionType fake = fakeTypeOf(index);
+        QMetaObject::invokeMethod(
+            this, [this, id, fake]() { onClickedConversation(id, fake); }, Qt::QueuedConnection);
+    });
     connect(m_listView, &QWidget::customContextMenuRequested, this, &ChatListWidget::onCustomContextMenu);
     connect(m_model, &ChatListModel::scrollToTop, m_listView, &QAbstractItemView::scrollToTop);
 }
@@ -266,7 +272,7 @@ void ChatListWidget::triggerChatWith(const QModelIndex &index, bool bScroll, boo
 
 void ChatListWidget::onClickedItem(QModelIndex index)
 {
-    // The click is handled a turn later: the row may have gone meanwhile.
+    // Called a turn after the click, or from outside: the index may be stale.
     if (!index.isValid() || index.model() != m_model || index.row() >= m_model->rowCount())
         return;
     const QRect rect = m_listView->visualRect(index);
@@ -284,6 +290,23 @@ void ChatListWidget::onClickedItem(QModelIndex index)
     default:
         break;
     }
+}
+
+void ChatListWidget::onClickedConversation(const ClusterID &id, FakeSessionType fake)
+{
+    if (fake != FakeSessionType::None) {
+        // A synthetic row stands for its kind, wherever it has moved.
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QModelIndex index = m_model->index(row, 0);
+            if (fakeTypeOf(index) == fake) {
+                onClickedItem(index);
+                return;
+            }
+        }
+        return;
+    }
+    // Nothing opens when the conversation has gone meanwhile.
+    onClickedItem(m_model->indexOfConversation(id));
 }
 
 void ChatListWidget::onChatWith(QModelIndex index, bool bScroll)

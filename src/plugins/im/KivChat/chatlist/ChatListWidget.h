@@ -6,6 +6,7 @@
 #include <KivChatEngine/HomeworkInfo.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/ClusterInfo.h>
+#include <KivCommonEngine/Session.h>
 
 #include <QModelIndex>
 #include <QPersistentModelIndex>
@@ -65,6 +66,8 @@ private:
     QWidget *initBlankWidget();
     void onContactsInitComplete();
     void onContactsSyncComplete();
+    // A click one turn later, on the row the clicked conversation holds by then.
+    void onClickedConversation(const KivEngine::ClusterID &id, KivEngine::FakeSessionType fake);
     KivEngine::ClusterID menuClusterId() const;
     // The cluster information of the menu's row when it has the user's configuration, else null.
     KivEngine::ClusterInfoPtr menuClusterConfig() const;

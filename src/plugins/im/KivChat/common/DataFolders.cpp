@@ -20,6 +20,16 @@ QString ownFolder(const QString &name)
     return QDir(base).filePath(name);
 }
 
+// True when the folder truly lies at "<data>/KivChat/<name>": no link between the application's
+// data folder and it (a link above the data folder is the user's own move of it).
+bool liesInPlace(const QString &folder, const QString &name)
+{
+    const QString base = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).canonicalFilePath();
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return !base.isEmpty() && !real.isEmpty()
+        && real == QDir(base).filePath(QStringLiteral("KivChat/") + name);
+}
+
 } // namespace
 
 QString dataFolder()
@@ -45,6 +55,10 @@ void removeDataFolders(const QStringList &names)
         const QFileInfo info(folder);
         if (folder.isEmpty() || !info.exists() || info.isSymLink() || !info.isDir())
             continue;
+        if (!liesInPlace(folder, name)) {
+            qWarning() << "not removing a data folder reached through a link:" << name;
+            continue;
+        }
         if (!QDir(folder).removeRecursively())
             qInfo() << "could not remove all of" << QDir::toNativeSeparators(folder);
     }

@@ -14,7 +14,8 @@ KIVCHAT_EXPORT QString dataFolder();
 // A folder of the plug-in's own, made when missing; empty without a data folder.
 KIVCHAT_EXPORT QString dataFolder(const QString &name);
 // Removes those folders of the plug-in's own with what they hold. A name that leaves the
-// plug-in's folder, and a folder that is a link, are left alone.
+// plug-in's folder, and a folder reached through a link (the plug-in's folder or its own being
+// one), are left alone.
 KIVCHAT_EXPORT void removeDataFolders(const QStringList &names);
 
 } // namespace KivChat

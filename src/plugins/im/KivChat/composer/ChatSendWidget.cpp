@@ -274,6 +274,8 @@ void ChatSendWidget::initUi()
     m_btnTempClass = new QPushButton(this);
     m_btnTempClass->setAccessibleName(QStringLiteral("btnTempClass"));
     m_btnTempClass->setFixedSize(22, 22);
+    m_btnTempClass->setStyleSheet(
+        toolStyle("QPushButton", "tmp_class_normal.svg", "tmp_class_hover.svg", "tmp_class_pressed.svg"));
     m_btnTempClass->setToolTip(tr("ID_ChatSend_procathedral"));
     m_btnTempClass->installEventFilter(this);
     connect(m_btnTempClass, &QPushButton::clicked, this, &ChatSendWidget::onBtnTempClass);

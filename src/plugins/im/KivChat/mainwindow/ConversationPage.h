@@ -19,7 +19,8 @@ class KIVCHAT_EXPORT ConversationPage : public QWidget
 public:
     QTextDocumentFragment draft() const;
     void setDraft(const QTextDocumentFragment &fragment);
-    void setDetached(bool detached);
+    // Virtual: a page may keep its own detached state, and the callers know only this class.
+    virtual void setDetached(bool detached);
     void activateInput();
 
     // The conversation shown; empty once the page left it.

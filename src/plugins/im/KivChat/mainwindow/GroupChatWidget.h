@@ -54,8 +54,9 @@ public:
     void chatWith(const KivEngine::ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom);
     // The conversation shown is opened again: back to its chat.
     void reChatWith(const KivEngine::ClusterID &id, bool bOpenHomework, bool bCreateTempClassroom);
-    void setDetached(bool detached);
+    void setDetached(bool detached) override;
     bool isDetachCopy() const { return m_isDetachCopy; }
+    bool isDetached() const { return m_isDetached; }
 
     // Makes the page (GroupChatPageIndex) on first use, shows it when show is true, remembers it
     // as the conversation's tab when store is true.

@@ -58,6 +58,27 @@ QString roleOf(const ClusterInfo &info, const ClusterMemberInfo &member, quint64
     }
 }
 
+// A conversation opened without a record (found again with the search box after it was
+// deleted, say) gets one, as a message to it would: the list shows it again and its page reads
+// it. Only for the kinds the chat engine keeps, and for clusters the user is in.
+void recordOpenedConversation(const ClusterID &id)
+{
+    switch (id.type()) {
+    case ClusterType::Course:
+    case ClusterType::Private:
+    case ClusterType::Group:
+    case ClusterType::Assistant:
+        break;
+    default:
+        return;
+    }
+    auto *chat = ChatEngine::instance();
+    if (id.id() == 0 || chat->session(id) || !ContactsEngine::instance()->clusterInfo(id, false))
+        return;
+    qInfo() << "opening a conversation without a record:" << id.toString();
+    chat->openSession(id);
+}
+
 } // namespace
 
 MessageMainWidget::MessageMainWidget(QWidget *parent)
@@ -302,6 +323,7 @@ void MessageMainWidget::onChatWith(ClusterID id, bool bScroll, bool bOpenHomewor
 
 void MessageMainWidget::chatWith(const ClusterID &id, bool bScroll, bool bOpenHomework, bool bCreateTempClassroom)
 {
+    recordOpenedConversation(id);
     const ActiveItem page = pageOf(id);
     setActiveItem(page, true);
     ChatListModel *list = ChatListModel::instance();
@@ -367,7 +389,19 @@ void MessageMainWidget::onResetRight(ClusterID oldId, ClusterID newId)
         window->resetChatWith(newId);
         return;
     }
+    // What is being typed in the conversation shown follows it to its new key; the switch
+    // below restores it from there.
+    ChatListModel *list = ChatListModel::instance();
+    const bool shown = oldId == m_currentClusterId && oldId != newId;
+    if (shown)
+        withConversationPage(pageOf(oldId), [list, &newId](auto *page) {
+            const QTextDocumentFragment typed = page->draft();
+            if (!typed.isEmpty() && !list->hasDraft(newId))
+                list->setDraft(newId, typed);
+        });
     chatWith(newId, false, false, false);
+    if (shown)
+        list->setDraft(oldId, QTextDocumentFragment());
     auto *bus = ImSignalObject::instance();
     if (bus->testWeChatCallBackForLmsFlags(newId.id())) {
         emit bus->signalCallWeChatCallBackForLms(newId.id());
@@ -515,24 +549,25 @@ void MessageMainWidget::onOpenNoticeSubWidget(QWidget *fromWidget, qulonglong co
 
 void MessageMainWidget::onViewClusterNoticeDetails(int fromPage, qulonglong contentId)
 {
-    qInfo() << "notice details request not handled yet:" << fromPage << contentId;
+    qInfo() << "notice details request not handled yet, from page:" << fromPage << "content id:" << contentId;
 }
 
 void MessageMainWidget::onCreateClusterNotice(bool isEdit, qulonglong contentId, ClusterID id, QWidget *parent)
 {
     Q_UNUSED(parent)
-    qInfo() << "notice editor request not handled yet:" << isEdit << contentId << id.toString();
+    qInfo() << "notice editor request not handled yet, edit:" << isEdit << "content id:" << contentId << id.toString();
 }
 
 void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, bool isByLink, QString webParam,
                                                   QString title)
 {
-    qInfo() << "help-centre request not handled yet:" << int(widgetType) << isByLink << webParam << title;
+    qInfo() << "help-centre request not handled yet, type:" << int(widgetType) << "by link:" << isByLink
+            << "parameter length:" << webParam.size() << "title length:" << title.size();
 }
 
 void MessageMainWidget::onSendAssistantText(QString text, QString id)
 {
-    qInfo() << "assistant text request not handled yet:" << text.size() << id;
+    qInfo() << "assistant text request not handled yet, text length:" << text.size() << "id:" << id;
 }
 
 void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
@@ -542,17 +577,17 @@ void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
 
 void MessageMainWidget::onClusterHomepageTitleChanged(ClusterID id, QString title)
 {
-    qInfo() << "homepage title not handled yet:" << id.toString() << title;
+    qInfo() << "homepage title not handled yet:" << id.toString() << "title length:" << title.size();
 }
 
 void MessageMainWidget::onSearchClass(const QString &text)
 {
-    qInfo() << "class search request not handled yet:" << text;
+    qInfo() << "class search request not handled yet, text length:" << text.size();
 }
 
 void MessageMainWidget::onSearchOpenClass(const QString &text, bool flag)
 {
-    qInfo() << "public-class search request not handled yet:" << text << flag;
+    qInfo() << "public-class search request not handled yet, text length:" << text.size() << "flag:" << flag;
 }
 
 void MessageMainWidget::onMenuSearchOpenCourseForUrlInvoke(const QString &courseId)

@@ -712,7 +712,7 @@ void ChatMsgView::markNoticeRead(const ChatMsgPtr &msg, const QString &forwardPa
         return;
     KivChat::clusterNoticeReadTrack(msg, forwardPage);
     msg->encodeToExtra(QStringLiteral("hasRead"), true);
-    qInfo() << logText << msg->extra();
+    qInfo() << logText << "msg id:" << msg->msgID() << "extra length:" << msg->extra().size();
     ChatEngine::instance()->saveChatMsgExtra(msg->clusterID(), msg->localID(), QStringLiteral("hasRead"), true);
 }
 
@@ -764,7 +764,7 @@ void ChatMsgView::sendNoticeConfirmation(const ChatMsgPtr &msg, const char *resp
                 msg->encodeToExtra(QStringLiteral("hasComplete"), 0);
                 ChatMsgPtr stored;
                 if (ChatEngine::instance()->getNoticeChatMsg(cluster, noticeID, stored) && stored) {
-                    qInfo().noquote() << logText << stored->extra();
+                    qInfo().noquote() << logText << "msg id:" << stored->msgID() << "extra length:" << stored->extra().size();
                     ChatEngine::instance()->saveChatMsgExtra(stored->clusterID(), stored->localID(),
                                                              QStringLiteral("hasComplete"), 0);
                 }

@@ -136,6 +136,10 @@ private slots:
     void fileNamesAreDistinctAndValid();
     void updatedSessionIsTheSharedRecord();
     void messageDeliveredAgainIsReportedAsStored();
+    void onlyANewMessageAsksTheListToFollow_data();
+    void onlyANewMessageAsksTheListToFollow();
+    void anArrivalTheUserCannotSeeCountsBeforeTheListHearsOfIt_data();
+    void anArrivalTheUserCannotSeeCountsBeforeTheListHearsOfIt();
     void heldQueriesWaitOnOtherThreadsOnly();
     void workQueuedBeforeAResetIsDropped();
 };
@@ -867,6 +871,60 @@ void TestChatEngine::messageDeliveredAgainIsReportedAsStored()
     ChatMsgs stored;
     chat->queryChatMsgs(Group, stored, 10001, 10010);
     QCOMPARE(stored.size(), size_t(1));
+}
+
+void TestChatEngine::onlyANewMessageAsksTheListToFollow_data()
+{
+    QTest::addColumn<quint64>("msgID");
+    QTest::addColumn<bool>("follow");
+    QTest::newRow("a new message with its id") << quint64(10002) << true;
+    QTest::newRow("a new message given the next id") << quint64(0) << true;
+    QTest::newRow("a message delivered again") << quint64(10001) << false;
+}
+
+void TestChatEngine::onlyANewMessageAsksTheListToFollow()
+{
+    QFETCH(quint64, msgID);
+    QFETCH(bool, follow);
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Group));
+    chat->receiveMessage(textMsg(Group, 10001, Teacher, QStringLiteral("hello")));
+    QSignalSpy received(chat, &ChatEngine::receiveChatMsg);
+
+    chat->receiveMessage(textMsg(Group, msgID, Teacher, QStringLiteral("and then")));
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.first().at(1).toBool(), follow);
+}
+
+void TestChatEngine::anArrivalTheUserCannotSeeCountsBeforeTheListHearsOfIt_data()
+{
+    QTest::addColumn<bool>("inFront");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<quint64>("talker");
+    QTest::addColumn<uint>("unread");
+    QTest::newRow("another conversation") << false << false << Teacher << 1u;
+    QTest::newRow("the open conversation, all seen") << true << false << Teacher << 0u;
+    QTest::newRow("the open conversation with unseen messages") << true << true << Teacher << 1u;
+    QTest::newRow("the user's own message elsewhere") << false << true << EngineFixture::MyUid << 0u;
+}
+
+void TestChatEngine::anArrivalTheUserCannotSeeCountsBeforeTheListHearsOfIt()
+{
+    QFETCH(bool, inFront);
+    QFETCH(bool, pending);
+    QFETCH(quint64, talker);
+    QFETCH(uint, unread);
+    auto *chat = ChatEngine::instance();
+    const SessionPtr record = chat->addSession(Session(Group));
+    chat->setCurrentChat(inFront ? Group : ClusterID(), ClusterID());
+    chat->setNewMsgPending(Group, pending);
+    uint heard = 99;
+    QObject context;
+    connect(chat, &ChatEngine::receiveChatMsg, &context, [&]() { heard = record->unreadCount(); });
+
+    chat->receiveMessage(textMsg(Group, 10001, talker, QStringLiteral("hello")));
+    QCOMPARE(heard, unread);
+    QCOMPARE(record->unreadCount(), unread);
 }
 
 // A slow disk: readers on other threads wait while queries are held; the engine's own thread

@@ -330,11 +330,11 @@ void TestMsgModelMerge::newMessageOutOfSightIsUnread()
     QCOMPARE(engineCalls(QStringLiteral("reportReadPosition")), QStringList());
     QCOMPARE(intsOf(fresh), QList<int>{1});
 
-    // More while the first is pending: the separator stays, the tool shows the count.
+    // More while the first is pending: the separator stays, the tool counts each.
     receive(text(Group, 10032));
     QCOMPARE(rows(m_page->model()).mid(30),
              (QStringList{"Text 10030", "Separator", "Time", "Text 10031", "Text 10032"}));
-    QCOMPARE(intsOf(fresh), (QList<int>{1, 1}));
+    QCOMPARE(intsOf(fresh), (QList<int>{1, 2}));
 }
 
 void TestMsgModelMerge::mentionIsCounted()

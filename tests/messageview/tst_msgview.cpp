@@ -7,12 +7,18 @@
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
+#include <KivChat/messageview/MessageStickWidget.h>
+#include <KivChat/messageview/SWTipWidget.h>
 #include <KivChat/messageview/ToolItem.h>
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivTouchSupport/KivGesture.h>
 
+#include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -39,6 +45,17 @@ bool sendScroll(QWidget *viewport, QScrollEvent::ScrollState state, qreal y)
     return QApplication::sendEvent(viewport, &event);
 }
 
+// The group's messages up to newest, opened on a shown page.
+void openGroup(ViewPage &page, quint64 newest)
+{
+    storeRun(Group, 10001, newest);
+    page.show();
+    page.open(Group);
+}
+
+// Where the bubble of another member's message starts: the row's margin and the avatar's column.
+constexpr int BubbleLeft = 22 + 44;
+
 quint64 lastRowID(const ViewPage &page)
 {
     const ChatMessageItem *item = page.item(page.model()->rowCount() - 1);
@@ -61,7 +78,8 @@ private slots:
     void theBottomReachedLoadsTheNextNewerPage();
     void draggingBelowTheListJumpsToItsEnd_data();
     void draggingBelowTheListJumpsToItsEnd();
-    void copyPutsTheFirstSelectedTextRowOnTheClipboard();
+    void copyPutsEverySelectedRowOnTheClipboard_data();
+    void copyPutsEverySelectedRowOnTheClipboard();
     void copyWithoutSelectedTextLeavesTheClipboard();
     void everyRowLearnsWhetherItIsOnScreen();
     void aDividerOnScreenHidesTheUnreadButtons_data();
@@ -69,6 +87,16 @@ private slots:
     void rowsKeepTheirPlacesAsRowsComeAndGo();
     void aRowOnScreenThatGrowsIsBroughtIntoView_data();
     void aRowOnScreenThatGrowsIsBroughtIntoView();
+    void anArrivalFollowsTheUserOrCountsOnTheNewButton_data();
+    void anArrivalFollowsTheUserOrCountsOnTheNewButton();
+    void rowsCountAsSeenOnlyOnScreen_data();
+    void rowsCountAsSeenOnlyOnScreen();
+    void theFirstRowComesOutFromUnderTheBarsOverTheList_data();
+    void theFirstRowComesOutFromUnderTheBarsOverTheList();
+    void aRowThatChangesSizeIsMeasuredAgainWhateverAnnouncedIt();
+    void keysMoveTheCurrentRow_data();
+    void keysMoveTheCurrentRow();
+    void focusAndSelectionEventsNameTheRow();
 
 private:
     IdTexts m_texts;
@@ -133,10 +161,8 @@ void TestMsgView::wheelAtTheTopAsksOnEverySecondUpwardEvent()
 
 void TestMsgView::aTouchDragAgainstTheTopAsksOnceAndHoldsEveryView()
 {
-    storeRun(Group, 10001, 10100);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10100);
     ViewPage other;
     other.show();
     other.open(Group);
@@ -169,10 +195,8 @@ void TestMsgView::aTouchDragAgainstTheTopAsksOnceAndHoldsEveryView()
 
 void TestMsgView::theBottomReachedLoadsTheNextNewerPage()
 {
-    storeRun(Group, 10001, 10200);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10200);
     page.model()->locateMsg(10050);
     settle();
     QCOMPARE(lastRowID(page), 10065u);
@@ -200,10 +224,8 @@ void TestMsgView::draggingBelowTheListJumpsToItsEnd()
     QFETCH(int, cursorBelow);
     QFETCH(bool, jumps);
 
-    storeRun(Group, 10001, 10060);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10060);
     ChatMsgView *view = page.view();
     QScrollBar *bar = view->verticalScrollBar();
     bar->setValue(bar->maximum() - 150);
@@ -221,33 +243,48 @@ void TestMsgView::draggingBelowTheListJumpsToItsEnd()
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
-void TestMsgView::copyPutsTheFirstSelectedTextRowOnTheClipboard()
+void TestMsgView::copyPutsEverySelectedRowOnTheClipboard_data()
 {
+    QTest::addColumn<int>("lastRow"); // the selection runs from row 2 to this row
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("one row, without its sender") << 2 << "message 10002";
+    QTest::newRow("two rows, each with its sender")
+        << 3 << "Amara Diallo:\nmessage 10002\nAmara Diallo:\nmessage 10003";
+}
+
+void TestMsgView::copyPutsEverySelectedRowOnTheClipboard()
+{
+    QFETCH(int, lastRow);
+    QFETCH(QString, plain);
+
     storeRun(Friend, 10001, 10003);
     ViewPage page;
     page.show();
     page.open(Friend);
     QCOMPARE(rows(page.model()), QStringList({"Time", "Text 10001", "Text 10002", "Text 10003"}));
 
-    // A double click on the text of the second message selects it.
-    const QRect row = page.view()->visualRect(page.index(2));
-    // What a real double click sends: a click, then the double click and its release.
+    // A drag from before the first character of row 2 to past the last of lastRow.
     QWidget *viewport = page.view()->viewport();
-    const QPoint onText(90, row.top() + 27);
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onText);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onText);
-    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, onText);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onText);
-    auto *selected = qobject_cast<ChatMessageTextItem *>(page.item(2));
-    QVERIFY(selected);
-    QVERIFY(selected->hasSelection());
+    const auto textLine = [&](int row) { return page.view()->visualRect(page.index(row)).top() + 27; };
+    const QPoint from(BubbleLeft + 4, textLine(2));
+    const QPoint to(ViewFixture::PageWidth - 40, textLine(lastRow));
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int row = 2; row <= lastRow; ++row) {
+        const QPoint at(to.x(), textLine(row));
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
     QTest::keyClick(page.view(), Qt::Key_C, Qt::ControlModifier);
 
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     QVERIFY(copied);
-    QCOMPARE(copied->text(), QStringLiteral("message 10002"));
+    QCOMPARE(copied->text(), plain);
     QVERIFY(copied->hasFormat(QStringLiteral("Kiv_RichEdit_Format")));
-    QVERIFY(QString::fromUtf8(copied->data(QStringLiteral("Kiv_RichEdit_Format"))).contains("message 10002"));
+    const QString rich = QString::fromUtf8(copied->data(QStringLiteral("Kiv_RichEdit_Format")));
+    for (const QString &line : plain.split(QLatin1Char('\n')))
+        QVERIFY2(rich.contains(line), qPrintable(line));
 }
 
 void TestMsgView::copyWithoutSelectedTextLeavesTheClipboard()
@@ -264,10 +301,8 @@ void TestMsgView::copyWithoutSelectedTextLeavesTheClipboard()
 
 void TestMsgView::everyRowLearnsWhetherItIsOnScreen()
 {
-    storeRun(Group, 10001, 10060);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10060);
     ViewFixture::RecordingModel *model = page.model();
 
     const auto check = [&]() {
@@ -346,10 +381,8 @@ void TestMsgView::aDividerOnScreenHidesTheUnreadButtons()
 
 void TestMsgView::rowsKeepTheirPlacesAsRowsComeAndGo()
 {
-    storeRun(Group, 10001, 10030);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10030);
     ChatMsgView *view = page.view();
 
     // Every row stands right below the one before it, at the height its item gives.
@@ -401,10 +434,8 @@ void TestMsgView::aRowOnScreenThatGrowsIsBroughtIntoView()
     QFETCH(QVector<int>, roles);
     QFETCH(bool, scrolls);
 
-    storeRun(Group, 10001, 10030);
     ViewPage page;
-    page.show();
-    page.open(Group);
+    openGroup(page, 10030);
     ChatMsgView *view = page.view();
     // A text row far above the rows on screen, which the view may bring half into sight.
     const QModelIndex index = page.index(page.model()->rowCount() - 20);
@@ -418,6 +449,288 @@ void TestMsgView::aRowOnScreenThatGrowsIsBroughtIntoView()
     QCOMPARE(bar->value() != before, scrolls);
     if (scrolls)
         QCOMPARE(view->visualRect(index).top(), 0);
+}
+
+void TestMsgView::anArrivalFollowsTheUserOrCountsOnTheNewButton_data()
+{
+    QTest::addColumn<bool>("atBottom");
+    QTest::newRow("sitting at the bottom: the list follows") << true;
+    QTest::newRow("reading older messages: the new button counts") << false;
+}
+
+void TestMsgView::anArrivalFollowsTheUserOrCountsOnTheNewButton()
+{
+    QFETCH(bool, atBottom);
+
+    ViewPage page;
+    openGroup(page, 10060);
+    // The page tells the engine which conversation is in front, as the messages page does.
+    auto *chat = ChatEngine::instance();
+    chat->setCurrentChat(Group, ClusterID());
+    ChatMsgView *view = page.view();
+    QScrollBar *bar = view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(atBottom ? bar->maximum() : bar->maximum() / 2);
+    const int reading = bar->value();
+
+    for (quint64 id = 10061; id <= 10062; ++id) {
+        chat->receiveMessage(text(Group, id));
+        settle();
+        const int last = page.model()->rowCount() - 1;
+        QCOMPARE(lastRowID(page), id);
+        if (atBottom) {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(page.rowsOnScreen().contains(last));
+            QVERIFY(view->newTool()->isHidden());
+        } else {
+            QCOMPARE(bar->value(), reading);
+            QVERIFY(!page.rowsOnScreen().contains(last));
+            QVERIFY(view->newTool()->isVisible());
+            QCOMPARE(view->newTool()->count(), int(id - 10060));
+        }
+    }
+}
+
+void TestMsgView::rowsCountAsSeenOnlyOnScreen_data()
+{
+    QTest::addColumn<ClusterID>("conversation");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("seenFlag"); // what the row keeps in its message once it was seen
+
+    QTest::newRow("class notices are read") << Group << int(ChatMsgType::ClusterNotice)
+                                            << R"({"noticeContent":"Bring a coat","isConfirm":0})"
+                                            << "hasRead";
+    QTest::newRow("a course's guide messages are shown")
+        << Course << int(ChatMsgType::Assistant) << R"({"title":"Homework","userGuidanceInfo":{"step":1}})"
+        << "hasTrackShowNPCGuideMsg";
+}
+
+void TestMsgView::rowsCountAsSeenOnlyOnScreen()
+{
+    QFETCH(ClusterID, conversation);
+    QFETCH(int, type);
+    QFETCH(QString, content);
+    QFETCH(QString, seenFlag);
+
+    const auto special = [&](quint64 id) {
+        ChatMsg msg = text(conversation, id);
+        msg.setType(ChatMsgType(type));
+        msg.setOriginnalType(ChatMsgType(type));
+        msg.setContent(content);
+        return msg;
+    };
+    storeRun(conversation, 10001, 10030);
+    for (quint64 id : {10005, 10028})
+        store(special(id));
+    ViewPage page;
+    page.show();
+    page.open(conversation);
+    const auto rowOf = [&](quint64 id) {
+        for (int row = 0; row < page.model()->rowCount(); ++row) {
+            const ChatMessageItem *item = page.item(row);
+            if (item && item->constChatMessage() && item->constChatMessage()->msgID() == id)
+                return row;
+        }
+        return -1;
+    };
+    const auto seen = [&](quint64 id) {
+        const ChatMessageItem *item = page.item(rowOf(id));
+        return item && item->constChatMessage()->decodeFromExtra(seenFlag, false).toBool();
+    };
+    QVERIFY(rowOf(10005) >= 0);
+    QVERIFY(page.rowsOnScreen().contains(rowOf(10028)));
+    QVERIFY(!page.rowsOnScreen().contains(rowOf(10005)));
+    QVERIFY(seen(10028));
+    QVERIFY(!seen(10005));
+
+    // Scrolled into sight, the older one counts too.
+    page.view()->scrollTo(page.index(rowOf(10005)), QAbstractItemView::PositionAtCenter);
+    settle();
+    QVERIFY(seen(10005));
+
+    // One that arrives while the user sits at the bottom comes into sight and counts.
+    page.view()->scrollToBottom();
+    ChatEngine::instance()->receiveMessage(special(10031));
+    settle();
+    QVERIFY(page.rowsOnScreen().contains(rowOf(10031)));
+    QVERIFY(seen(10031));
+}
+
+void TestMsgView::theFirstRowComesOutFromUnderTheBarsOverTheList_data()
+{
+    QTest::addColumn<bool>("pin");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("the pinned bar") << true << false;
+    QTest::newRow("the sensitive-word tip") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestMsgView::theFirstRowComesOutFromUnderTheBarsOverTheList()
+{
+    QFETCH(bool, pin);
+    QFETCH(bool, tip);
+
+    ViewPage page;
+    openGroup(page, 10030);
+    ChatMsgView *view = page.view();
+    auto *chat = ChatEngine::instance();
+    if (pin)
+        QVERIFY(chat->receivePin(Group, 10005, Peer, true));
+    if (tip) {
+        chat->setSensitiveWords({QStringLiteral("password")});
+        chat->sendText(Group, QStringLiteral("my password is 1234"));
+    }
+    settle();
+    QList<QWidget *> bars;
+    if (pin)
+        bars << view->stickWidget();
+    if (tip)
+        bars << view->tipWidget();
+    int covered = 0;
+    for (QWidget *bar : bars) {
+        QVERIFY(bar->isVisible());
+        covered = qMax(covered, view->viewport()->mapFrom(view, bar->geometry().bottomLeft()).y() + 1);
+    }
+    QScrollBar *scroll = view->verticalScrollBar();
+    // The user stays at the end of the list.
+    QCOMPARE(scroll->value(), scroll->maximum());
+    const QModelIndex last = page.index(page.model()->rowCount() - 1);
+    QCOMPARE(view->visualRect(last).bottom(), view->viewport()->height() - 1);
+
+    // At the top the first row stands below the bars, where a click reaches it.
+    view->scrollToTop();
+    const QRect first = view->visualRect(page.index(0));
+    QVERIFY2(first.top() >= covered, qPrintable(QStringLiteral("%1 under %2").arg(first.top()).arg(covered)));
+    QCOMPARE(view->indexAt(first.center()), page.index(0));
+    QVERIFY(!view->indexAt(QPoint(first.center().x(), covered / 2)).isValid());
+    // A row brought to the top stops below them too.
+    view->scrollTo(page.index(10), QAbstractItemView::PositionAtTop);
+    QVERIFY(view->visualRect(page.index(10)).top() >= covered);
+
+    // Once they go, the rows close up again.
+    if (pin)
+        QVERIFY(chat->receivePin(Group, 10005, Peer, false));
+    if (tip)
+        view->tipWidget()->hide();
+    settle();
+    view->scrollToTop();
+    QCOMPARE(view->visualRect(page.index(0)).top(), 0);
+}
+
+void TestMsgView::aRowThatChangesSizeIsMeasuredAgainWhateverAnnouncedIt()
+{
+    ViewPage page;
+    openGroup(page, 10030);
+    ChatMsgView *view = page.view();
+    const int row = page.model()->rowCount() - 2;
+    ChatMessageItem *item = page.item(row);
+    QVERIFY(item && item->type() == ChatMessageItem::ItemType::Text);
+    const QModelIndex index = page.index(row);
+    const int before = view->visualRect(index).height();
+
+    // The row's content changes and the row only asks to be repainted, as a row does when its
+    // own state changes.
+    for (const QString &content : {QStringLiteral("a long line of words ").repeated(20), QStringLiteral("short")}) {
+        auto changed = std::make_shared<ChatMsg>(*item->constChatMessage());
+        changed->setContent(content);
+        item->resetChatMsg(changed);
+        item->analyzeMessage();
+        page.model()->setData(index, QVariant(), ChatItemModelRole::UpdateRole);
+
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, view->viewport()->width(), 0);
+        const QRect rect = view->visualRect(index);
+        QCOMPARE(rect.height(), item->sizeHint(option, index).height());
+        QCOMPARE(view->visualRect(page.index(row + 1)).top(), rect.bottom() + 1);
+    }
+    QVERIFY(view->visualRect(index).height() < before + 1);
+}
+
+void TestMsgView::keysMoveTheCurrentRow_data()
+{
+    QTest::addColumn<int>("from"); // -1: no current row
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");   // -1: the last row
+
+    QTest::newRow("down without a current row") << -1 << int(Qt::Key_Down) << 0;
+    QTest::newRow("up without a current row") << -1 << int(Qt::Key_Up) << 0;
+    QTest::newRow("end without a current row") << -1 << int(Qt::Key_End) << -1;
+    QTest::newRow("down") << 2 << int(Qt::Key_Down) << 3;
+    QTest::newRow("up at the first row") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("down at the last row") << -2 << int(Qt::Key_Down) << -1;
+    QTest::newRow("home") << 5 << int(Qt::Key_Home) << 0;
+}
+
+void TestMsgView::keysMoveTheCurrentRow()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+
+    ViewPage page;
+    openGroup(page, 10030);
+    ChatMsgView *view = page.view();
+    const int last = page.model()->rowCount() - 1;
+    view->setCurrentIndex(from == -1 ? QModelIndex() : page.index(from == -2 ? last : from));
+    QTest::keyClick(view, Qt::Key(key));
+    QCOMPARE(view->currentIndex(), page.index(to == -1 ? last : to));
+}
+
+namespace {
+
+struct AccessibleEvent
+{
+    QAccessible::Event type;
+    QObject *object;
+    int child;
+    QRect childRect;
+};
+QList<AccessibleEvent> g_accessible;
+
+// The event's interface is that of the row it names.
+void recordAccessible(QAccessibleEvent *event)
+{
+    const QAccessibleInterface *row = event->accessibleInterface();
+    g_accessible << AccessibleEvent{event->type(), event->object(), event->child(), row ? row->rect() : QRect()};
+}
+
+} // namespace
+
+void TestMsgView::focusAndSelectionEventsNameTheRow()
+{
+    ViewPage page;
+    openGroup(page, 10030);
+    ChatMsgView *view = page.view();
+    const int row = page.model()->rowCount() - 3;
+    // A screen reader listens: the platform's accessibility is on.
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (!platform)
+        QSKIP("the platform has no accessibility");
+    g_accessible.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordAccessible);
+    platform->setActive(true);
+
+    view->selectionModel()->setCurrentIndex(page.index(row), QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->setCurrentIndex(page.index(row + 1), QItemSelectionModel::ClearAndSelect);
+    platform->setActive(false);
+    QAccessible::installUpdateHandler(previous);
+
+    // What a stock list view sends, each naming its row by the row's place in the list.
+    QStringList seen;
+    for (const AccessibleEvent &event : qAsConst(g_accessible)) {
+        if (event.object != view)
+            continue;
+        seen << QStringLiteral("%1 %2").arg(int(event.type), 0, 16).arg(event.child);
+        const QRect rect = view->visualRect(page.index(event.child));
+        QCOMPARE(event.childRect, QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+    }
+    const auto name = [](QAccessible::Event type, int child) {
+        return QStringLiteral("%1 %2").arg(int(type), 0, 16).arg(child);
+    };
+    QCOMPARE(seen, QStringList({name(QAccessible::SelectionAdd, row), name(QAccessible::Focus, row),
+                                name(QAccessible::SelectionAdd, row + 1), name(QAccessible::SelectionRemove, row),
+                                name(QAccessible::Focus, row + 1)}));
 }
 
 QTEST_MAIN(TestMsgView)

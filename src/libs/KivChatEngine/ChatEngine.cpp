@@ -1200,43 +1200,57 @@ ChatMsgPtr ChatEngine::receiveMessage(const ChatMsg &msg)
             }
         }
         if (again) {
-            // Delivered again (as after a reconnection): reported as it stands, nothing changes.
+            // Delivered again (as after a reconnection): reported as it stands, nothing changes,
+            // and the list does not follow it.
             emit receiveChatMsg(copyOf(again), false);
             return again;
         }
     }
     const ChatMsgPtr stored = addMessage(msg, true);
-    emit receiveChatMsg(copyOf(stored), false);
+    // Unread: a message of a conversation not in front, or one that comes while the open one
+    // already holds unseen messages. Counted before the list hears of it, as the list reads
+    // the count then.
     const bool mine = stored->talkerUID() == CoreEngine::instance()->myUid();
-    touchSession(stored, !mine && m_currentChat != stored->clusterID());
+    const ClusterID &id = stored->clusterID();
+    const SessionTouch touch = recordInSession(stored, !mine && (m_currentChat != id || isNewMsgPending(id)));
+    // A new message asks the list to follow it while the user is at its end.
+    emit receiveChatMsg(copyOf(stored), true);
+    announce(touch);
     return stored;
 }
 
 void ChatEngine::touchSession(const ChatMsgPtr &msg, bool countUnread)
 {
-    SessionPtr record;
-    bool added = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        record = sessionLocked(msg->clusterID());
-        if (!record) {
-            record = std::make_shared<Session>(msg->clusterID());
-            m_sessions.push_back(record);
-            added = true;
-        }
-        showAsLast(*record, *msg);
-        if (countUnread) {
-            record->setUnreadCount(record->unreadCount() + 1);
-            if (record->topMsgID() == 0)
-                record->setTopMsgID(msg->msgID());
-            if (msg->isMentionMe())
-                record->setIsMentionMe(true);
-        }
+    announce(recordInSession(msg, countUnread));
+}
+
+ChatEngine::SessionTouch ChatEngine::recordInSession(const ChatMsgPtr &msg, bool countUnread)
+{
+    QMutexLocker locker(&m_mutex);
+    SessionTouch touch{sessionLocked(msg->clusterID()), false};
+    if (!touch.record) {
+        touch.record = std::make_shared<Session>(msg->clusterID());
+        m_sessions.push_back(touch.record);
+        touch.added = true;
     }
-    if (added)
-        emit addSessions({record});
+    Session &record = *touch.record;
+    showAsLast(record, *msg);
+    if (countUnread) {
+        record.setUnreadCount(record.unreadCount() + 1);
+        if (record.topMsgID() == 0)
+            record.setTopMsgID(msg->msgID());
+        if (msg->isMentionMe())
+            record.setIsMentionMe(true);
+    }
+    return touch;
+}
+
+void ChatEngine::announce(const SessionTouch &touch)
+{
+    if (touch.added)
+        emit addSessions({touch.record});
     else
-        emit updateSessions({record});
+        emit updateSessions({touch.record});
 }
 
 void ChatEngine::reset()

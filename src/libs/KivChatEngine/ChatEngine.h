@@ -145,9 +145,9 @@ public:
     // A message the server holds (history, no signal); with toLocal it is in the local store
     // too. Returns a copy of the stored message.
     ChatMsgPtr addMessage(const ChatMsg &msg, bool toLocal = true);
-    // A message arriving now: stored, the conversation updated, receiveChatMsg and updateSessions.
-    // One the server holds already (same msgID) is delivered again as it stands: receiveChatMsg
-    // only.
+    // A message arriving now: stored, the conversation updated, receiveChatMsg (isNeedToBottom
+    // true) and updateSessions. One the server holds already (same msgID) is delivered again as
+    // it stands: receiveChatMsg only, with isNeedToBottom false.
     ChatMsgPtr receiveMessage(const ChatMsg &msg);
 
     // How the server answers sends from now on, delayMs after the send (0: the next turn).
@@ -279,7 +279,17 @@ private:
     ChatMsgPtr changeStored(const ClusterID &id, quint64 localID, quint64 msgID, const Change &change);
     // The conversation shows msg as its last message: it takes the new state (updateSessions).
     void followLastMessage(const ChatMsgPtr &msg);
+    // The conversation shows msg as its newest message, counted unread when countUnread:
+    // addSessions for a conversation not listed yet, else updateSessions.
     void touchSession(const ChatMsgPtr &msg, bool countUnread);
+    // touchSession in two steps: the record changed (made when missing), then announced.
+    struct SessionTouch
+    {
+        SessionPtr record;
+        bool added = false;
+    };
+    SessionTouch recordInSession(const ChatMsgPtr &msg, bool countUnread);
+    void announce(const SessionTouch &touch);
     ChatMsgPtr startSend(ChatMsg msg);
     // A message of a local file: its name and size in the content, its path in the extra.
     static ChatMsg fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID);

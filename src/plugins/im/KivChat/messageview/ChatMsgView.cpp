@@ -1,6 +1,5 @@
 #include "ChatMsgView.h"
 
-#include "carditems/ChatMessageAssistantItem.h"
 #include "common/EngineCodes.h"
 #include "common/GroupChatPageIndex.h"
 #include "common/NoticeTracking.h"
@@ -10,7 +9,6 @@
 #include "messageview/MessageStickWidget.h"
 #include "messageview/SWTipWidget.h"
 #include "messageview/ToolItem.h"
-#include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -313,16 +311,9 @@ void ChatMsgView::checkVisibleItems()
 
 void ChatMsgView::onUserGuidanceMessageAppend()
 {
-    if (!model() || !isChatInFront() || m_clusterID.type() != ClusterType::Course)
-        return;
-    const auto onScreen = rowsOnScreen();
-    for (int row = onScreen.first; row < onScreen.second; ++row) {
-        ChatMessageItem *item = itemOf(rowIndex(row));
-        if (item && item->type() == Kind::Assistant) {
-            if (auto *assistant = qobject_cast<ChatMessageAssistantItem *>(item))
-                assistant->trackShowNPCGuide();
-        }
-    }
+    // The guide rows on screen record that they were shown (ChatMessageItem::onShown).
+    if (isChatInFront() && m_clusterID.type() == ClusterType::Course)
+        checkVisibleItems();
 }
 
 void ChatMsgView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
@@ -405,9 +396,10 @@ void ChatMsgView::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy) && model() && model()->rowCount(rootIndex()) > 0) {
         const QModelIndexList selected =
             rowIndex(0).data(ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>();
-        if (!selected.isEmpty()) {
-            if (auto *text = qobject_cast<ChatMessageTextItem *>(itemOf(selected.first())))
-                QGuiApplication::clipboard()->setMimeData(text->createMimeDataFromSelection(), QClipboard::Clipboard);
+        // The row's copy holds every selected row, each with its sender.
+        if (const ChatMessageItem *item = selected.isEmpty() ? nullptr : itemOf(selected.first())) {
+            if (QMimeData *data = item->createMimeDataFromSelection())
+                QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
         }
     }
     QAbstractItemView::keyPressEvent(event);
@@ -469,6 +461,7 @@ void ChatMsgView::updateToolsPosition()
         else
             m_topTool->move((w - m_topTool->width() - scrollBarWidth()) / 2, ToolMargin);
     }
+    updateCoveredTop();
 }
 
 void ChatMsgView::hideUnreadTools()
@@ -872,20 +865,60 @@ void ChatMsgView::onRowsRemoved(const QModelIndex &parent, int first, int last)
     viewport()->update();
 }
 
+int ChatMsgView::coveredTop() const
+{
+    int bottom = 0;
+    for (const QWidget *bar : {static_cast<const QWidget *>(m_stickWidget), static_cast<const QWidget *>(m_tipWidget)}) {
+        if (!bar->isHidden())
+            bottom = qMax(bottom, bar->geometry().bottom() + 1 + StickTop);
+    }
+    return qMax(0, bottom - viewport()->y());
+}
+
+void ChatMsgView::updateCoveredTop()
+{
+    const int covered = coveredTop();
+    if (covered == m_coveredTop)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    const bool atEnd = value > 0 && value >= bar->maximum();
+    const int change = covered - m_coveredTop;
+    m_coveredTop = covered;
+    updateGeometries();
+    // At the top the first rows come out from under the bars; at the end the newest row stays
+    // in sight; in between the rows keep their places.
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    else if (value > 0)
+        bar->setValue(value + change);
+    viewport()->update();
+}
+
 void ChatMsgView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
 {
-    const bool resized = roles.isEmpty() || roles.contains(Qt::SizeHintRole);
-    if (resized && m_layoutValid && topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == rootIndex()) {
-        const int first = topLeft.row();
-        const int last = qMin(bottomRight.row(), m_rows.count() - 1);
-        for (int row = first; row <= last; ++row) {
-            if (ChatMessageItem *item = itemOf(rowIndex(row)))
-                item->invalidateSize();
+    // Whatever role announced a change (a repaint request, transfer progress), the rows are
+    // measured again: an item that changed forgot its measure. A size change forgets it here.
+    const int first = topLeft.row();
+    const int last = qMin(bottomRight.row(), m_rows.count() - 1);
+    if (m_layoutValid && topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == rootIndex()
+        && first <= last) {
+        if (roles.isEmpty() || roles.contains(Qt::SizeHintRole)) {
+            for (int row = first; row <= last; ++row) {
+                if (ChatMessageItem *item = itemOf(rowIndex(row)))
+                    item->invalidateSize();
+            }
         }
-        if (first <= last) {
-            const std::vector<int> heights = measureRows(first, last);
-            for (int row = first; row <= last; ++row)
-                m_rows.setHeight(row, heights[size_t(row - first)]);
+        const std::vector<int> heights = measureRows(first, last);
+        bool moved = false;
+        for (int row = first; row <= last; ++row) {
+            const int height = heights[size_t(row - first)];
+            if (m_rows.height(row) != height) {
+                m_rows.setHeight(row, height);
+                moved = true;
+            }
+        }
+        if (moved) {
             updateGeometries();
             viewport()->update();
         }
@@ -896,7 +929,7 @@ void ChatMsgView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
 std::pair<int, int> ChatMsgView::rowsOnScreen() const
 {
     ensureLayout();
-    const int offset = verticalOffset();
+    const int offset = contentOffset();
     const int first = m_rows.rowAt(qMax(0, offset));
     int end = first;
     while (end < m_rows.count() && m_rows.top(end) - offset < height())
@@ -950,7 +983,7 @@ QRect ChatMsgView::visualRect(const QModelIndex &index) const
     const int row = index.row();
     if (row >= m_rows.count())
         return QRect();
-    return QRect(-horizontalOffset(), m_rows.top(row) - verticalOffset(), viewport()->width(), m_rows.height(row));
+    return QRect(-horizontalOffset(), m_rows.top(row) - contentOffset(), viewport()->width(), m_rows.height(row));
 }
 
 QModelIndex ChatMsgView::indexAt(const QPoint &point) const
@@ -958,7 +991,7 @@ QModelIndex ChatMsgView::indexAt(const QPoint &point) const
     if (!model())
         return QModelIndex();
     ensureLayout();
-    const int row = m_rows.rowAt(point.y() + verticalOffset());
+    const int row = m_rows.rowAt(point.y() + contentOffset());
     if (row >= m_rows.count())
         return QModelIndex();
     const QModelIndex index = rowIndex(row);
@@ -972,9 +1005,10 @@ void ChatMsgView::scrollTo(const QModelIndex &index, ScrollHint hint)
         return;
     QScrollBar *bar = verticalScrollBar();
     const int value = bar->value();
-    const int top = rect.top() + value;
+    // In scroll-bar units, the row's top as it stands below the bars over the list.
+    const int top = rect.top() + value - m_coveredTop;
     const int rowHeight = rect.height();
-    const int area = viewport()->height();
+    const int area = viewport()->height() - m_coveredTop;
     int target = value;
     switch (hint) {
     case PositionAtTop:
@@ -1012,7 +1046,7 @@ void ChatMsgView::updateGeometries()
     const int area = viewport()->height();
     bar->setSingleStep(ScrollStep);
     bar->setPageStep(area);
-    bar->setRange(0, qMax(0, m_rows.totalHeight() - area));
+    bar->setRange(0, qMax(0, m_coveredTop + m_rows.totalHeight() - area));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
 }
@@ -1032,7 +1066,7 @@ void ChatMsgView::paintEvent(QPaintEvent *event)
     QStyleOptionViewItem option = viewOptions();
     const QStyle::State state = option.state;
     const QItemSelectionModel *selection = selectionModel();
-    const int offset = verticalOffset();
+    const int offset = contentOffset();
     const QRect area = event->rect();
     for (int row = m_rows.rowAt(area.top() + offset); row < m_rows.count() && m_rows.top(row) - offset <= area.bottom();
          ++row) {
@@ -1056,7 +1090,10 @@ QModelIndex ChatMsgView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     if (count == 0)
         return QModelIndex();
     const QModelIndex current = currentIndex();
-    int row = current.isValid() ? current.row() : 0;
+    // Without a current row every move but End starts at the first row, as in a stock list.
+    if (!current.isValid())
+        return rowIndex(cursorAction == MoveEnd ? count - 1 : 0);
+    int row = current.row();
     const int area = viewport()->height();
     switch (cursorAction) {
     case MoveUp:
@@ -1091,8 +1128,8 @@ void ChatMsgView::setSelection(const QRect &rect, QItemSelectionModel::Selection
         return;
     ensureLayout();
     const QRect normal = rect.normalized();
-    const int first = m_rows.rowAt(normal.top() + verticalOffset());
-    const int last = qMin(m_rows.rowAt(normal.bottom() + verticalOffset()), m_rows.count() - 1);
+    const int first = m_rows.rowAt(normal.top() + contentOffset());
+    const int last = qMin(m_rows.rowAt(normal.bottom() + contentOffset()), m_rows.count() - 1);
     QItemSelection selection;
     if (first <= last)
         selection.select(rowIndex(first), rowIndex(last));
@@ -1110,4 +1147,30 @@ QRegion ChatMsgView::visualRegionForSelection(const QItemSelection &selection) c
         region += (top | bottom) & viewport()->rect();
     }
     return region;
+}
+
+// ---- Accessibility ----
+
+// The list view names a row by its place in its own layout, which this view does not use (it
+// names none): the row's number names it here, as the list's accessible interface counts them.
+void ChatMsgView::announceRow(QAccessible::Event type, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid() || index.parent() != rootIndex())
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(index.row());
+    QAccessible::updateAccessibility(&event);
+}
+
+void ChatMsgView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    announceRow(QAccessible::Focus, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void ChatMsgView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    announceRow(QAccessible::SelectionAdd, selected.indexes().value(0));
+    announceRow(QAccessible::SelectionRemove, deselected.indexes().value(0));
+    QAbstractItemView::selectionChanged(selected, deselected);
 }

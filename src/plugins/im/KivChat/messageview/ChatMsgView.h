@@ -8,6 +8,7 @@
 #include <KivCommonEngine/ClusterID.h>
 #include <KivWidgets/KivListView.h>
 
+#include <QAccessible>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -116,6 +117,9 @@ protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     // The rows go from the layout once the model has removed them.
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    // Focus and selection events name the row, which the list view's own layout cannot.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     ChatMsgViewModel *msgModel() const;
@@ -136,6 +140,8 @@ private:
 
     // ---- Row layout ----
     QModelIndex rowIndex(int row) const;
+    // Where the viewport's top stands in the rows' own coordinates (negative above the first).
+    int contentOffset() const { return verticalOffset() - m_coveredTop; }
     void ensureLayout() const;
     void layoutAllRows();
     std::vector<int> measureRows(int first, int last) const;
@@ -148,6 +154,11 @@ private:
     void tellRow(const QModelIndex &index, bool onScreen);
     void onRowsRemoved(const QModelIndex &parent, int first, int last);
     void invalidateLayout();
+    // The bars over the top of the list (the pinned bar, the tip) cover this much of it; the
+    // rows start below it, so that scrolling to the top uncovers the first one.
+    int coveredTop() const;
+    void updateCoveredTop();
+    void announceRow(QAccessible::Event type, const QModelIndex &index);
 
     KivEngine::ClusterID m_clusterID;
     ToolItem *m_topTool = nullptr;
@@ -167,6 +178,7 @@ private:
     quint64 m_closingMsgID = 0;
 
     MessageRowLayout m_rows;
+    int m_coveredTop = 0; // free space above the first row, for the bars over it
     bool m_layoutValid = false;
     int m_layoutWidth = -1;
     QList<QPersistentModelIndex> m_rowsOnScreen; // told they are on screen

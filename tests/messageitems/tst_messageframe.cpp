@@ -478,7 +478,8 @@ void TestMessageFrame::flatRowTextHasItsWholeLine_data()
     QTest::newRow("mute line") << "mute" << 24 << 5;
     QTest::newRow("recalled line") << "undone" << 30 << 8;
     QTest::newRow("pinned-message line") << "pinned" << 30 << 8;
-    QTest::newRow("new-messages line") << "separator" << 24 << 5;
+    // The new-messages line stands 25 high, its text centred in it.
+    QTest::newRow("new-messages line") << "separator" << 34 << 10;
     QTest::newRow("show-more line") << "more" << 24 << 5;
 }
 

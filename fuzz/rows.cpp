@@ -64,7 +64,7 @@ ChatMessageItem *makeRow(int row, const ChatMsgPtr &msg, const FuzzInput::Sectio
     case int(T::Event):
         return new ChatMessageEventItem(msg, m);
     case int(T::Time):
-        return new ChatMessageTimeItem(int(header.number("time", 1772438400)), m);
+        return new ChatMessageTimeItem(header.number("time", 1772438400), m);
     case int(T::More):
         return new ChatMessageMoreItem(m);
     case int(T::Separator):

@@ -478,7 +478,8 @@ void TestMessageFrame::flatRowTextHasItsWholeLine_data()
     QTest::newRow("mute line") << "mute" << 24 << 5;
     QTest::newRow("recalled line") << "undone" << 30 << 8;
     QTest::newRow("pinned-message line") << "pinned" << 30 << 8;
-    QTest::newRow("new-messages line") << "separator" << 24 << 5;
+    // The new-messages line stands 25 high, its text centred in it.
+    QTest::newRow("new-messages line") << "separator" << 34 << 10;
     QTest::newRow("show-more line") << "more" << 24 << 5;
 }
 
@@ -511,7 +512,19 @@ void TestMessageFrame::flatRowTextHasItsWholeLine()
     QCOMPARE(painted.image.height(), height);
     // From the top of the capitals to the last pixel of the line, which the descenders of g, j,
     // p, q, y and the underscore reach: nothing is cut.
-    const QPair<int, int> ink = inkRows(painted.image, painted.image.rect(), RowBackground);
+    // A line on a pill (2 pixels beyond the line above and below) is read against the pill.
+    const QColor pill = painted.image.pixelColor(Width / 2, lineTop - 1);
+    const bool onPill = pill != RowBackground;
+    // Inside the pill's rounded corners.
+    const QRect pillRow = colourBounds(painted.image, pill, QRect(0, lineTop - 1, Width, 1));
+    const QRect area =
+        onPill ? QRect(pillRow.left() + 2, lineTop - 2, pillRow.width() - 4, 19) : painted.image.rect();
+    if (onPill) {
+        QCOMPARE(painted.image.pixelColor(Width / 2, lineTop - 2), pill);
+        QCOMPARE(painted.image.pixelColor(Width / 2, lineTop + 16), pill);
+        QCOMPARE(painted.image.pixelColor(Width / 2, lineTop + 17), RowBackground);
+    }
+    const QPair<int, int> ink = inkRows(painted.image, area, onPill ? pill : RowBackground);
     QCOMPARE(ink.first, lineTop + 2);
     QCOMPARE(ink.second, lineTop + 14);
 }

@@ -117,9 +117,12 @@ void TestMessageKinds::recalledLine_data()
     QTest::addColumn<bool>("oneToOne");
     QTest::addColumn<QString>("nickname"); // the member's nickname in the class, none when empty
     QTest::addColumn<QString>("line");
-    QTest::newRow("the user's own") << quint64(1000) << false << QString() << QStringLiteral("ID_YouRetractedAMessage");
+    // The user's own line ends with a space, where the re-edit link goes while it may.
+    QTest::newRow("the user's own") << quint64(1000) << false << QString() << QStringLiteral("ID_YouRetractedAMessage ");
     QTest::newRow("a member: the name in the class")
         << Student << false << QStringLiteral("Amy") << QStringLiteral("Amy ID_RetractedAMessage");
+    QTest::newRow("a name holding place holders: shown as typed")
+        << Student << false << QStringLiteral("Amy %1 %2") << QStringLiteral("Amy %1 %2 ID_RetractedAMessage");
     QTest::newRow("a member without a nickname: the user name")
         << Student << false << QString() << QStringLiteral("Amara Diallo ID_RetractedAMessage");
     QTest::newRow("someone the engine cannot name: the talker name of the message")
@@ -143,7 +146,7 @@ void TestMessageKinds::recalledLine()
     if (oneToOne)
         msg->setClusterID(PeerChat);
     ChatMessageUndoneItem item(msg, m_rows.model());
-    QCOMPARE(item.standInText(), line);
+    QCOMPARE(item.text(), line);
 }
 
 void TestMessageKinds::pinnedNotice_data()

@@ -76,6 +76,8 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         info.name = object.value(QStringLiteral("name")).toString();
         info.ownerUID = quint64(object.value(QStringLiteral("owner")).toDouble());
         info.schoolId = 1;
+        // A one-to-one conversation with someone who is not a friend yet is a temporary one.
+        info.isFriendly = object.value(QStringLiteral("friendly")).toBool(true);
         info.userConfig = std::make_shared<ClusterUserConfig>();
         info.userConfig->isMsgTop = object.value(QStringLiteral("top")).toBool();
         info.userConfig->isMsgFree = object.value(QStringLiteral("free")).toBool();

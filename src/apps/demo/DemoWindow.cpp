@@ -36,6 +36,7 @@ const ClusterID ClassChat(501, ClusterType::Group);
 const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
+const ClusterID TemporaryChat(2003, ClusterType::Private);
 
 // The shown one of the widgets of that class on the page.
 template<typename T>
@@ -143,6 +144,23 @@ void wheelUp(QWidget *page)
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
     }
+}
+
+// What the user does on the shown conversation's top row, the show-more row: a click on its text.
+void clickShowMore(QWidget *page)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view || !view->model() || view->model()->rowCount() == 0)
+        return;
+    view->scrollToTop();
+    const QModelIndex top = view->model()->index(0, 0);
+    const QPoint at = view->visualRect(top).center();
+    QWidget *viewport = view->viewport();
+    const QPoint global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 
 // The host's own answers to the requests the messages page sends it.
@@ -269,6 +287,25 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              });
          }},
         {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
+        // The teacher unpins the message and the user asks for the class's older messages; the
+        // engine's store is slow to answer, so the show-more row turns into its animation meanwhile.
+        {QStringLiteral("class-older-page-loading"),
+         [page]() {
+             ChatEngine::instance()->receivePin(ClassChat, 10027, 1001, false);
+             ChatEngine::instance()->holdWorkerQueries(true);
+             clickShowMore(page);
+         }},
+        // The store answers: the class's beginning, with its events and the owner's guide card.
+        {QStringLiteral("class-beginning"),
+         [page]() {
+             ChatEngine::instance()->holdWorkerQueries(false);
+             QTimer::singleShot(150, page, [page]() {
+                 if (auto *view = visibleChild<ChatMsgView>(page))
+                     view->scrollToTop();
+             });
+         }},
+        // A student who is not a friend yet: the temporary chat offers the verification.
+        {QStringLiteral("temporary-chat"), [page]() { clickRow(page, TemporaryChat); }},
         {QStringLiteral("muted-student"), [page]() { clickRow(page, ChessClub); }},
         // A course the user teaches: its head image over the tabs.
         {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},

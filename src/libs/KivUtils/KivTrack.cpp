@@ -38,4 +38,5 @@ void KivTrack::clear()
     m_enterChatForwardPage.clear();
     m_currentChatInfo.clear();
     m_enterCoursePageForwardPage.clear();
+    m_classContactsForwardPage.clear();
 }

@@ -34,6 +34,9 @@ public:
     // The page of a course the user went to last (sent with the next course events).
     void setEnterCoursePageForwardPage(const QString &page) { m_enterCoursePageForwardPage = page; }
     QString enterCoursePageForwardPage() const { return m_enterCoursePageForwardPage; }
+    // The page from which the class's contacts are opened (sent with the next contacts events).
+    void setClassContactsForwardPage(const QString &page) { m_classContactsForwardPage = page; }
+    QString classContactsForwardPage() const { return m_classContactsForwardPage; }
     // The conversation the user is in, sent with the tracker's later events: its school, its
     // class and the user's role there.
     void setCurrentChatInfo(const QString &schoolId, const QString &classId, const QString &role)
@@ -54,4 +57,5 @@ private:
     QString m_enterChatForwardPage;
     QStringList m_currentChatInfo;
     QString m_enterCoursePageForwardPage;
+    QString m_classContactsForwardPage;
 };

@@ -220,5 +220,37 @@
         <source>ID_ChatMessage_ClassIsDissolved</source>
         <translation>The class has been dissolved</translation>
     </message>
+    <message>
+        <source>ID_reedit</source>
+        <translation>Re-edit</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_InviteFriends</source>
+        <translation>Invite friends</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessage_EditClass</source>
+        <translation>Edit the class</translation>
+    </message>
+    <message>
+        <source>ID_ClusterCreateChat_CreateTitle</source>
+        <translation>Get your new class started</translation>
+    </message>
+    <message>
+        <source>ID_MeetingClusterMember_AddMembers</source>
+        <translation>Add class members</translation>
+    </message>
+    <message>
+        <source>ID_ClusterCreateChat_Content1</source>
+        <translation>Invite students, parents and teachers, so that everyone receives the class's messages and notices.</translation>
+    </message>
+    <message>
+        <source>ID_ClusterCreateChat_ContentTitle2</source>
+        <translation>Create a course</translation>
+    </message>
+    <message>
+        <source>ID_ClusterCreateChat_Content2</source>
+        <translation>Plan lessons, homework and exams for the class in a course of its own.</translation>
+    </message>
 </context>
 </TS>

@@ -470,6 +470,11 @@ QString MessageTexts::kindText(int type)
     }
 }
 
+const QString &MessageTexts::verifyLinkTarget()
+{
+    return s_linkText;
+}
+
 QString MessageTexts::eventLine(const ClusterID &clusterId, quint64 msgId, const QString &content)
 {
     ChatMsg::EventMsgType eventType = ChatMsg::UnknownEvent;

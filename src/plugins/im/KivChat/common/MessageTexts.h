@@ -69,6 +69,8 @@ public:
     static QString eventDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content,
                                 KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                 bool &isOwnerCard, QString &plainText, QString &linkText);
+    // The target of the verification link that event lines write (also its text).
+    static const QString &verifyLinkTarget();
     // The event line without markup.
     static QString eventLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content);
     // The mute notice, worded from the signed-in user's side; empty when the content is not a

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMargins>
 #include <QRgb>
+#include <QSize>
 
 // The colours and metrics of message rows and of the quoted-message block, named once. Rows
 // draw with fixed pixel geometry; only pictures follow the device pixel ratio.
@@ -52,6 +53,73 @@ constexpr QMargins NoticeMargins(0, 8, 0, 8); // event, pinned-message and recal
 constexpr QMargins LineMargins(0, 5, 0, 5);   // time, "more", separator and mute lines
 constexpr int FlatPixelSize = 12;
 constexpr QColor BlockNoteText(0, 0, 0, 76);
+constexpr QColor FlatText(56, 64, 74, 125); // time, new-messages and recalled lines
+constexpr int LineAllowance = 5;            // added to the width of a one-line text
+constexpr int TimePixelSize = 10;           // drawn smaller than it is measured
+constexpr QColor MoreText = hex(0x009265);
+constexpr int SpinnerWidth = 12; // the strip the show-more row's animation is drawn in
+
+// The new-messages line: a rule on each side of the text, whatever the row's width.
+constexpr QSize SeparatorContent(100, 25);
+constexpr int SeparatorRule = 140;
+constexpr int SeparatorGap = 12; // between the text and a rule
+constexpr QColor SeparatorRuleColour(218, 222, 228);
+
+// ---- Notice lines (events, recalled messages): grey text on a faint pill ----
+namespace Notice {
+
+constexpr QColor Pill = hex(0x1C1F25);
+constexpr qreal PillOpacity = 0.05;
+constexpr QSize PillGrowth(12, 4); // beyond the text
+constexpr qreal PillRadius = 2.0;
+constexpr int PixelSize = 12;
+constexpr int TextWidth = 475; // an event line wraps here
+constexpr int LinkLineHeight = 150; // per cent, the line of an event that ends with a link
+constexpr QColor LinkColour = hex(0x009265);
+constexpr QColor DimmedLink = hex(0x98CBBB);
+constexpr int RecallWindowSecs = 86400; // one's own text may be edited again this long
+constexpr int RecallCheckMs = 5000;
+
+} // namespace Notice
+
+// ---- The guide card of a class's new owner ----
+namespace OwnerCard {
+
+constexpr int Width = 432;
+constexpr int BaseHeight = 231; // with texts of one line each
+constexpr int TitleHeight = 51;
+constexpr int ButtonInset = 14; // left and right of the buttons
+constexpr int ButtonHeight = 76;
+constexpr int ButtonGap = 12; // from the upper button's bottom row
+constexpr int Radius = 8;
+constexpr QColor Border = hex(0xECECEC);
+constexpr QColor GradientStart = hex(0xF0F8F6);
+constexpr QColor GradientEnd = hex(0xF8F9FA);
+constexpr int TitlePixelSize = 15;
+constexpr int TitleWeight = 57;
+constexpr QColor Title = hex(0x232323);
+constexpr QColor Button = hex(0xFFFFFF);
+constexpr QMargins ShadowReach(20, 14, 20, 26); // of the hovered button's shadow
+constexpr int IconSide = 42;
+constexpr int IconLeft = 22;
+constexpr int TextGap = 12; // from the icon to the texts
+constexpr int TextWidth = 276;
+constexpr int TextBoxHeight = 100;
+constexpr int MeasureBoxHeight = 800;
+constexpr int ButtonTitleTop = 17;
+constexpr int ButtonTitleHeight = 20;
+constexpr int ButtonTitlePixelSize = 14;
+constexpr int ButtonTitleWeight = 57;
+constexpr QColor ButtonTitle = hex(0x333333);
+constexpr int TextTop = 5; // under the button's title
+constexpr int TextPixelSize = 11;
+constexpr int TextWeight = 50;
+constexpr int OneLine = 15; // a text taller than this makes its button taller
+constexpr QColor ButtonText = hex(0x666666);
+constexpr int ArrowSide = 20;
+constexpr int ArrowRight = 36; // from the button's right edge
+
+} // namespace OwnerCard
 
 // ---- The one-line stand-in of rows whose own layout is not built yet ----
 constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble

@@ -138,7 +138,7 @@ ChatMessageItem *ChatMessageItemFactory::messageRow(const ChatMsgPtr &msg, QAbst
 
 ChatMessageItem *ChatMessageItemFactory::timeRow(uint time, QAbstractListModel *model)
 {
-    return new ChatMessageTimeItem(int(time), model);
+    return new ChatMessageTimeItem(qint64(time), model);
 }
 
 ChatMessageItem *ChatMessageItemFactory::moreRow(QAbstractListModel *model)

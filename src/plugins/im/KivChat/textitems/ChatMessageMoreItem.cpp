@@ -1,5 +1,6 @@
 #include "ChatMessageMoreItem.h"
 
+#include "common/RowStyle.h"
 #include "messagelist/ChatItemModelRole.h"
 
 #include <QAbstractItemModel>
@@ -9,18 +10,24 @@
 #include <QMovie>
 #include <QPainter>
 
+using namespace KivChat::RowStyle;
+
 namespace {
 
-constexpr int SpinnerSize = 16;
-constexpr int TextPixelSize = 12;
 constexpr int PageSize = 30; // messages asked for by one click
+
+QFont textFont(QFont font)
+{
+    font.setPixelSize(FlatPixelSize);
+    return font;
+}
 
 } // namespace
 
 ChatMessageMoreItem::ChatMessageMoreItem(QAbstractListModel *model)
     : ChatMessageItem(model)
+    , m_text(tr("ID_showmore"))
 {
-    m_text = tr("ID_showmore");
 }
 
 ChatMessageItem::ItemType ChatMessageMoreItem::type() const
@@ -30,7 +37,7 @@ ChatMessageItem::ItemType ChatMessageMoreItem::type() const
 
 QMargins ChatMessageMoreItem::margins() const
 {
-    return KivChat::RowStyle::LineMargins;
+    return LineMargins;
 }
 
 void ChatMessageMoreItem::startLoading()
@@ -72,22 +79,26 @@ bool ChatMessageMoreItem::isLoading() const
 void ChatMessageMoreItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
                                       const QModelIndex &index) const
 {
-    if (!m_isLoading || !m_movie->isValid()) {
-        drawPlaceholder(painter, option, index, m_text);
-        return;
-    }
-    // While loading the spinner stands in the text's place.
-    const QRect a = availableRect(option);
-    const QRect spinner(a.center().x() - SpinnerSize / 2, a.center().y() - SpinnerSize / 2, SpinnerSize, SpinnerSize);
+    Q_UNUSED(index)
+    const QRect line = flatLineRect(option);
     painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->drawPixmap(spinner, m_movie->currentPixmap());
+    if (!m_isLoading || !m_movie->isValid()) {
+        painter->setFont(textFont(painter->font()));
+        painter->setPen(MoreText);
+        painter->drawText(line, Qt::AlignCenter, m_text);
+    } else {
+        // While loading the animation stands in the text's place, in a strip as high as the line.
+        const QRect strip = line.adjusted((line.width() - SpinnerWidth) / 2, 0, (SpinnerWidth - line.width()) / 2, 0);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawPixmap(strip, m_movie->currentPixmap());
+    }
     painter->restore();
 }
 
 QSize ChatMessageMoreItem::contentSize() const
 {
-    return placeholderSize(m_text);
+    const QFontMetrics fm(textFont(QFont()));
+    return QSize(fm.horizontalAdvance(m_text) + LineAllowance, fm.height());
 }
 
 bool ChatMessageMoreItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
@@ -117,8 +128,6 @@ QRect ChatMessageMoreItem::textRect(const QStyleOptionViewItem &option, const QM
     Q_UNUSED(index)
     // The whole line the text is drawn in, as wide as the text.
     const QRect line = flatLineRect(option);
-    QFont font = option.font;
-    font.setPixelSize(TextPixelSize);
-    const int w = QFontMetrics(font).horizontalAdvance(m_text);
+    const int w = QFontMetrics(textFont(option.font)).horizontalAdvance(m_text);
     return line.adjusted((line.width() - w) / 2, 0, (w - line.width()) / 2, 0);
 }

@@ -19,6 +19,8 @@ public:
     void stopLoading();
     bool isLoading() const;
 
+    QString text() const { return m_text; }
+
 protected:
     void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // A left click on the text asks the model for the older page, also while it loads.
@@ -34,6 +36,5 @@ private:
 
     QMovie *m_movie = nullptr; // made on the first start
     bool m_isLoading = false;
-
-    KIV_UNFINISHED_ROW_TEXT
+    QString m_text;
 };

@@ -2,7 +2,7 @@
 
 #include "messagelist/ChatMessageItem.h"
 
-// The separator above the first unread message.
+// The new-messages line above the first unread message: its text between two rules.
 class KIVCHAT_EXPORT ChatMessageSeparatorItem : public ChatMessageItem
 {
     Q_OBJECT
@@ -12,5 +12,13 @@ public:
     ItemType type() const override;
     QMargins margins() const override;
 
-    KIV_UNFINISHED_ROW
+    QString text() const { return m_text; }
+
+protected:
+    // The rules keep their length whatever the row's width: a narrow view cuts them.
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text;
 };

@@ -7,15 +7,20 @@ class KIVCHAT_EXPORT ChatMessageTimeItem : public ChatMessageItem
 {
     Q_OBJECT
 public:
-    ChatMessageTimeItem(int time, QAbstractListModel *model);
+    // seconds since the epoch; 0 gives an empty line.
+    ChatMessageTimeItem(qint64 seconds, QAbstractListModel *model);
 
     ItemType type() const override;
     QMargins margins() const override;
 
-    int time() const { return m_time; }
+    qint64 time() const { return m_time; }
+    QString text() const { return m_text; }
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
 
 private:
-    int m_time = 0; // seconds since the epoch
-
-    KIV_UNFINISHED_ROW
+    qint64 m_time = 0;
+    QString m_text;
 };

@@ -91,6 +91,13 @@ const QString BandPicture = QStringLiteral(":/chat/images/chat/item_bg.png");
 const QString BandPictureHover = QStringLiteral(":/chat/images/chat/item_bg_hover.png");
 const QString BandPictureSelected = QStringLiteral(":/chat/images/chat/item_bg_selected.png");
 
+// The room a shortened text needs at least: its dots, and a pixel for the rounding of fractional
+// advances.
+int dotsWidth(const QFontMetrics &fm)
+{
+    return fm.horizontalAdvance(QChar(0x2026)) + 1;
+}
+
 // Line separators become line feeds and no-break spaces blanks; then every line break goes.
 void toSingleLineText(QString &text)
 {
@@ -862,21 +869,30 @@ void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &ro
     m_cursor.setCharFormat(QTextCharFormat());
     painter->setFont(pixelFont(painter->font(), 12));
     painter->setPen(LineText);
+    // The document lays the line out in the font it was measured in.
+    const QFont font = painter->font();
+    if (m_document.defaultFont() != font)
+        m_document.setDefaultFont(font);
     const QFontMetrics fm = painter->fontMetrics();
+    // The label leaves the message at least its dots.
+    const auto shortLabel = [&](const QString &label) {
+        const int room = line.width() - dotsWidth(fm);
+        return TextShapes::advance(font, label) > room ? TextShapes::elided(font, label, room) : label;
+    };
     if (row.draft) {
-        const QString label = tr("ID_MeetingChatList_Draft");
+        const QString label = shortLabel(tr("ID_MeetingChatList_Draft"));
         m_cursor.insertText(label);
-        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), label));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(font, label));
     } else {
         QString prefix;
         if (row.mentioned)
-            prefix = tr("ID_MeetingChatList_HasMentionMe");
+            prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
         else if (row.muted && row.unread > 1)
-            prefix = tr("ID_ChatList_item", nullptr, int(row.unread));
+            prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
         QTextCharFormat format = m_cursor.charFormat();
         format.setForeground(row.mentioned ? MentionText : LineText);
         m_cursor.insertText(prefix, format);
-        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(font, prefix));
     }
     m_cursor.endEditBlock();
     line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
@@ -941,14 +957,15 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
     if (!message.undone && id.type() != ClusterType::Private && !fromMe
         && MessageTexts::sender(MessageTexts::Place::List, message.type) == MessageTexts::Sender::Before) {
         const QString name = memberNameOr(id, message.talker, MemberNameOptions::nickname(), message.strTalker);
-        const QString prefix = QStringLiteral("%1: ").arg(name);
-        const int advance = fm.horizontalAdvance(prefix);
-        if (advance > width) {
-            insertElided(prefix, width);
-            return;
+        const QString colon = QStringLiteral(": ");
+        // A long name is shortened so that the body keeps at least its dots.
+        const int nameRoom = width - fm.horizontalAdvance(colon) - dotsWidth(fm);
+        const QString shown = fm.horizontalAdvance(name) > nameRoom ? fm.elidedText(name, Qt::ElideRight, nameRoom) : name;
+        if (!shown.isEmpty()) {
+            const QString prefix = shown + colon;
+            m_cursor.insertText(prefix, fmt);
+            width -= fm.horizontalAdvance(prefix);
         }
-        m_cursor.insertText(prefix, fmt);
-        width -= advance;
     }
     if (!message.undone && message.type == int(ChatMsgType::Text)) {
         layEmojiLine(message.content, fm, width, toSingleLineText, &m_cursor, fmt);
@@ -1124,9 +1141,13 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
     painter->setFont(pixelFont(painter->font(), 12));
     painter->setPen(GreyText);
     const QFont small = painter->font();
-    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
-                     TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix))
-                         + suffix);
+    // The suffix alone may be wider than the line.
+    TextShapes::draw(
+        painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
+        TextShapes::elided(small,
+                           TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix))
+                               + suffix,
+                           nameRect.width()));
 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
@@ -1134,17 +1155,23 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
             << "draw class" << lessonText << " name" << shown << " canEnter" << canEnter;
     }
 
-    // The enter button, or the start time and what is left until it.
+    // The enter button, or the start time and what is left until it. A text too wide for its room
+    // is drawn smaller, down to its least size, then shortened, with a tooltip of the whole.
     const QRect button = buttonOf(buttonBase);
-    const auto drawTick = [&](const QString &tick, const QRect &area, Qt::Alignment alignment) {
-        QString drawn = tick;
-        if (look.courseRow) {
-            drawn = TextShapes::elided(painter->font(), tick, button.width()).simplified();
-            if (m_tooltiper && drawn != tick)
-                m_tooltiper->addTooltip(index, button, tick);
+    const auto drawFitted = [&](const QString &text, const QRect &area, Qt::Alignment alignment, int size,
+                                int leastSize, int room) {
+        while (size > leastSize && TextShapes::advance(pixelFont(painter->font(), size), text) > room)
+            --size;
+        painter->setFont(pixelFont(painter->font(), size));
+        QString drawn = text;
+        if (TextShapes::advance(painter->font(), text) > room) {
+            drawn = TextShapes::elided(painter->font(), text, room).simplified();
+            if (m_tooltiper)
+                m_tooltiper->addTooltip(index, button, text);
         }
         TextShapes::draw(painter, area, alignment, drawn);
     };
+    constexpr int TickSize = 11;
     if (canEnter) {
         const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
         QColor colour = Green;
@@ -1164,18 +1191,13 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
         painter->setPen(Qt::white);
         TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
                          tr("ID_Enter_StartClass"));
-        const QString tick = lesson->tickText();
-        int size = 11;
-        while (TextShapes::advance(pixelFont(painter->font(), size), tick) > button.width() && size > 9)
-            --size;
-        painter->setFont(pixelFont(painter->font(), size));
-        drawTick(tick, button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop);
+        drawFitted(lesson->tickText(), button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   TickSize, 9, button.width());
     } else {
-        painter->setFont(pixelFont(painter->font(), 18));
         painter->setPen(Green);
-        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom,
-                         lesson->startTimeText(8 | 16));
-        painter->setFont(pixelFont(painter->font(), 11));
+        drawFitted(lesson->startTimeText(8 | 16), button.adjusted(0, 0, 0, -look.timeLift),
+                   Qt::AlignHCenter | Qt::AlignBottom, 18, TickSize, button.width());
+        painter->setFont(pixelFont(painter->font(), TickSize));
         const QDateTime now = QDateTime::fromSecsSinceEpoch(CoreEngine::instance()->serverTime());
         const QDateTime start = QDateTime::fromSecsSinceEpoch(lesson->startTime);
         const QRect tickArea = button.adjusted(0, look.tickOffset, 0, 0);
@@ -1183,11 +1205,12 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
             const QString tick = lesson->tickText();
             if (TextShapes::advance(painter->font(), tick) <= button.width())
                 TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
-            else
-                drawTick(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop);
+            else // the countdown may reach 20 px into the text area
+                drawFitted(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop, TickSize, TickSize,
+                           button.width() + 20);
         } else {
-            TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop,
-                             KivUtils::formatTime(lesson->startTime, false));
+            drawFitted(KivUtils::formatTime(lesson->startTime, false), tickArea, Qt::AlignHCenter | Qt::AlignTop,
+                       TickSize, TickSize, button.width());
         }
     }
     painter->restore();

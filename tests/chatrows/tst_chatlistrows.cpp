@@ -4,6 +4,7 @@
 #include "EnglishTexts.h"
 #include "EngineFixture.h"
 #include "IdTexts.h"
+#include "LogCapture.h"
 #include "PaintRecorder.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -21,6 +22,7 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
 #include <KivUtils/KivTrack.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 #include <KivWidgets/ChatTextEdit.h>
@@ -174,6 +176,7 @@ private slots:
     void addFriendsRow();
     void textsEndInsideTheRow_data();
     void textsEndInsideTheRow();
+    void logsCarryIdsAndLengthsOnce();
 
 private:
     IdTexts m_texts;
@@ -1267,6 +1270,39 @@ void TestChatListRows::textsEndInsideTheRow()
         const int colon = line.indexOf(QLatin1String(": "));
         QVERIFY2(colon > 0 && line.size() > colon + 2, qPrintable(line));
     }
+}
+
+void TestChatListRows::logsCarryIdsAndLengthsOnce()
+{
+    addPeople();
+    addLastMessage(Group, 0, QStringLiteral("Hello"), Amara);
+    EngineFixture::addUser(1001, QStringLiteral("Mr. Okafor"));
+    F::addCourse(601);
+    F::addLesson(601, 60101, F::now() + 600);
+    LessonInfo details;
+    details.classId = 60101;
+    details.name = QStringLiteral("Fractions");
+    details.teacherUid = 1001;
+    details.teacherName = QStringLiteral("T. Okafor");
+    CourseEngine::instance()->setLessonInfo(details);
+    ChatListModel *model = F::open();
+    KivUtils::resetLogDistinct();
+    LogCapture log;
+    // The view paints a row again and again.
+    for (int paint = 0; paint < 3; ++paint) {
+        PaintRecorder recorder;
+        paintRow(*m_delegate, indexOf(model, Group), recorder);
+        paintRow(*m_delegate, indexOf(model, ClusterID(601, ClusterType::Course)), recorder);
+    }
+    for (const LogCapture::Record &record : log.records()) {
+        for (const char *written : {"Amara", "Class 7B", "Hello", "Fractions", "Okafor"})
+            QVERIFY2(!record.message.contains(QLatin1String(written)), qPrintable(record.message));
+    }
+    QCOMPARE(log.containing(QStringLiteral("draw contacts name: (8 characters) id: 501 type: 2")).size(), 1);
+    const QList<LogCapture::Record> lessons = log.containing(QStringLiteral("draw class"));
+    QCOMPARE(lessons.size(), 1);
+    QVERIFY2(lessons.first().message.contains(QLatin1String("class:60101")), qPrintable(lessons.first().message));
+    QVERIFY2(lessons.first().message.contains(QLatin1String(" name (9 characters)")), qPrintable(lessons.first().message));
 }
 
 QTEST_MAIN(TestChatListRows)

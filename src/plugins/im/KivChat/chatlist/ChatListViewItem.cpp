@@ -833,8 +833,10 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
                                 nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
     }
     TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+    // The name's length, not the name: logs leave the machine with support requests.
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
-                              .arg(shown, QString::number(row.id.id()), QString::number(int(row.id.type())));
+                              .arg(QStringLiteral("(%1 characters)").arg(shown.size()), QString::number(row.id.id()),
+                                   QString::number(int(row.id.type())));
     KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
 
     if (officialLabel.isEmpty())
@@ -1152,7 +1154,8 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
         KIV_INFO_ONCE_PER(LogPeriodSecs, lessonText)
-            << "draw class" << lessonText << " name" << shown << " canEnter" << canEnter;
+            << "draw class" << lessonText << " name" << QStringLiteral("(%1 characters)").arg(shown.size())
+            << " canEnter" << canEnter;
     }
 
     // The enter button, or the start time and what is left until it. A text too wide for its room

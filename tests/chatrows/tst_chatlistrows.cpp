@@ -1134,7 +1134,6 @@ void TestChatListRows::addFriendsRow()
     }
 }
 
-
 // ---- Every row kind ----
 
 void TestChatListRows::textsEndInsideTheRow_data()
@@ -1142,8 +1141,9 @@ void TestChatListRows::textsEndInsideTheRow_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("inset"); // how far inside the row's card its texts stay, left and right
-    const QStringList kinds = {"contact", "muted group", "course, far-off lesson", "course, near lesson",
-                               "single lesson", "task band", "add friends"};
+    const QStringList kinds = {
+        "contact",   "muted group", "course, far-off lesson", "course, near lesson", "single lesson",
+        "task band", "add friends"};
     for (const QString &kind : kinds) {
         // The bands of a course sit 10 px inside the card; a single lesson's button reaches its edge.
         const int inset = kind == QLatin1String("single lesson") ? 0 : kind == QLatin1String("add friends") ? 12 : 10;
@@ -1216,8 +1216,8 @@ void TestChatListRows::textsEndInsideTheRow()
         TaskSyncManager::instance()->completeSync({601});
     }
     ChatListModel *model = F::open();
-    const QModelIndex index = kind == QLatin1String("add friends") ? model->index(model->rowCount() - 1, 0)
-                                                                   : indexOf(model, id);
+    const QModelIndex index =
+        kind == QLatin1String("add friends") ? model->index(model->rowCount() - 1, 0) : indexOf(model, id);
     QVERIFY(index.isValid());
     const int height = sizeOf(*m_delegate, index).height();
     PaintRecorder recorder(QSize(width, height));
@@ -1302,7 +1302,8 @@ void TestChatListRows::logsCarryIdsAndLengthsOnce()
     const QList<LogCapture::Record> lessons = log.containing(QStringLiteral("draw class"));
     QCOMPARE(lessons.size(), 1);
     QVERIFY2(lessons.first().message.contains(QLatin1String("class:60101")), qPrintable(lessons.first().message));
-    QVERIFY2(lessons.first().message.contains(QLatin1String(" name (9 characters)")), qPrintable(lessons.first().message));
+    QVERIFY2(lessons.first().message.contains(QLatin1String(" name (9 characters)")),
+             qPrintable(lessons.first().message));
 }
 
 QTEST_MAIN(TestChatListRows)

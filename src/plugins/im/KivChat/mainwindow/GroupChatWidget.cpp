@@ -362,7 +362,8 @@ std::pair<quint64, bool> GroupChatWidget::getSchoolId() const
 void GroupChatWidget::setActiveItem(int page, bool show, bool store)
 {
     const bool toMake = m_pageIndexes.count(page) == 0;
-    qInfo() << "set activit item" << "to make:" << toMake << "page:" << page << " chatWith:" << m_clusterId.id();
+    qInfo() << "set activit item"
+            << "to make:" << toMake << "page:" << page << " chatWith:" << m_clusterId.id();
     if (toMake) {
         const auto schoolOrLog = [this]() {
             const quint64 school = getSchoolId().first;
@@ -892,7 +893,8 @@ void GroupChatWidget::onClickBtnFile(bool bChecked)
         role = QString::fromUtf8("班主任");
     properties.insert(QStringLiteral("class_role"), role);
     KivTrack::instance()->track(QStringLiteral("ClassFilesView"), properties);
-    qInfo() << "KivTrack ClassFilesView" << "uid:" << CoreEngine::instance()->myUid() << "owner:" << info->ownerUID
+    qInfo() << "KivTrack ClassFilesView"
+            << "uid:" << CoreEngine::instance()->myUid() << "owner:" << info->ownerUID
             << "class name length:" << info->name.size() << "identity:" << identity;
     storeTab(int(Page::ClassFiles));
 }

@@ -1,8 +1,10 @@
 // The conversation list's row delegate: sizes, painting of the bands, the last-message line,
 // hit tests, clicks on enter buttons and dragging a conversation out of the list.
 #include "ChatListFixture.h"
+#include "EnglishTexts.h"
 #include "EngineFixture.h"
 #include "IdTexts.h"
+#include "LogCapture.h"
 #include "PaintRecorder.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
@@ -20,6 +22,7 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
 #include <KivUtils/KivTrack.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 #include <KivWidgets/ChatTextEdit.h>
@@ -38,6 +41,7 @@
 #include <QTextImageFormat>
 #include <QThread>
 #include <QTranslator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -170,6 +174,9 @@ private slots:
     void taskBandDrawing();
     void addFriendsRow_data();
     void addFriendsRow();
+    void textsEndInsideTheRow_data();
+    void textsEndInsideTheRow();
+    void logsCarryIdsAndLengthsOnce();
 
 private:
     IdTexts m_texts;
@@ -695,7 +702,8 @@ void TestChatListRows::longLinesEndShort_data()
     QTest::newRow("an emoji that crosses the width is followed by dots")
         << QStringLiteral("ww[smile][smile][smile][smile][smile][smile][smile][smile][smile][smile][smile]")
         << EngineFixture::MyUid << "...";
-    QTest::newRow("a prefix wider than the line is elided alone") << QStringLiteral("x") << Amara << "…";
+    QTest::newRow("a sender's name wider than the line is shortened before the body")
+        << QStringLiteral("Hello to the whole class") << Amara << "…";
 }
 
 void TestChatListRows::longLinesEndShort()
@@ -1124,6 +1132,178 @@ void TestChatListRows::addFriendsRow()
         if (text.text != link.text)
             QVERIFY(text.rect.right() < link.rect.left() - 8 + 0.5);
     }
+}
+
+// ---- Every row kind ----
+
+void TestChatListRows::textsEndInsideTheRow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("inset"); // how far inside the row's card its texts stay, left and right
+    const QStringList kinds = {
+        "contact",   "muted group", "course, far-off lesson", "course, near lesson", "single lesson",
+        "task band", "add friends"};
+    for (const QString &kind : kinds) {
+        // The bands of a course sit 10 px inside the card; a single lesson's button reaches its edge.
+        const int inset = kind == QLatin1String("single lesson") ? 0 : kind == QLatin1String("add friends") ? 12 : 10;
+        for (const int width : {250, 600}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 px").arg(kind).arg(width))) << kind << width << inset;
+        }
+    }
+}
+
+void TestChatListRows::textsEndInsideTheRow()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, width);
+    QFETCH(int, inset);
+    // The texts a user reads, which are shorter than their ids.
+    EnglishTexts english;
+    QVERIFY(english.loadCatalogue());
+    QCoreApplication::installTranslator(&english);
+    const auto uninstall = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+
+    const QString longName = QStringLiteral("Ms. Haddad-Rahimi of the science department, second floor");
+    const QString longText = QStringLiteral("Please bring your lab notebooks and the signed forms tomorrow morning");
+    EngineFixture::addUser(Amara, longName);
+    EngineFixture::addUser(1001, longName);
+    const ClusterID course(601, ClusterType::Course);
+    ClusterID id;
+    if (kind == QLatin1String("contact")) {
+        id = Peer;
+        F::addClusterInfo(Peer, false, false, QString(), 1, Amara);
+        addLastMessage(Peer, 0, longText, Amara)->setUnreadCount(3);
+    } else if (kind == QLatin1String("muted group")) {
+        id = Group;
+        F::addClusterInfo(Group, true, true, longName, 1, Amara);
+        addLastMessage(Group, 0, longText, Amara)->setUnreadCount(5);
+    } else if (kind.startsWith(QLatin1String("course"))) {
+        id = course;
+        F::addConversation(course, F::now(), false, 0, longName);
+        F::addCourse(601);
+        const bool near = kind.endsWith(QLatin1String("near lesson"));
+        F::addLesson(601, 60101, F::now() + (near ? 600 : 86000));
+        LessonInfo details;
+        details.classId = 60101;
+        details.name = longText;
+        details.teacherUid = 1001;
+        details.teacherName = longName;
+        details.lengthMinutes = 45;
+        CourseEngine::instance()->setLessonInfo(details);
+    } else if (kind == QLatin1String("single lesson")) {
+        id = ClusterID(801, ClusterType::SingleLessonCourse);
+        F::addCourse(801, 3);
+        F::addLesson(801, 80101, F::now() + 3 * 86400, 1, 3);
+    } else if (kind == QLatin1String("task band")) {
+        id = course;
+        F::addConversation(course, F::now(), false, 0, longName);
+        auto homework = std::make_shared<HomeworkEntity>();
+        homework->role = HomeworkInfo::TeacherRole;
+        homework->title = longText;
+        homework->studentCount = 300;
+        homework->submittedCount = 211;
+        homework->unreviewedCount = 14;
+        HomeworkManager::instance()->setHomework(601, homework);
+        auto exam = std::make_shared<ExamInfo>();
+        exam->role = 1;
+        exam->title = longText;
+        exam->teacherExamCount = 12;
+        exam->studentCount = 300;
+        exam->submittedCount = 280;
+        exam->unreviewedCount = 13;
+        ExamManager::instance()->setExam(601, exam);
+        TaskSyncManager::instance()->completeSync({601});
+    }
+    ChatListModel *model = F::open();
+    const QModelIndex index =
+        kind == QLatin1String("add friends") ? model->index(model->rowCount() - 1, 0) : indexOf(model, id);
+    QVERIFY(index.isValid());
+    const int height = sizeOf(*m_delegate, index).height();
+    PaintRecorder recorder(QSize(width, height));
+    {
+        // The list's own font, narrower than the application's.
+        QStyleOptionViewItem option = optionFor(QRect(0, 0, width, height));
+        QPainter painter(&recorder);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans Condensed")));
+        m_delegate->paint(&painter, option, index);
+    }
+    QVERIFY(!recorder.texts().isEmpty());
+
+    // The row's card (the option rectangle less its margins), less the inset of its bands.
+    const QRectF inside =
+        QRectF(QRect(0, 0, width, height).adjusted(10 + inset, index.row() == 0 ? 4 : 3, -10 - inset, -3))
+            .adjusted(-0.5, -0.5, 0.5, 0.5);
+    const auto where = [](const PaintRecorder::Text &text, const QRectF &area) {
+        return QStringLiteral("\"%1\" at %2,%3 to %4,%5 leaves %6,%7 to %8,%9")
+            .arg(text.text)
+            .arg(text.rect.left())
+            .arg(text.rect.top())
+            .arg(text.rect.right())
+            .arg(text.rect.bottom())
+            .arg(area.left())
+            .arg(area.top())
+            .arg(area.right())
+            .arg(area.bottom());
+    };
+    for (const PaintRecorder::Text &text : recorder.texts())
+        QVERIFY2(inside.contains(text.rect), qPrintable(where(text, inside)));
+    if (kind != QLatin1String("contact") && kind != QLatin1String("muted group"))
+        return;
+
+    // The last-message line: one line that ends before the time, shortened with dots, the body
+    // after the sender's name.
+    const PaintRecorder::Text time = recorder.find(ChatListViewItem::formatTime(F::now() - 600, false));
+    QVERIFY(!time.text.isEmpty());
+    const QRectF lineArea(inside.left(), time.rect.top() - 4, time.rect.left() - 6 + 0.5 - inside.left(),
+                          time.rect.height() + 8);
+    QString line;
+    for (const PaintRecorder::Text &text : recorder.texts()) {
+        if (text.font.pixelSize() != 12)
+            continue;
+        QVERIFY2(lineArea.contains(text.rect), qPrintable(where(text, lineArea)));
+        line += text.text;
+    }
+    QVERIFY2(line.endsWith(longText) || line.endsWith(QChar(0x2026)) || line.endsWith(QLatin1String("...")),
+             qPrintable(line));
+    if (kind == QLatin1String("muted group")) {
+        const int colon = line.indexOf(QLatin1String(": "));
+        QVERIFY2(colon > 0 && line.size() > colon + 2, qPrintable(line));
+    }
+}
+
+void TestChatListRows::logsCarryIdsAndLengthsOnce()
+{
+    addPeople();
+    addLastMessage(Group, 0, QStringLiteral("Hello"), Amara);
+    EngineFixture::addUser(1001, QStringLiteral("Mr. Okafor"));
+    F::addCourse(601);
+    F::addLesson(601, 60101, F::now() + 600);
+    LessonInfo details;
+    details.classId = 60101;
+    details.name = QStringLiteral("Fractions");
+    details.teacherUid = 1001;
+    details.teacherName = QStringLiteral("T. Okafor");
+    CourseEngine::instance()->setLessonInfo(details);
+    ChatListModel *model = F::open();
+    KivUtils::resetLogDistinct();
+    LogCapture log;
+    // The view paints a row again and again.
+    for (int paint = 0; paint < 3; ++paint) {
+        PaintRecorder recorder;
+        paintRow(*m_delegate, indexOf(model, Group), recorder);
+        paintRow(*m_delegate, indexOf(model, ClusterID(601, ClusterType::Course)), recorder);
+    }
+    for (const LogCapture::Record &record : log.records()) {
+        for (const char *written : {"Amara", "Class 7B", "Hello", "Fractions", "Okafor"})
+            QVERIFY2(!record.message.contains(QLatin1String(written)), qPrintable(record.message));
+    }
+    QCOMPARE(log.containing(QStringLiteral("draw contacts name: (8 characters) id: 501 type: 2")).size(), 1);
+    const QList<LogCapture::Record> lessons = log.containing(QStringLiteral("draw class"));
+    QCOMPARE(lessons.size(), 1);
+    QVERIFY2(lessons.first().message.contains(QLatin1String("class:60101")), qPrintable(lessons.first().message));
+    QVERIFY2(lessons.first().message.contains(QLatin1String(" name (9 characters)")),
+             qPrintable(lessons.first().message));
 }
 
 QTEST_MAIN(TestChatListRows)

@@ -2,6 +2,7 @@
 // the tabs by role, the chat tab's badge, the tab usage events, the class-file tip's versions,
 // the dialog parent and the downloads it takes with it.
 #include "EngineFixture.h"
+#include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PaintRecorder.h"
 
@@ -101,6 +102,7 @@ private slots:
     void dialogParentByArgument();
     void detachedThroughTheSharedPageReachesTheGroupPage();
     void lastPageTakesItsOwnDownloadsOnly();
+    void logsCarryIdsAndLengths();
 
 private:
     GroupChatWidget *make()
@@ -607,6 +609,31 @@ void TestGroupChatWidget::lastPageTakesItsOwnDownloadsOnly()
         QDir(QDir(data).filePath(name)).removeRecursively();
     }
     QStandardPaths::setTestModeEnabled(false);
+}
+
+void TestGroupChatWidget::logsCarryIdsAndLengths()
+{
+    addClass(Class, 193, Teacher, QStringLiteral("Mrs Lee's set"));
+    LogCapture log;
+    make();
+    m_page->chatWith(Class, false, false);
+    button("btnFile")->click();
+    button("btnCourse")->click();
+    m_page->resize(1000, 700);
+    m_page->resize(900, 700);
+    m_page->chatWith(NoChat, false, false); // a course without conversation
+    settle();
+    for (const LogCapture::Record &record : log.records()) {
+        for (const char *written : {"Class 8A", "Mrs Lee", "Open lecture"})
+            QVERIFY2(!record.message.contains(QLatin1String(written)), qPrintable(record.message));
+    }
+    QVERIFY(!log.containing(QStringLiteral("KivTrack ClassFilesView")).isEmpty());
+    QVERIFY(!log.containing(QStringLiteral("class name length: 8")).isEmpty());
+    QVERIFY(!log.containing(QStringLiteral("title length: 12")).isEmpty());
+    QVERIFY(!log.containing(QStringLiteral("page: 6")).isEmpty());
+    // Every resize asks for the badge: its line is written once.
+    const QString badge = QStringLiteral("chat tab badge of %1: tab hidden false, checked false").arg(Class.toString());
+    QCOMPARE(log.containing(badge).size(), 1);
 }
 
 QTEST_MAIN(TestGroupChatWidget)

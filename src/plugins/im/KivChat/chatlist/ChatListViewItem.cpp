@@ -1,7 +1,9 @@
 #include "ChatListViewItem.h"
 
 #include "chatlist/ChatListModel.h"
+#include "chatlist/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
+#include "chatlist/TextShapes.h"
 #include "common/EmojiText.h"
 #include "common/FormatTime.h"
 #include "common/MemberNames.h"
@@ -21,7 +23,6 @@
 #include <KivCoreEngine/UserDeviceManager.h>
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivCourseEngine/CourseUtilities.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
@@ -36,26 +37,18 @@
 #include <QDateTime>
 #include <QDrag>
 #include <QFuture>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QCache>
-#include <QPixmapCache>
-#include <QStaticText>
-#include <QStringBuilder>
-#include <QSet>
 #include <QtMath>
-#include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextFragment>
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 
 using namespace KivEngine;
 using namespace KivChat;
@@ -90,6 +83,13 @@ constexpr QColor GreenEntering = hex(0x98CBBB);
 const QString BandPicture = QStringLiteral(":/chat/images/chat/item_bg.png");
 const QString BandPictureHover = QStringLiteral(":/chat/images/chat/item_bg_hover.png");
 const QString BandPictureSelected = QStringLiteral(":/chat/images/chat/item_bg_selected.png");
+
+// The room a shortened text needs at least: its dots, and a pixel for the rounding of fractional
+// advances.
+int dotsWidth(const QFontMetrics &fm)
+{
+    return fm.horizontalAdvance(QChar(0x2026)) + 1;
+}
 
 // Line separators become line feeds and no-break spaces blanks; then every line break goes.
 void toSingleLineText(QString &text)
@@ -151,189 +151,6 @@ QRect taskBandOf(const QRect &content, int lessonRows, int taskHeight)
     band.setTop(content.top() + BandHeight * lessonRows + BandHeight);
     band.setBottom(band.top() + taskHeight);
     return band;
-}
-
-// The base font at a pixel size. The fonts are kept, so that their font engine is looked up once
-// and not at every paint of every row. GUI thread only.
-QFont pixelFont(const QFont &base, int pixelSize)
-{
-    static auto *fonts = new QSet<QFont>;
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    const auto known = fonts->constFind(font);
-    if (known != fonts->constEnd())
-        return *known;
-    if (fonts->size() >= 256) // the application's font changed many times
-        fonts->clear();
-    fonts->insert(font);
-    return font;
-}
-
-qreal pixelRatioOf(const QPainter *painter)
-{
-    return painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-}
-
-// Pictures that every row draws again, made once per size and pixel ratio: painting a list
-// repeats the same few marks, avatars and row backgrounds, and the view repaints often.
-QPixmap cachedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<QPixmap()> &make)
-{
-    const QString fullKey = QStringLiteral("%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
-    QPixmap picture;
-    if (QPixmapCache::find(fullKey, &picture))
-        return picture;
-    picture = make();
-    QPixmapCache::insert(fullKey, picture);
-    return picture;
-}
-
-// A cached picture drawn by draw in its own logical coordinates.
-QPixmap paintedPicture(const QString &key, const QSize &size, qreal dpr, const std::function<void(QPainter *)> &draw)
-{
-    return cachedPicture(key, size, dpr, [&]() {
-        QPixmap picture(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
-        picture.setDevicePixelRatio(dpr);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        draw(&painter);
-        return picture;
-    });
-}
-
-// Shaping a text is the dearest part of painting a row, and most texts of the list (names,
-// times, labels, counts) come back unchanged at every paint: their measurements, shortened
-// forms and laid-out lines are kept by font and text. GUI thread only.
-class TextShapes
-{
-public:
-    static int advance(const QFont &font, const QString &text)
-    {
-        return cached(instance().m_advances, keyOf(font, text),
-                      [&]() { return QFontMetrics(font).horizontalAdvance(text); });
-    }
-
-    // The host's shortened text (KivUtilsHelper::limitString), elided at the right.
-    static QString limited(const QFont &font, const QString &text, int width)
-    {
-        return cached(instance().m_limited, keyOf(font, text, width),
-                      [&]() { return KivUtilsHelper::limitString(QFontMetrics(font), text, width, Qt::ElideRight); });
-    }
-
-    static QString elided(const QFont &font, const QString &text, int width)
-    {
-        return cached(instance().m_elided, keyOf(font, text, width),
-                      [&]() { return QFontMetrics(font).elidedText(text, Qt::ElideRight, width); });
-    }
-
-    // As QPainter::drawText(rect, flags, text) for one line, in the painter's font and pen.
-    static void draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        const QFont font = painter->font();
-        TextShapes &shapes = instance();
-        const QString key = keyOf(font, text);
-        Line *line = shapes.m_lines.object(key);
-        if (!line) {
-            line = new Line;
-            line->text.setText(text);
-            line->text.setTextFormat(Qt::PlainText);
-            line->text.prepare(QTransform(), font);
-            // Placed by its advance and the font's height, as QPainter::drawText places a line.
-            const QFontMetricsF metrics(font);
-            line->size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
-            shapes.m_lines.insert(key, line);
-        }
-        qreal x = rect.x();
-        if (flags & Qt::AlignRight)
-            x += rect.width() - line->size.width();
-        else if (flags & Qt::AlignHCenter)
-            x += (rect.width() - line->size.width()) / 2;
-        qreal y = rect.y();
-        if (flags & Qt::AlignBottom)
-            y += rect.height() - line->size.height();
-        else if (flags & Qt::AlignVCenter)
-            y += (rect.height() - line->size.height()) / 2;
-        painter->drawStaticText(QPointF(x, y), line->text);
-    }
-
-private:
-    static constexpr int Capacity = 4000;
-
-    static TextShapes &instance()
-    {
-        static auto *shapes = new TextShapes;
-        return *shapes;
-    }
-
-    // The font's part of a key, made once per font (QFont::key is dear to build).
-    static QString keyOf(const QFont &font, const QString &text, int width = -1)
-    {
-        QHash<QFont, QString> &fontKeys = instance().m_fontKeys;
-        auto it = fontKeys.constFind(font);
-        if (it == fontKeys.constEnd()) {
-            if (fontKeys.size() >= Capacity)
-                fontKeys.clear();
-            it = fontKeys.insert(font, font.key());
-        }
-        return *it % QLatin1Char('\x1f') % QString::number(width) % QLatin1Char('\x1f') % text;
-    }
-
-    template<typename T, typename Make>
-    static T cached(QHash<QString, T> &cache, const QString &key, const Make &make)
-    {
-        const auto it = cache.constFind(key);
-        if (it != cache.constEnd())
-            return *it;
-        if (cache.size() >= Capacity)
-            cache.clear();
-        return *cache.insert(key, make());
-    }
-
-    QHash<QFont, QString> m_fontKeys;
-    QHash<QString, int> m_advances;
-    QHash<QString, QString> m_limited;
-    QHash<QString, QString> m_elided;
-    struct Line
-    {
-        QStaticText text;
-        QSizeF size;
-    };
-    QCache<QString, Line> m_lines{Capacity};
-};
-
-// One renderer per picture file.
-QSvgRenderer *svgRenderer(const QString &path)
-{
-    static auto *renderers = new QHash<QString, QSvgRenderer *>;
-    auto it = renderers->find(path);
-    if (it == renderers->end())
-        it = renderers->insert(path, new QSvgRenderer(path));
-    return it.value();
-}
-
-void renderSvg(QPainter *painter, const QString &path, const QRect &rect)
-{
-    const QPixmap picture = paintedPicture(
-        QStringLiteral("kivchat/svg/") + path, rect.size(), pixelRatioOf(painter),
-        [&path, &rect](QPainter *on) { svgRenderer(path)->render(on, QRectF(QPointF(0, 0), QSizeF(rect.size()))); });
-    painter->drawPixmap(rect.topLeft(), picture);
-}
-
-enum class AvatarShape {
-    Circle,
-    RoundedSquare
-};
-
-// A picture made round (ImageOp::magicAvatarSvg) or a rounded square
-// (ImageOp::roundedRectCoursePixmap) at a size; made again only for a new picture.
-QPixmap shapedPicture(const QPixmap &source, AvatarShape shape, const QSize &size, qreal dpr)
-{
-    return cachedPicture(QStringLiteral("kivchat/avatar/%1/%2").arg(source.cacheKey()).arg(int(shape)), size, dpr,
-                         [&]() {
-                             return shape == AvatarShape::Circle ? ImageOp::magicAvatarSvg(source, size, dpr)
-                                                                 : ImageOp::roundedRectCoursePixmap(source, size, dpr);
-                         });
 }
 
 // Lesson details only when the engine has them: painting never waits.
@@ -484,14 +301,15 @@ void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, co
         fill = RowReadOnly;
     // The outline reaches half a pixel beyond the rectangle on every side.
     const QSize size = rect.size() + QSize(2, 2);
-    const QPixmap background = paintedPicture(QStringLiteral("kivchat/row/%1").arg(fill.rgba()), size,
-                                              pixelRatioOf(painter), [&rect, &fill](QPainter *on) {
-                                                  on->setRenderHint(QPainter::Antialiasing);
-                                                  QPainterPath path;
-                                                  path.addRoundedRect(QRectF(1, 1, rect.width(), rect.height()), 5, 5);
-                                                  on->fillPath(path, fill);
-                                                  on->strokePath(path, QPen(RowOutline));
-                                              });
+    const QPixmap background =
+        RowPictures::paintedPicture(QStringLiteral("kivchat/row/%1").arg(fill.rgba()), size,
+                                    RowPictures::pixelRatioOf(painter), [&rect, &fill](QPainter *on) {
+                                        on->setRenderHint(QPainter::Antialiasing);
+                                        QPainterPath path;
+                                        path.addRoundedRect(QRectF(1, 1, rect.width(), rect.height()), 5, 5);
+                                        on->fillPath(path, fill);
+                                        on->strokePath(path, QPen(RowOutline));
+                                    });
     const QPoint origin = rect.topLeft() - QPoint(1, 1);
     constexpr int Edge = 7; // the outline and the rounded corners lie within this many pixels of the edge
     if (fill.alpha() == 255 && size.width() > 2 * Edge && size.height() > 2 * Edge) {
@@ -517,9 +335,9 @@ void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, co
         return;
     // The picture stretched to a band, kept at that size.
     const auto drawBand = [painter, &picture](const QRect &target) {
-        const QPixmap band =
-            cachedPicture(QStringLiteral("kivchat/band/") + picture, target.size(), pixelRatioOf(painter), [&]() {
-                const qreal dpr = pixelRatioOf(painter);
+        const QPixmap band = RowPictures::cachedPicture(
+            QStringLiteral("kivchat/band/") + picture, target.size(), RowPictures::pixelRatioOf(painter), [&]() {
+                const qreal dpr = RowPictures::pixelRatioOf(painter);
                 QPixmap stretched =
                     QPixmap(picture).scaled(QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
                 stretched.setDevicePixelRatio(dpr);
@@ -710,17 +528,19 @@ QPixmap avatarOf(const ClusterID &id, qreal dpr)
     switch (id.type()) {
     case ClusterType::Private: {
         const UserInfoPtr peer = ContactsEngine::instance()->targetUserInfo(id);
-        return shapedPicture(avatars->getUserAvatar(peer ? peer->uid : 0), AvatarShape::Circle, size, dpr);
+        return RowPictures::shapedPicture(avatars->getUserAvatar(peer ? peer->uid : 0), RowPictures::Shape::Circle,
+                                          size, dpr);
     }
     case ClusterType::SchoolTeacher:
-        return shapedPicture(avatars->getUserAvatar(id.id()), AvatarShape::Circle, size, dpr);
+        return RowPictures::shapedPicture(avatars->getUserAvatar(id.id()), RowPictures::Shape::Circle, size, dpr);
     case ClusterType::Questionnaire:
-        return shapedPicture(QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")),
-                             AvatarShape::Circle, size, dpr);
+        return RowPictures::shapedPicture(QPixmap(QStringLiteral(":/chat/images/chat/questionnaires_avatar.png")),
+                                          RowPictures::Shape::Circle, size, dpr);
     case ClusterType::Assistant:
-        return shapedPicture(avatars->getOfficialGroupAvatar(id), AvatarShape::Circle, size, dpr);
+        return RowPictures::shapedPicture(avatars->getOfficialGroupAvatar(id), RowPictures::Shape::Circle, size, dpr);
     default:
-        return shapedPicture(avatars->getClusterAvatar(id, false), AvatarShape::RoundedSquare, size, dpr);
+        return RowPictures::shapedPicture(avatars->getClusterAvatar(id, false), RowPictures::Shape::RoundedSquare, size,
+                                          dpr);
     }
 }
 
@@ -784,15 +604,15 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, c
         return;
     const QRect inner = rect.adjusted(10, 12, -10, -12);
     const QRect avatar = inner.adjusted(0, 2, 36 - inner.width(), -2);
-    painter->drawPixmap(avatar, avatarOf(row.id, pixelRatioOf(painter)));
+    painter->drawPixmap(avatar, avatarOf(row.id, RowPictures::pixelRatioOf(painter)));
 
     const QRect text = inner.adjusted(50, 0, 0, 0);
     if (row.muted)
-        renderSvg(painter, QStringLiteral(":/common/images/common/mute.svg"),
-                  text.adjusted(text.width() - 12, 4, 0, 18 - text.height()));
+        RowPictures::renderSvg(painter, QStringLiteral(":/common/images/common/mute.svg"),
+                               text.adjusted(text.width() - 12, 4, 0, 18 - text.height()));
     if (row.pinned)
-        renderSvg(painter, QStringLiteral(":/common/images/common/top.svg"),
-                  rect.adjusted(rect.width() - 10, 0, 0, 10 - rect.height()));
+        RowPictures::renderSvg(painter, QStringLiteral(":/common/images/common/top.svg"),
+                               rect.adjusted(rect.width() - 10, 0, 0, 10 - rect.height()));
 
     painter->save();
     drawName(painter, row, text);
@@ -806,7 +626,7 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, c
 
 void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QRect &text) const
 {
-    const QFont nameFont = pixelFont(painter->font(), 15);
+    const QFont nameFont = TextShapes::pixelFont(painter->font(), 15);
     painter->setFont(nameFont);
     painter->setPen(NameText);
     const QRect nameRect = text.adjusted(0, 0, -(8 + (row.muted ? 12 : 0)), 0);
@@ -814,7 +634,7 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
     const QString name = contactName(row.id, painter->fontMetrics(), nameRect.width(), tooltipAllowed);
     int nameWidth = nameRect.width();
     QString officialLabel;
-    const QFont labelFont = pixelFont(painter->font(), 11);
+    const QFont labelFont = TextShapes::pixelFont(painter->font(), 11);
     if (row.id.type() == ClusterType::Assistant) {
         officialLabel =
             ContactsEngine::instance()->isChineseLanguage() ? QStringLiteral("官方") : QStringLiteral("Official");
@@ -826,8 +646,10 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
                                 nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
     }
     TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
+    // The name's length, not the name: logs leave the machine with support requests.
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
-                              .arg(shown, QString::number(row.id.id()), QString::number(int(row.id.type())));
+                              .arg(QStringLiteral("(%1 characters)").arg(shown.size()), QString::number(row.id.id()),
+                                   QString::number(int(row.id.type())));
     KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
 
     if (officialLabel.isEmpty())
@@ -847,7 +669,7 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
 
 int ChatListViewItem::drawTime(QPainter *painter, const RowPaint &row, const QRect &text) const
 {
-    painter->setFont(pixelFont(painter->font(), 10));
+    painter->setFont(TextShapes::pixelFont(painter->font(), 10));
     painter->setPen(GreyText);
     const QString time = formatTime(row.session->msgTime(), false);
     TextShapes::draw(painter, text, Qt::AlignRight | Qt::AlignBottom, time);
@@ -860,23 +682,32 @@ void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &ro
     m_cursor.select(QTextCursor::Document);
     m_cursor.removeSelectedText();
     m_cursor.setCharFormat(QTextCharFormat());
-    painter->setFont(pixelFont(painter->font(), 12));
+    painter->setFont(TextShapes::pixelFont(painter->font(), 12));
     painter->setPen(LineText);
+    // The document lays the line out in the font it was measured in.
+    const QFont font = painter->font();
+    if (m_document.defaultFont() != font)
+        m_document.setDefaultFont(font);
     const QFontMetrics fm = painter->fontMetrics();
+    // The label leaves the message at least its dots.
+    const auto shortLabel = [&](const QString &label) {
+        const int room = line.width() - dotsWidth(fm);
+        return TextShapes::advance(font, label) > room ? TextShapes::elided(font, label, room) : label;
+    };
     if (row.draft) {
-        const QString label = tr("ID_MeetingChatList_Draft");
+        const QString label = shortLabel(tr("ID_MeetingChatList_Draft"));
         m_cursor.insertText(label);
-        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), label));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(font, label));
     } else {
         QString prefix;
         if (row.mentioned)
-            prefix = tr("ID_MeetingChatList_HasMentionMe");
+            prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
         else if (row.muted && row.unread > 1)
-            prefix = tr("ID_ChatList_item", nullptr, int(row.unread));
+            prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
         QTextCharFormat format = m_cursor.charFormat();
         format.setForeground(row.mentioned ? MentionText : LineText);
         m_cursor.insertText(prefix, format);
-        msgToString(row.session, fm, line.width() - TextShapes::advance(painter->font(), prefix));
+        msgToString(row.session, fm, line.width() - TextShapes::advance(font, prefix));
     }
     m_cursor.endEditBlock();
     line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
@@ -910,7 +741,7 @@ void ChatListViewItem::drawBadge(QPainter *painter, const RowPaint &row, const Q
             shape.addRoundedRect(box, 8, 8);
         painter->fillPath(shape, BadgeRed);
         painter->setPen(Qt::white);
-        painter->setFont(pixelFont(painter->font(), 10));
+        painter->setFont(TextShapes::pixelFont(painter->font(), 10));
         TextShapes::draw(painter, shape.boundingRect(), Qt::AlignCenter, count);
     }
     painter->restore();
@@ -941,14 +772,16 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
     if (!message.undone && id.type() != ClusterType::Private && !fromMe
         && MessageTexts::sender(MessageTexts::Place::List, message.type) == MessageTexts::Sender::Before) {
         const QString name = memberNameOr(id, message.talker, MemberNameOptions::nickname(), message.strTalker);
-        const QString prefix = QStringLiteral("%1: ").arg(name);
-        const int advance = fm.horizontalAdvance(prefix);
-        if (advance > width) {
-            insertElided(prefix, width);
-            return;
+        const QString colon = QStringLiteral(": ");
+        // A long name is shortened so that the body keeps at least its dots.
+        const int nameRoom = width - fm.horizontalAdvance(colon) - dotsWidth(fm);
+        const QString shown =
+            fm.horizontalAdvance(name) > nameRoom ? fm.elidedText(name, Qt::ElideRight, nameRoom) : name;
+        if (!shown.isEmpty()) {
+            const QString prefix = shown + colon;
+            m_cursor.insertText(prefix, fmt);
+            width -= fm.horizontalAdvance(prefix);
         }
-        m_cursor.insertText(prefix, fmt);
-        width -= advance;
     }
     if (!message.undone && message.type == int(ChatMsgType::Text)) {
         layEmojiLine(message.content, fm, width, toSingleLineText, &m_cursor, fmt);
@@ -1070,20 +903,21 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
     QRect device;
     if (look.courseRow) {
         picture = band.adjusted(12, 13, 42 - band.width(), -13);
-        renderSvg(painter, QStringLiteral(":/chat/images/chat/course_icon.svg"), picture);
+        RowPictures::renderSvg(painter, QStringLiteral(":/chat/images/chat/course_icon.svg"), picture);
         device = QRect(picture.right() - 12, picture.bottom() - 15, 16, 16);
     } else {
         picture = band.adjusted(0, 2, 36 - band.width(), -2);
         painter->drawPixmap(picture,
-                            shapedPicture(courses->coursePixmap(id.id()), AvatarShape::RoundedSquare, picture.size(),
-                                          pixelRatioOf(painter)));
+                            RowPictures::shapedPicture(courses->coursePixmap(id.id()),
+                                                       RowPictures::Shape::RoundedSquare, picture.size(),
+                                                       RowPictures::pixelRatioOf(painter)));
         device = QRect(picture.right() - 15, picture.bottom() - 12, 16, 14);
     }
     auto *devices = UserDeviceManager::instance();
     const QString deviceIcon = devices->getDeviceIconPathString(
         devices->findInClassRoomDeviceInfoByClassroomID(lesson->classId), !look.courseRow);
     if (!deviceIcon.isEmpty())
-        renderSvg(painter, deviceIcon, device);
+        RowPictures::renderSvg(painter, deviceIcon, device);
 
     // Name, teacher and length.
     const QRect textArea = band.adjusted(look.textOffset, 0, 0, 0);
@@ -1101,7 +935,7 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
             teacher = *named;
     }
     const QRect nameRect = textArea.adjusted(0, look.nameInset, -80, -look.nameInset);
-    painter->setFont(pixelFont(painter->font(), look.nameSize));
+    painter->setFont(TextShapes::pixelFont(painter->font(), look.nameSize));
     painter->setPen(look.nameColour);
     const QString shown = TextShapes::limited(painter->font(), name, nameRect.width());
     if (m_tooltiper && shown != name) {
@@ -1121,30 +955,40 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
     } else {
         suffix = QStringLiteral(" (%1)").arg(length);
     }
-    painter->setFont(pixelFont(painter->font(), 12));
+    painter->setFont(TextShapes::pixelFont(painter->font(), 12));
     painter->setPen(GreyText);
     const QFont small = painter->font();
-    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
-                     TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix))
-                         + suffix);
+    // The suffix alone may be wider than the line.
+    TextShapes::draw(
+        painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
+        TextShapes::elided(
+            small, TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix)) + suffix,
+            nameRect.width()));
 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
         KIV_INFO_ONCE_PER(LogPeriodSecs, lessonText)
-            << "draw class" << lessonText << " name" << shown << " canEnter" << canEnter;
+            << "draw class" << lessonText << " name" << QStringLiteral("(%1 characters)").arg(shown.size())
+            << " canEnter" << canEnter;
     }
 
-    // The enter button, or the start time and what is left until it.
+    // The enter button, or the start time and what is left until it. A text too wide for its room
+    // is drawn smaller, down to its least size, then shortened, with a tooltip of the whole.
     const QRect button = buttonOf(buttonBase);
-    const auto drawTick = [&](const QString &tick, const QRect &area, Qt::Alignment alignment) {
-        QString drawn = tick;
-        if (look.courseRow) {
-            drawn = TextShapes::elided(painter->font(), tick, button.width()).simplified();
-            if (m_tooltiper && drawn != tick)
-                m_tooltiper->addTooltip(index, button, tick);
+    const auto drawFitted = [&](const QString &text, const QRect &area, Qt::Alignment alignment, int size,
+                                int leastSize, int room) {
+        while (size > leastSize && TextShapes::advance(TextShapes::pixelFont(painter->font(), size), text) > room)
+            --size;
+        painter->setFont(TextShapes::pixelFont(painter->font(), size));
+        QString drawn = text;
+        if (TextShapes::advance(painter->font(), text) > room) {
+            drawn = TextShapes::elided(painter->font(), text, room).simplified();
+            if (m_tooltiper)
+                m_tooltiper->addTooltip(index, button, text);
         }
         TextShapes::draw(painter, area, alignment, drawn);
     };
+    constexpr int TickSize = 11;
     if (canEnter) {
         const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
         QColor colour = Green;
@@ -1160,22 +1004,17 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
         painter->setClipPath(rounded);
         painter->fillRect(button, colour);
         painter->restore();
-        painter->setFont(pixelFont(painter->font(), 18));
+        painter->setFont(TextShapes::pixelFont(painter->font(), 18));
         painter->setPen(Qt::white);
         TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
                          tr("ID_Enter_StartClass"));
-        const QString tick = lesson->tickText();
-        int size = 11;
-        while (TextShapes::advance(pixelFont(painter->font(), size), tick) > button.width() && size > 9)
-            --size;
-        painter->setFont(pixelFont(painter->font(), size));
-        drawTick(tick, button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop);
+        drawFitted(lesson->tickText(), button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   TickSize, 9, button.width());
     } else {
-        painter->setFont(pixelFont(painter->font(), 18));
         painter->setPen(Green);
-        TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom,
-                         lesson->startTimeText(8 | 16));
-        painter->setFont(pixelFont(painter->font(), 11));
+        drawFitted(lesson->startTimeText(8 | 16), button.adjusted(0, 0, 0, -look.timeLift),
+                   Qt::AlignHCenter | Qt::AlignBottom, 18, TickSize, button.width());
+        painter->setFont(TextShapes::pixelFont(painter->font(), TickSize));
         const QDateTime now = QDateTime::fromSecsSinceEpoch(CoreEngine::instance()->serverTime());
         const QDateTime start = QDateTime::fromSecsSinceEpoch(lesson->startTime);
         const QRect tickArea = button.adjusted(0, look.tickOffset, 0, 0);
@@ -1183,11 +1022,12 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
             const QString tick = lesson->tickText();
             if (TextShapes::advance(painter->font(), tick) <= button.width())
                 TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
-            else
-                drawTick(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop);
+            else // the countdown may reach 20 px into the text area
+                drawFitted(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop, TickSize, TickSize,
+                           button.width() + 20);
         } else {
-            TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop,
-                             KivUtils::formatTime(lesson->startTime, false));
+            drawFitted(KivUtils::formatTime(lesson->startTime, false), tickArea, Qt::AlignHCenter | Qt::AlignTop,
+                       TickSize, TickSize, button.width());
         }
     }
     painter->restore();
@@ -1215,7 +1055,8 @@ void ChatListViewItem::drawTaskItem(QPainter *painter, const RowPaint &row, cons
         return;
     const QRect band = rect.adjusted(10, 0, -10, -8);
     painter->save();
-    renderSvg(painter, QStringLiteral(":/chat/images/chat/hw_icon.svg"), band.adjusted(12, 13, 42 - band.width(), -13));
+    RowPictures::renderSvg(painter, QStringLiteral(":/chat/images/chat/hw_icon.svg"),
+                           band.adjusted(12, 13, 42 - band.width(), -13));
     const QRect area = band.adjusted(49, 9, -12, -9);
 
     const std::optional<TaskBandTexts> found = taskBandTexts(homework, exam);
@@ -1225,9 +1066,9 @@ void ChatListViewItem::drawTaskItem(QPainter *painter, const RowPaint &row, cons
     }
     const TaskBandTexts &texts = *found;
 
-    const QFont small = pixelFont(painter->font(), 12);
+    const QFont small = TextShapes::pixelFont(painter->font(), 12);
     const int reserve = std::max(TextShapes::advance(small, texts.badge), TextShapes::advance(small, texts.counts));
-    painter->setFont(pixelFont(painter->font(), 13));
+    painter->setFont(TextShapes::pixelFont(painter->font(), 13));
     painter->setPen(NameText);
     TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
                      TextShapes::limited(painter->font(), texts.title, area.width() - reserve));
@@ -1240,12 +1081,12 @@ void ChatListViewItem::drawTaskItem(QPainter *painter, const RowPaint &row, cons
                          Qt::AlignLeft | Qt::AlignBottom, texts.extra);
     }
     if (texts.counts.isEmpty()) {
-        painter->setFont(pixelFont(painter->font(), 11));
+        painter->setFont(TextShapes::pixelFont(painter->font(), 11));
         painter->setPen(Green);
         TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignVCenter, texts.badge);
     } else {
         TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignBottom, texts.counts);
-        painter->setFont(pixelFont(painter->font(), 11));
+        painter->setFont(TextShapes::pixelFont(painter->font(), 11));
         painter->setPen(Green);
         TextShapes::draw(painter, area, Qt::AlignRight | Qt::AlignTop, texts.badge);
     }
@@ -1258,10 +1099,10 @@ void ChatListViewItem::drawAddFriendItem(QPainter *painter, const QRect &rect) c
     painter->save();
     constexpr int gap = 8;
     const QString link = tr("ID_AddFriends");
-    const QFont small = pixelFont(painter->font(), 12);
+    const QFont small = TextShapes::pixelFont(painter->font(), 12);
     const int room = area.width() - TextShapes::advance(small, link) - gap;
 
-    painter->setFont(pixelFont(painter->font(), 15));
+    painter->setFont(TextShapes::pixelFont(painter->font(), 15));
     painter->setPen(DarkText);
     TextShapes::draw(painter, area, Qt::AlignLeft | Qt::AlignTop,
                      TextShapes::elided(painter->font(), tr("ID_ChatList_InviteFriendsToStudy"), room));

@@ -3,6 +3,7 @@
 #include "chatpage/NewChatWidget.h"
 #include "common/DataFolders.h"
 #include "common/GroupChatPageIndex.h"
+#include "common/OncePerPeriod.h"
 #include "mainwindow/ChatUnreadNumberLabel.h"
 #include "mainwindow/ChatWidgetHeader.h"
 #include "mainwindow/DetachWindow.h"
@@ -53,6 +54,12 @@ constexpr int TitleWeight = 57;
 constexpr int TabBarHeight = 30;
 constexpr int BoxRightGap = 18;
 constexpr int LmsCheckMs = 200;
+constexpr int LogPeriodSecs = 300; // a repeated log line is written once in this many seconds
+
+QLatin1String yesNo(bool value)
+{
+    return value ? QLatin1String("true") : QLatin1String("false");
+}
 // Lesson identities: an auditor, the teaching roles, and the school's head.
 constexpr quint8 Auditor = 2;
 constexpr quint8 Principal = 193;
@@ -355,7 +362,8 @@ std::pair<quint64, bool> GroupChatWidget::getSchoolId() const
 void GroupChatWidget::setActiveItem(int page, bool show, bool store)
 {
     const bool toMake = m_pageIndexes.count(page) == 0;
-    qInfo() << "set activit item" << toMake << page << " chatWith:" << m_clusterId.id();
+    qInfo() << "set activit item"
+            << "to make:" << toMake << "page:" << page << " chatWith:" << m_clusterId.id();
     if (toMake) {
         const auto schoolOrLog = [this]() {
             const quint64 school = getSchoolId().first;
@@ -504,7 +512,7 @@ QString GroupChatWidget::courseTitle(const ClusterID &id, const ClusterInfoPtr &
     QString title = CourseEngine::instance()->courseName(id.id());
     if (info && info->userConfig && !info->userConfig->alias.isEmpty())
         title = info->userConfig->alias;
-    qInfo() << "oops, session not found " << id.toString() << title;
+    qInfo() << "oops, session not found " << id.toString() << "title length:" << title.size();
     return title;
 }
 
@@ -749,7 +757,11 @@ void GroupChatWidget::adjustChatUnreadNumberLabelPos()
     if (!m_chatUnreadLabel)
         return;
     m_chatUnreadLabel->hide();
-    qInfo() << m_btnChat->isHidden() << m_btnChat->isChecked();
+    // Resizes and every update of the course's conversation come here.
+    const QString badgeState = QStringLiteral("chat tab badge of %1: tab hidden %2, checked %3")
+                                   .arg(m_clusterId.toString())
+                                   .arg(yesNo(m_btnChat->isHidden()), yesNo(m_btnChat->isChecked()));
+    KIV_INFO_ONCE_PER(LogPeriodSecs, badgeState) << badgeState;
     if (m_btnChat->isHidden() || m_btnChat->isChecked() || m_clusterId.id() == 0
         || m_clusterId.type() != ClusterType::Course)
         return;
@@ -881,7 +893,9 @@ void GroupChatWidget::onClickBtnFile(bool bChecked)
         role = QString::fromUtf8("班主任");
     properties.insert(QStringLiteral("class_role"), role);
     KivTrack::instance()->track(QStringLiteral("ClassFilesView"), properties);
-    qInfo() << "KivTrack ClassFilesView" << CoreEngine::instance()->myUid() << info->ownerUID << info->name << identity;
+    qInfo() << "KivTrack ClassFilesView"
+            << "uid:" << CoreEngine::instance()->myUid() << "owner:" << info->ownerUID
+            << "class name length:" << info->name.size() << "identity:" << identity;
     storeTab(int(Page::ClassFiles));
 }
 

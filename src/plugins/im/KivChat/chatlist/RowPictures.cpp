@@ -1,0 +1,74 @@
+#include "RowPictures.h"
+
+#include <KivUtils/ImageOp.h>
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QtMath>
+
+namespace KivChat {
+
+namespace {
+
+// One renderer per picture file.
+QSvgRenderer *svgRenderer(const QString &path)
+{
+    static auto *renderers = new QHash<QString, QSvgRenderer *>;
+    auto it = renderers->find(path);
+    if (it == renderers->end())
+        it = renderers->insert(path, new QSvgRenderer(path));
+    return it.value();
+}
+
+} // namespace
+
+qreal RowPictures::pixelRatioOf(const QPainter *painter)
+{
+    return painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
+QPixmap RowPictures::cachedPicture(const QString &key, const QSize &size, qreal dpr,
+                                   const std::function<QPixmap()> &make)
+{
+    const QString fullKey = QStringLiteral("%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
+    QPixmap picture;
+    if (QPixmapCache::find(fullKey, &picture))
+        return picture;
+    picture = make();
+    QPixmapCache::insert(fullKey, picture);
+    return picture;
+}
+
+QPixmap RowPictures::paintedPicture(const QString &key, const QSize &size, qreal dpr,
+                                    const std::function<void(QPainter *)> &draw)
+{
+    return cachedPicture(key, size, dpr, [&]() {
+        QPixmap picture(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        draw(&painter);
+        return picture;
+    });
+}
+
+QPixmap RowPictures::shapedPicture(const QPixmap &source, Shape shape, const QSize &size, qreal dpr)
+{
+    return cachedPicture(QStringLiteral("kivchat/avatar/%1/%2").arg(source.cacheKey()).arg(int(shape)), size, dpr,
+                         [&]() {
+                             return shape == Shape::Circle ? ImageOp::magicAvatarSvg(source, size, dpr)
+                                                           : ImageOp::roundedRectCoursePixmap(source, size, dpr);
+                         });
+}
+
+void RowPictures::renderSvg(QPainter *painter, const QString &path, const QRect &rect)
+{
+    const QPixmap picture = paintedPicture(
+        QStringLiteral("kivchat/svg/") + path, rect.size(), pixelRatioOf(painter),
+        [&path, &rect](QPainter *on) { svgRenderer(path)->render(on, QRectF(QPointF(0, 0), QSizeF(rect.size()))); });
+    painter->drawPixmap(rect.topLeft(), picture);
+}
+
+} // namespace KivChat

@@ -3,6 +3,7 @@
 #include "ClusterBuilder.h"
 
 #include <KivChat/chatpage/MessageMenuRules.h>
+#include <KivChat/chatpage/MessageOperationEvent.h>
 #include <KivUtils/FileTransferStatus.h>
 
 #include <QMetaEnum>
@@ -66,6 +67,8 @@ private slots:
     void entries();
     void recallRule_data();
     void recallRule();
+    void operationEvent_data();
+    void operationEvent();
 };
 
 // flags: sel1 / sel2 (text rows with a selection), link, emojiOnly, item (the row's class
@@ -346,6 +349,79 @@ void TestMessageMenuRules::recallRule()
     QCOMPARE(isLimited, limited);
     QCOMPARE(canShowUndo(msg, info, Me, Now), allowed);
     QCOMPARE(isUndoTimeout(msg, Now), age > 86400);
+}
+
+// "MessageOperation": the conversation's kind, the user's role and the message's kind.
+void TestMessageMenuRules::operationEvent_data()
+{
+    QTest::addColumn<ClusterID>("page");
+    QTest::addColumn<int>("myRole");
+    QTest::addColumn<bool>("friendly");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("extras"); // mentionAll, mentionOne, quote, link, multi
+    QTest::addColumn<QString>("expected");
+    const ClusterID pair(2101, ClusterType::Private);
+    const ClusterID group(601, ClusterType::Group);
+    const ClusterID course(701, ClusterType::Course);
+    const int text = int(ChatMsgType::Text);
+    const int student = ClusterMemberInfo::Student;
+    QTest::newRow("friend, text") << pair << student << true << text << ""
+                                  << "chat_type=单聊 class_id=2101 class_name=Class class_role=学生 is_reply_msg=false "
+                                     "msg_id=10005 msg_type=文本 operation_type=复制";
+    QTest::newRow("stranger") << pair << 0 << false << text << ""
+                              << "chat_type=临时会话 class_id=2101 class_name=Class class_role= is_reply_msg=false "
+                                 "msg_id=10005 msg_type=文本 operation_type=复制";
+    QTest::newRow("group: no chat type") << group << int(ClusterMemberInfo::Auditor) << true << text << "mentionAll"
+                                         << "chat_type= class_id=601 class_name=Class class_role=旁听生 "
+                                            "is_reply_msg=false msg_id=10005 msg_type=文本—含@所有人 operation_type=复制";
+    QTest::newRow("course: school, owner") << course << Owned << true << text << "mentionOne quote multi"
+                                           << "chat_type=群聊 class_id=701 class_name=Class class_role=班主任 "
+                                              "is_reply_msg=true msg_id=10005 msg_type=文本—含@单人 "
+                                              "multiselect_id=m1 operation_type=复制 school_id=31";
+    QTest::newRow("teacher, link card") << group << int(ClusterMemberInfo::Teacher) << true
+                                        << int(ChatMsgType::LmsActivityCard) << "link"
+                                        << "chat_type= class_id=601 class_name=Class class_role=教师 "
+                                           "is_reply_msg=false msg_id=10005 msg_type=链接卡片—Week 3 operation_type=复制";
+    QTest::newRow("second teaching role: no label") << group << int(ClusterMemberInfo::AssistantTeacher) << true
+                                                    << int(ChatMsgType::Exam) << ""
+                                                    << "chat_type= class_id=601 class_name=Class class_role= "
+                                                       "is_reply_msg=false msg_id=10005 msg_type=试题 operation_type=复制";
+    QTest::newRow("unknown kind") << group << student << true << 150 << ""
+                                  << "chat_type= class_id=601 class_name=Class class_role=学生 is_reply_msg=false "
+                                     "msg_id=10005 msg_type= operation_type=复制";
+}
+
+void TestMessageMenuRules::operationEvent()
+{
+    QFETCH(ClusterID, page);
+    QFETCH(int, myRole);
+    QFETCH(bool, friendly);
+    QFETCH(int, type);
+    QFETCH(QString, extras);
+    QFETCH(QString, expected);
+    ClusterBuilder built(page);
+    built.named(QStringLiteral("Class")).school(31).friendly(friendly).owner(myRole == Owned ? Me : Owner);
+    built.member(Me, myRole == Owned ? int(ClusterMemberInfo::Student) : myRole);
+    ChatMsg msg;
+    msg.setClusterID(page);
+    msg.setMsgID(10005);
+    msg.setType(ChatMsgType(type));
+    if (extras.contains(QLatin1String("mentionAll")))
+        msg.setMentions({0, Student});
+    if (extras.contains(QLatin1String("mentionOne")))
+        msg.setMentions({Student});
+    if (extras.contains(QLatin1String("quote")))
+        msg.setQuoteMsgID(10001);
+    if (extras.contains(QLatin1String("link")))
+        msg.encodeToContent(QStringLiteral("linkName"), QStringLiteral("Week 3"));
+    const QString multi = extras.contains(QLatin1String("multi")) ? QStringLiteral("m1") : QString();
+    const QMap<QString, QVariant> properties =
+        MessageOperationEvent::properties(msg, msg, QStringLiteral("复制"), multi, built.info(), Me, page);
+    QStringList pairs;
+    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
+        pairs << it.key() + QLatin1Char('=') + it.value().toString();
+    QCOMPARE(pairs.join(QLatin1Char(' ')), expected);
+    QCOMPARE(properties.value(QStringLiteral("is_reply_msg")).type(), QVariant::Bool);
 }
 
 QTEST_MAIN(TestMessageMenuRules)

@@ -2,6 +2,11 @@
 
 #include "common/ClassRoleLabel.h"
 
+#include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivTrack.h>
+
 using namespace KivEngine;
 
 namespace MessageOperationEvent {
@@ -95,6 +100,23 @@ QMap<QString, QVariant> properties(const ChatMsg &reported, const ChatMsg &passe
     out.insert(QStringLiteral("class_id"), QString::number(page.id()));
     out.insert(QStringLiteral("class_role"), KivChat::classRoleLabel(info, *member, me));
     return out;
+}
+
+void track(const ChatMsgPtr &message, const QString &operation, const QString &multiSelectId, const ClusterID &page)
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(page, false);
+    if (!message || !info)
+        return;
+    ChatMsgPtr reported = message;
+    if (operation == QStringLiteral("查看原消息") && message->quoteMsgID() != 0) {
+        ChatMsgPtr quoted;
+        if (ChatEngine::instance()->getChatMsg(message->clusterID(), message->quoteMsgID(), quoted) && quoted)
+            reported = quoted;
+    }
+    const QMap<QString, QVariant> values =
+        properties(*reported, *message, operation, multiSelectId, *info, CoreEngine::instance()->myUid(), page);
+    if (!values.isEmpty())
+        KivTrack::instance()->track(QStringLiteral("MessageOperation"), values);
 }
 
 } // namespace MessageOperationEvent

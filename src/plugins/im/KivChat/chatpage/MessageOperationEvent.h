@@ -24,4 +24,9 @@ KIVCHAT_EXPORT QMap<QString, QVariant> properties(const KivEngine::ChatMsg &repo
                                                   const KivEngine::ClusterInfo &info, quint64 me,
                                                   const KivEngine::ClusterID &page);
 
+// Sends the event for message in the conversation page, unless the user is no member there;
+// looking at a quoted message ("查看原消息") reports the kind of what was quoted.
+KIVCHAT_EXPORT void track(const KivEngine::ChatMsgPtr &message, const QString &operation, const QString &multiSelectId,
+                          const KivEngine::ClusterID &page);
+
 } // namespace MessageOperationEvent

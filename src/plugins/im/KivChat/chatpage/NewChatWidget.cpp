@@ -6,6 +6,7 @@
 #include "chatpage/MessageMenuRules.h"
 #include "chatpage/MessageOperationEvent.h"
 #include "chatpage/MultiSelectWidget.h"
+#include "chatpage/QRCodeRoute.h"
 #include "common/EngineCodes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -910,34 +911,32 @@ bool NewChatWidget::QRCodeIsUrl(QString qrCode)
 
 void NewChatWidget::onMenuActionIdentifyQRCode()
 {
-    const QString text = m_qrCodeText;
-    const QUrl url(text.trimmed());
-    // Only web pages go to the system's opener; any other scheme could start a program.
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (!QRCodeIsUrl(text)) {
-        ThemeMessageBox<1>::information(this, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
-                                        KivMessageBox::Ok, KivMessageBox::NoButton);
-        return;
-    }
+    const QRCodeRoute route = QRCodeRoute::of(m_qrCodeText);
     auto *bus = ImSignalObject::instance();
-    if (const QString sn = KivUtils::getSnFromUrl(url); !sn.isEmpty()) {
-        qInfo() << "clipboard has class sn:" << sn;
-        emit bus->menuSearchOpenClass(sn, false);
-    } else if (const QString cid = KivUtils::getCourseIDFromUrl(url); !cid.isEmpty()) {
-        qInfo() << "clipboard has cid:" << cid;
-        emit bus->menuSearchOpenCourse(cid);
-    } else if (const QString key = KivUtils::getUserSecretKeyFromText(text); !key.isEmpty()) {
+    switch (route.kind) {
+    case QRCodeRoute::SearchClass:
+        qInfo() << "clipboard has class sn:" << route.value;
+        emit bus->menuSearchOpenClass(route.value, false);
+        break;
+    case QRCodeRoute::SearchCourse:
+        qInfo() << "clipboard has cid:" << route.value;
+        emit bus->menuSearchOpenCourse(route.value);
+        break;
+    case QRCodeRoute::AddContact:
         qInfo() << "clipboard has userSecretKey:";
         emit bus->menuAddContacts(QString(), QString());
-        emit bus->menuSearchUserBySecretKey(key);
-    } else if (!KivUtils::getKeyFromUrl(url).isEmpty()) {
-        // A shared key alone leads nowhere here.
-    } else if (web) {
-        QDesktopServices::openUrl(url);
-    } else {
-        qInfo() << "QR code of scheme" << url.scheme() << "shown as text, length" << text.size();
-        ThemeMessageBox<1>::information(this, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
+        emit bus->menuSearchUserBySecretKey(route.value);
+        break;
+    case QRCodeRoute::KeyOnly:
+        break;
+    case QRCodeRoute::OpenPage:
+        QDesktopServices::openUrl(route.url);
+        break;
+    case QRCodeRoute::ShowText:
+        qInfo() << "QR code shown as text, length" << m_qrCodeText.size() << "link" << QRCodeIsUrl(m_qrCodeText);
+        ThemeMessageBox<1>::information(this, KivUtils::getMessageBoxTitle(QMessageBox::Information), m_qrCodeText,
                                         KivMessageBox::Ok, KivMessageBox::NoButton);
+        break;
     }
 }
 
@@ -1188,18 +1187,5 @@ void NewChatWidget::onNeedAddTrackMessageToTop(ChatMsgPtr msg, QString operName)
 void NewChatWidget::trackMessageOperation(const ChatMsgPtr &message, const QString &operation,
                                           const QString &multiSelectId)
 {
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
-    if (!message || !info)
-        return;
-    // Looking at the quoted message reports the kind of what was quoted.
-    ChatMsgPtr reported = message;
-    if (operation == QLatin1String("查看原消息") && message->quoteMsgID() != 0) {
-        ChatMsgPtr quoted;
-        if (ChatEngine::instance()->getChatMsg(message->clusterID(), message->quoteMsgID(), quoted) && quoted)
-            reported = quoted;
-    }
-    const QMap<QString, QVariant> properties = MessageOperationEvent::properties(
-        *reported, *message, operation, multiSelectId, *info, CoreEngine::instance()->myUid(), m_clusterId);
-    if (!properties.isEmpty())
-        KivTrack::instance()->track(QStringLiteral("MessageOperation"), properties);
+    MessageOperationEvent::track(message, operation, multiSelectId, m_clusterId);
 }

@@ -35,6 +35,8 @@ namespace {
 
 // Longest side at which pictures are searched for a QR code.
 constexpr int MaxQRCodeSide = 2000;
+// Largest picture searched at all: 64 megapixels (a phone's photo has 12 to 50).
+constexpr qint64 MaxQRCodePixels = 64LL * 1000 * 1000;
 
 struct DistinctLog
 {
@@ -192,7 +194,8 @@ QString getQRCode(const QString &path)
 {
     QImageReader reader(path);
     const QSize size = reader.size();
-    if (!size.isValid())
+    // A picture that says it is huge is not decoded at all: it may be made to exhaust memory.
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxQRCodePixels)
         return QString();
     // A code big enough to be read by a camera survives the reduction; a photo's full size only
     // makes the search slower.

@@ -1,7 +1,8 @@
 // The message menu against the 16.7 ms of one frame at 60 Hz: from the right click to the menu
 // on screen, for a text row of 2,000 characters (its emoji walk included) and for an image row
 // whose cached picture is a 4000 by 3000 photo without a QR code (the code search included).
-// The menu is answered at once through the modal seam, so the time is the page's alone.
+// The menu is answered at once through the modal seam, so the time is the page's alone; the
+// photo is one the menu has not read before each time.
 #include <KivChat/chatpage/NewChatWidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -154,7 +156,18 @@ void BM_OpenMenu(benchmark::State &state)
         return nullptr;
     });
     std::vector<double> times;
+    QFile photo(ChatEngine::instance()->imagePath(PhotoId));
+    QDateTime touched = QFileInfo(photo).lastModified();
     for (auto _ : state) {
+        if (image) {
+            // A picture the menu has not read yet: it keeps what it read of an unchanged file.
+            state.PauseTiming();
+            touched = touched.addSecs(1);
+            photo.open(QIODevice::ReadWrite);
+            photo.setFileTime(touched, QFileDevice::FileModificationTime);
+            photo.close();
+            state.ResumeTiming();
+        }
         QElapsedTimer timer;
         timer.start();
         model->setData(row, QPoint(40, 20), ChatItemModelRole::ShowMenuRole);

@@ -465,10 +465,12 @@ void TestMessageMenu::qrCodeRoutes()
     QFETCH(QString, bus);
     QFETCH(QString, opened);
     QFETCH(QString, shown);
-    cachePicture(QStringLiteral("qr1"), QrPicture::draw(code));
-    cachePicture(QStringLiteral("qr1"), QrPicture::draw(code), false);
+    // A picture of its own for each code: the menu keeps what it read of a file.
+    const QString fileId = QStringLiteral("qr%1").arg(qHash(code));
+    cachePicture(fileId, QrPicture::draw(code));
+    cachePicture(fileId, QrPicture::draw(code), false);
     store(text(Group, 10001));
-    store(imageMsg(Group, 10002, Peer, QStringLiteral("qr1")));
+    store(imageMsg(Group, 10002, Peer, fileId));
     open(Group);
 
     QStringList signalled;

@@ -206,6 +206,8 @@ QString getQRCode(const QString &path)
         return QString();
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // A QR code is found at any angle; turning the picture only helps bar codes, four times slower.
+    hints.setTryRotate(false);
     const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
                                 int(image.bytesPerLine()));
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);

@@ -15,8 +15,11 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivPluginPool/Extension.h>
 #include <KivUtils/IClassRoomMgr.h>
+#include <KivUtils/KivUtils.h>
 #include <KivWidgets/EmoteManager.h>
 
+#include <QCache>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -144,5 +147,27 @@ QString MessageMenuReader::withoutEmojiCodes(QString text)
         for (auto it = codes.constBegin(); it != codes.constEnd() && !text.isEmpty(); ++it)
             text.remove(it.key(), Qt::CaseSensitive);
     }
+    return text;
+}
+
+QString MessageMenuReader::qrCodeText(const QString &path)
+{
+    // The last pictures asked for, by path, with the file's size and time when it was read.
+    struct Answer
+    {
+        qint64 size = 0;
+        QDateTime modified;
+        QString text;
+    };
+    static QCache<QString, Answer> answers(16);
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo file(path);
+    if (const Answer *known = answers.object(path);
+        known && known->size == file.size() && known->modified == file.lastModified())
+        return known->text;
+    auto *answer = new Answer{file.size(), file.lastModified(), KivUtils::getQRCode(path)};
+    const QString text = answer->text;
+    answers.insert(path, answer);
     return text;
 }

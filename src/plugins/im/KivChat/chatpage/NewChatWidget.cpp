@@ -854,7 +854,7 @@ void NewChatWidget::onShowMenu(QModelIndex index, QPoint pos)
 
 bool NewChatWidget::hasQRCode(const QString &path)
 {
-    m_qrCodeText = path.isEmpty() ? QString() : KivUtils::getQRCode(path);
+    m_qrCodeText = MessageMenuReader::qrCodeText(path);
     return !m_qrCodeText.isEmpty();
 }
 

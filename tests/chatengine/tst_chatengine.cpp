@@ -142,6 +142,8 @@ private slots:
     void anArrivalTheUserCannotSeeCountsBeforeTheListHearsOfIt();
     void heldQueriesWaitOnOtherThreadsOnly();
     void workQueuedBeforeAResetIsDropped();
+    void recallsAndBlocksAreJudgedByTheEngine_data();
+    void recallsAndBlocksAreJudgedByTheEngine();
 };
 
 void TestChatEngine::init()
@@ -209,7 +211,7 @@ void TestChatEngine::operationsChangeTheStoreThenSignal_data()
                                     << "0/1 recalled hello -"
                                     << "0/1 recalled hello"
                                     << "none";
-    QTest::newRow("recall refused after the time limit") << "requestUndoLate"
+    QTest::newRow("recall refused: someone else's message") << "requestUndoOther"
                                                          << ""
                                                          << "" << unchanged << "0/1 hello"
                                                          << "none";
@@ -364,9 +366,14 @@ void TestChatEngine::operationsChangeTheStoreThenSignal()
     QFETCH(QString, pinned);
 
     auto *chat = ChatEngine::instance();
+    // The user owns the class: the engine lets an owner block anyone there.
+    ContactsEngine::instance()->addCluster(ClusterBuilder(Group).owner(EngineFixture::MyUid).member(EngineFixture::MyUid).member(
+        Teacher, ClusterMemberInfo::Teacher));
     chat->addSession(Session(Group));
     chat->addMessage(textMsg(Group, 10001, Teacher, QStringLiteral("first")));
-    const ChatMsgPtr target = chat->receiveMessage(textMsg(Group, 10002, Teacher, QStringLiteral("hello")));
+    // Only the sender recalls a message.
+    const quint64 talker = operation == QLatin1String("requestUndo") ? EngineFixture::MyUid : Teacher;
+    const ChatMsgPtr target = chat->receiveMessage(textMsg(Group, 10002, talker, QStringLiteral("hello")));
     CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(target->time() + 600));
     quint64 localID = target->localID();
 
@@ -390,9 +397,9 @@ void TestChatEngine::operationsChangeTheStoreThenSignal()
     SignalLog log(chat);
     if (operation == QLatin1String("requestUndo")) {
         chat->requestUndoChatMsg(target, 0);
-    } else if (operation == QLatin1String("requestUndoLate")) {
+    } else if (operation == QLatin1String("requestUndoOther")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("recall refused")));
-        chat->requestUndoChatMsg(target, 300);
+        chat->requestUndoChatMsg(target, 0);
     } else if (operation == QLatin1String("recall")) {
         QVERIFY(chat->recallMessage(Group, 10002));
     } else if (operation == QLatin1String("requestShield")) {
@@ -978,3 +985,71 @@ void TestChatEngine::workQueuedBeforeAResetIsDropped()
 
 QTEST_MAIN(TestChatEngine)
 #include "tst_chatengine.moc"
+
+// The engine judges recalls and blocks by its own records, whatever the page believed: the
+// limit a page passes is recorded only.
+void TestChatEngine::recallsAndBlocksAreJudgedByTheEngine_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("course");
+    QTest::addColumn<int>("myRole"); // -1: the owner
+    QTest::addColumn<bool>("mine");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("done");
+    const int text = int(ChatMsgType::Text);
+    const int student = ClusterMemberInfo::Student;
+    const int teacher = ClusterMemberInfo::Teacher;
+    QTest::newRow("student recalls in a course within a day") << "recall" << true << student << true << text << 86400
+                                                              << true;
+    QTest::newRow("student recalls in a course after a day") << "recall" << true << student << true << text << 86401
+                                                             << false;
+    QTest::newRow("student recalls a course notice after a day")
+        << "recall" << true << student << true << int(ChatMsgType::ClusterNotice) << 604800 << true;
+    QTest::newRow("teacher recalls in a course after a week") << "recall" << true << teacher << true << text << 604800
+                                                              << true;
+    QTest::newRow("owner recalls in a course after a week") << "recall" << true << -1 << true << text << 604800 << true;
+    QTest::newRow("student recalls in a group after a week") << "recall" << false << student << true << text << 604800
+                                                             << true;
+    QTest::newRow("nobody recalls another's message") << "recall" << false << -1 << false << text << 60 << false;
+    QTest::newRow("teacher blocks a student") << "block" << false << teacher << false << text << 60 << true;
+    QTest::newRow("student blocks nobody") << "block" << false << student << false << text << 60 << false;
+    QTest::newRow("nobody blocks an own message") << "block" << false << -1 << true << text << 60 << false;
+}
+
+void TestChatEngine::recallsAndBlocksAreJudgedByTheEngine()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, course);
+    QFETCH(int, myRole);
+    QFETCH(bool, mine);
+    QFETCH(int, type);
+    QFETCH(int, age);
+    QFETCH(bool, done);
+    const ClusterID id(801, course ? ClusterType::Course : ClusterType::Group);
+    constexpr quint64 Student = 2005;
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(id)
+            .owner(myRole < 0 ? EngineFixture::MyUid : Teacher)
+            .member(Teacher, ClusterMemberInfo::Teacher)
+            .member(Student, ClusterMemberInfo::Student)
+            .member(EngineFixture::MyUid, myRole < 0 ? int(ClusterMemberInfo::Student) : myRole));
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(id));
+    ChatMsg msg = textMsg(id, 10001, mine ? EngineFixture::MyUid : Student, QStringLiteral("hello"));
+    msg.setType(ChatMsgType(type));
+    msg.setSentStatus(ChatMsg::Sent);
+    const ChatMsgPtr stored = chat->addMessage(msg);
+    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(stored->time() + age));
+    if (!done)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+
+    SignalLog log(chat);
+    if (request == QLatin1String("recall"))
+        chat->requestUndoChatMsg(stored, 0);
+    else
+        chat->requestShieldingChatMsg(stored, false);
+    settle();
+    const QString answer = request == QLatin1String("recall") ? QStringLiteral("undoChatMsg") : QStringLiteral("shieldingChatMsg");
+    QCOMPARE(log.fired().contains(answer), done);
+}

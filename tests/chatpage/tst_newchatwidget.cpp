@@ -184,7 +184,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
     QTest::newRow("look info") << int(R::LookInfoRole) << QVariant(true) << "onLookInfo not built yet, row 1 card true";
     QTest::newRow("transmit") << int(R::TransmitRole) << none << "onTransmit not built yet, row 1";
-    QTest::newRow("enter classroom") << int(R::EnterClassroomRole) << none << "onEnterClassRoom not built yet, row 1";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
     QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
                                     << "onViewNoticeDetails not built yet, row 1";
@@ -192,7 +191,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
                                    << "onRemindStudentNotice not built yet, row 1";
     QTest::newRow("assistant details") << int(R::ViewAssistantDetailsRole) << none
                                        << "onViewAssistantDetails not built yet, row 1";
-    QTest::newRow("quote") << int(R::ViewQuoteMessageRole) << none << "onViewQuoteMessage not built yet, row 1";
     QTest::newRow("check state") << int(R::ItemCheckStateChangeRole) << none
                                  << "onItemCheckStateChange not built yet, row 1";
     QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
@@ -201,7 +199,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
     QTest::newRow("preview image") << int(R::PreviewImageRole) << none << "onPreviewImage not built yet, row 1";
     QTest::newRow("resend") << int(R::ResendRole) << none << "onResend not built yet, row 1";
-    QTest::newRow("menu") << int(R::ShowMenuRole) << QVariant(QPoint(5, 5)) << "onShowMenu not built yet, row 1";
     QTest::newRow("avatar menu") << int(R::HeadMenuRole) << QVariant(QPoint(5, 5)) << "onHeadMenu not built yet, row 1";
     QTest::newRow("upload") << int(R::FileUploadRole) << none << "onFileUpload not built yet, row 1";
     QTest::newRow("cancel upload") << int(R::FileCancelUploadRole) << none << "onFileCancelUpload not built yet, row 1";
@@ -212,7 +209,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("save to cloud") << int(R::FileSaveToCloudRole) << none << "onFileSaveToCloud not built yet, row 1";
     QTest::newRow("open file") << int(R::FileOpenRole) << none << "onFileOpen not built yet, row 1";
     QTest::newRow("preview file") << int(R::FilePreviewRole) << none << "onFilePreview not built yet, row 1";
-    QTest::newRow("edit recalled text") << int(R::UndoneEditRole) << none << "onUndoneEdit not built yet, row 1";
 }
 
 void TestNewChatWidget::actionsReachTheirHandlers()

@@ -50,7 +50,7 @@ void pinAndGuard()
 {
     auto *chat = ChatEngine::instance();
     chat->receivePin(ClusterID(501, ClusterType::Group), 10027, 1001, true);
-    chat->receivePin(ClusterID(502, ClusterType::Group), 10012, 1002, true);
+    chat->receivePin(ClusterID(502, ClusterType::Group), 10013, 1002, true);
     chat->setSensitiveWords({QStringLiteral("password")});
 }
 

@@ -9,7 +9,9 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +126,16 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         msg.setIsUndone(object.value(QStringLiteral("undone")).toBool());
         if (object.value(QStringLiteral("quote")).toBool())
             msg.setQuoteMsgID(previousQuote);
+        // A picture the engine has in its cache, as after a download.
+        if (const QString picture = object.value(QStringLiteral("picture")).toString(); !picture.isEmpty()) {
+            const QString fileId = msg.decodeFromContent(QStringLiteral("fileId"), QString()).toString();
+            for (const QString &path : {chat->imagePath(fileId), chat->thumbnailPath(fileId)}) {
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile::remove(path);
+                if (!QFile::copy(picture, path))
+                    qWarning() << "the demo cannot cache the picture of" << fileId;
+            }
+        }
         const ChatMsgPtr stored = chat->addMessage(msg);
         previousQuote = stored->msgID();
     }

@@ -4,18 +4,24 @@
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
+#include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
+#include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivWidgets/ChatTextEdit.h>
+#include <KivWidgets/KivModal.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QListView>
+#include <QMenu>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
@@ -82,6 +88,94 @@ ChatMsgPtr findMessage(const ClusterID &id, const QString &content)
     return nullptr;
 }
 
+// What the walk does with the next message menu: show it in the picture (empty choice), or choose
+// the entry of that text id.
+struct MenuChoice
+{
+    QString entry;
+    QPixmap shown;
+    QPoint at; // global
+    bool asked = false;
+};
+
+MenuChoice &menuChoice()
+{
+    static MenuChoice choice;
+    return choice;
+}
+
+// Answers the message menus of the walk: the menu is drawn for the next picture instead of
+// being run, or the chosen entry is triggered, as a user's click would.
+QAction *answerMenu(QMenu *menu, const QPoint &at)
+{
+    MenuChoice &choice = menuChoice();
+    choice.asked = true;
+    if (choice.entry.isEmpty()) {
+        menu->adjustSize();
+        choice.shown = menu->grab();
+        choice.at = at;
+        return nullptr;
+    }
+    const QString text = QCoreApplication::translate("KivChat", choice.entry.toUtf8().constData());
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    qWarning() << "the menu offers no" << choice.entry;
+    return nullptr;
+}
+
+// What the user does: a right click on the message's bubble in the shown conversation, with the
+// menu answered by choosing entry (or only shown, for an empty entry).
+void rightClickMessage(QWidget *page, const ChatMsgPtr &msg, const QString &entry)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view || !msg)
+        return;
+    QAbstractItemModel *model = view->model();
+    QModelIndex row;
+    for (int i = 0; i < model->rowCount() && !row.isValid(); ++i) {
+        const auto *item = model->index(i, 0).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+        if (item && item->constChatMessage() && item->constChatMessage()->msgID() == msg->msgID())
+            row = model->index(i, 0);
+    }
+    if (!row.isValid()) {
+        qWarning() << "the shown conversation has no row of message" << msg->msgID();
+        return;
+    }
+    view->scrollTo(row);
+    QCoreApplication::processEvents();
+    auto *item = row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    const QRect rect = view->visualRect(row);
+    // A text tells where its bubble is; for other rows the pointer looks for it right of the avatar.
+    std::vector<QPoint> tries;
+    if (auto *text = qobject_cast<ChatMessageTextItem *>(item)) {
+        tries.push_back(text->getItemSize(rect, row).center());
+    } else {
+        QStyleOptionViewItem option;
+        option.rect = rect;
+        const QRect avatar = item->avatarRect(option);
+        for (int dy = 4; dy < 60; dy += 8) {
+            for (int dx = 16; dx < 200; dx += 16)
+                tries.push_back(QPoint(avatar.right() + dx, avatar.top() + dy));
+        }
+    }
+    MenuChoice &choice = menuChoice();
+    choice.entry = entry;
+    choice.asked = false;
+    QWidget *viewport = view->viewport();
+    for (const QPoint &at : tries) {
+        const QPoint global = viewport->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+        if (choice.asked)
+            return;
+    }
+    qWarning() << "no menu opened on message" << msg->msgID();
+}
+
 // How the server answers the user's sends while the demo runs, unless a step says otherwise.
 constexpr int UsualAnswerMs = 600;
 
@@ -108,10 +202,9 @@ void writeInComposer(QWidget *page, const Writing &writing)
         qWarning() << "the demo finds no composer on the page";
         return;
     }
-    if (!writing.quoted.isEmpty()) {
-        if (const ChatMsgPtr quoted = findMessage(writing.id, writing.quoted))
-            composer->insertMessageQuote(quoted, false);
-    }
+    // A reply starts from the quoted message's menu.
+    if (!writing.quoted.isEmpty())
+        rightClickMessage(page, findMessage(writing.id, writing.quoted), QStringLiteral("ID_NewChat_MsgReply"));
     if (writing.mention != 0) {
         const auto names = ContactsEngine::instance()->memberDisplayNames(writing.id, {writing.mention});
         const auto found = names.find(writing.mention);
@@ -219,6 +312,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
 {
     QDir().mkpath(folder);
     QWidget *page = m_messages;
+    KivModal::setMenuAnswer(answerMenu);
     // Each step acts; its picture is taken once the page has loaded the rows.
     using Step = std::pair<QString, std::function<void()>>;
     const std::vector<Step> steps = {
@@ -246,6 +340,22 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  draft.text = QStringLiteral("two is fine, label them with your name.");
                  writeInComposer(page, draft);
              });
+         }},
+        // The menu of a student's text as the teacher sees it, then of a picture holding a QR code.
+        {QStringLiteral("club-menu-of-a-students-text"),
+         [page]() {
+             rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
+                               QString());
+         }},
+        {QStringLiteral("club-menu-of-a-qr-picture"),
+         [page]() {
+             rightClickMessage(page, findMessage(Club, QStringLiteral("{\"fileId\": \"club-join-qr\"}")), QString());
+         }},
+        // Pin from the menu: the pinned bar shows the student's text.
+        {QStringLiteral("club-pinned-after-pin"),
+         [page]() {
+             rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
+                               QStringLiteral("ID_MessageToTop"));
          }},
         // Every kind of row, with a pinned message; the user starts an answer, scrolls up, and
         // two students write meanwhile (the jump button counts them).
@@ -322,6 +432,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
     auto walk = std::make_shared<std::function<void(size_t)>>();
     *walk = [this, folder, steps, files, done, weak = std::weak_ptr<std::function<void(size_t)>>(walk)](size_t step) {
         if (step == steps.size()) {
+            KivModal::setMenuAnswer({});
             done(*files);
             return;
         }
@@ -329,7 +440,19 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         QTimer::singleShot(600, this, [this, folder, steps, files, step, next = weak.lock()]() {
             const QString file = QDir(folder).filePath(
                 QStringLiteral("%1-%2.png").arg(step + 1, 2, 10, QLatin1Char('0')).arg(steps[step].first));
-            if (grab().save(file))
+            QPixmap shot = grab();
+            // A menu shown by the step is drawn where it opened.
+            MenuChoice &menu = menuChoice();
+            if (!menu.shown.isNull()) {
+                // Near the bottom a menu opens upwards, as on a screen.
+                QPoint at = mapFromGlobal(menu.at);
+                if (at.y() + menu.shown.height() > shot.height())
+                    at.ry() -= menu.shown.height();
+                QPainter painter(&shot);
+                painter.drawPixmap(at, menu.shown);
+                menu.shown = QPixmap();
+            }
+            if (shot.save(file))
                 *files << file;
             else
                 qWarning() << "cannot write the screenshot" << file;

@@ -26,6 +26,8 @@ namespace {
 constexpr quint64 FirstMsgID = 10001;
 // Longest file id kept as it is; longer ones are hashed.
 constexpr int MaxPlainFileName = 100;
+// How long an ordinary member of a course may recall an own message.
+constexpr int RecallLimitSecs = 86400;
 
 QVariant toVariant(const ClusterID &id)
 {
@@ -524,7 +526,8 @@ void ChatEngine::requestUndoChatMsg(const ChatMsgPtr &msg, int timeLimit)
     const ClusterID id = msg->clusterID();
     const quint64 localID = msg->localID();
     const quint64 msgID = msg->msgID();
-    later([this, id, localID, msgID, timeLimit]() {
+    Q_UNUSED(timeLimit) // recorded above; the server applies its own
+    later([this, id, localID, msgID]() {
         ChatMsgPtr stored;
         {
             QMutexLocker locker(&m_mutex);
@@ -534,8 +537,14 @@ void ChatEngine::requestUndoChatMsg(const ChatMsgPtr &msg, int timeLimit)
             qWarning() << "recall of a message the engine does not hold, msgID" << msgID;
             return;
         }
-        if (timeLimit > 0 && qint64(CoreEngine::instance()->serverTime()) - qint64(stored->time()) > timeLimit) {
-            qWarning() << "recall refused: the message is older than" << timeLimit << "s, msgID" << msgID;
+        // The server judges by its own records, whatever limit the page believed in.
+        const int limit = recallLimit(*stored);
+        if (limit < 0) {
+            qWarning() << "recall refused: not the sender's own sent message, or no member, msgID" << msgID;
+            return;
+        }
+        if (limit > 0 && qint64(CoreEngine::instance()->serverTime()) - qint64(stored->time()) > limit) {
+            qWarning() << "recall refused: the message is older than" << limit << "s, msgID" << msgID;
             return;
         }
         applyRecall(id, stored->localID(), msgID);
@@ -553,10 +562,35 @@ void ChatEngine::requestShieldingChatMsg(const ChatMsgPtr &msg, bool recover)
     const quint64 localID = msg->localID();
     const quint64 msgID = msg->msgID();
     later([this, id, localID, msgID, recover]() {
+        ChatMsgPtr stored;
+        {
+            QMutexLocker locker(&m_mutex);
+            stored = copyOf(findLocked(id, localID, msgID));
+        }
+        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
+        const quint64 me = CoreEngine::instance()->myUid();
+        if (!stored || !info || info->status == ClusterInfo::Dissolved || !info->isValid(me)
+            || !info->mayBlock(me, stored->talkerUID())) {
+            qWarning() << "block request refused: the user may not block this sender here, msgID" << msgID;
+            return;
+        }
         const bool done = recover ? applyRecover(id, localID, msgID) : applyShield(id, localID, msgID, false);
         if (!done)
             qWarning() << "block request changed nothing, msgID" << msgID;
     });
+}
+
+int ChatEngine::recallLimit(const ChatMsg &msg) const
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (msg.talkerUID() != me || msg.sentStatus() != ChatMsg::Sent)
+        return -1;
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(msg.clusterID(), false);
+    if (!info || !info->isValid(me))
+        return -1;
+    // Ordinary members of a course have a day for their messages; notices have no age limit.
+    const bool limited = info->id.type() == ClusterType::Course && !info->isClassTeacher(me);
+    return limited && !isNotice(msg) ? RecallLimitSecs : 0;
 }
 
 bool ChatEngine::recallMessage(const ClusterID &id, quint64 msgID)

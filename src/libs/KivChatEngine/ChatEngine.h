@@ -83,8 +83,11 @@ public:
     int currentTabItem() const { return m_currentTabItem; }
     void setCurrentTabItem(int tab) { m_currentTabItem = tab; }
 
-    // Requests of the pages, answered on a later turn. A recall with a time limit (seconds, 0
-    // for none) is refused once the message is older than that.
+    // Requests of the pages, answered on a later turn. The engine judges them by its own
+    // records, as the server does: a recall only of the user's own sent message in a conversation
+    // the user belongs to, within a day for an ordinary member of a course (class notices and
+    // teachers have no limit; the page's timeLimit is recorded only); a block only by a teacher
+    // of the class, of a sender it may block (ClusterInfo::mayBlock). Refusals are logged.
     void requestUndoChatMsg(const ChatMsgPtr &msg, int timeLimit);
     void requestShieldingChatMsg(const ChatMsgPtr &msg, bool recover);
     void translateChatMsg(const ChatMsgPtr &msg, const QString &text, const QString &from, const QString &to);
@@ -295,6 +298,8 @@ private:
     static ChatMsg fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID);
     bool settleSend(quint64 localID, SendAnswer answer, uint errorCode);
     bool applyRecall(const ClusterID &id, quint64 localID, quint64 msgID);
+    // Seconds within which the user may recall msg (0: no limit), or -1 when never.
+    int recallLimit(const ChatMsg &msg) const;
     bool applyShield(const ClusterID &id, quint64 localID, quint64 msgID, bool bySystem);
     bool applyRecover(const ClusterID &id, quint64 localID, quint64 msgID);
     bool applyPin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top);

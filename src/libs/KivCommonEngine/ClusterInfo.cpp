@@ -31,6 +31,27 @@ ClusterMemberInfoPtr ClusterInfo::getMember(quint64 uid) const
     return it == members.end() ? nullptr : it->second;
 }
 
+bool ClusterInfo::isClassTeacher(quint64 uid) const
+{
+    if (ownerUID == uid)
+        return true;
+    const ClusterMemberInfoPtr member = getMember(uid);
+    return member && member->isTeacher();
+}
+
+bool ClusterInfo::mayBlock(quint64 uid, quint64 sender) const
+{
+    if (sender == uid)
+        return false;
+    if (ownerUID == uid)
+        return true;
+    const ClusterMemberInfoPtr me = getMember(uid);
+    if (!me || !me->isTeacher() || sender == ownerUID)
+        return false;
+    const ClusterMemberInfoPtr other = getMember(sender);
+    return !other || !other->isTeacher();
+}
+
 ClusterMemberInfoPtr ClusterInfo::targetMember(quint64 myUid) const
 {
     // Groups, classes and courses have no single other party.

@@ -135,6 +135,11 @@ public:
     // Whether the user may not speak: muted on their own, or a member other than a teacher in a
     // cluster muted as a whole. False for someone who is no member.
     bool isMute(quint64 uid) const;
+    // A teacher of the class: its owner, or a member teaching it (lesson identity 3 or 4).
+    bool isClassTeacher(quint64 uid) const;
+    // Whether the user uid may block what sender wrote here: the owner may block anyone else;
+    // a teacher anyone but the owner and the other teachers (a sender who is no member too).
+    bool mayBlock(quint64 uid, quint64 sender) const;
     std::vector<ClusterMemberInfoPtr> vaildMmembers() const;
     bool hasTeachPlanViewPermision(quint64 uid) const
     {

@@ -12,12 +12,16 @@ public:
     using IClassRoomMgr::IClassRoomMgr;
 
     bool isClassroomBusy() const override { return m_busy; }
+    bool canOpenLinkInClassroom() const override { return m_opensLinks; }
 
     // Answers a start request as the classroom would.
     void respondStartup(quint64 courseId, quint64 classroomId, int code);
     // A classroom opened or closed.
     void setClassroomBusy(bool busy) { m_busy = busy; }
+    // A classroom that can show linked pages is open, or not.
+    void setCanOpenLinkInClassroom(bool opens) { m_opensLinks = opens; }
 
 private:
     bool m_busy = false;
+    bool m_opensLinks = false;
 };

@@ -13,6 +13,8 @@ public:
     // What the user is told about a failed transfer: the network error first, else the
     // service's error number.
     static QString convertGeneralError(int networkError, int errorNo);
+    // What the user is told about a class-notice request the service refused.
+    static QString convertClusterNoticeError(int networkError, int errorNo);
 };
 
 } // namespace KivEngine

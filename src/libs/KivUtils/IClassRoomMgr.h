@@ -13,6 +13,8 @@ public:
 
     // A classroom of the user is running (or being started): other modules keep out of its way.
     virtual bool isClassroomBusy() const = 0;
+    // A running classroom can show a web page that a message links to.
+    virtual bool canOpenLinkInClassroom() const = 0;
 
 signals:
     // The answer to a request to start a lesson's classroom; code 2 means it is being started.

@@ -67,3 +67,14 @@ void KivHttpManager::requestAddRecntOpen(bool isFolder, quint64 referenceId, int
     noSetHeaderCommonPost(params, std::move(done), QStringLiteral("/api/user/addRecentOpen"), std::move(pod),
                           std::move(progress));
 }
+
+const QString KivHttpManager::ClusterNoticeDeletePath = QStringLiteral("/kivbase/api/class/notice/delete");
+
+void KivHttpManager::requestDeleteClusterNotice(quint64 creatorUid, quint64 contentId, quint64 groupId, Done done,
+                                                QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("creator_uid"), QString::number(creatorUid)},
+                                         {QStringLiteral("content_id"), QString::number(contentId)},
+                                         {QStringLiteral("group_id"), QString::number(groupId)}};
+    noSetHeaderCommonPost(params, std::move(done), ClusterNoticeDeletePath, std::move(pod));
+}

@@ -31,6 +31,12 @@ public:
                                           int withDrafts, bool byShareKey, Done done,
                                           QSharedPointer<CommonPostParamPod> pod);
 
+    // Deletes a published class notice (its publisher, its content id, its class):
+    // a post to ClusterNoticeDeletePath.
+    static void requestDeleteClusterNotice(quint64 creatorUid, quint64 contentId, quint64 groupId, Done done,
+                                           QSharedPointer<CommonPostParamPod> pod);
+    static const QString ClusterNoticeDeletePath;
+
     // Where requestMicroLectureDetail posts, under the service's base address.
     static const QString MicroLectureDetailPath;
 

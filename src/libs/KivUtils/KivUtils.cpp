@@ -19,12 +19,24 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
 #include <QUrlQuery>
+
+// Texts of codes as UTF-8.
+#define ZX_USE_UTF8 1
+#include <ReadBarcode.h>
 #include <QScreen>
 
 namespace KivUtils {
 
 namespace {
+
+// Longest side at which pictures are searched for a QR code.
+constexpr int MaxQRCodeSide = 2000;
+// Largest picture searched at all: 64 megapixels (a phone's photo has 12 to 50).
+constexpr qint64 MaxQRCodePixels = 64LL * 1000 * 1000;
 
 struct DistinctLog
 {
@@ -164,6 +176,52 @@ QString getFromFromUrl(const QUrl &url)
 QString getUserSecretKeyFromText(const QString &text)
 {
     return keyInText(text, QStringLiteral("userSecretKey"));
+}
+
+QString getKeyFromUrl(const QUrl &url)
+{
+    return queryValue(url, QStringLiteral("key"));
+}
+
+bool stringIsUrl(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:\\S+$"));
+    const QString trimmed = text.trimmed();
+    return shape.match(trimmed).hasMatch() && QUrl(trimmed, QUrl::StrictMode).isValid();
+}
+
+QString getQRCode(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    // A picture that says it is huge is not decoded at all: it may be made to exhaust memory.
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxQRCodePixels)
+        return QString();
+    // A code big enough to be read by a camera survives the reduction; a photo's full size only
+    // makes the search slower.
+    if (size.width() > MaxQRCodeSide || size.height() > MaxQRCodeSide)
+        reader.setScaledSize(size.scaled(MaxQRCodeSide, MaxQRCodeSide, Qt::KeepAspectRatio));
+    const QImage image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull())
+        return QString();
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // A QR code is found at any angle; turning the picture only helps bar codes, four times slower.
+    hints.setTryRotate(false);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                int(image.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+
+QString baiduTranslateTo()
+{
+    const QLocale locale;
+    if (locale.language() != QLocale::Chinese)
+        return QStringLiteral("en");
+    const bool traditional = locale.script() == QLocale::TraditionalChineseScript
+        || locale.country() == QLocale::Taiwan || locale.country() == QLocale::HongKong;
+    return traditional ? QStringLiteral("cht") : QStringLiteral("zh");
 }
 
 QString getltKeyFromText(const QString &text)

@@ -54,6 +54,16 @@ KIVUTILS_EXPORT QString getUserSecretKeyFromText(const QString &text);
 KIVUTILS_EXPORT QString getltKeyFromText(const QString &text);
 KIVUTILS_EXPORT QString getlidFromText(const QString &text);
 
+// The value of "key" in a link's query (a shared page's key), or an empty text.
+KIVUTILS_EXPORT QString getKeyFromUrl(const QUrl &url);
+// Whether the whole text is one URL: a scheme, then no blank anywhere.
+KIVUTILS_EXPORT bool stringIsUrl(const QString &text);
+// The text of the first QR code found in the picture at path; empty when the file cannot be
+// read as a picture or holds no code. Large pictures are read at a reduced size.
+KIVUTILS_EXPORT QString getQRCode(const QString &path);
+// The language translations go to: the user interface's ("zh", "cht" or "en").
+KIVUTILS_EXPORT QString baiduTranslateTo();
+
 // The signature header of a signed web request: the parameters, the time stamp and the user,
 // signed with the key of the "Web/SignKey" setting, as base64 text.
 KIVUTILS_EXPORT QString generateHeaders(const QMap<QString, QVariant> &params, const QString &timeStamp,

@@ -112,5 +112,29 @@
         <source>ID_TempClass_Not_Open</source>
         <translation>Temporary classrooms are not open to you here.</translation>
     </message>
+    <message>
+        <source>ID_MessageToTop</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>ID_MessageCancelToTop</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_RetractionTimeOut</source>
+        <translation>Messages older than a day can no longer be recalled.</translation>
+    </message>
+    <message>
+        <source>ID_You_NotTeacherOfClass</source>
+        <translation>Only a teacher of this class can do that.</translation>
+    </message>
+    <message>
+        <source>ID_MsgReply_UnableLocate</source>
+        <translation>The original message can no longer be shown.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_IFBlockMessage</source>
+        <translation>Block this message for the whole class?</translation>
+    </message>
 </context>
 </TS>

@@ -120,5 +120,9 @@
         <source>ID_WebProxyError_General</source>
         <translation>The transfer failed (error %1).</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_ClusterNotice</source>
+        <translation>The class notice could not be changed (error %1).</translation>
+    </message>
 </context>
 </TS>

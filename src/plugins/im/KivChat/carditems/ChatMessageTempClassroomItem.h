@@ -12,5 +12,10 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
+    // Whether the invitation's classroom has ended (content "isEnd" or "status" 2).
+    bool isEnded() const;
+    // Asks to enter the invitation's classroom: the host's classroom manager takes it.
+    void enter();
+
     KIV_UNFINISHED_ROW
 };

@@ -2,6 +2,10 @@
 
 #include "common/MessageTexts.h"
 
+#include <KivCoreEngine/CoreEngine.h>
+
+#include <QtDebug>
+
 using namespace KivEngine;
 
 ChatMessageTrialClassroomItem::ChatMessageTrialClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -18,4 +22,14 @@ void ChatMessageTrialClassroomItem::analyzeMessage()
 ChatMessageItem::ItemType ChatMessageTrialClassroomItem::type() const
 {
     return ItemType::TrialClassroom;
+}
+
+bool ChatMessageTrialClassroomItem::isEnded() const
+{
+    if (!m_chatMessage)
+        return false;
+    // The classroom runs from "StartTime" for "MeetingTimeLength" seconds.
+    const qint64 start = m_chatMessage->decodeFromContent(QStringLiteral("StartTime"), 0).toLongLong();
+    const qint64 length = m_chatMessage->decodeFromContent(QStringLiteral("MeetingTimeLength"), 0).toLongLong();
+    return start > 0 && length > 0 && qint64(CoreEngine::instance()->serverTime()) > start + length;
 }

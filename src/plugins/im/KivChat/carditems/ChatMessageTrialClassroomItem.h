@@ -12,5 +12,8 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
+    // Whether the invitation's classroom has ended (content "isEnd" or "status" 2).
+    bool isEnded() const;
+
     KIV_UNFINISHED_ROW
 };

@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ChatListViewItem.h"
 #include "chatlist/StartWidget.h"
+#include "common/ClassRoleLabel.h"
 #include "mainwindow/messagemainwidget.h" // upward on purpose: setMainWidget, getCurrentActiveItem
 
 #include <KivChatEngine/ChatEngine.h>
@@ -51,22 +52,6 @@ ClusterID clusterIdOf(const QModelIndex &index)
 FakeSessionType fakeTypeOf(const QModelIndex &index)
 {
     return FakeSessionType(index.data(ChatListRole::FakeSessionTypeRole).toInt());
-}
-
-QString classRole(const ClusterInfo &info, const ClusterMemberInfo &member, quint64 me)
-{
-    if (info.ownerUID == me)
-        return QStringLiteral("班主任");
-    switch (member.lessonIdentity) {
-    case ClusterMemberInfo::Student:
-        return QStringLiteral("学生");
-    case ClusterMemberInfo::Auditor:
-        return QStringLiteral("旁听生");
-    case ClusterMemberInfo::Teacher:
-        return QStringLiteral("教师");
-    default:
-        return QString();
-    }
 }
 
 QString chatType(const ClusterInfo &info, ClusterType type, quint64 me)
@@ -403,7 +388,7 @@ void ChatListWidget::onStickChat()
              {QStringLiteral("is_open"), !pinned},
              {QStringLiteral("chat_type"), chatType(*info, id.type(), me)},
              {QStringLiteral("class_id"), QString::number(id.id())},
-             {QStringLiteral("class_role"), classRole(*info, *member, me)}});
+             {QStringLiteral("class_role"), KivChat::classRoleLabel(*info, *member, me)}});
     }
     // The engine turns the current state over.
     ContactsEngine::instance()->switchMsgTop(id, pinned);

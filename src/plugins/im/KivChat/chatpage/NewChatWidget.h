@@ -18,6 +18,7 @@
 #include <vector>
 
 class AssistantMenuWidget;
+class ChatMessageItem;
 class ChatMsgView;
 class ChatMsgViewModel;
 class ChatSendWidget;
@@ -117,6 +118,40 @@ public slots:
     // Clusters were deleted: leaving a course conversation ends multi-select there.
     void onChangedCluster(std::vector<KivEngine::ClusterID> clusters);
 
+private slots:
+    // The entries of the message menu. Each finds its row again through the menu state and does
+    // nothing when that row no longer holds the message the menu opened on.
+    bool QRCodeIsUrl(QString qrCode);
+    void onMenuActionIdentifyQRCode();
+    void onMenuActionCopy();
+    void onMenuActionUndo();
+    void onMenuActionReply();
+    void onMenuActionTranslate();
+    void onMenuActionRestore();
+    void onMenuActionShielding();
+    void onMenuActionMessageTop();
+    void onMenuActionEnterClassRoom();
+    // Entries whose actions come with forwarding, saving, files, resending, classrooms,
+    // member details, notices and multi-select.
+    void onMenuActionTransmit();
+    void onMenuActionSelect();
+    void onMenuActionResend();
+    void onMenuActionSave();
+    void onMenuActionFileSaveToCloud();
+    void onMenuActionFileOpen();
+    void onMenuActionFileOpenFolder();
+    void onMenuActionFileUpload();
+    void onMenuActionFileCancelUpload();
+    void onMenuActionFileDownload();
+    void onMenuActionFileCancelDownload();
+    void onMenuActionFileReDownload();
+    void onMenuOpenLinkInClassroom();
+    void onMenuActionEnterMeeting();
+    void onMenuActionDetail();
+    void onMenuShareClusterNotice();
+    void onMenuEditClusterNotice();
+    void onMenuUndoClusterNotice();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -135,10 +170,34 @@ private:
     // The slots whose actions are not built yet say what reached them.
     void notBuiltYet(const char *slot, const QModelIndex &index = QModelIndex()) const;
 
+    // ---- The message menu and its actions ----
+    // The item of the menu's row while it still holds the message the menu opened on, else null.
+    ChatMessageItem *menuItem() const;
+    // The item of a row a click came from, while the conversation is usable; else null.
+    ChatMessageItem *clickedItem(const QModelIndex &index) const;
+    // Whether a recall entry is offered for msg, and the recall rule itself (limited: the
+    // day's limit applies to the user).
+    bool canShowUndo(const KivEngine::ChatMsgPtr &msg) const;
+    bool canUndo(const KivEngine::ChatMsgPtr &msg, bool *limited) const;
+    bool isUndoTimeout(const KivEngine::ChatMsgPtr &msg) const;
+    // Reads the QR code of the picture into m_qrCodeText; true when there is one.
+    bool hasQRCode(const QString &path);
+    // Whether the user may not write in the conversation.
+    bool isMuted(const KivEngine::ClusterID &id) const;
+    // Asks the service to delete a class notice; a refusal is told for 3000 ms.
+    void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
+    // Sends "MessageOperation" for an action on message with its label.
+    void trackMessageOperation(const KivEngine::ChatMsgPtr &message, const QString &operation,
+                               const QString &multiSelectId = QString());
+
     QTimer m_tipTimer;
     QWidget *m_tempClassTip = nullptr;
+    // The menu state: the row and message the message menu opened on last, whether that message
+    // was the pinned one (when Pin was offered) and the QR code of an image row's picture.
     QPersistentModelIndex m_menuIndex;
     quint64 m_menuMsgId = 0;
+    bool m_menuMsgPinned = false;
+    QString m_qrCodeText;
     KivEngine::ClusterID m_clusterId;
     ChatMsgViewModel *m_model = nullptr;
     ChatMsgView *m_view = nullptr;

@@ -192,6 +192,8 @@ private slots:
     void countdownRefreshesOnceAMinute();
     void countdownGivesWayFiveSecondsBeforeTheEnd();
     void countdownTickAtTheEndAsksTheEngine();
+    void lastSecondsAskTheEngineOncePerAnswer_data();
+    void lastSecondsAskTheEngineOncePerAnswer();
     void switchingStopsTheCountdown();
 
     void heldSendGoesToTheResolvedConversation();
@@ -369,6 +371,38 @@ void TestSendPermission::countdownTickAtTheEndAsksTheEngine()
     CoreEngine::instance()->advanceClock(10);
     QTRY_VERIFY(writable(composer.get()));
     QVERIFY(!timer->isActive());
+}
+
+void TestSendPermission::lastSecondsAskTheEngineOncePerAnswer_data()
+{
+    QTest::addColumn<bool>("fromTick");
+    QTest::newRow("a fresh evaluation") << false;
+    QTest::newRow("the countdown's tick") << true;
+}
+
+void TestSendPermission::lastSecondsAskTheEngineOncePerAnswer()
+{
+    QFETCH(bool, fromTick);
+    // Three seconds of the mute are left when the composer gives way to the engine's word.
+    muteFor(fromTick ? 63 : 3);
+    auto composer = openComposer(Group);
+    if (fromTick) {
+        CoreEngine::instance()->advanceClock(60);
+        countdownTimer(composer.get())->start(0);
+    }
+
+    // The engine answers at once, still muted: a second of its answers asks no more.
+    QTest::qWait(1000);
+    QCOMPARE(memberSettingRequests(), 1);
+    QVERIFY(writable(composer.get()));
+
+    // At the mute's end it is asked once more, and its answer lifts the mute.
+    CoreEngine::instance()->advanceClock(3);
+    QTRY_COMPARE_WITH_TIMEOUT(memberSettingRequests(), 2, 4000);
+    QTRY_VERIFY(!ContactsEngine::instance()->clusterInfo(Group, false)->getMember(Me)->isMute);
+    QTest::qWait(1200);
+    QCOMPARE(memberSettingRequests(), 2);
+    QVERIFY(writable(composer.get()));
 }
 
 void TestSendPermission::switchingStopsTheCountdown()

@@ -69,7 +69,10 @@ private:
     // The time left, or 0 once the countdown has ended.
     qint64 stepCountdown();
     void onCountdownTimeout();
-    void endOfMute(const KivEngine::ClusterInfo &info);
+    // The mute ends (until, seconds since the epoch): the engine is asked once, and asked again
+    // only when the mute's end comes, however often its answer still says muted.
+    void endOfMute(const KivEngine::ClusterInfo &info, uint until);
+    void askAtEndOfMute();
 
     // Whether cid is the one-to-one conversation with the teacher of a pending conversation.
     bool isTeacherConversation(const KivEngine::ClusterID &cid, const KivEngine::ClusterID &pending) const;
@@ -82,6 +85,15 @@ private:
     // The records the running countdown reads.
     KivEngine::ClusterMemberInfoPtr m_countdownMember;
     KivEngine::ClusterInfoPtr m_countdownCluster;
+    // The mute the engine was last asked about, and whether it had ended by then.
+    struct MuteAsked
+    {
+        KivEngine::ClusterID cluster;
+        uint until = 0;
+        bool afterEnd = false;
+    };
+    MuteAsked m_muteAsked;
+    QTimer *m_muteEndTimer = nullptr;
     // Sends held back until the engine has resolved their conversation, by request; they stay
     // on this object's thread, only the request's number travels with the engine's answer.
     std::map<quint64, std::function<void()>> m_heldActions;

@@ -47,6 +47,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <optional>
 
 using namespace KivEngine;
 
@@ -110,6 +111,28 @@ quint64 quotedIdOf(const QTextDocument &document)
             quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
     });
     return quoted;
+}
+
+// Takes every quote block out of the document, each with the line break after it; the first
+// one's object, if there was one.
+std::optional<QTextImageFormat> takeQuote(QTextDocument &document)
+{
+    std::optional<QTextImageFormat> first;
+    for (int position = document.characterCount() - 1; position >= 0; --position) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = cursor.charFormat();
+        if (document.characterAt(position) != QChar::ObjectReplacementCharacter || !format.isImageFormat()
+            || format.intProperty(ChatObjectProperty::KindProperty) != ChatObjectKind::Quote)
+            continue;
+        first = format.toImageFormat();
+        if (document.characterAt(position + 1) == QChar::ParagraphSeparator
+            && position + 2 < document.characterCount())
+            cursor.setPosition(position + 2, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    return first;
 }
 
 } // namespace
@@ -444,12 +467,38 @@ QTextDocumentFragment ChatSendWidget::draftFragment() const
 
 void ChatSendWidget::restoreDraft(const QTextDocumentFragment &fragment)
 {
-    // Putting the draft in must not open the mention pop-up.
-    m_skipNextChange = !fragment.isEmpty();
-    m_textEdit->textCursor().insertFragment(fragment);
+    // Putting the draft in opens no mention pop-up.
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    // Its text goes in at the cursor, what was typed already kept whole; its quote goes first,
+    // in place of any other.
+    QTextDocument draft;
+    QTextCursor(&draft).insertFragment(fragment);
+    const std::optional<QTextImageFormat> quote = takeQuote(draft);
+    QTextCursor cursor = cursorAfterQuote();
+    cursor.insertFragment(QTextDocumentFragment(&draft));
+    m_textEdit->setTextCursor(cursor);
+    if (quote) {
+        if (quotedMsgID() != 0)
+            removeMessageQuote();
+        const int position = m_textEdit->textCursor().position();
+        QTextCursor start(m_textEdit->document());
+        start.insertImage(*quote);
+        start.insertText(QStringLiteral("\n"), QTextCharFormat());
+        setCursorPosition(position + 2);
+    }
     if (m_detached)
         m_activated = false;
     redrawQuote();
+}
+
+QTextCursor ChatSendWidget::cursorAfterQuote() const
+{
+    QTextCursor cursor = m_textEdit->textCursor();
+    if (quotedMsgID() != 0 && cursor.position() < 2) {
+        cursor.clearSelection();
+        cursor.setPosition(qMin(2, m_textEdit->document()->characterCount() - 1));
+    }
+    return cursor;
 }
 
 bool ChatSendWidget::canInsertFromMimeData(const QMimeData *source) const

@@ -27,6 +27,7 @@ class QMimeData;
 class QModelIndex;
 class QPushButton;
 class QTextBlock;
+class QTextCursor;
 class QTextDocument;
 class QTimer;
 
@@ -153,6 +154,8 @@ private:
     void onQuotedMessageChanged(const KivEngine::ChatMsgPtr &msg);
     void onScreenChanged();
     void removeMessageQuote();
+    // The editor's cursor, moved behind the quote when it stands in front of it.
+    QTextCursor cursorAfterQuote() const;
     // Draws the quote again (new width, screen or state of its message), if it is stored.
     void redrawQuote();
     void trackToolClick(const QString &tool);
@@ -200,9 +203,10 @@ private:
     MentionsSortFilterModel *m_mentionsFilter = nullptr;
     // Whether and why the user may write; the sends held while a conversation is resolved.
     ChatSendPermission *m_permission = nullptr;
-    bool m_skipNextChange = false; // the next text change is a draft or content put back
+    bool m_skipNextChange = false; // the next text change is content put back
     QString m_unmuteRetryText;     // what a muted user who tries a tool is told
-    bool m_placingObjects = false; // the composer's own insertions open no pop-up
+    // The composer's own insertions (objects, drafts) open no pop-up.
+    bool m_placingObjects = false;
     bool m_activated = false;
     bool m_detached = false;
     bool m_forbidTempClass = false;

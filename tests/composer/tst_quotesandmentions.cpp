@@ -161,6 +161,8 @@ private slots:
     void nothingStaysInFrontOfTheQuote();
     void draftRestoredOverTypedText_data();
     void draftRestoredOverTypedText();
+    void restoredTextNeverOpensTheMentions_data();
+    void restoredTextNeverOpensTheMentions();
     void quotedMessageTakenAwayRemovesTheQuote_data();
     void quotedMessageTakenAwayRemovesTheQuote();
     void hiddenComposerDrawsTheQuoteAnew();
@@ -479,6 +481,41 @@ void TestQuotesAndMentions::draftRestoredOverTypedText()
     QCOMPARE(editorText(composer.get()), Object + QStringLiteral("\nhalf typed see you"));
     QCOMPARE(composer->quotedMsgID(), quint64(10001));
     QCOMPARE(composer->cursorPosition(), editor(composer.get())->document()->characterCount() - 1);
+}
+
+void TestQuotesAndMentions::restoredTextNeverOpensTheMentions_data()
+{
+    QTest::addColumn<bool>("asDraft");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString emojiAndAt = QStringLiteral("[smile] see you @Am");
+    QTest::newRow("recalled text with an emoji") << false << emojiAndAt << Object + QStringLiteral(" see you @Am");
+    QTest::newRow("recalled text") << false << QStringLiteral("see you @Am") << QStringLiteral("see you @Am");
+    QTest::newRow("draft with an emoji") << true << emojiAndAt << Object + QStringLiteral(" see you @Am");
+}
+
+void TestQuotesAndMentions::restoredTextNeverOpensTheMentions()
+{
+    QFETCH(bool, asDraft);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    addClass(Group, ClusterMemberInfo::Student);
+    auto composer = openComposer(Group);
+    if (asDraft) {
+        editor(composer.get())->insertMsgContent(text);
+        const QTextDocumentFragment draft = composer->draftFragment();
+        composer->setCluster(Group);
+        composer->restoreDraft(draft);
+    } else {
+        composer->insertMsgContent(text);
+    }
+    QCOMPARE(editorText(composer.get()), shown);
+    settle();
+    QVERIFY(!popup(composer.get())->isVisible());
+
+    // What the user types next is the user's: its "@" opens the members.
+    type(composer.get(), QStringLiteral(" @Da"));
+    QCOMPARE(shownNames(composer.get()), QStringList{"Daniel Banda"});
 }
 
 void TestQuotesAndMentions::quotedMessageTakenAwayRemovesTheQuote_data()

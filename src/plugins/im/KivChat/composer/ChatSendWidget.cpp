@@ -453,7 +453,9 @@ void ChatSendWidget::refreshState()
 
 void ChatSendWidget::insertMsgContent(const QString &content)
 {
-    m_skipNextChange = true;
+    // Text put back opens no mention pop-up, however many changes its emoji make of it.
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    m_textEdit->setTextCursor(cursorAfterQuote());
     m_textEdit->insertMsgContent(content);
     m_textEdit->setFocus();
 }
@@ -648,10 +650,6 @@ void ChatSendWidget::onEditorTextChanged()
 {
     if (m_placingObjects)
         return;
-    if (m_skipNextChange) {
-        m_skipNextChange = false;
-        return;
-    }
     QTextDocument *document = m_textEdit->document();
 
     // Nothing goes in front of the quote: what did is taken out again.

@@ -203,9 +203,8 @@ private:
     MentionsSortFilterModel *m_mentionsFilter = nullptr;
     // Whether and why the user may write; the sends held while a conversation is resolved.
     ChatSendPermission *m_permission = nullptr;
-    bool m_skipNextChange = false; // the next text change is content put back
-    QString m_unmuteRetryText;     // what a muted user who tries a tool is told
-    // The composer's own insertions (objects, drafts) open no pop-up.
+    QString m_unmuteRetryText; // what a muted user who tries a tool is told
+    // The composer's own insertions (objects, drafts, content put back) open no pop-up.
     bool m_placingObjects = false;
     bool m_activated = false;
     bool m_detached = false;

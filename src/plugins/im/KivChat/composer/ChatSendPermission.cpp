@@ -277,6 +277,7 @@ void ChatSendPermission::onSessionResolved(quint64 held, const ClusterID &pendin
     if (m_clusterID != pending && m_clusterID != info->id) {
         qInfo() << "held send dropped, the composer shows another conversation:" << m_clusterID.toString()
                 << "held for:" << pending.toString();
+        emit heldSendDropped(pending);
         return;
     }
     m_clusterID = info->id;

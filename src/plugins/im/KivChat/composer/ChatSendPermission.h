@@ -55,6 +55,8 @@ public:
     // While a send waits, the switch to its conversation (or to the one-to-one conversation
     // with its teacher) keeps the editor's text.
     bool keepsTextFor(const KivEngine::ClusterID &id) const;
+    // Whether a send waits for its conversation.
+    bool holdsSend() const { return !m_heldActions.empty(); }
 
 signals:
     // The seconds left of the mute, once a minute while it runs.
@@ -63,6 +65,9 @@ signals:
     void mayWriteAgain();
     // The engine has resolved the held send's conversation into id; the send follows.
     void conversationResolved(const KivEngine::ClusterID &id);
+    // The held send was not sent: by the time its conversation was resolved the composer showed
+    // another one.
+    void heldSendDropped(const KivEngine::ClusterID &heldFor);
 
 private:
     void startCountdown(const KivEngine::ClusterMemberInfoPtr &member, const KivEngine::ClusterInfoPtr &info);

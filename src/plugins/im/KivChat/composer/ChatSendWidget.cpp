@@ -233,6 +233,10 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
     connect(m_permission, &ChatSendPermission::mayWriteAgain, this, &ChatSendWidget::openEditor);
     connect(m_permission, &ChatSendPermission::conversationResolved, this,
             [this](const ClusterID &id) { m_clusterID = id; });
+    connect(m_permission, &ChatSendPermission::heldSendDropped, this, [this]() {
+        m_heldTextSwitchedOut = false;
+        showTip(tr("ID_ChatSend_HeldSendDropped"));
+    });
 }
 
 ChatSendWidget::~ChatSendWidget()
@@ -396,8 +400,11 @@ void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
 {
     // What waits to be sent into a conversation being resolved stays through the switch to it,
     // and only to it: text written for one conversation never shows in another.
-    if (!m_permission->keepsTextFor(cid))
+    if (!m_permission->keepsTextFor(cid)) {
+        if (m_permission->holdsSend() && !m_textEdit->isEmpty())
+            m_heldTextSwitchedOut = true;
         m_textEdit->clear();
+    }
     m_clusterID = cid;
     m_mentionsModel->setClusterID(cid);
     m_mentionsFilter->setClusterID(cid);
@@ -927,31 +934,48 @@ void ChatSendWidget::onViewListScrollValueChanged(int value)
 
 void ChatSendWidget::onBtnSend()
 {
-    if (isContentBlank()) {
-        showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
+    if (!passesSendChecks(*m_textEdit->document()))
         return;
-    }
-    if (hasImageOrFileObject() && s_fileSendingTimer->isActive()) {
-        const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
-        showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
-        return;
-    }
     const QTextDocumentFragment content = draftFragment();
-    if (m_permission->holdSend(content.toHtml(), [this, content]() { sendHeldText(content); }))
+    if (m_permission->holdSend(content.toHtml(), [this, content]() { sendHeldText(content); })) {
+        // What waits is in the editor again.
+        m_heldTextSwitchedOut = false;
         return;
+    }
     sendDocument(*m_textEdit->document());
     m_textEdit->clear();
 }
 
+bool ChatSendWidget::passesSendChecks(const QTextDocument &document)
+{
+    if (isContentBlank(document)) {
+        showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
+        return false;
+    }
+    if (hasImageOrFileObject(document) && s_fileSendingTimer->isActive()) {
+        const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
+        showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
+        return false;
+    }
+    return true;
+}
+
 void ChatSendWidget::sendHeldText(const QTextDocumentFragment &content)
 {
+    // Still in the editor: it goes as any send, with what the editor holds now.
+    if (!m_heldTextSwitchedOut) {
+        onBtnSend();
+        return;
+    }
+    // A switch took it out of the editor: it goes as it was, through the same checks; refused,
+    // it comes back into the editor to be sent again.
+    m_heldTextSwitchedOut = false;
     QTextDocument held;
     QTextCursor(&held).insertFragment(content);
-    // Sent, it leaves the editor too, unless the user has changed it since.
-    const bool shown = draftFragment().toHtml() == content.toHtml();
-    sendDocument(held);
-    if (shown)
-        m_textEdit->clear();
+    if (passesSendChecks(held))
+        sendDocument(held);
+    else
+        restoreDraft(content);
 }
 
 void ChatSendWidget::sendDocument(const QTextDocument &document)
@@ -1044,10 +1068,10 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
     }
 }
 
-bool ChatSendWidget::hasImageOrFileObject() const
+bool ChatSendWidget::hasImageOrFileObject(const QTextDocument &document)
 {
     bool found = false;
-    KivChat::readDocument(*m_textEdit->document(), [&found](const KivChat::DocumentPiece &piece) {
+    KivChat::readDocument(document, [&found](const KivChat::DocumentPiece &piece) {
         if (piece.what == KivChat::DocumentPiece::Image
             && (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File))
             found = true;
@@ -1055,12 +1079,11 @@ bool ChatSendWidget::hasImageOrFileObject() const
     return found;
 }
 
-bool ChatSendWidget::isContentBlank() const
+bool ChatSendWidget::isContentBlank(const QTextDocument &document)
 {
     QString text;
     bool blank = true;
-    const QTextDocument *document = m_textEdit->document();
-    for (QTextBlock block = document->begin(); block.isValid() && blank; block = block.next()) {
+    for (QTextBlock block = document.begin(); block.isValid() && blank; block = block.next()) {
         KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
             switch (piece.what) {
             case KivChat::DocumentPiece::Text:

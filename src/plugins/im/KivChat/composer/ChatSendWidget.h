@@ -161,8 +161,10 @@ private:
     void trackToolClick(const QString &tool);
 
     // Sending.
-    bool hasImageOrFileObject() const;
-    bool isContentBlank() const;
+    static bool hasImageOrFileObject(const QTextDocument &document);
+    static bool isContentBlank(const QTextDocument &document);
+    // Blank, or pictures and files within the pause: the tip says why, and nothing is sent.
+    bool passesSendChecks(const QTextDocument &document);
     void sendDocument(const QTextDocument &document);
     void sendHeldText(const QTextDocumentFragment &content);
     void showTip(const QString &text);
@@ -206,6 +208,8 @@ private:
     QString m_unmuteRetryText; // what a muted user who tries a tool is told
     // The composer's own insertions (objects, drafts, content put back) open no pop-up.
     bool m_placingObjects = false;
+    // A switch took the text of the send held for its conversation out of the editor.
+    bool m_heldTextSwitchedOut = false;
     bool m_activated = false;
     bool m_detached = false;
     bool m_forbidTempClass = false;

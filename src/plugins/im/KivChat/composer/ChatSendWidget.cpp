@@ -2,6 +2,7 @@
 
 #include "chatlist/ChatListModel.h" // upward on purpose: the detached composer writes its draft into the list
 #include "common/ChatObjects.h"
+#include "composer/ChatSendDocument.h"
 #include "composer/ChatSendPermission.h"
 #include "common/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
@@ -47,7 +48,6 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <optional>
 
 using namespace KivEngine;
 
@@ -91,48 +91,6 @@ QString toolStyle(const char *button, const char *normal, const char *hover, con
 bool isTeachingConversation(ClusterType type)
 {
     return type == ClusterType::Course || type == ClusterType::Group;
-}
-
-// Text of the editor as it is sent: line separators as line breaks, no-break spaces as spaces,
-// no line breaks at the end.
-void normaliseText(QString &text)
-{
-    static const QRegularExpression trailingBreaks(QStringLiteral("[\\n]+$"));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
-    text.remove(trailingBreaks);
-}
-
-quint64 quotedIdOf(const QTextDocument &document)
-{
-    quint64 quoted = 0;
-    KivChat::readDocument(document, [&quoted](const KivChat::DocumentPiece &piece) {
-        if (quoted == 0 && piece.what == KivChat::DocumentPiece::Image && piece.kind == ChatObjectKind::Quote)
-            quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
-    });
-    return quoted;
-}
-
-// Takes every quote block out of the document, each with the line break after it; the first
-// one's object, if there was one.
-std::optional<QTextImageFormat> takeQuote(QTextDocument &document)
-{
-    std::optional<QTextImageFormat> first;
-    for (int position = document.characterCount() - 1; position >= 0; --position) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        const QTextCharFormat format = cursor.charFormat();
-        if (document.characterAt(position) != QChar::ObjectReplacementCharacter || !format.isImageFormat()
-            || format.intProperty(ChatObjectProperty::KindProperty) != ChatObjectKind::Quote)
-            continue;
-        first = format.toImageFormat();
-        if (document.characterAt(position + 1) == QChar::ParagraphSeparator
-            && position + 2 < document.characterCount())
-            cursor.setPosition(position + 2, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    return first;
 }
 
 } // namespace
@@ -482,7 +440,7 @@ void ChatSendWidget::restoreDraft(const QTextDocumentFragment &fragment)
     // in place of any other.
     QTextDocument draft;
     QTextCursor(&draft).insertFragment(fragment);
-    const std::optional<QTextImageFormat> quote = takeQuote(draft);
+    const std::optional<QTextImageFormat> quote = ChatSendDocument::takeQuote(draft);
     QTextCursor cursor = cursorAfterQuote();
     cursor.insertFragment(QTextDocumentFragment(&draft));
     m_textEdit->setTextCursor(cursor);
@@ -536,7 +494,7 @@ void ChatSendWidget::setCursorPosition(int position)
 
 quint64 ChatSendWidget::quotedMsgID() const
 {
-    return quotedIdOf(*m_textEdit->document());
+    return ChatSendDocument::quotedMsgID(*m_textEdit->document());
 }
 
 // ---- Quote and mention objects ----
@@ -948,11 +906,11 @@ void ChatSendWidget::onBtnSend()
 
 bool ChatSendWidget::passesSendChecks(const QTextDocument &document)
 {
-    if (isContentBlank(document)) {
+    if (ChatSendDocument::isContentBlank(document)) {
         showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
         return false;
     }
-    if (hasImageOrFileObject(document) && s_fileSendingTimer->isActive()) {
+    if (ChatSendDocument::hasImageOrFileObject(document) && s_fileSendingTimer->isActive()) {
         const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
         showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
         return false;
@@ -982,7 +940,7 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
 {
     auto *chat = ChatEngine::instance();
     // A quoted message recalled or blocked since is not referred to.
-    quint64 quote = quotedIdOf(document);
+    quint64 quote = ChatSendDocument::quotedMsgID(document);
     if (quote != 0) {
         ChatMsgPtr quoted;
         if (chat->getChatMsg(m_clusterID, quote, quoted) && quoted
@@ -998,7 +956,7 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
     const auto flush = [&]() {
         if (text.isEmpty())
             return;
-        normaliseText(text);
+        ChatSendDocument::normaliseText(text);
         static const QRegularExpression spaces(QStringLiteral("[\\t ]"));
         if (!QString(text).remove(spaces).isEmpty()) {
             text.remove(QLatin1Char('\t'));
@@ -1066,52 +1024,6 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
         s_fileSendingTimer->setInterval(filesSent * FileSendingPauseMs);
         s_fileSendingTimer->start();
     }
-}
-
-bool ChatSendWidget::hasImageOrFileObject(const QTextDocument &document)
-{
-    bool found = false;
-    KivChat::readDocument(document, [&found](const KivChat::DocumentPiece &piece) {
-        if (piece.what == KivChat::DocumentPiece::Image
-            && (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File))
-            found = true;
-    });
-    return found;
-}
-
-bool ChatSendWidget::isContentBlank(const QTextDocument &document)
-{
-    QString text;
-    bool blank = true;
-    for (QTextBlock block = document.begin(); block.isValid() && blank; block = block.next()) {
-        KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
-            switch (piece.what) {
-            case KivChat::DocumentPiece::Text:
-                text += piece.text;
-                break;
-            case KivChat::DocumentPiece::Emoji:
-                text += piece.emojiCode;
-                break;
-            case KivChat::DocumentPiece::Image:
-                if (piece.kind == ChatObjectKind::Mention) {
-                    text += piece.image.stringProperty(ChatObjectProperty::MentionTextProperty);
-                    break;
-                }
-                if (!text.isEmpty())
-                    normaliseText(text);
-                if (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File
-                    || piece.kind == ChatObjectKind::MsgContent || piece.kind == ChatObjectKind::ObjectImage)
-                    blank = false;
-                break;
-            }
-        });
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-    }
-    if (!blank)
-        return false;
-    static const QRegularExpression spacing(QStringLiteral("[\\t\\n ]"));
-    return text.remove(spacing).isEmpty();
 }
 
 void ChatSendWidget::showTip(const QString &text)

@@ -161,8 +161,6 @@ private:
     void trackToolClick(const QString &tool);
 
     // Sending.
-    static bool hasImageOrFileObject(const QTextDocument &document);
-    static bool isContentBlank(const QTextDocument &document);
     // Blank, or pictures and files within the pause: the tip says why, and nothing is sent.
     bool passesSendChecks(const QTextDocument &document);
     void sendDocument(const QTextDocument &document);

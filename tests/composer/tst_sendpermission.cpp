@@ -530,19 +530,19 @@ void TestSendPermission::heldSendPassesTheChecksOfAnySend()
     QVERIFY(image.save(pic));
     ContactsEngine::instance()->addCluster(makeCluster(Peer, 0, {{Me, "Me"}, {1001, "Mr. Okafor"}}));
     // Resolved well after the editor's protection (a timer of a second) has run out.
-    ContactsEngine::instance()->setClusterResolution(PendingTeacher, Peer, 2600);
+    ContactsEngine::instance()->setClusterResolution(PendingTeacher, Peer, switchedOut ? 4000 : 1600);
     auto composer = openComposer(PendingTeacher);
     type(composer.get(), QStringLiteral("look"));
     if (picture)
         editor(composer.get())->insertUrls({QUrl::fromLocalFile(pic)});
     send(composer.get());
     if (picture) {
-        // Meanwhile another composer sends two pictures: the shared pause runs for 6 s.
+        // Meanwhile another composer sends three pictures: the shared pause runs for 9 s.
         auto other = openComposer(Group);
-        editor(other.get())->insertUrls({QUrl::fromLocalFile(pic)});
-        editor(other.get())->insertUrls({QUrl::fromLocalFile(pic)});
+        for (int i = 0; i < 3; ++i)
+            editor(other.get())->insertUrls({QUrl::fromLocalFile(pic)});
         send(other.get());
-        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 2);
+        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 3);
     } else {
         editor(composer.get())->setPlainText(QStringLiteral("   "));
     }
@@ -553,16 +553,16 @@ void TestSendPermission::heldSendPassesTheChecksOfAnySend()
         QVERIFY(editor(composer.get())->isEmpty());
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(tipText(composer.get()).startsWith(tip), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tipText(composer.get()).startsWith(tip), 8000);
     QVERIFY(sentTexts(Peer).isEmpty());
-    QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), picture ? 2 : 0);
+    QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), picture ? 3 : 0);
     if (picture) {
         // Refused, what waited is in the editor, to be sent once the pause is over.
         QCOMPARE(editorText(composer.get()), QStringLiteral("look") + QChar(QChar::ObjectReplacementCharacter));
         ChatSendWidget::fileSendingTimer()->stop();
         send(composer.get());
         QCOMPARE(sentTexts(Peer), QStringList{"look"});
-        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 3);
+        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 4);
     }
 }
 

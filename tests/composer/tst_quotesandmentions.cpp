@@ -159,6 +159,10 @@ private slots:
     void quotingMentionsTheSenderInCoursesOnly();
     void drawingTheQuoteAgainNeverMentions();
     void nothingStaysInFrontOfTheQuote();
+    void draftRestoredOverTypedText_data();
+    void draftRestoredOverTypedText();
+    void restoredTextNeverOpensTheMentions_data();
+    void restoredTextNeverOpensTheMentions();
     void quotedMessageTakenAwayRemovesTheQuote_data();
     void quotedMessageTakenAwayRemovesTheQuote();
     void hiddenComposerDrawsTheQuoteAnew();
@@ -435,6 +439,83 @@ void TestQuotesAndMentions::nothingStaysInFrontOfTheQuote()
     composer->setCursorPosition(2);
     edit->insertPlainText(QStringLiteral("my "));
     QCOMPARE(editorText(composer.get()), Object + QStringLiteral("\nmy answer"));
+}
+
+void TestQuotesAndMentions::draftRestoredOverTypedText_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("ownQuote");
+    QTest::newRow("quoted message stored") << true << false;
+    QTest::newRow("quoted message no longer stored") << false << false;
+    QTest::newRow("over a quote of its own") << true << true;
+}
+
+void TestQuotesAndMentions::draftRestoredOverTypedText()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, ownQuote);
+    addClass(Group, ClusterMemberInfo::Teacher);
+    // A message the engine holds, or one it holds no longer.
+    ChatMsgPtr quoted = std::make_shared<ChatMsg>();
+    quoted->setClusterID(Group);
+    quoted->setMsgID(10001);
+    quoted->setTalkerUID(2001);
+    quoted->setContent(QStringLiteral("Is the test on Friday?"));
+    if (stored)
+        quoted = ChatEngine::instance()->addMessage(*quoted);
+    const ChatMsgPtr other = storeMessage(Group, 10002, 2002, QStringLiteral("Which room?"));
+    auto composer = openComposer(Group);
+    composer->insertMessageQuote(quoted, true);
+    type(composer.get(), QStringLiteral("see you"));
+    const QTextDocumentFragment draft = composer->draftFragment();
+
+    // Back in the conversation the user has started writing (under a quote of its own).
+    composer->setCluster(Group);
+    if (ownQuote)
+        composer->insertMessageQuote(other, true);
+    type(composer.get(), QStringLiteral("half typed "));
+    composer->restoreDraft(draft);
+
+    // One quote, the draft's, first; the typed text whole, the draft's after it.
+    QCOMPARE(objects(composer.get()), QStringList{"quote 10001"});
+    QCOMPARE(editorText(composer.get()), Object + QStringLiteral("\nhalf typed see you"));
+    QCOMPARE(composer->quotedMsgID(), quint64(10001));
+    QCOMPARE(composer->cursorPosition(), editor(composer.get())->document()->characterCount() - 1);
+}
+
+void TestQuotesAndMentions::restoredTextNeverOpensTheMentions_data()
+{
+    QTest::addColumn<bool>("asDraft");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString emojiAndAt = QStringLiteral("[smile] see you @Am");
+    QTest::newRow("recalled text with an emoji") << false << emojiAndAt << Object + QStringLiteral(" see you @Am");
+    QTest::newRow("recalled text") << false << QStringLiteral("see you @Am") << QStringLiteral("see you @Am");
+    QTest::newRow("draft with an emoji") << true << emojiAndAt << Object + QStringLiteral(" see you @Am");
+}
+
+void TestQuotesAndMentions::restoredTextNeverOpensTheMentions()
+{
+    QFETCH(bool, asDraft);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    addClass(Group, ClusterMemberInfo::Student);
+    auto composer = openComposer(Group);
+    if (asDraft) {
+        editor(composer.get())->insertMsgContent(text);
+        const QTextDocumentFragment draft = composer->draftFragment();
+        composer->setCluster(Group);
+        composer->restoreDraft(draft);
+    } else {
+        composer->insertMsgContent(text);
+    }
+    QCOMPARE(editorText(composer.get()), shown);
+    settle();
+    QVERIFY(!popup(composer.get())->isVisible());
+
+    // What the user types next is the user's: its "@" opens the members.
+    type(composer.get(), QStringLiteral(" @Da"));
+    QCOMPARE(shownNames(composer.get()), QStringList{"Daniel Banda"});
 }
 
 void TestQuotesAndMentions::quotedMessageTakenAwayRemovesTheQuote_data()

@@ -10,6 +10,8 @@
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -192,12 +194,16 @@ private slots:
     void countdownRefreshesOnceAMinute();
     void countdownGivesWayFiveSecondsBeforeTheEnd();
     void countdownTickAtTheEndAsksTheEngine();
+    void lastSecondsAskTheEngineOncePerAnswer_data();
+    void lastSecondsAskTheEngineOncePerAnswer();
     void switchingStopsTheCountdown();
 
     void heldSendGoesToTheResolvedConversation();
     void switchToTheResolvedConversationKeepsTheText();
     void heldTextIsSentAfterTheSwitchClearedTheEditor();
     void heldSendIsDroppedWhenAnotherConversationIsShown();
+    void heldSendPassesTheChecksOfAnySend_data();
+    void heldSendPassesTheChecksOfAnySend();
     void textWaitingToBeSentStaysOnlyWithItsConversation_data();
     void textWaitingToBeSentStaysOnlyWithItsConversation();
     void sendingTwiceWhileHeldSendsOnce();
@@ -371,6 +377,38 @@ void TestSendPermission::countdownTickAtTheEndAsksTheEngine()
     QVERIFY(!timer->isActive());
 }
 
+void TestSendPermission::lastSecondsAskTheEngineOncePerAnswer_data()
+{
+    QTest::addColumn<bool>("fromTick");
+    QTest::newRow("a fresh evaluation") << false;
+    QTest::newRow("the countdown's tick") << true;
+}
+
+void TestSendPermission::lastSecondsAskTheEngineOncePerAnswer()
+{
+    QFETCH(bool, fromTick);
+    // Three seconds of the mute are left when the composer gives way to the engine's word.
+    muteFor(fromTick ? 63 : 3);
+    auto composer = openComposer(Group);
+    if (fromTick) {
+        CoreEngine::instance()->advanceClock(60);
+        countdownTimer(composer.get())->start(0);
+    }
+
+    // The engine answers at once, still muted: a second of its answers asks no more.
+    QTest::qWait(1000);
+    QCOMPARE(memberSettingRequests(), 1);
+    QVERIFY(writable(composer.get()));
+
+    // At the mute's end it is asked once more, and its answer lifts the mute.
+    CoreEngine::instance()->advanceClock(3);
+    QTRY_COMPARE_WITH_TIMEOUT(memberSettingRequests(), 2, 4000);
+    QTRY_VERIFY(!ContactsEngine::instance()->clusterInfo(Group, false)->getMember(Me)->isMute);
+    QTest::qWait(1200);
+    QCOMPARE(memberSettingRequests(), 2);
+    QVERIFY(writable(composer.get()));
+}
+
 void TestSendPermission::switchingStopsTheCountdown()
 {
     muteFor(30 * 60);
@@ -454,12 +492,78 @@ void TestSendPermission::heldSendIsDroppedWhenAnotherConversationIsShown()
     settle();
     QVERIFY(sentTexts(Peer).isEmpty());
     QVERIFY(sentTexts(Group).isEmpty());
+    // The user is told.
+    QCOMPARE(tipText(composer.get()),
+             QStringLiteral("Your message was not sent: you left its conversation before it was ready"));
 
     // The composer stays with the conversation on screen.
     type(composer.get(), QStringLiteral("for the class"));
     send(composer.get());
     QCOMPARE(sentTexts(Group), QStringList{"for the class"});
     QVERIFY(sentTexts(Peer).isEmpty());
+}
+
+void TestSendPermission::heldSendPassesTheChecksOfAnySend_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("switchedOut");
+    QTest::addColumn<QString>("tip");
+    const QString blank = QStringLiteral("You cannot send an empty message");
+    const QString tooFast = QStringLiteral("Sending pictures and files too fast: wait ");
+    QTest::newRow("emptied to spaces while it waits") << false << false << blank;
+    QTest::newRow("a picture within the pause") << true << false << tooFast;
+    QTest::newRow("a picture within the pause, switched out of the editor") << true << true << tooFast;
+}
+
+void TestSendPermission::heldSendPassesTheChecksOfAnySend()
+{
+    QFETCH(bool, picture);
+    QFETCH(bool, switchedOut);
+    QFETCH(QString, tip);
+    if (QTimer *pause = ChatSendWidget::fileSendingTimer())
+        pause->stop();
+    ContactsEngine::instance()->addCluster(group(ClusterMemberInfo::Student));
+    QTemporaryDir files;
+    const QString pic = files.filePath(QStringLiteral("held.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(pic));
+    ContactsEngine::instance()->addCluster(makeCluster(Peer, 0, {{Me, "Me"}, {1001, "Mr. Okafor"}}));
+    // Resolved well after the editor's protection (a timer of a second) has run out.
+    ContactsEngine::instance()->setClusterResolution(PendingTeacher, Peer, switchedOut ? 4000 : 1600);
+    auto composer = openComposer(PendingTeacher);
+    type(composer.get(), QStringLiteral("look"));
+    if (picture)
+        editor(composer.get())->insertUrls({QUrl::fromLocalFile(pic)});
+    send(composer.get());
+    if (picture) {
+        // Meanwhile another composer sends three pictures: the shared pause runs for 9 s.
+        auto other = openComposer(Group);
+        for (int i = 0; i < 3; ++i)
+            editor(other.get())->insertUrls({QUrl::fromLocalFile(pic)});
+        send(other.get());
+        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 3);
+    } else {
+        editor(composer.get())->setPlainText(QStringLiteral("   "));
+    }
+    if (switchedOut) {
+        // Past the editor's protection, the page follows the engine to the resolved conversation.
+        QTest::qWait(1250);
+        composer->setCluster(Peer);
+        QVERIFY(editor(composer.get())->isEmpty());
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(tipText(composer.get()).startsWith(tip), 8000);
+    QVERIFY(sentTexts(Peer).isEmpty());
+    QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), picture ? 3 : 0);
+    if (picture) {
+        // Refused, what waited is in the editor, to be sent once the pause is over.
+        QCOMPARE(editorText(composer.get()), QStringLiteral("look") + QChar(QChar::ObjectReplacementCharacter));
+        ChatSendWidget::fileSendingTimer()->stop();
+        send(composer.get());
+        QCOMPARE(sentTexts(Peer), QStringList{"look"});
+        QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("sendImage")), 4);
+    }
 }
 
 void TestSendPermission::textWaitingToBeSentStaysOnlyWithItsConversation_data()

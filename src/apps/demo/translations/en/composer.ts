@@ -61,6 +61,10 @@
         <translation>All</translation>
     </message>
     <message>
+        <source>ID_ChatSend_HeldSendDropped</source>
+        <translation>Your message was not sent: you left its conversation before it was ready</translation>
+    </message>
+    <message>
         <source>ID_ChatSend_CannotSendBlankInformation</source>
         <translation>You cannot send an empty message</translation>
     </message>

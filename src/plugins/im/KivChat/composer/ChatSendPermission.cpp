@@ -18,6 +18,8 @@ constexpr int UnmuteCountdownMs = 60000;
 constexpr int ResolveProtectionMs = 1000;
 // The countdown gives way to the engine's own word this close to the end of a mute.
 constexpr qint64 UnmuteEndSlackSecs = 5;
+// The engine is asked again at the mute's end, and never sooner than this after its answer.
+constexpr qint64 MuteEndAskMinMs = 1000;
 
 ChatSendPermission::Verdict blocked(const QString &reason, bool leftClass = false)
 {
@@ -40,12 +42,17 @@ void ChatSendPermission::setCluster(const ClusterID &id)
     m_clusterID = id;
     if (m_unmuteTimer)
         m_unmuteTimer->stop();
+    if (m_muteEndTimer)
+        m_muteEndTimer->stop();
 }
 
 // ---- Whether and why the user may write ----
 
 ChatSendPermission::Verdict ChatSendPermission::evaluate()
 {
+    // Armed again below when the mute still ends soon.
+    if (m_muteEndTimer)
+        m_muteEndTimer->stop();
     auto *contacts = ContactsEngine::instance();
     if (contacts->isUserLoggedOut(m_clusterID))
         return blocked(tr("ID_ChatSend_UserHasLoggedOut"));
@@ -78,7 +85,7 @@ ChatSendPermission::Verdict ChatSendPermission::evaluate()
         return verdict;
     }
     // The mute has run out by the server's clock, but the record still says muted.
-    endOfMute(*info);
+    endOfMute(*info, member->allowSpeakTime);
     return Verdict();
 }
 
@@ -145,7 +152,7 @@ qint64 ChatSendPermission::stepCountdown()
         QDateTime::fromSecsSinceEpoch(qint64(m_countdownMember->allowSpeakTime)));
     if (secs > UnmuteEndSlackSecs)
         return secs;
-    endOfMute(*m_countdownCluster);
+    endOfMute(*m_countdownCluster, m_countdownMember->allowSpeakTime);
     m_unmuteTimer->stop();
     return 0;
 }
@@ -161,17 +168,42 @@ void ChatSendPermission::onCountdownTimeout()
             emit countdownTicked(secondsLeft);
         return;
     }
-    endOfMute(*m_countdownCluster);
+    endOfMute(*m_countdownCluster, m_countdownMember->allowSpeakTime);
     m_unmuteTimer->stop();
 }
 
-void ChatSendPermission::endOfMute(const ClusterInfo &info)
+void ChatSendPermission::endOfMute(const ClusterInfo &info, uint until)
 {
     // A member hears from the engine when the mute is lifted; anyone else may write at once.
-    if (info.isValid(CoreEngine::instance()->myUid()))
-        ContactsEngine::instance()->requestMemberSetting(m_clusterID);
-    else
+    if (!info.isValid(CoreEngine::instance()->myUid())) {
         emit mayWriteAgain();
+        return;
+    }
+    // The engine's answer is evaluated again: before the mute's end it still says muted, and
+    // asking at once would go on until the end.
+    auto *core = CoreEngine::instance();
+    const bool ended = qint64(until) <= qint64(core->serverTime());
+    const bool asked = m_muteAsked.cluster == m_clusterID && m_muteAsked.until == until;
+    if (!asked || (ended && !m_muteAsked.afterEnd)) {
+        m_muteAsked = {m_clusterID, until, ended};
+        ContactsEngine::instance()->requestMemberSetting(m_clusterID);
+        return;
+    }
+    if (ended)
+        return; // asked since the end: the engine's word comes, the composer is open meanwhile
+    if (!m_muteEndTimer) {
+        m_muteEndTimer = new QTimer(this);
+        m_muteEndTimer->setSingleShot(true);
+        connect(m_muteEndTimer, &QTimer::timeout, this, &ChatSendPermission::askAtEndOfMute);
+    }
+    const qint64 toEnd = core->currentDateTime().msecsTo(QDateTime::fromSecsSinceEpoch(qint64(until)));
+    m_muteEndTimer->start(int(qMax(toEnd, MuteEndAskMinMs)));
+}
+
+void ChatSendPermission::askAtEndOfMute()
+{
+    m_muteAsked.afterEnd = qint64(m_muteAsked.until) <= qint64(CoreEngine::instance()->serverTime());
+    ContactsEngine::instance()->requestMemberSetting(m_clusterID);
 }
 
 // ---- Conversations the engine has yet to resolve ----
@@ -245,6 +277,7 @@ void ChatSendPermission::onSessionResolved(quint64 held, const ClusterID &pendin
     if (m_clusterID != pending && m_clusterID != info->id) {
         qInfo() << "held send dropped, the composer shows another conversation:" << m_clusterID.toString()
                 << "held for:" << pending.toString();
+        emit heldSendDropped(pending);
         return;
     }
     m_clusterID = info->id;

@@ -55,6 +55,8 @@ public:
     // While a send waits, the switch to its conversation (or to the one-to-one conversation
     // with its teacher) keeps the editor's text.
     bool keepsTextFor(const KivEngine::ClusterID &id) const;
+    // Whether a send waits for its conversation.
+    bool holdsSend() const { return !m_heldActions.empty(); }
 
 signals:
     // The seconds left of the mute, once a minute while it runs.
@@ -63,13 +65,19 @@ signals:
     void mayWriteAgain();
     // The engine has resolved the held send's conversation into id; the send follows.
     void conversationResolved(const KivEngine::ClusterID &id);
+    // The held send was not sent: by the time its conversation was resolved the composer showed
+    // another one.
+    void heldSendDropped(const KivEngine::ClusterID &heldFor);
 
 private:
     void startCountdown(const KivEngine::ClusterMemberInfoPtr &member, const KivEngine::ClusterInfoPtr &info);
     // The time left, or 0 once the countdown has ended.
     qint64 stepCountdown();
     void onCountdownTimeout();
-    void endOfMute(const KivEngine::ClusterInfo &info);
+    // The mute ends (until, seconds since the epoch): the engine is asked once, and asked again
+    // only when the mute's end comes, however often its answer still says muted.
+    void endOfMute(const KivEngine::ClusterInfo &info, uint until);
+    void askAtEndOfMute();
 
     // Whether cid is the one-to-one conversation with the teacher of a pending conversation.
     bool isTeacherConversation(const KivEngine::ClusterID &cid, const KivEngine::ClusterID &pending) const;
@@ -82,6 +90,15 @@ private:
     // The records the running countdown reads.
     KivEngine::ClusterMemberInfoPtr m_countdownMember;
     KivEngine::ClusterInfoPtr m_countdownCluster;
+    // The mute the engine was last asked about, and whether it had ended by then.
+    struct MuteAsked
+    {
+        KivEngine::ClusterID cluster;
+        uint until = 0;
+        bool afterEnd = false;
+    };
+    MuteAsked m_muteAsked;
+    QTimer *m_muteEndTimer = nullptr;
     // Sends held back until the engine has resolved their conversation, by request; they stay
     // on this object's thread, only the request's number travels with the engine's answer.
     std::map<quint64, std::function<void()>> m_heldActions;

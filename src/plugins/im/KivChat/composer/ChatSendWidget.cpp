@@ -2,6 +2,7 @@
 
 #include "chatlist/ChatListModel.h" // upward on purpose: the detached composer writes its draft into the list
 #include "common/ChatObjects.h"
+#include "composer/ChatSendDocument.h"
 #include "composer/ChatSendPermission.h"
 #include "common/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
@@ -90,26 +91,6 @@ QString toolStyle(const char *button, const char *normal, const char *hover, con
 bool isTeachingConversation(ClusterType type)
 {
     return type == ClusterType::Course || type == ClusterType::Group;
-}
-
-// Text of the editor as it is sent: line separators as line breaks, no-break spaces as spaces,
-// no line breaks at the end.
-void normaliseText(QString &text)
-{
-    static const QRegularExpression trailingBreaks(QStringLiteral("[\\n]+$"));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
-    text.remove(trailingBreaks);
-}
-
-quint64 quotedIdOf(const QTextDocument &document)
-{
-    quint64 quoted = 0;
-    KivChat::readDocument(document, [&quoted](const KivChat::DocumentPiece &piece) {
-        if (quoted == 0 && piece.what == KivChat::DocumentPiece::Image && piece.kind == ChatObjectKind::Quote)
-            quoted = piece.image.property(ChatObjectProperty::QuotedMsgIdProperty).toULongLong();
-    });
-    return quoted;
 }
 
 } // namespace
@@ -210,6 +191,10 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
     connect(m_permission, &ChatSendPermission::mayWriteAgain, this, &ChatSendWidget::openEditor);
     connect(m_permission, &ChatSendPermission::conversationResolved, this,
             [this](const ClusterID &id) { m_clusterID = id; });
+    connect(m_permission, &ChatSendPermission::heldSendDropped, this, [this]() {
+        m_heldTextSwitchedOut = false;
+        showTip(tr("ID_ChatSend_HeldSendDropped"));
+    });
 }
 
 ChatSendWidget::~ChatSendWidget()
@@ -375,8 +360,11 @@ void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
 {
     // What waits to be sent into a conversation being resolved stays through the switch to it,
     // and only to it: text written for one conversation never shows in another.
-    if (!m_permission->keepsTextFor(cid))
+    if (!m_permission->keepsTextFor(cid)) {
+        if (m_permission->holdsSend() && !m_textEdit->isEmpty())
+            m_heldTextSwitchedOut = true;
         m_textEdit->clear();
+    }
     m_clusterID = cid;
     m_mentionsModel->setClusterID(cid);
     m_mentionsFilter->setClusterID(cid);
@@ -432,7 +420,9 @@ void ChatSendWidget::refreshState()
 
 void ChatSendWidget::insertMsgContent(const QString &content)
 {
-    m_skipNextChange = true;
+    // Text put back opens no mention pop-up, however many changes its emoji make of it.
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    m_textEdit->setTextCursor(cursorAfterQuote());
     m_textEdit->insertMsgContent(content);
     m_textEdit->setFocus();
 }
@@ -446,12 +436,38 @@ QTextDocumentFragment ChatSendWidget::draftFragment() const
 
 void ChatSendWidget::restoreDraft(const QTextDocumentFragment &fragment)
 {
-    // Putting the draft in must not open the mention pop-up.
-    m_skipNextChange = !fragment.isEmpty();
-    m_textEdit->textCursor().insertFragment(fragment);
+    // Putting the draft in opens no mention pop-up.
+    const QScopedValueRollback<bool> placing(m_placingObjects, true);
+    // Its text goes in at the cursor, what was typed already kept whole; its quote goes first,
+    // in place of any other.
+    QTextDocument draft;
+    QTextCursor(&draft).insertFragment(fragment);
+    const std::optional<QTextImageFormat> quote = ChatSendDocument::takeQuote(draft);
+    QTextCursor cursor = cursorAfterQuote();
+    cursor.insertFragment(QTextDocumentFragment(&draft));
+    m_textEdit->setTextCursor(cursor);
+    if (quote) {
+        if (quotedMsgID() != 0)
+            removeMessageQuote();
+        const int position = m_textEdit->textCursor().position();
+        QTextCursor start(m_textEdit->document());
+        start.insertImage(*quote);
+        start.insertText(QStringLiteral("\n"), QTextCharFormat());
+        setCursorPosition(position + 2);
+    }
     if (m_detached)
         m_activated = false;
     redrawQuote();
+}
+
+QTextCursor ChatSendWidget::cursorAfterQuote() const
+{
+    QTextCursor cursor = m_textEdit->textCursor();
+    if (quotedMsgID() != 0 && cursor.position() < 2) {
+        cursor.clearSelection();
+        cursor.setPosition(qMin(2, m_textEdit->document()->characterCount() - 1));
+    }
+    return cursor;
 }
 
 bool ChatSendWidget::canInsertFromMimeData(const QMimeData *source) const
@@ -480,7 +496,7 @@ void ChatSendWidget::setCursorPosition(int position)
 
 quint64 ChatSendWidget::quotedMsgID() const
 {
-    return quotedIdOf(*m_textEdit->document());
+    return ChatSendDocument::quotedMsgID(*m_textEdit->document());
 }
 
 // ---- Quote and mention objects ----
@@ -601,10 +617,6 @@ void ChatSendWidget::onEditorTextChanged()
 {
     if (m_placingObjects)
         return;
-    if (m_skipNextChange) {
-        m_skipNextChange = false;
-        return;
-    }
     QTextDocument *document = m_textEdit->document();
 
     // Nothing goes in front of the quote: what did is taken out again.
@@ -882,38 +894,55 @@ void ChatSendWidget::onViewListScrollValueChanged(int value)
 
 void ChatSendWidget::onBtnSend()
 {
-    if (isContentBlank()) {
-        showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
+    if (!passesSendChecks(*m_textEdit->document()))
         return;
-    }
-    if (hasImageOrFileObject() && s_fileSendingTimer->isActive()) {
-        const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
-        showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
-        return;
-    }
     const QTextDocumentFragment content = draftFragment();
-    if (m_permission->holdSend(content.toHtml(), [this, content]() { sendHeldText(content); }))
+    if (m_permission->holdSend(content.toHtml(), [this, content]() { sendHeldText(content); })) {
+        // What waits is in the editor again.
+        m_heldTextSwitchedOut = false;
         return;
+    }
     sendDocument(*m_textEdit->document());
     m_textEdit->clear();
 }
 
+bool ChatSendWidget::passesSendChecks(const QTextDocument &document)
+{
+    if (ChatSendDocument::isContentBlank(document)) {
+        showTip(tr("ID_ChatSend_CannotSendBlankInformation"));
+        return false;
+    }
+    if (ChatSendDocument::hasImageOrFileObject(document) && s_fileSendingTimer->isActive()) {
+        const int seconds = qMax(s_fileSendingTimer->remainingTime(), 1000) / 1000;
+        showTip(tr("ID_ChatSend_FileSendingFrequencyTooFast").arg(seconds));
+        return false;
+    }
+    return true;
+}
+
 void ChatSendWidget::sendHeldText(const QTextDocumentFragment &content)
 {
+    // Still in the editor: it goes as any send, with what the editor holds now.
+    if (!m_heldTextSwitchedOut) {
+        onBtnSend();
+        return;
+    }
+    // A switch took it out of the editor: it goes as it was, through the same checks; refused,
+    // it comes back into the editor to be sent again.
+    m_heldTextSwitchedOut = false;
     QTextDocument held;
     QTextCursor(&held).insertFragment(content);
-    // Sent, it leaves the editor too, unless the user has changed it since.
-    const bool shown = draftFragment().toHtml() == content.toHtml();
-    sendDocument(held);
-    if (shown)
-        m_textEdit->clear();
+    if (passesSendChecks(held))
+        sendDocument(held);
+    else
+        restoreDraft(content);
 }
 
 void ChatSendWidget::sendDocument(const QTextDocument &document)
 {
     auto *chat = ChatEngine::instance();
     // A quoted message recalled or blocked since is not referred to.
-    quint64 quote = quotedIdOf(document);
+    quint64 quote = ChatSendDocument::quotedMsgID(document);
     if (quote != 0) {
         ChatMsgPtr quoted;
         if (chat->getChatMsg(m_clusterID, quote, quoted) && quoted
@@ -929,7 +958,7 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
     const auto flush = [&]() {
         if (text.isEmpty())
             return;
-        normaliseText(text);
+        ChatSendDocument::normaliseText(text);
         static const QRegularExpression spaces(QStringLiteral("[\\t ]"));
         if (!QString(text).remove(spaces).isEmpty()) {
             text.remove(QLatin1Char('\t'));
@@ -997,53 +1026,6 @@ void ChatSendWidget::sendDocument(const QTextDocument &document)
         s_fileSendingTimer->setInterval(filesSent * FileSendingPauseMs);
         s_fileSendingTimer->start();
     }
-}
-
-bool ChatSendWidget::hasImageOrFileObject() const
-{
-    bool found = false;
-    KivChat::readDocument(*m_textEdit->document(), [&found](const KivChat::DocumentPiece &piece) {
-        if (piece.what == KivChat::DocumentPiece::Image
-            && (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File))
-            found = true;
-    });
-    return found;
-}
-
-bool ChatSendWidget::isContentBlank() const
-{
-    QString text;
-    bool blank = true;
-    const QTextDocument *document = m_textEdit->document();
-    for (QTextBlock block = document->begin(); block.isValid() && blank; block = block.next()) {
-        KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
-            switch (piece.what) {
-            case KivChat::DocumentPiece::Text:
-                text += piece.text;
-                break;
-            case KivChat::DocumentPiece::Emoji:
-                text += piece.emojiCode;
-                break;
-            case KivChat::DocumentPiece::Image:
-                if (piece.kind == ChatObjectKind::Mention) {
-                    text += piece.image.stringProperty(ChatObjectProperty::MentionTextProperty);
-                    break;
-                }
-                if (!text.isEmpty())
-                    normaliseText(text);
-                if (piece.kind == ChatObjectKind::Image || piece.kind == ChatObjectKind::File
-                    || piece.kind == ChatObjectKind::MsgContent || piece.kind == ChatObjectKind::ObjectImage)
-                    blank = false;
-                break;
-            }
-        });
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-    }
-    if (!blank)
-        return false;
-    static const QRegularExpression spacing(QStringLiteral("[\\t\\n ]"));
-    return text.remove(spacing).isEmpty();
 }
 
 void ChatSendWidget::showTip(const QString &text)

@@ -27,6 +27,7 @@ class QMimeData;
 class QModelIndex;
 class QPushButton;
 class QTextBlock;
+class QTextCursor;
 class QTextDocument;
 class QTimer;
 
@@ -153,13 +154,15 @@ private:
     void onQuotedMessageChanged(const KivEngine::ChatMsgPtr &msg);
     void onScreenChanged();
     void removeMessageQuote();
+    // The editor's cursor, moved behind the quote when it stands in front of it.
+    QTextCursor cursorAfterQuote() const;
     // Draws the quote again (new width, screen or state of its message), if it is stored.
     void redrawQuote();
     void trackToolClick(const QString &tool);
 
     // Sending.
-    bool hasImageOrFileObject() const;
-    bool isContentBlank() const;
+    // Blank, or pictures and files within the pause: the tip says why, and nothing is sent.
+    bool passesSendChecks(const QTextDocument &document);
     void sendDocument(const QTextDocument &document);
     void sendHeldText(const QTextDocumentFragment &content);
     void showTip(const QString &text);
@@ -200,9 +203,11 @@ private:
     MentionsSortFilterModel *m_mentionsFilter = nullptr;
     // Whether and why the user may write; the sends held while a conversation is resolved.
     ChatSendPermission *m_permission = nullptr;
-    bool m_skipNextChange = false; // the next text change is a draft or content put back
-    QString m_unmuteRetryText;     // what a muted user who tries a tool is told
-    bool m_placingObjects = false; // the composer's own insertions open no pop-up
+    QString m_unmuteRetryText; // what a muted user who tries a tool is told
+    // The composer's own insertions (objects, drafts, content put back) open no pop-up.
+    bool m_placingObjects = false;
+    // A switch took the text of the send held for its conversation out of the editor.
+    bool m_heldTextSwitchedOut = false;
     bool m_activated = false;
     bool m_detached = false;
     bool m_forbidTempClass = false;

@@ -8,8 +8,6 @@
 #include "messageview/ChatMsgView.h"
 #include "messageview/ChatMsgViewModel.h"
 #include "messageview/PageRules.h"
-#include "textitems/ChatMessageMoreItem.h"
-#include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -144,7 +142,7 @@ void ChatMsgMerger::mergeTop(const ChatMsgs &page, bool valid)
     quint64 &lowest = m_model.m_lowestMsgID;
     lowest = messageRowFrom(0) < 0 || lowest == 0 ? front : std::min(lowest, front);
 
-    ChatMessageMoreItem *more = m_model.moreRow();
+    ChatMessageItem *more = m_model.moreRow();
     if (!valid) {
         // A former member's history ends where the store's does.
         if (more && lowest > FirstMsgID)
@@ -543,7 +541,7 @@ void ChatMsgMerger::updateTranslate(const ChatMsgPtr &msgPtr, TranslateState sta
     if (!msgPtr || msgPtr->clusterID() != m_model.m_clusterID)
         return;
     const int row = m_model.findRow(msgPtr, ChatMsgViewModel::Match::LocalID, {int(Kind::Text)});
-    auto *text = qobject_cast<ChatMessageTextItem *>(m_model.itemAt(row));
+    ChatMessageItem *text = m_model.itemAt(row);
     if (!text)
         return;
     if (state == TranslateState::Translated) {

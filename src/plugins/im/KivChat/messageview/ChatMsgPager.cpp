@@ -2,7 +2,6 @@
 
 #include "messageview/ChatMsgViewModel.h"
 #include "messageview/PageRules.h"
-#include "textitems/ChatMessageMoreItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -102,7 +101,7 @@ void ChatMsgPager::connectionLost()
     // again) and a locate, whose rows were never taken away.
     forgetKeys();
     restartPaging();
-    if (ChatMessageMoreItem *more = m_model.moreRow())
+    if (ChatMessageItem *more = m_model.moreRow())
         more->stopLoading();
     dropPendingLocate();
 }
@@ -225,7 +224,7 @@ void ChatMsgPager::onResponse(const ClusterID &id, quint64 localMsgID, int num, 
 void ChatMsgPager::showMore(bool isScroll)
 {
     // One load at a time: clicks and scrolls while the More row loads are not asked again.
-    const ChatMessageMoreItem *more = m_model.moreRow();
+    const ChatMessageItem *more = m_model.moreRow();
     if (!more || more->isLoading())
         return;
     m_restoreTopRow = !isScroll;
@@ -236,7 +235,7 @@ void ChatMsgPager::scroll(int count, bool isInsertSeparator)
 {
     if (m_model.m_items.isEmpty())
         return;
-    ChatMessageMoreItem *more = m_model.moreRow();
+    ChatMessageItem *more = m_model.moreRow();
     if (more) {
         if (m_model.m_view)
             m_model.m_view->scrollToTop();

@@ -1,9 +1,6 @@
 #include "ChatMsgViewModel.h"
 
-#include "carditems/ChatMessageAssistantItem.h"
 #include "common/EngineCodes.h"
-#include "mediaitems/ChatMessageAudioItem.h"
-#include "mediaitems/ChatMessageEmotionItem.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
@@ -12,8 +9,6 @@
 #include "messageview/ChatMsgPager.h"
 #include "messageview/ChatMsgView.h"
 #include "messageview/PageRules.h"
-#include "textitems/ChatMessageMoreItem.h"
-#include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>
@@ -44,22 +39,6 @@ namespace {
 constexpr int FirstActionRole = ChatItemModelRole::EditInfoRole;
 constexpr int ReportIntervalMs = 10000;
 const QString EvaluatePath = QStringLiteral("/useroperating/robot/evaluate");
-
-// Text and assistant rows hold a text selection; a row of another kind, or of a kind that is
-// not its class, is passed over.
-template<typename TextStep, typename AssistantStep>
-void forEachSelectableRow(const QList<ChatMessageItem *> &items, TextStep onText, AssistantStep onAssistant)
-{
-    for (ChatMessageItem *item : items) {
-        if (item->type() == Kind::Text) {
-            if (auto *text = qobject_cast<ChatMessageTextItem *>(item))
-                onText(text);
-        } else if (item->type() == Kind::Assistant) {
-            if (auto *assistant = qobject_cast<ChatMessageAssistantItem *>(item))
-                onAssistant(assistant);
-        }
-    }
-}
 
 } // namespace
 
@@ -162,8 +141,7 @@ QVariant ChatMsgViewModel::data(const QModelIndex &index, int role) const
     case ChatItemModelRole::SelectedTextRowsRole: {
         QModelIndexList rows;
         for (int row = 0; row < m_items.size(); ++row) {
-            const auto *text = qobject_cast<ChatMessageTextItem *>(m_items[row]);
-            if (text && text->type() == Kind::Text && text->hasSelection())
+            if (m_items[row]->type() == Kind::Text && m_items[row]->hasSelection())
                 rows << this->index(row);
         }
         return QVariant::fromValue(rows);
@@ -210,17 +188,16 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
             onShowMore(false);
             break;
         case ChatItemModelRole::ClearSelectionRole:
-            forEachSelectableRow(
-                m_items, [](ChatMessageTextItem *text) { text->clearSelection(); },
-                [](ChatMessageAssistantItem *assistant) { assistant->clearSelection(); });
+            // Text and assistant rows hold a selection.
+            for (ChatMessageItem *item : qAsConst(m_items))
+                item->clearSelection();
             break;
         case ChatItemModelRole::PressIndexRole:
             m_pressedIndex = index;
             break;
         case ChatItemModelRole::ClearSelectingStateRole:
-            forEachSelectableRow(
-                m_items, [](ChatMessageTextItem *text) { text->clearSelectingState(); },
-                [](ChatMessageAssistantItem *assistant) { assistant->clearSelectingState(); });
+            for (ChatMessageItem *item : qAsConst(m_items))
+                item->clearSelectingState();
             break;
         case ChatItemModelRole::FileUploadRole:
             emit fileUpload(index);
@@ -258,10 +235,8 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
         case ChatItemModelRole::AudioExclusiveRole:
             // One voice message sounds at a time.
             for (int row = 0; row < m_items.size(); ++row) {
-                if (row == index.row() || m_items[row]->type() != Kind::Audio)
-                    continue;
-                if (auto *audio = qobject_cast<ChatMessageAudioItem *>(m_items[row]))
-                    audio->stopPlaying();
+                if (row != index.row())
+                    m_items[row]->stopPlaying();
             }
             break;
         case ChatItemModelRole::EnterFreeMeetingRole:
@@ -299,7 +274,7 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
         if (index.row() < m_items.size())
             emit dataChanged(index, index, {Qt::DisplayRole});
     } else if (role == ChatItemModelRole::EmotionVisibleRole) {
-        if (auto *sticker = qobject_cast<ChatMessageEmotionItem *>(itemAt(index.row())))
+        if (ChatMessageItem *sticker = itemAt(index.row()))
             sticker->setMoviePlaying(value.toBool());
     }
     return QAbstractListModel::setData(index, value, role);
@@ -914,9 +889,9 @@ void ChatMsgViewModel::reportLastRow(const ClusterID &id)
 
 // ---- Older and newer pages, locating: the pager ----
 
-ChatMessageMoreItem *ChatMsgViewModel::moreRow() const
+ChatMessageItem *ChatMsgViewModel::moreRow() const
 {
-    return isKind(0, int(Kind::More)) ? qobject_cast<ChatMessageMoreItem *>(m_items.first()) : nullptr;
+    return isKind(0, int(Kind::More)) ? m_items.first() : nullptr;
 }
 
 void ChatMsgViewModel::onShowMore(bool isScroll)
@@ -978,7 +953,7 @@ void ChatMsgViewModel::onShowNew()
 void ChatMsgViewModel::onShowMention()
 {
     m_pager->keepViewWhereItIs();
-    if (const ChatMessageMoreItem *more = moreRow()) {
+    if (const ChatMessageItem *more = moreRow()) {
         if (more->isLoading())
             return;
     }

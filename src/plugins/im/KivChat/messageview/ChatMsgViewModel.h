@@ -21,7 +21,6 @@
 class ChatMessageItem;
 class ChatMsgMerger;
 class ChatMsgPager;
-class ChatMessageMoreItem;
 class QAbstractItemView;
 class QTimer;
 
@@ -214,7 +213,8 @@ private:
     void rowChanged(int row, int role);
     void adjustSeparatorRow(SeparatorMode mode, int value);
 
-    ChatMessageMoreItem *moreRow() const;
+    // The More row on top, or null.
+    ChatMessageItem *moreRow() const;
 
     // ---- Opening ----
     void openQuestionnaire();

@@ -17,6 +17,7 @@
 #include <KivWidgets/SimpleMessagePopup.h>
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 #include <QtDebug>
@@ -82,27 +83,63 @@ void ChatMsgMerger::mergePage(const ChatMsgs &listMsg)
 
     dropHidden(page);
     const bool nothingShown = page.empty();
-    bool firstOfPage = true;
+    // The rows there already, by local id and by the id of a sent message.
+    QHash<quint64, ChatMessageItem *> byLocalID;
+    QHash<quint64, ChatMessageItem *> bySentID;
+    for (ChatMessageItem *item : qAsConst(m_model.m_items)) {
+        if (const ChatMsgPtr &own = item->constChatMessage()) {
+            byLocalID.insert(own->localID(), item);
+            if (own->sentStatus() == ChatMsg::Sent)
+                bySentID.insert(own->msgID(), item);
+        }
+    }
+    // Missing messages go in by runs: the rows of those that share a place, inserted at once.
+    QList<ChatMessageItem *> run;
+    int runRow = 0;
+    ChatMessageItem *runNext = nullptr; // the message row the run goes above; null: the end
+    ChatMsgPtr runLast;
     // The rows under what was inserted are dated once the whole page is in.
     std::vector<ChatMessageItem *> below;
+    const auto flush = [&]() {
+        if (run.isEmpty())
+            return;
+        m_model.insertItems(runRow, run);
+        run.clear();
+        if (runNext)
+            below.push_back(runNext);
+    };
+    bool firstOfPage = true;
     for (const ChatMsgPtr &msg : page) {
         if (isPageHidden(msg->type()))
             continue;
         if (isFileLike(msg->type()))
             resetStaleTransferState(msg);
-        const int row = rowOf(msg);
-        if (row < 0) {
-            const int next = messageRowFrom(insertMessage(msg, firstOfPage));
-            if (next >= 0)
-                below.push_back(m_model.m_items[next]);
-        } else if (m_model.m_items[row]->constChatMessage()->isUndone() != msg->isUndone()
-                   || m_model.m_items[row]->constChatMessage()->type() != msg->type()) {
-            // Recalled or blocked since its row was made.
-            m_model.replaceItem(row, m_model.CreateChatMessageItem(msg));
-            m_model.rowChanged(row, Qt::SizeHintRole);
+        ChatMessageItem *there = byLocalID.value(msg->localID());
+        if (!there && msg->sentStatus() == ChatMsg::Sent)
+            there = bySentID.value(msg->msgID());
+        if (there) {
+            flush();
+            const ChatMsgPtr &own = there->constChatMessage();
+            if (own->isUndone() != msg->isUndone() || own->type() != msg->type()) {
+                // Recalled or blocked since its row was made.
+                const int row = m_model.m_items.indexOf(there);
+                m_model.replaceItem(row, m_model.CreateChatMessageItem(msg));
+                m_model.rowChanged(row, Qt::SizeHintRole);
+            }
+        } else if (!run.isEmpty() && (!runNext || orderOf(msg) < orderOf(runNext->constChatMessage()))) {
+            run += rowsOf(msg, runLast, false);
+        } else {
+            flush();
+            int above = -1;
+            runRow = placeOf(msg, above);
+            const int next = messageRowFrom(runRow);
+            runNext = next >= 0 ? m_model.m_items[next] : nullptr;
+            run = rowsOf(msg, above >= 0 ? m_model.m_items[above]->constChatMessage() : ChatMsgPtr(), firstOfPage);
         }
+        runLast = msg;
         firstOfPage = false;
     }
+    flush();
     for (ChatMessageItem *item : below) {
         const int row = m_model.m_items.indexOf(item);
         if (row >= 0)
@@ -119,20 +156,6 @@ void ChatMsgMerger::mergePage(const ChatMsgs &listMsg)
     m_model.pageMerged();
     if (atTop)
         m_model.m_pager->topPageMerged(nothingShown);
-}
-
-int ChatMsgMerger::rowOf(const ChatMsgPtr &msg) const
-{
-    const bool sent = msg->sentStatus() == ChatMsg::Sent;
-    for (int row = 0; row < m_model.m_items.size(); ++row) {
-        const ChatMsgPtr &own = m_model.m_items[row]->constChatMessage();
-        if (!own)
-            continue;
-        if ((own->localID() != 0 && own->localID() == msg->localID())
-            || (sent && own->sentStatus() == ChatMsg::Sent && own->msgID() == msg->msgID()))
-            return row;
-    }
-    return -1;
 }
 
 void ChatMsgMerger::mergeTop(const ChatMsgs &page, bool valid)
@@ -163,11 +186,11 @@ void ChatMsgMerger::mergeTop(const ChatMsgs &page, bool valid)
     }
 }
 
-int ChatMsgMerger::insertMessage(const ChatMsgPtr &msg, bool firstOfPage)
+int ChatMsgMerger::placeOf(const ChatMsgPtr &msg, int &above) const
 {
-    // Its place: under the last message row before it (and that row's Block row), above the
-    // separator and Time rows of the message row after it.
-    int above = -1;
+    // Under the last message row before it (and that row's Block row), above the separator and
+    // Time rows of the message row after it.
+    above = -1;
     for (int row = m_model.m_items.size() - 1; row >= 0; --row) {
         const ChatMsgPtr &own = m_model.m_items[row]->constChatMessage();
         if (own && orderOf(own) < orderOf(msg)) {
@@ -175,22 +198,25 @@ int ChatMsgMerger::insertMessage(const ChatMsgPtr &msg, bool firstOfPage)
             break;
         }
     }
-    int pos = above + 1;
     if (above < 0)
-        pos = m_model.moreRow() ? 1 : 0;
-    while (above >= 0 && m_model.isKind(pos, int(Kind::Block)))
+        return m_model.moreRow() ? 1 : 0;
+    int pos = above + 1;
+    while (m_model.isKind(pos, int(Kind::Block)))
         ++pos;
+    return pos;
+}
 
-    // The first message of a page is dated, as is one far from the message row above it.
+QList<ChatMessageItem *> ChatMsgMerger::rowsOf(const ChatMsgPtr &msg, const ChatMsgPtr &previous, bool firstOfPage)
+{
+    // The first message of a page is dated, as is one far from the message before it.
     QList<ChatMessageItem *> rows;
-    if (firstOfPage || above < 0 || secondsBetween(m_model.m_items[above]->constChatMessage(), msg) > TimeRowGap)
+    if (firstOfPage || !previous || secondsBetween(previous, msg) > TimeRowGap)
         rows << m_model.createTimeItem(msg->time());
     rows << m_model.CreateChatMessageItem(msg);
     const uint code = errorCodeOf(msg);
     if (m_model.m_clusterID.type() == ClusterType::Private && code != 0)
         rows << m_model.createBlockItem(code);
-    m_model.insertItems(pos, rows);
-    return pos + rows.size();
+    return rows;
 }
 
 void ChatMsgMerger::dateRow(int row)

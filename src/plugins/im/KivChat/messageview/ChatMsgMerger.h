@@ -3,6 +3,7 @@
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/Session.h>
 
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -54,12 +55,14 @@ public:
 
 private:
     // ---- Rows by id ----
-    // The row of the page's message: the same local id, or the same id of a sent message.
-    int rowOf(const KivEngine::ChatMsgPtr &msg) const;
     // The More row and the lowest id for a page reaching the top of the list.
     void mergeTop(const ChatMsgs &page, bool valid);
-    // Inserts the rows of a message at its place; answers the row under them.
-    int insertMessage(const KivEngine::ChatMsgPtr &msg, bool firstOfPage);
+    // The row a missing message goes in at, with the message row above it (-1: none).
+    int placeOf(const KivEngine::ChatMsgPtr &msg, int &above) const;
+    // A message's rows: its Time row when it is the page's first or far from the one before it,
+    // its row, and in a one-to-one conversation the Block row of a send error.
+    QList<ChatMessageItem *> rowsOf(const KivEngine::ChatMsgPtr &msg, const KivEngine::ChatMsgPtr &previous,
+                                    bool firstOfPage);
     // The message row at row gets a Time row when it is more than 120 s after the message row
     // above it and has none.
     void dateRow(int row);

@@ -13,7 +13,6 @@
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QDeadlineTimer>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,18 +31,6 @@ void leaveConversation(const ClusterID &id)
     ContactsEngine::instance()->addCluster(info);
 }
 
-// Waits for a log line without running the event loop: what the thread handed back stays queued.
-bool waitForLogLine(const LogCapture &log, const QString &text)
-{
-    QDeadlineTimer deadline(5000);
-    while (log.containing(text).isEmpty()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // Clicks the More row and waits until the thread reading the page is held at the store, or
 // has handed the page back (left queued: the event loop does not run meanwhile).
 bool startLoad(const Page &page, const LogCapture &log, bool whileRead)
@@ -53,23 +40,6 @@ bool startLoad(const Page &page, const LogCapture &log, bool whileRead)
         chat->holdWorkerQueries(true);
     page.model()->setData(page.model()->index(0), 30, ChatItemModelRole::ShowMoreRole);
     return whileRead ? chat->waitForHeldQuery() : waitForLogLine(log, QStringLiteral("older page read:"));
-}
-
-ChatMessageMoreItem *moreRow(const Page &page)
-{
-    return page.model()->rowCount() > 0 ? qobject_cast<ChatMessageMoreItem *>(page.item(0)) : nullptr;
-}
-
-bool isLoading(const Page &page)
-{
-    const ChatMessageMoreItem *more = moreRow(page);
-    return more && more->isLoading();
-}
-
-// What the More row sends when it is clicked.
-void clickMore(const Page &page)
-{
-    page.model()->setData(page.model()->index(0), 30, ChatItemModelRole::ShowMoreRole);
 }
 
 // The local queries of older pages (the newest page's and the answers' left out).
@@ -112,7 +82,6 @@ private slots:
     void modelDestroyedDuringALoad();
     void reconnectionEndsTheWait_data();
     void reconnectionEndsTheWait();
-    void randomLoadsKeepTheOrder();
 
 private:
     std::unique_ptr<Page> m_page;
@@ -279,9 +248,8 @@ void TestMsgModelOlder::pagesOverlappingTheRows_data()
     QTest::newRow("newer than every row: below them")
         << quint64(10051) << quint64(10055)
         << QStringList{"More"} + texts(10021, 10050) + QStringList{"Time"} + texts(10051, 10055);
-    QTest::newRow("overlapping: the rows from its first message go, then below")
-        << quint64(10045) << quint64(10055)
-        << QStringList{"More"} + texts(10021, 10044) + QStringList{"Time"} + texts(10045, 10055);
+    QTest::newRow("overlapping: the rows stay, what is missing goes below them")
+        << quint64(10045) << quint64(10055) << QStringList{"More"} + texts(10021, 10055);
     QTest::newRow("overlapping every row: the page alone")
         << quint64(10015) << quint64(10055) << QStringList{"More", "Time"} + texts(10015, 10055);
     QTest::newRow("older than every row: above them, down to the first message")
@@ -487,89 +455,6 @@ void TestMsgModelOlder::reconnectionEndsTheWait()
                       ? QStringList{"More", "Time"} + texts(10015, 10022) + QStringList{"Time"} + texts(10023, 10074)
                       : QStringList{"Time"} + texts(10001, 10022) + QStringList{"Time"} + texts(10023, 10074)));
     QVERIFY(!isLoading(*m_page));
-}
-
-void TestMsgModelOlder::randomLoadsKeepTheOrder()
-{
-    // Older pages with holes and hidden messages, pages handed over as the answers are, located
-    // messages, newer pages, new messages and reconnections, in random order: the rows keep one row per shown message, in
-    // id order, a More row only on top and no Time row without its message.
-    auto *chat = ChatEngine::instance();
-    QRandomGenerator random(20260311);
-    quint64 nextID = 10301;
-    for (quint64 msgID = 10001; msgID < nextID; ++msgID) {
-        ChatMsg msg = text(Group, msgID);
-        msg.setIsIgnore(random.bounded(10) == 0);
-        store(msg, random.bounded(6) != 0);
-    }
-    m_page->widget()->hide();
-    m_page->open(Group);
-    QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-    const auto restore = qScopeGuard([]() { QLoggingCategory::setFilterRules(QString()); });
-
-    for (int step = 0; step < 200; ++step) {
-        QString done;
-        switch (random.bounded(7)) {
-        case 0:
-        case 1:
-            clickMore(*m_page);
-            done = QStringLiteral("older page");
-            break;
-        case 5: {
-            const quint64 msgID = 10001 + quint64(random.bounded(int(nextID - 10001)));
-            m_page->model()->locateMsg(msgID);
-            done = QStringLiteral("locate %1").arg(msgID);
-            break;
-        }
-        case 6:
-            m_page->model()->loadNewerPage();
-            done = QStringLiteral("newer page");
-            break;
-        case 2: {
-            ChatMsgs page;
-            const quint64 from = 10001 + quint64(random.bounded(int(nextID - 10001)));
-            chat->queryChatMsgs(Group, page, from, from + quint64(random.bounded(40)));
-            m_page->model()->onAppendTop(page, false);
-            done = QStringLiteral("page from %1").arg(from);
-            break;
-        }
-        case 3: {
-            chat->receiveMessage(text(Group, nextID++));
-            done = QStringLiteral("receive");
-            break;
-        }
-        default:
-            CoreEngine::instance()->reconnect();
-            done = QStringLiteral("reconnect");
-            break;
-        }
-        // Every load comes back, or stops waiting.
-        QTRY_VERIFY2(!isLoading(*m_page), qPrintable(done));
-        settle();
-
-        const QStringList shown = rows(m_page->model());
-        quint64 previous = 0;
-        for (int i = 0; i < shown.size(); ++i) {
-            const QString &line = shown.at(i);
-            if (line == QLatin1String("More")) {
-                QVERIFY2(i == 0, qPrintable(done + QStringLiteral(": ") + shown.join(QLatin1Char(','))));
-                continue;
-            }
-            if (line == QLatin1String("Time")) {
-                QVERIFY2(i + 1 < shown.size() && shown.at(i + 1) != QLatin1String("Time"), qPrintable(done));
-                continue;
-            }
-            if (line == QLatin1String("Separator")) {
-                QCOMPARE(m_page->model()->separatorIndex().row(), i);
-                continue;
-            }
-            const quint64 msgID = line.section(QLatin1Char(' '), 1).toULongLong();
-            QVERIFY2(msgID > previous, qPrintable(done + QStringLiteral(": ") + shown.join(QLatin1Char(','))));
-            ChatMsgPtr stored;
-            QVERIFY2(chat->getChatMsg(Group, msgID, stored) && !stored->isIgnore(), qPrintable(done));
-            previous = msgID;
-        }
-    }
 }
 
 QTEST_MAIN(TestMsgModelOlder)

@@ -2,17 +2,21 @@
 
 #include "ClusterBuilder.h"
 #include "EngineFixture.h"
+#include "LogCapture.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgViewItem.h>
+#include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMetaEnum>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace KivEngine;
@@ -146,6 +150,28 @@ QStringList engineCalls(const QString &name)
         out << args.join(QLatin1Char(' '));
     }
     return out;
+}
+
+bool waitForLogLine(const LogCapture &log, const QString &text)
+{
+    QDeadlineTimer deadline(5000);
+    while (log.containing(text).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool isLoading(const Page &page)
+{
+    const auto *more = page.model()->rowCount() > 0 ? qobject_cast<ChatMessageMoreItem *>(page.item(0)) : nullptr;
+    return more && more->isLoading();
+}
+
+void clickMore(const Page &page)
+{
+    page.model()->setData(page.model()->index(0), 30, ChatItemModelRole::ShowMoreRole);
 }
 
 Page::Page()

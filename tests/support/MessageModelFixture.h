@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class LogCapture;
+
 // A school of two classes and a friend on the stand-in engines, and a conversation page that
 // shows one of them: the row delegate in a list view over the message model.
 namespace MessageModelFixture {
@@ -56,6 +58,16 @@ void settle();
 // The chat engine's calls of that name, each as its arguments joined by spaces (a conversation
 // as its id): "601 10035 6 true true 3".
 QStringList engineCalls(const QString &name);
+
+class Page;
+
+// Waits for a log line without running the event loop: what a loading thread handed back stays
+// queued.
+bool waitForLogLine(const LogCapture &log, const QString &text);
+// The page's first row is a More row that is loading.
+bool isLoading(const Page &page);
+// What the More row sends when it is clicked.
+void clickMore(const Page &page);
 
 // The chat page: a widget owning the list view and the model.
 class Page

@@ -610,7 +610,17 @@ bool ChatEngine::recoverMessage(const ClusterID &id, quint64 msgID)
 
 bool ChatEngine::deleteMessage(const ClusterID &id, quint64 msgID)
 {
-    const ChatMsgPtr deleted = changeStored(id, 0, msgID, [](ChatMsg &msg) {
+    return applyDelete(id, 0, msgID);
+}
+
+bool ChatEngine::deleteUnsentMessage(const ClusterID &id, quint64 localID)
+{
+    return localID != 0 && applyDelete(id, localID, 0);
+}
+
+bool ChatEngine::applyDelete(const ClusterID &id, quint64 localID, quint64 msgID)
+{
+    const ChatMsgPtr deleted = changeStored(id, localID, msgID, [](ChatMsg &msg) {
         if (msg.isDeleted())
             return false;
         msg.setIsDeleted(true);

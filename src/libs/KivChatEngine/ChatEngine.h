@@ -184,6 +184,8 @@ public:
     bool shieldMessage(const ClusterID &id, quint64 msgID, bool bySystem = false);
     bool recoverMessage(const ClusterID &id, quint64 msgID);
     bool deleteMessage(const ClusterID &id, quint64 msgID);
+    // The user deletes a message of theirs that never reached the server (by its local id).
+    bool deleteUnsentMessage(const ClusterID &id, quint64 localID);
     // New contents of stored messages (found by local id, else by msgID): updateChatMsgs.
     int updateMessages(const std::vector<ChatMsg> &msgs);
     bool markFraudSuspect(const ClusterID &id, quint64 msgID);
@@ -302,6 +304,7 @@ private:
     int recallLimit(const ChatMsg &msg) const;
     bool applyShield(const ClusterID &id, quint64 localID, quint64 msgID, bool bySystem);
     bool applyRecover(const ClusterID &id, quint64 localID, quint64 msgID);
+    bool applyDelete(const ClusterID &id, quint64 localID, quint64 msgID);
     bool applyPin(const ClusterID &id, quint64 msgID, quint64 operatorUID, bool top);
     // Runs work on a later turn of the engine's thread, unless a reset comes first.
     void later(std::function<void()> work, int delayMs = 0);

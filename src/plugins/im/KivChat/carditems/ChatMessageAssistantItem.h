@@ -15,8 +15,8 @@ public:
     void onShown(const KivEngine::ClusterID &conversation) override;
 
     // Selection of the rich text; it comes with the row's own layout.
-    virtual bool clearSelection();
-    virtual void clearSelectingState();
+    bool clearSelection() override;
+    void clearSelectingState() override;
     // The "shown" usage events, once per message (flags kept in the message's extra).
     void trackShowOfficialMessage();
     void trackShowNPCGuide();

@@ -13,7 +13,7 @@ public:
     ItemType type() const override;
 
     // Stops the voice message that sounds, whichever row started it.
-    void stopPlaying();
+    void stopPlaying() override;
 
     KIV_UNFINISHED_ROW
 };

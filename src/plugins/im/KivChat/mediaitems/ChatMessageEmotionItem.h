@@ -15,7 +15,7 @@ public:
     ItemType type() const override;
 
     // Pauses or resumes an animated sticker (one of more than one frame); nothing otherwise.
-    void setMoviePlaying(bool playing);
+    void setMoviePlaying(bool playing) override;
 
 private:
     QMovie *m_movie = nullptr; // the sticker's animation, once its picture is loaded

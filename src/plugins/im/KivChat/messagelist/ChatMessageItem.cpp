@@ -753,3 +753,38 @@ bool ChatMessageItem::checkJsonContent() const
                << "msg id:" << m_chatMessage->msgID() << "type:" << int(m_chatMessage->type());
     return false;
 }
+
+// ---- What the message model asks of any row ----
+
+bool ChatMessageItem::hasSelection() const
+{
+    return false;
+}
+
+bool ChatMessageItem::clearSelection()
+{
+    return false;
+}
+
+void ChatMessageItem::clearSelectingState() {}
+
+void ChatMessageItem::updateTranslateStatus(KivEngine::TranslateState state)
+{
+    Q_UNUSED(state)
+}
+
+void ChatMessageItem::stopPlaying() {}
+
+void ChatMessageItem::setMoviePlaying(bool playing)
+{
+    Q_UNUSED(playing)
+}
+
+void ChatMessageItem::startLoading() {}
+
+void ChatMessageItem::stopLoading() {}
+
+bool ChatMessageItem::isLoading() const
+{
+    return false;
+}

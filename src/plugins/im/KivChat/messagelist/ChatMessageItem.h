@@ -116,6 +116,21 @@ protected:
 public:
     virtual QRect resendIconRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // ---- What the message model asks of any row; a row of another kind does nothing ----
+    // The text selection of text and assistant rows.
+    virtual bool hasSelection() const;
+    virtual bool clearSelection();
+    virtual void clearSelectingState();
+    // A translation of a text row started, failed or was hidden.
+    virtual void updateTranslateStatus(KivEngine::TranslateState state);
+    // A voice row's sound, a sticker row's movement.
+    virtual void stopPlaying();
+    virtual void setMoviePlaying(bool playing);
+    // The More row's loading of older messages.
+    virtual void startLoading();
+    virtual void stopLoading();
+    virtual bool isLoading() const;
+
     // ---- Plain operations ----
     const KivEngine::ChatMsgPtr &constChatMessage() const { return m_chatMessage; }
     KivEngine::ChatMsgPtr &chatMessage() { return m_chatMessage; }

@@ -2,7 +2,6 @@
 
 #include "messageview/ChatMsgViewModel.h"
 #include "messageview/PageRules.h"
-#include "textitems/ChatMessageMoreItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -12,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +29,10 @@ struct ChatMsgPager::Guard
     quint64 generation = 0;            // moves on whenever the list is rebuilt
     // Conversation and generation of each page handed back and not merged yet, oldest first.
     std::deque<std::pair<ClusterID, quint64>> handedBack;
+    // Every server request of the model, with the generation of the list that asked: an answer
+    // is merged only into that list.
+    std::map<uint, quint64> keys;
+    quint64 olderHoleStartID = 0; // lowest missing id fetched for the older page
 };
 
 // One older page to read, as it stood when asked for.
@@ -61,9 +65,158 @@ void ChatMsgPager::detach()
     m_guard->model = nullptr;
 }
 
-std::mutex &ChatMsgPager::mutex()
+// ---- The list's generation ----
+
+void ChatMsgPager::openList()
 {
-    return m_guard->mutex;
+    forgetKeys();
+    restartPaging();
+    dropPendingLocate();
+    m_newestAnchorID = 0;
+    m_atNewest = true;
+    m_scrollDownNotify = false;
+    m_newerPageEmpty = false;
+    m_newerPageEndID = 0;
+}
+
+void ChatMsgPager::restartPaging()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_guard->mutex);
+        ++m_guard->generation;
+        m_guard->olderHoleStartID = 0;
+    }
+    // What was asked for the rows before answers nothing now.
+    m_newestAnchorID = 0;
+    m_olderFromID = 0;
+    m_restoreTopRow = false;
+    m_lastOlderPageEmpty = false;
+}
+
+void ChatMsgPager::connectionLost()
+{
+    m_newerRequestPending = false;
+    // Answers to what was asked before the connection dropped are not waited for, nor is anything
+    // still waiting for them: an older page on its way, the More row's loading (the user may ask
+    // again) and a locate, whose rows were never taken away.
+    forgetKeys();
+    restartPaging();
+    if (ChatMessageItem *more = m_model.moreRow())
+        more->stopLoading();
+    dropPendingLocate();
+}
+
+quint64 ChatMsgPager::pagingGeneration() const
+{
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    return m_guard->generation;
+}
+
+void ChatMsgPager::forgetKeys()
+{
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    m_guard->keys.clear();
+}
+
+bool ChatMsgPager::isCurrentKey(uint key) const
+{
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    const auto it = m_guard->keys.find(key);
+    return it != m_guard->keys.end() && it->second == m_guard->generation;
+}
+
+// ---- Server requests and answers ----
+
+std::vector<uint> ChatMsgPager::requestRange(quint64 anchor, int count, bool isIncludeTarget)
+{
+    const std::vector<uint> keys = requestPieces(m_model.m_clusterID, anchor, count, isIncludeTarget);
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    for (uint key : keys)
+        m_guard->keys[key] = m_guard->generation;
+    return keys;
+}
+
+void ChatMsgPager::requestNewestPage(quint64 anchor, int count)
+{
+    m_newestAnchorID = anchor;
+    const uint key = ChatEngine::instance()->requestChatMsgs(m_model.m_clusterID, anchor,
+                                                             quint8(std::min(count, MaxRequestCount)), true, true);
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    m_guard->keys[key] = m_guard->generation;
+}
+
+void ChatMsgPager::onResponse(const ClusterID &id, quint64 localMsgID, int num, bool isForward, bool isIncludeTarget,
+                              uint key)
+{
+    m_newerRequestPending = false;
+    if (id != m_model.m_clusterID || num <= 0 || !isCurrentKey(key))
+        return;
+
+    const quint64 count = quint64(num);
+    quint64 from = 0;
+    quint64 to = 0;
+    if (isForward) {
+        to = isIncludeTarget ? localMsgID : localMsgID - 1;
+        from = to + 1 >= count ? to + 1 - count : 0;
+    } else {
+        from = isIncludeTarget ? localMsgID : localMsgID + 1;
+        to = from + count - 1;
+    }
+    auto *chat = ChatEngine::instance();
+    const bool newest = m_newestAnchorID != 0 && m_newestAnchorID == localMsgID;
+    if (std::find(m_locateKeys.begin(), m_locateKeys.end(), key) != m_locateKeys.end()) {
+        // The window around a located message is stored now: it replaces the rows.
+        const quint64 msgID = m_pendingLocateID;
+        const bool highlight = m_highlightOnLocate;
+        ChatMsgs window;
+        chat->queryChatMsgs(id, window, m_locateFromID, m_locateToID);
+        dropPendingLocate();
+        if (msgID != 0 && !window.empty())
+            showLocatedWindow(window, msgID, highlight);
+        else if (msgID != 0)
+            qWarning() << "located message not stored:" << id.toString() << msgID;
+    } else {
+        ChatMsgs page;
+        chat->queryChatMsgs(id, page, from, to);
+        if (page.empty()) {
+            qWarning() << "query empty:" << id.toString() << localMsgID << num << isForward << isIncludeTarget << key;
+            return;
+        }
+        const quint64 holeStart = [this]() {
+            std::lock_guard<std::mutex> lock(m_guard->mutex);
+            return m_guard->olderHoleStartID;
+        }();
+        const auto hasID = [&page](quint64 msgID) {
+            return std::any_of(page.begin(), page.end(),
+                               [msgID](const ChatMsgPtr &msg) { return msg->msgID() == msgID; });
+        };
+        if (newest && page.front()->msgID() > FirstMsgID && page.size() < size_t(PageSize)) {
+            // The newest page came back short: made up to a whole page from below, and never
+            // less than what was answered.
+            const quint64 last = page.back()->msgID();
+            const quint64 wanted = quint64(std::max(0, PageSize - m_model.messageRowCount()));
+            const quint64 fill = last >= FirstMsgID + wanted ? last - wanted + 1 : FirstMsgID;
+            ChatMsgs whole;
+            chat->queryChatMsgs(id, whole, std::min(fill, page.front()->msgID()), last);
+            m_model.mergePage(whole);
+        } else if (!hasID(holeStart) || holeStart == m_olderFromID) {
+            m_model.mergePage(page);
+        } else {
+            // The older page is complete from its lowest id now.
+            ChatMsgs whole;
+            chat->queryChatMsgs(id, whole, m_olderFromID, page.back()->msgID());
+            m_model.mergePage(whole);
+        }
+    }
+
+    if (newest) {
+        m_newestAnchorID = 0;
+        m_model.scrollViewToBottom();
+    }
+    if (m_scrollDownNotify) {
+        m_scrollDownNotify = false;
+        emit m_model.scrollDownProcessOver();
+    }
 }
 
 // ---- Older pages ----
@@ -71,10 +224,10 @@ std::mutex &ChatMsgPager::mutex()
 void ChatMsgPager::showMore(bool isScroll)
 {
     // One load at a time: clicks and scrolls while the More row loads are not asked again.
-    const ChatMessageMoreItem *more = m_model.moreRow();
+    const ChatMessageItem *more = m_model.moreRow();
     if (!more || more->isLoading())
         return;
-    m_model.m_restoreTopRow = !isScroll;
+    m_restoreTopRow = !isScroll;
     scroll(PageSize, false);
 }
 
@@ -82,7 +235,7 @@ void ChatMsgPager::scroll(int count, bool isInsertSeparator)
 {
     if (m_model.m_items.isEmpty())
         return;
-    ChatMessageMoreItem *more = m_model.moreRow();
+    ChatMessageItem *more = m_model.moreRow();
     if (more) {
         if (m_model.m_view)
             m_model.m_view->scrollToTop();
@@ -98,7 +251,7 @@ void ChatMsgPager::scroll(int count, bool isInsertSeparator)
     load.first = first;
     load.isInsertSeparator = isInsertSeparator;
     load.generation = pagingGeneration();
-    m_model.m_olderFromID = load.from;
+    m_olderFromID = load.from;
     try {
         std::thread(&ChatMsgPager::loadOlderPage, m_guard, load).detach();
     } catch (const std::system_error &error) {
@@ -110,9 +263,9 @@ void ChatMsgPager::scroll(int count, bool isInsertSeparator)
 
 bool ChatMsgPager::firstLoadedMsgID(quint64 &out)
 {
-    if (m_model.m_lastOlderPageEmpty) {
+    if (m_lastOlderPageEmpty) {
         // The page before had nothing to show: the next one ends below what it read.
-        m_model.m_lastOlderPageEmpty = false;
+        m_lastOlderPageEmpty = false;
         out = m_model.m_lowestMsgID;
         return out != 0;
     }
@@ -145,19 +298,20 @@ void ChatMsgPager::loadOlderPage(const std::shared_ptr<Guard> &guard, const Olde
         qInfo() << "older page not handed back, the list has moved on:" << load.id.toString() << load.from << load.to;
         return;
     }
+    const auto record = [&guard, &load](const std::vector<uint> &keys) {
+        for (uint key : keys)
+            guard->keys[key] = load.generation;
+    };
     if (valid && page.empty()) {
-        model->m_olderHoleStartID = load.from;
-        const std::vector<uint> keys = requestPieces(load.id, load.to, load.count, true);
-        model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+        guard->olderHoleStartID = load.from;
+        record(requestPieces(load.id, load.to, load.count, true));
     } else if (valid) {
         const IdRanges holes = ChatMsgViewModel::findHoles(page, load.from, load.to);
         if (!holes.empty()) {
             qWarning() << "space:" << rangesText(holes);
             const quint64 lastEnd = holes.back().second;
-            model->m_olderHoleStartID = holes.front().first;
-            const std::vector<uint> keys =
-                requestPieces(load.id, lastEnd, int(lastEnd - holes.front().first + 1), true);
-            model->m_requestKeys.insert(model->m_requestKeys.end(), keys.begin(), keys.end());
+            guard->olderHoleStartID = holes.front().first;
+            record(requestPieces(load.id, lastEnd, int(lastEnd - holes.front().first + 1), true));
             // Until the answer only what follows the last hole is shown.
             page.erase(std::remove_if(page.begin(), page.end(),
                                       [lastEnd](const ChatMsgPtr &msg) { return msg->msgID() < lastEnd; }),
@@ -186,25 +340,22 @@ void ChatMsgPager::olderPageLoaded(const std::vector<ChatMsgPtr> &msgs, bool isI
                 << msgs.size();
         return;
     }
-    m_model.onAppendTop(msgs, isInsertSeparator);
+    Q_UNUSED(isInsertSeparator)
+    m_model.mergePage(msgs);
 }
 
-void ChatMsgPager::restartPaging()
+bool ChatMsgPager::takeRestoreTopRow()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_guard->mutex);
-        ++m_guard->generation;
-        m_model.m_olderHoleStartID = 0;
-    }
-    m_model.m_olderFromID = 0;
-    m_model.m_restoreTopRow = false;
-    m_model.m_lastOlderPageEmpty = false;
+    const bool restore = m_restoreTopRow;
+    m_restoreTopRow = false;
+    return restore;
 }
 
-quint64 ChatMsgPager::pagingGeneration() const
+void ChatMsgPager::topPageMerged(bool nothingShown)
 {
-    std::lock_guard<std::mutex> lock(m_guard->mutex);
-    return m_guard->generation;
+    m_lastOlderPageEmpty = nothingShown;
+    if (nothingShown)
+        showMore(true);
 }
 
 // ---- Locating and newer pages ----
@@ -226,9 +377,9 @@ void ChatMsgPager::locate(quint64 msgID, bool highlight)
     for (quint64 id = from; id <= to && allShown; ++id)
         allShown = m_model.indexOfMsgID(id) >= 0;
     if (allShown) {
-        m_model.m_highlightOnLocate = highlight;
+        m_highlightOnLocate = highlight;
         scrollToMsg(msgID);
-        m_model.m_highlightOnLocate = true;
+        m_highlightOnLocate = true;
         return;
     }
 
@@ -237,11 +388,11 @@ void ChatMsgPager::locate(quint64 msgID, bool highlight)
     dropPendingLocate();
     if (page.size() < size_t(to - from + 1)) {
         // The rows stay until the window is stored; the answer then replaces them.
-        m_model.m_pendingLocateID = msgID;
-        m_model.m_highlightOnLocate = highlight;
-        m_model.m_locateFromID = from;
-        m_model.m_locateToID = to;
-        m_model.m_locateKeys = m_model.requestRange(to, int(to - from + 1), true);
+        m_pendingLocateID = msgID;
+        m_highlightOnLocate = highlight;
+        m_locateFromID = from;
+        m_locateToID = to;
+        m_locateKeys = requestRange(to, int(to - from + 1), true);
         return;
     }
     showLocatedWindow(page, msgID, highlight);
@@ -252,7 +403,10 @@ void ChatMsgPager::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool h
     restartPaging();
     m_model.beginResetModel();
     m_model.clearItems();
-    m_model.m_atNewest = false;
+    m_atNewest = false;
+    // The next older page ends below the window.
+    if (!page.empty())
+        m_model.m_lowestMsgID = page.front()->msgID();
     if (!page.empty() && page.front()->msgID() > FirstMsgID)
         m_model.m_items << m_model.createMoreItem();
     appendMsgs(page);
@@ -263,24 +417,32 @@ void ChatMsgPager::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool h
     QTimer::singleShot(0, &m_model, [this, msgID, highlight, generation]() {
         if (generation != pagingGeneration())
             return;
-        m_model.m_highlightOnLocate = highlight;
+        m_highlightOnLocate = highlight;
         scrollToMsg(msgID);
-        m_model.m_highlightOnLocate = true;
+        m_highlightOnLocate = true;
     });
 }
 
 void ChatMsgPager::dropPendingLocate()
 {
-    if (!m_model.m_locateKeys.empty()) {
+    if (!m_locateKeys.empty()) {
         std::lock_guard<std::mutex> lock(m_guard->mutex);
-        for (uint key : m_model.m_locateKeys)
-            m_model.m_requestKeys.erase(std::remove(m_model.m_requestKeys.begin(), m_model.m_requestKeys.end(), key), m_model.m_requestKeys.end());
+        for (uint key : m_locateKeys)
+            m_guard->keys.erase(key);
     }
-    m_model.m_locateKeys.clear();
-    m_model.m_locateFromID = 0;
-    m_model.m_locateToID = 0;
-    m_model.m_pendingLocateID = 0;
-    m_model.m_highlightOnLocate = true;
+    m_locateKeys.clear();
+    m_locateFromID = 0;
+    m_locateToID = 0;
+    m_pendingLocateID = 0;
+    m_highlightOnLocate = true;
+}
+
+void ChatMsgPager::scrollToPendingLocate()
+{
+    if (m_pendingLocateID == 0)
+        return;
+    scrollToMsg(m_pendingLocateID);
+    m_highlightOnLocate = true;
 }
 
 void ChatMsgPager::scrollToMsg(quint64 msgID)
@@ -288,12 +450,12 @@ void ChatMsgPager::scrollToMsg(quint64 msgID)
     const int row = m_model.indexOfMsgID(msgID);
     if (row < 0)
         return;
-    m_model.m_pendingLocateID = 0;
+    m_pendingLocateID = 0;
     if (m_model.m_view)
         m_model.m_view->scrollTo(m_model.index(row), QAbstractItemView::PositionAtCenter);
-    if (m_model.m_highlightOnLocate)
+    if (m_highlightOnLocate)
         m_model.m_items[row]->playAnimation();
-    m_model.m_highlightOnLocate = true;
+    m_highlightOnLocate = true;
 }
 
 bool ChatMsgPager::appendMsgs(const ChatMsgs &page)
@@ -308,11 +470,11 @@ bool ChatMsgPager::appendMsgs(const ChatMsgs &page)
 
 bool ChatMsgPager::lastLoadedMsgID(quint64 &out)
 {
-    if (m_model.m_newerPageEmpty) {
+    if (m_newerPageEmpty) {
         // The page before had nothing to show: the next one starts after what it read.
-        m_model.m_newerPageEmpty = false;
-        out = m_model.m_newerPageEndID;
-        m_model.m_newerPageEndID = 0;
+        m_newerPageEmpty = false;
+        out = m_newerPageEndID;
+        m_newerPageEndID = 0;
         return out != 0;
     }
     const int row = m_model.lastMessageRow();
@@ -324,7 +486,7 @@ bool ChatMsgPager::lastLoadedMsgID(quint64 &out)
 
 void ChatMsgPager::loadNewerPage()
 {
-    if (m_model.m_atNewest)
+    if (m_atNewest)
         return;
     auto *chat = ChatEngine::instance();
     const SessionPtr record = chat->session(m_model.m_clusterID);
@@ -338,7 +500,7 @@ void ChatMsgPager::loadNewerPage()
         const quint64 top = newestOf(record);
         // A last row beyond the record's newest id (a message being sent) is the newest too.
         if (last >= top) {
-            m_model.m_atNewest = true;
+            m_atNewest = true;
             emit m_model.updateNewTool(0);
             break;
         }
@@ -354,20 +516,22 @@ void ChatMsgPager::loadNewerPage()
             if (appendMsgs(page))
                 break;
             // Nothing of it is shown: the page after it, at once.
-            m_model.m_newerPageEmpty = true;
-            m_model.m_newerPageEndID = to;
+            m_newerPageEmpty = true;
+            m_newerPageEndID = to;
             continue;
         }
         // One server request at a time; its answer goes below the rows.
-        if (!m_model.m_newerRequestPending) {
-            m_model.m_newerRequestPending = true;
-            m_model.m_scrollDownNotify = true;
-            m_model.requestRange(to, int(to - from + 1), true);
+        if (!m_newerRequestPending) {
+            m_newerRequestPending = true;
+            m_scrollDownNotify = true;
+            requestRange(to, int(to - from + 1), true);
         }
         break;
     }
     if (inReset) {
         m_model.endResetModel();
+        // A page read from the store counts as one the server answered.
+        m_model.pageMerged();
         emit m_model.scrollDownProcessOver();
     }
 }

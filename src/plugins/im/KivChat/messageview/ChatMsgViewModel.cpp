@@ -1,18 +1,14 @@
 #include "ChatMsgViewModel.h"
 
-#include "carditems/ChatMessageAssistantItem.h"
 #include "common/EngineCodes.h"
-#include "mediaitems/ChatMessageAudioItem.h"
-#include "mediaitems/ChatMessageEmotionItem.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
 #include "messageview/ChatMessageItemFactory.h"
+#include "messageview/ChatMsgMerger.h"
 #include "messageview/ChatMsgPager.h"
 #include "messageview/ChatMsgView.h"
 #include "messageview/PageRules.h"
-#include "textitems/ChatMessageMoreItem.h"
-#include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/SurveyManager.h>
@@ -40,57 +36,9 @@ using Kind = ChatMessageItem::ItemType;
 
 namespace {
 
-constexpr qint64 TimeRowGap = 120; // seconds between two messages that puts a Time row between them
 constexpr int FirstActionRole = ChatItemModelRole::EditInfoRole;
 constexpr int ReportIntervalMs = 10000;
-constexpr int ReportGap = 5; // server index this far from the last row reports at once
 const QString EvaluatePath = QStringLiteral("/useroperating/robot/evaluate");
-
-// Types that stand in the store but never get a row of a loaded page.
-bool isPageHidden(ChatMsgType type)
-{
-    return int(type) == 107 || int(type) == 108;
-}
-
-bool isFileLike(ChatMsgType type)
-{
-    return type == ChatMsgType::File || type == ChatMsgType::Homework || type == ChatMsgType::Exam
-        || type == ChatMsgType::TestPaper;
-}
-
-// Rows with a file transfer.
-const std::vector<int> &fileLikeKinds()
-{
-    static const std::vector<int> kinds = {int(Kind::Image), int(Kind::File), int(Kind::Homework), int(Kind::Exam),
-                                           int(Kind::TestPaper)};
-    return kinds;
-}
-
-bool isSynthetic(Kind kind)
-{
-    return kind == Kind::Time || kind == Kind::More || kind == Kind::Separator;
-}
-
-uint errorCodeOf(const ChatMsgPtr &msg)
-{
-    return msg->decodeFromExtra(QStringLiteral("errorCode"), 0).toUInt();
-}
-
-// Text and assistant rows hold a text selection; a row of another kind, or of a kind that is
-// not its class, is passed over.
-template<typename TextStep, typename AssistantStep>
-void forEachSelectableRow(const QList<ChatMessageItem *> &items, TextStep onText, AssistantStep onAssistant)
-{
-    for (ChatMessageItem *item : items) {
-        if (item->type() == Kind::Text) {
-            if (auto *text = qobject_cast<ChatMessageTextItem *>(item))
-                onText(text);
-        } else if (item->type() == Kind::Assistant) {
-            if (auto *assistant = qobject_cast<ChatMessageAssistantItem *>(item))
-                onAssistant(assistant);
-        }
-    }
-}
 
 } // namespace
 
@@ -99,6 +47,7 @@ ChatMsgViewModel::ChatMsgViewModel(QObject *parent, QAbstractItemView *view)
     , m_view(view)
     , m_reportTimer(new QTimer(this))
     , m_pager(std::make_unique<ChatMsgPager>(*this))
+    , m_merger(std::make_unique<ChatMsgMerger>(*this))
 {
     if (m_view)
         m_view->installEventFilter(this);
@@ -192,8 +141,7 @@ QVariant ChatMsgViewModel::data(const QModelIndex &index, int role) const
     case ChatItemModelRole::SelectedTextRowsRole: {
         QModelIndexList rows;
         for (int row = 0; row < m_items.size(); ++row) {
-            const auto *text = qobject_cast<ChatMessageTextItem *>(m_items[row]);
-            if (text && text->type() == Kind::Text && text->hasSelection())
+            if (m_items[row]->type() == Kind::Text && m_items[row]->hasSelection())
                 rows << this->index(row);
         }
         return QVariant::fromValue(rows);
@@ -240,17 +188,16 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
             onShowMore(false);
             break;
         case ChatItemModelRole::ClearSelectionRole:
-            forEachSelectableRow(
-                m_items, [](ChatMessageTextItem *text) { text->clearSelection(); },
-                [](ChatMessageAssistantItem *assistant) { assistant->clearSelection(); });
+            // Text and assistant rows hold a selection.
+            for (ChatMessageItem *item : qAsConst(m_items))
+                item->clearSelection();
             break;
         case ChatItemModelRole::PressIndexRole:
             m_pressedIndex = index;
             break;
         case ChatItemModelRole::ClearSelectingStateRole:
-            forEachSelectableRow(
-                m_items, [](ChatMessageTextItem *text) { text->clearSelectingState(); },
-                [](ChatMessageAssistantItem *assistant) { assistant->clearSelectingState(); });
+            for (ChatMessageItem *item : qAsConst(m_items))
+                item->clearSelectingState();
             break;
         case ChatItemModelRole::FileUploadRole:
             emit fileUpload(index);
@@ -288,10 +235,8 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
         case ChatItemModelRole::AudioExclusiveRole:
             // One voice message sounds at a time.
             for (int row = 0; row < m_items.size(); ++row) {
-                if (row == index.row() || m_items[row]->type() != Kind::Audio)
-                    continue;
-                if (auto *audio = qobject_cast<ChatMessageAudioItem *>(m_items[row]))
-                    audio->stopPlaying();
+                if (row != index.row())
+                    m_items[row]->stopPlaying();
             }
             break;
         case ChatItemModelRole::EnterFreeMeetingRole:
@@ -329,7 +274,7 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
         if (index.row() < m_items.size())
             emit dataChanged(index, index, {Qt::DisplayRole});
     } else if (role == ChatItemModelRole::EmotionVisibleRole) {
-        if (auto *sticker = qobject_cast<ChatMessageEmotionItem *>(itemAt(index.row())))
+        if (ChatMessageItem *sticker = itemAt(index.row()))
             sticker->setMoviePlaying(value.toBool());
     }
     return QAbstractListModel::setData(index, value, role);
@@ -570,25 +515,12 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
     m_clusterID = id;
     m_pageClusterID = id;
     m_mentionMsgIDs.clear();
-    m_newestAnchorID = 0;
-    m_olderFromID = 0;
     m_lowestMsgID = 0;
-    m_restoreTopRow = false;
-    {
-        std::lock_guard<std::mutex> lock(m_pager->mutex());
-        m_olderHoleStartID = 0;
-        m_requestKeys.clear();
-    }
     // Nothing asked for in the conversation left behind reaches this one.
-    m_pager->restartPaging();
-    m_pager->dropPendingLocate();
+    m_pager->openList();
     m_reportNow = false;
     m_reportTimer->stop();
-    m_atNewest = true;
-    m_scrollDownNotify = false;
     m_separatorRow = -1;
-    m_newerPageEmpty = false;
-    m_newerPageEndID = 0;
     m_checkedMsgs.clear();
     chat->setNewMsgPending(id, false);
 
@@ -616,17 +548,14 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
     bool pageComplete = true;
     if (page.empty()) {
         pageComplete = false;
-        m_newestAnchorID = top;
-        recordRequestKey(chat->requestChatMsgs(id, top, PageSize, true, true));
+        m_pager->requestNewestPage(top, PageSize);
     } else {
         const IdRanges holes = findHoles(page, from, top);
         if (!holes.empty()) {
             pageComplete = false;
             qWarning() << "space:" << rangesText(holes);
             const quint64 lastEnd = holes.back().second;
-            const quint64 count = lastEnd - holes.front().first + 1;
-            m_newestAnchorID = lastEnd;
-            recordRequestKey(chat->requestChatMsgs(id, lastEnd, quint8(std::min<quint64>(count, 255)), true, true));
+            m_pager->requestNewestPage(lastEnd, int(lastEnd - holes.front().first + 1));
             // Until the answer only the newest run after the last hole is shown.
             page.erase(std::remove_if(page.begin(), page.end(),
                                       [lastEnd](const ChatMsgPtr &msg) { return msg->msgID() < lastEnd; }),
@@ -713,26 +642,6 @@ ChatMsgViewModel::IdRanges ChatMsgViewModel::findHoles(const ChatMsgs &page, qui
     return holes;
 }
 
-void ChatMsgViewModel::recordRequestKey(uint key)
-{
-    std::lock_guard<std::mutex> lock(m_pager->mutex());
-    m_requestKeys.push_back(key);
-}
-
-bool ChatMsgViewModel::hasRequestKey(uint key) const
-{
-    std::lock_guard<std::mutex> lock(m_pager->mutex());
-    return std::find(m_requestKeys.begin(), m_requestKeys.end(), key) != m_requestKeys.end();
-}
-
-std::vector<uint> ChatMsgViewModel::requestRange(quint64 anchor, int count, bool isIncludeTarget)
-{
-    const std::vector<uint> keys = requestPieces(m_clusterID, anchor, count, isIncludeTarget);
-    std::lock_guard<std::mutex> lock(m_pager->mutex());
-    m_requestKeys.insert(m_requestKeys.end(), keys.begin(), keys.end());
-    return keys;
-}
-
 QList<ChatMessageItem *> ChatMsgViewModel::pageRows(const ChatMsgs &page, uint prev, bool timeAtLeast,
                                                     bool blockFailedOnly)
 {
@@ -740,7 +649,7 @@ QList<ChatMessageItem *> ChatMsgViewModel::pageRows(const ChatMsgs &page, uint p
     const bool oneToOne = m_clusterID.type() == ClusterType::Private;
     for (const ChatMsgPtr &msg : page) {
         if (isFileLike(msg->type()))
-            resetStaleTransferState(msg);
+            ChatMsgMerger::resetStaleTransferState(msg);
         const qint64 gap = qint64(msg->time()) - qint64(prev);
         if (timeAtLeast ? gap >= TimeRowGap : gap > TimeRowGap)
             rows << createTimeItem(msg->time());
@@ -766,75 +675,7 @@ bool ChatMsgViewModel::isValidMember(const ClusterID &id)
 void ChatMsgViewModel::onResponseChatMsgs(const ClusterID &id, quint64 localMsgID, int num, bool isForward,
                                           bool isIncludeTarget, uint key)
 {
-    m_newerRequestPending = false;
-    if (id != m_clusterID || num <= 0 || !hasRequestKey(key))
-        return;
-
-    const quint64 count = quint64(num);
-    quint64 from = 0;
-    quint64 to = 0;
-    if (isForward) {
-        to = isIncludeTarget ? localMsgID : localMsgID - 1;
-        from = to + 1 >= count ? to + 1 - count : 0;
-    } else {
-        from = isIncludeTarget ? localMsgID : localMsgID + 1;
-        to = from + count - 1;
-    }
-    auto *chat = ChatEngine::instance();
-    if (std::find(m_locateKeys.begin(), m_locateKeys.end(), key) != m_locateKeys.end()) {
-        // The window around a located message is stored now: it replaces the rows.
-        const quint64 msgID = m_pendingLocateID;
-        const bool highlight = m_highlightOnLocate;
-        ChatMsgs window;
-        chat->queryChatMsgs(m_clusterID, window, m_locateFromID, m_locateToID);
-        m_pager->dropPendingLocate();
-        if (msgID != 0 && !window.empty())
-            m_pager->showLocatedWindow(window, msgID, highlight);
-        else if (msgID != 0)
-            qWarning() << "located message not stored:" << id.toString() << msgID;
-    } else {
-        ChatMsgs page;
-        chat->queryChatMsgs(m_clusterID, page, from, to);
-        if (page.empty()) {
-            qWarning() << "query empty:" << id.toString() << localMsgID << num << isForward << isIncludeTarget << key;
-            return;
-        }
-        const quint64 holeStart = [this]() {
-            std::lock_guard<std::mutex> lock(m_pager->mutex());
-            return m_olderHoleStartID;
-        }();
-        const auto hasID = [&page](quint64 msgID) {
-            return std::any_of(page.begin(), page.end(),
-                               [msgID](const ChatMsgPtr &msg) { return msg->msgID() == msgID; });
-        };
-        if (m_newestAnchorID == localMsgID && page.front()->msgID() > FirstMsgID && page.size() < size_t(PageSize)) {
-            // The newest page came back short: fill it up to a whole page from below.
-            const qint64 last = qint64(page.back()->msgID());
-            const qint64 wanted = PageSize - messageRowCount();
-            ChatMsgs whole;
-            chat->queryChatMsgs(m_clusterID, whole, quint64(std::max<qint64>(qint64(FirstMsgID), last - wanted + 1)),
-                                quint64(last));
-            onAppendTop(whole, false);
-        } else if (!hasID(holeStart) || holeStart == m_olderFromID) {
-            onAppendTop(page, false);
-        } else {
-            // The older page is complete from its lowest id now.
-            ChatMsgs whole;
-            chat->queryChatMsgs(m_clusterID, whole, m_olderFromID, page.back()->msgID());
-            onAppendTop(whole, false);
-        }
-    }
-
-    if (const SessionPtr record = chat->session(m_clusterID))
-        refreshTopTool(record, false, false, chat->currentTabItem() == 0);
-    if (m_newestAnchorID == localMsgID) {
-        m_newestAnchorID = 0;
-        scrollViewToBottom();
-    }
-    if (m_scrollDownNotify) {
-        m_scrollDownNotify = false;
-        emit scrollDownProcessOver();
-    }
+    m_pager->onResponse(id, localMsgID, num, isForward, isIncludeTarget, key);
 }
 
 void ChatMsgViewModel::refreshTopTool(const SessionPtr &record, bool scrollToBottom, bool pageComplete,
@@ -888,368 +729,43 @@ QModelIndex ChatMsgViewModel::insertUnreadSeparator(const QModelIndex &index)
 void ChatMsgViewModel::onAppendTop(const std::vector<ChatMsgPtr> &listMsg, bool isInsertSeparator)
 {
     Q_UNUSED(isInsertSeparator)
-    for (const ChatMsgPtr &msg : listMsg) {
-        if (!msg || msg->clusterID() != m_clusterID) {
-            qInfo() << "page of another conversation dropped, open:" << m_clusterID.toString();
-            return;
-        }
-    }
-    const bool valid = isValidMember(m_clusterID);
-    auto *more = isKind(0, int(Kind::More)) ? qobject_cast<ChatMessageMoreItem *>(m_items.first()) : nullptr;
-    if (listMsg.empty()) {
-        if (!valid && more)
-            removeItems(0, 0);
-        qInfo() << "append empty:" << m_clusterID.toString();
-        return;
-    }
-
-    ChatMsgs page = listMsg;
-    // A page below every row (a newer page) leaves the top of the list as it is: its More row, its
-    // lowest id, and no older page is asked for after it.
-    const int lastRow = lastMessageRow();
-    const bool below = lastRow >= 0 && m_items[lastRow]->constChatMessage()->msgID() < page.front()->msgID();
-    int insertAt = 0;
-    if (!below) {
-        m_lowestMsgID = page.front()->msgID();
-        if (!valid) {
-            if (more) {
-                if (m_lowestMsgID > FirstMsgID) {
-                    more->stopLoading();
-                    insertAt = 1;
-                } else {
-                    removeItems(0, 0);
-                }
-            }
-        } else if (more) {
-            if (m_lowestMsgID < FirstMsgID + 1) {
-                removeItems(0, 0);
-            } else {
-                insertAt = 1;
-                const quint64 olderFrom = m_olderFromID;
-                if (std::any_of(page.begin(), page.end(),
-                                [olderFrom](const ChatMsgPtr &msg) { return msg->msgID() == olderFrom; }))
-                    more->stopLoading();
-            }
-        } else if (m_lowestMsgID > FirstMsgID) {
-            insertItems(0, {createMoreItem()});
-            insertAt = 1;
-        }
-    }
-
-    dropHidden(page);
-    const bool emptyAfter = page.empty();
-    int pos = insertAt;
-    const bool prepend = processCurChatMsg(page);
-    uint belowTime = 0;
-    if (prepend) {
-        if (holdsMessage(itemAt(pos)))
-            belowTime = itemAt(pos)->constChatMessage()->time();
-    } else {
-        pos = rowCount();
-    }
-    pos = std::min(pos, rowCount());
-
-    QList<ChatMessageItem *> rows = pageRows(page, 0, false, false);
-    if (prepend && !page.empty() && belowTime != 0 && qint64(belowTime) - qint64(page.back()->time()) > TimeRowGap)
-        rows << createTimeItem(belowTime);
-    insertItems(pos, rows);
-    pos += rows.size();
-
-    if (m_restoreTopRow) {
-        // The rows that were on top stay where the user saw them.
-        m_restoreTopRow = false;
-        if (m_view && pos < rowCount())
-            m_view->scrollTo(index(pos), QAbstractItemView::PositionAtTop);
-    }
-    if (m_pendingLocateID != 0) {
-        m_pager->scrollToMsg(m_pendingLocateID);
-        m_highlightOnLocate = true;
-    }
-    if (below)
-        return;
-    m_lastOlderPageEmpty = emptyAfter;
-    if (emptyAfter)
-        onShowMore(true);
+    mergePage(listMsg);
 }
 
-bool ChatMsgViewModel::processCurChatMsg(const ChatMsgs &page)
+void ChatMsgViewModel::mergePage(const ChatMsgs &page)
 {
-    for (;;) {
-        if (m_items.isEmpty() || page.empty())
-            return true;
-        const int firstRow = [this]() {
-            for (int row = 0; row < m_items.size(); ++row) {
-                if (holdsMessage(m_items[row]))
-                    return row;
-            }
-            return -1;
-        }();
-        if (firstRow < 0)
-            return true;
-        const quint64 firstID = m_items[firstRow]->constChatMessage()->msgID();
-        const quint64 lastID = m_items[lastMessageRow()]->constChatMessage()->msgID();
-        if (lastID < page.front()->msgID())
-            return false;
-        if (firstID > page.back()->msgID())
-            return true;
-
-        // The page overlaps the rows: they go from the first message it holds down.
-        qInfo() << "page overlaps the rows, row count:" << m_items.size();
-        int cut = firstRow;
-        while (cut < m_items.size()
-               && !(holdsMessage(m_items[cut]) && m_items[cut]->constChatMessage()->msgID() >= page.front()->msgID()))
-            ++cut;
-        // The time and separator rows right above the first message cut go with it: the page
-        // brings its own time row.
-        while (cut > 0 && isSynthetic(m_items[cut - 1]->type()) && m_items[cut - 1]->type() != Kind::More)
-            --cut;
-        beginResetModel();
-        for (int row = cut; row < m_items.size(); ++row)
-            delete m_items[row];
-        m_items.erase(m_items.begin() + cut, m_items.end());
-        if (m_separatorRow >= cut)
-            adjustSeparatorRow(SeparatorMode::Set, -1);
-        endResetModel();
-    }
+    m_merger->mergePage(page);
 }
 
-// ---- Merging engine changes ----
+void ChatMsgViewModel::pageMerged()
+{
+    // Local pages and answered ones alike: the separator goes above the first unread message
+    // shown, and the conversation counts as read while its chat tab is shown.
+    auto *chat = ChatEngine::instance();
+    if (const SessionPtr record = chat->session(m_clusterID))
+        refreshTopTool(record, false, false, chat->currentTabItem() == 0);
+}
+
+// ---- Merging engine changes: the merger ----
 
 void ChatMsgViewModel::onReceiveMsg(const ChatMsgPtr &msg, bool isNeedToBottom)
 {
-    if (!isShown(msg) || msg->clusterID() != m_clusterID || containsMsg(msg))
-        return;
-
-    const int lastRow = lastMessageRow();
-    const bool needTime =
-        lastRow < 0 || qint64(msg->time()) - qint64(m_items[lastRow]->constChatMessage()->time()) > TimeRowGap;
-    const bool detached = precedingMsgMissing(msg->msgID());
-    QList<ChatMessageItem *> rows;
-    if (needTime)
-        rows << createTimeItem(msg->time());
-    rows << CreateChatMessageItem(msg);
-    insertItems(rowCount(), rows);
-
-    auto *chat = ChatEngine::instance();
-    if (isMine(msg) && msg->sentStatus() == ChatMsg::Sending) {
-        if (isNeedToBottom) {
-            if (detached)
-                m_pager->locate(msg->msgID(), false);
-            scrollViewToBottom();
-        }
-        chat->setNewMsgPending(m_clusterID, false);
-        chat->setTopMsgID(m_clusterID, 0);
-        if (chat->session(m_clusterID) && msg->type() != ChatMsgType::MessageTop) {
-            emit updateTopTool(0);
-            emit updateNewTool(0);
-        }
-    } else {
-        const SessionPtr record = chat->session(m_clusterID);
-        if (!record)
-            return;
-        if (updateNewMessageState(record, msg, isNeedToBottom)) {
-            if (!m_reportNow && !m_reportTimer->isActive())
-                m_reportNow = true;
-            if (shouldReportReadPosition(record))
-                reportLastRow(m_clusterID);
-        } else {
-            m_reportTimer->stop();
-            m_reportNow = false;
-        }
-        if (msg->isMentionMe()) {
-            m_mentionMsgIDs.insert(m_mentionMsgIDs.begin(), msg->msgID());
-            emit showMentions(QString::number(m_mentionMsgIDs.size()));
-        }
-        // While an older stretch is shown, new messages are announced by the new-messages tool only.
-        if (newToolShown() && detached)
-            onDeleteMsg(msg);
-    }
-    if (msg->type() == ChatMsgType::Assistant && msg->clusterID().type() == ClusterType::Course)
-        emit userGuidanceMessageAppend();
-}
-
-bool ChatMsgViewModel::updateNewMessageState(const SessionPtr &record, const ChatMsgPtr &msg, bool toBottom)
-{
-    auto *chat = ChatEngine::instance();
-    const bool failedAssistant = msg->clusterID().type() == ClusterType::Course && msg->type() == ChatMsgType::Assistant
-        && msg->sentStatus() == ChatMsg::SendFailed;
-    const auto scrollIf = [this, toBottom]() {
-        if (toBottom)
-            scrollViewToBottom();
-    };
-    const auto finish = [&](bool seen) {
-        if (failedAssistant) {
-            emit updateNewTool(0);
-            scrollIf();
-        }
-        return seen;
-    };
-    // The message is not seen: it becomes the newest unread one.
-    const auto markUnseen = [&]() {
-        if (const ChatMsgPtr *last = lastRowMessage())
-            chat->setTopMsgID(m_clusterID, (*last)->msgID());
-        if (!msg->isWeakUnread())
-            chat->setUnreadCount(m_clusterID, record->unreadCount() + 1);
-        chat->setNewMsgPending(m_clusterID, true);
-    };
-
-    if (chat->isNewMsgPending(m_clusterID)) {
-        int row = indexOfMsgID(record->topMsgID());
-        if (row < 0) {
-            record->setTopMsgID(msg->msgID());
-            row = findRow(msg, Match::LocalID);
-        }
-        if (row >= 0)
-            insertUnreadSeparator(index(row));
-        if (isViewVisible()) {
-            if (rowCount() >= 2 && !isRowInViewport(rowCount() - 2)) {
-                emit updateNewTool(int(record->unreadCount()));
-            } else {
-                scrollIf();
-                emit updateNewTool(0);
-            }
-        } else {
-            emit updateNewTool(int(record->unreadCount()));
-        }
-        return finish(false);
-    }
-
-    int reference = -1;
-    for (int row = rowCount() - 4; row >= 0; --row) {
-        if (!isSynthetic(m_items[row]->type())) {
-            reference = row;
-            break;
-        }
-    }
-    if (reference < 0) {
-        scrollIf();
-        chat->setNewMsgPending(m_clusterID, false);
-        return finish(true);
-    }
-    const bool visible = isRowInViewport(reference);
-    if (visible && isViewVisible() && m_view->isActiveWindow()) {
-        scrollIf();
-        chat->setNewMsgPending(m_clusterID, false);
-        emit updateNewTool(int(record->unreadCount()));
-        return finish(true);
-    }
-    const int topRow = indexOfMsgID(record->topMsgID());
-    if (topRow >= 0) {
-        markUnseen();
-        insertUnreadSeparator(index(topRow));
-        if (visible && isViewVisible()) {
-            scrollIf();
-            emit updateNewTool(0);
-        } else {
-            emit updateNewTool(int(record->unreadCount()));
-        }
-        return finish(false);
-    }
-    if (visible && isViewVisible()) {
-        scrollIf();
-        emit updateNewTool(0);
-        return finish(false);
-    }
-    markUnseen();
-    const int firstUnread = indexOfMsgID(record->topMsgID());
-    if (firstUnread >= 0)
-        insertUnreadSeparator(index(firstUnread));
-    emit updateNewTool(int(record->unreadCount()));
-    return finish(false);
-}
-
-bool ChatMsgViewModel::precedingMsgMissing(quint64 msgID) const
-{
-    auto *chat = ChatEngine::instance();
-    const SessionPtr record = chat->session(m_clusterID);
-    if (!record || !ContactsEngine::instance()->clusterInfo(m_clusterID, false))
-        return false;
-    const quint64 top = newestOf(record);
-    const quint64 from = msgID > FirstMsgID + PageSize ? msgID - PageSize : FirstMsgID;
-    ChatMsgs stored;
-    chat->queryChatMsgs(m_clusterID, stored, from, std::min(msgID, top));
-    for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
-        const ChatMsgPtr &before = *it;
-        if (before->msgID() >= msgID || !isShown(before))
-            continue;
-        const quint64 id = before->msgID();
-        return std::none_of(m_items.begin(), m_items.end(), [id](const ChatMessageItem *item) {
-            return holdsMessage(item) && item->constChatMessage()->msgID() == id;
-        });
-    }
-    return false;
-}
-
-bool ChatMsgViewModel::shouldReportReadPosition(const SessionPtr &record)
-{
-    const ChatMsgPtr *last = lastRowMessage();
-    if (!last)
-        return false;
-    if (m_reportNow) {
-        // The first message seen after a quiet spell: report now, then at most once a window.
-        m_reportTimer->start();
-        m_reportNow = false;
-        return true;
-    }
-    const quint64 lastID = (*last)->msgID();
-    const quint64 gap = record->svrIndex() > lastID ? record->svrIndex() - lastID : lastID - record->svrIndex();
-    if ((*last)->sentStatus() != ChatMsg::Sent || gap < ReportGap)
-        return false;
-    m_reportTimer->stop();
-    m_reportNow = false;
-    return true;
-}
-
-bool ChatMsgViewModel::newToolShown() const
-{
-    // A plain list view has no jump-to-new-messages tool.
-    const auto *view = qobject_cast<const ChatMsgView *>(m_view.data());
-    return view && view->isNewToolVisible();
+    m_merger->receive(msg, isNeedToBottom);
 }
 
 void ChatMsgViewModel::onUpdateChatMsgs(const std::vector<ChatMsgPtr> &msgs)
 {
-    for (const ChatMsgPtr &msg : msgs) {
-        if (!msg || msg->isIgnore() || msg->clusterID() != m_clusterID)
-            continue;
-        const int row = findRow(msg, Match::LocalID);
-        if (row < 0)
-            continue;
-        m_items[row]->resetChatMsg(msg);
-        m_items[row]->analyzeMessage();
-        rowChanged(row, Qt::SizeHintRole);
-    }
+    m_merger->updateMessages(msgs);
 }
 
 void ChatMsgViewModel::onDeleteMsg(const ChatMsgPtr &msgPtr)
 {
-    if (!msgPtr || msgPtr->clusterID() != m_clusterID)
-        return;
-    const int row = findRow(msgPtr, Match::LocalID);
-    if (row < 0)
-        return;
-    // The time and separator rows right above the message go with it.
-    int first = row;
-    while (first > 0 && isSynthetic(m_items[first - 1]->type()) && m_items[first - 1]->type() != Kind::More)
-        --first;
-    removeItems(first, row);
+    m_merger->deleteMessage(msgPtr);
 }
 
 void ChatMsgViewModel::onClearPlayedStatus(const ChatMsgPtr &msgPtr)
 {
-    reloadRow(msgPtr, -1, Qt::DisplayRole);
-}
-
-void ChatMsgViewModel::reloadRow(const ChatMsgPtr &msg, int kind, int role)
-{
-    if (!msg || msg->clusterID() != m_clusterID)
-        return;
-    const int row = kind < 0 ? findRow(msg, Match::LocalID) : findRow(msg, Match::LocalID, {kind});
-    if (row < 0)
-        return;
-    m_items[row]->resetChatMsg(msg);
-    m_items[row]->analyzeMessage();
-    rowChanged(row, role);
+    m_merger->clearPlayedStatus(msgPtr);
 }
 
 void ChatMsgViewModel::onUndoChatMsg(const ChatMsgPtr &msgPtr)
@@ -1258,219 +774,64 @@ void ChatMsgViewModel::onUndoChatMsg(const ChatMsgPtr &msgPtr)
         qInfo() << "recall chat message, msg list size" << m_items.size() << "tartget msg id:" << msgPtr->msgID()
                 << "local id:" << msgPtr->localID() << "content:" << msgPtr->content();
     }
-    remakeRow(msgPtr, true, "onUndoChatMsg");
+    m_merger->remakeRow(msgPtr, true, "onUndoChatMsg");
 }
 
 void ChatMsgViewModel::onShieldingChatMsg(const ChatMsgPtr &msgPtr)
 {
-    remakeRow(msgPtr, false, "onShieldingChatMsg");
+    m_merger->remakeRow(msgPtr, false, "onShieldingChatMsg");
 }
 
 void ChatMsgViewModel::onRecoverChatMsg(const ChatMsgPtr &msgPtr)
 {
-    remakeRow(msgPtr, false, "onRecoverChatMsg");
-}
-
-void ChatMsgViewModel::remakeRow(const ChatMsgPtr &msg, bool recall, const char *slotName)
-{
-    if (!msg || msg->clusterID() != m_clusterID)
-        return;
-    for (int row = 0; row < m_items.size(); ++row) {
-        const ChatMsgPtr &own = m_items[row]->constChatMessage();
-        if (!own) {
-            if (recall)
-                qInfo() << "continue message list, i" << row << int(m_items[row]->type());
-            continue;
-        }
-        if (recall) {
-            qInfo() << "ChatMsgViewModel onUndoChatMsg, i:" << row << own->localID() << msg->localID() << own->msgID()
-                    << msg->msgID() << own->sentStatus() << msg->sentStatus();
-        } else {
-            qInfo().noquote() << QStringLiteral("ChatMsgViewModel::%1").arg(QLatin1String(slotName)) << own->localID()
-                              << msg->localID() << own->sentStatus() << msg->sentStatus();
-        }
-        const bool same = (own->localID() == msg->localID() || own->msgID() == msg->msgID())
-            && own->sentStatus() == msg->sentStatus();
-        if (!same)
-            continue;
-        if (recall) {
-            qInfo() << "recall msg find target msg, i: " << row << msg->localID() << msg->msgID() << msg->isUndone()
-                    << msg->content();
-        }
-        replaceItem(row, CreateChatMessageItem(msg));
-        rowChanged(row, Qt::SizeHintRole);
-        return;
-    }
+    m_merger->remakeRow(msgPtr, false, "onRecoverChatMsg");
 }
 
 void ChatMsgViewModel::onMsgSendTimeout(const ChatMsgPtr &msgPtr, qulonglong bizLocalID)
 {
-    markSendFailed(msgPtr, bizLocalID, false);
+    m_merger->markSendFailed(msgPtr, bizLocalID, false);
 }
 
 void ChatMsgViewModel::onMsgSendFailure(const ChatMsgPtr &msgPtr, qulonglong bizLocalID)
 {
-    markSendFailed(msgPtr, bizLocalID, m_clusterID.type() == ClusterType::Private);
-}
-
-void ChatMsgViewModel::markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bool blockRow)
-{
-    if (!msg || msg->clusterID() != m_clusterID)
-        return;
-    const int row = findOwnSend(msg, bizLocalID);
-    if (row < 0)
-        return;
-    m_items[row]->changeSendState(ChatMsg::SendFailed);
-    rowChanged(row, Qt::SizeHintRole);
-    if (!blockRow)
-        return;
-    // A one-to-one message that failed says why under it (nothing for a code without a note).
-    insertItems(row + 1, {createBlockItem(errorCodeOf(msg))});
-    scrollViewToBottom();
+    m_merger->markSendFailed(msgPtr, bizLocalID, m_clusterID.type() == ClusterType::Private);
 }
 
 void ChatMsgViewModel::onMsgSendSuccess(const ChatMsgPtr &msgPtr, qulonglong bizLocalID, bool replaceMsg)
 {
-    if (!msgPtr || msgPtr->clusterID() != m_clusterID)
-        return;
-    const int row = findOwnSend(msgPtr, bizLocalID);
-    if (row < 0)
-        return;
-    if (replaceMsg) {
-        ChatMessageItem *item = CreateChatMessageItem(msgPtr);
-        item->changeSendState(ChatMsg::Sent);
-        replaceItem(row, item);
-        qInfo() << "onMsgSendSuccess, replaceMsg, msgId:" << msgPtr->msgID() << ",localId:" << msgPtr->localID()
-                << ",content:" << msgPtr->content();
-    } else {
-        ChatMessageItem *item = m_items[row];
-        item->changeSendState(ChatMsg::Sent);
-        item->chatMessage()->setLocalID(msgPtr->localID());
-        item->chatMessage()->setMsgID(msgPtr->msgID());
-        qInfo() << "onMsgSendSuccess, msgId:" << msgPtr->msgID() << ",localId:" << msgPtr->localID()
-                << ",content:" << msgPtr->content();
-    }
-    rowChanged(row, Qt::SizeHintRole);
-    if (const ChatMsgPtr *last = lastRowMessage())
-        ChatEngine::instance()->setLastMsgID(m_clusterID, (*last)->msgID());
+    m_merger->sendSucceeded(msgPtr, bizLocalID, replaceMsg);
 }
 
 void ChatMsgViewModel::onUpdateTranslate(const ChatMsgPtr &msgPtr, TranslateState state, const QString &dest)
 {
     Q_UNUSED(dest)
-    if (!msgPtr || msgPtr->clusterID() != m_clusterID)
-        return;
-    const int row = findRow(msgPtr, Match::LocalID, {int(Kind::Text)});
-    auto *text = qobject_cast<ChatMessageTextItem *>(itemAt(row));
-    if (!text)
-        return;
-    if (state == TranslateState::Translated) {
-        text->resetChatMsg(msgPtr);
-        text->analyzeMessage();
-    } else {
-        text->updateTranslateStatus(state);
-    }
-    rowChanged(row, Qt::SizeHintRole);
+    m_merger->updateTranslate(msgPtr, state);
 }
 
 void ChatMsgViewModel::onUpdateTranslateDisplayStatus(const ChatMsgPtr &msgPtr)
 {
-    reloadRow(msgPtr, int(Kind::Text), Qt::SizeHintRole);
+    m_merger->updateTranslateDisplayStatus(msgPtr);
 }
 
 void ChatMsgViewModel::onUpdateFraudComplaintsTip(const ChatMsgPtr &msgPtr)
 {
-    if (!msgPtr || isMine(msgPtr))
-        return;
-    reloadRow(msgPtr, int(Kind::Text), Qt::SizeHintRole);
+    m_merger->updateFraudComplaintsTip(msgPtr);
 }
 
 void ChatMsgViewModel::onUpdateMessageToTopAck(const ChatMsgPtr &msg, const ChatMsgPtr &destMsg)
 {
-    if (!msg || !destMsg || msg->type() != ChatMsgType::MessageTop || destMsg->type() != ChatMsgType::Text
-        || destMsg->clusterID() != m_clusterID)
-        return;
-    const int row = findRow(destMsg, Match::LocalID);
-    if (row >= 0)
-        setData(index(row), QVariant(), ChatItemModelRole::ClearSelectionRole);
+    m_merger->updateMessageToTopAck(msg, destMsg);
 }
 
 void ChatMsgViewModel::onUpdateFileTransfer(const ChatMsgPtr &msgPtr, const QString &speed,
                                             const QString &remainingTime, qlonglong transferSize, qlonglong totalSize)
 {
-    if (!msgPtr || msgPtr->clusterID() != m_clusterID)
-        return;
-    const int row = findRow(msgPtr, Match::LocalID, fileLikeKinds());
-    auto *card = qobject_cast<ChatMessageFileTransferItem *>(itemAt(row));
-    if (!card)
-        return;
-    card->updateFileTransfer(speed, remainingTime, transferSize, totalSize);
-    rowChanged(row, Qt::DisplayRole);
+    m_merger->updateFileTransfer(msgPtr, speed, remainingTime, transferSize, totalSize);
 }
 
 void ChatMsgViewModel::onFinishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
 {
-    if (!msgPtr || msgPtr->clusterID() != m_clusterID)
-        return;
-    const int row = findRow(msgPtr, Match::LocalOnly, fileLikeKinds());
-    auto *card = qobject_cast<ChatMessageFileTransferItem *>(itemAt(row));
-    if (!card)
-        return;
-    card->resetChatMsg(msgPtr);
-    card->finishFileTransfer();
-    rowChanged(row, Qt::SizeHintRole);
-
-    QWidget *view = m_view.data();
-    if (errorNo == KivChat::EngineCodes::TransferDone) {
-        if (card->fileTransferType() != FileTransferStatus::SaveToCloud || !card->fileIsSavedToCloud())
-            return;
-        if (card->type() == Kind::Image || card->type() == Kind::File)
-            addRecentOpen(msgPtr->decodeFromExtra(QStringLiteral("userFileId"), 0).toULongLong());
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMsg_Saved"), view);
-    } else if (errorNo == KivChat::EngineCodes::UpgradeErrorNo) {
-        auto *bus = ImSignalObject::instance();
-        emit bus->signalShowUpgrade(view, true, QString());
-    } else {
-        card->popupError(view, errorNo);
-    }
-}
-
-void ChatMsgViewModel::resetStaleTransferState(const ChatMsgPtr &msg)
-{
-    if (!msg || !isFileLike(msg->type()) || ChatEngine::instance()->isTransferring(msg))
-        return;
-    // A transfer that was running when the program ended shows as failed; the store keeps its state.
-    const int before = msg->decodeFromExtra(QStringLiteral("transferState"), 0).toInt();
-    int state = before;
-    const std::pair<FileTransferStatus, FileTransferStatus> pairs[] = {
-        {FileTransferStatus::Uploading, FileTransferStatus::UploadFailed},
-        {FileTransferStatus::Downloading, FileTransferStatus::DownloadFailed},
-        {FileTransferStatus::Sharing, FileTransferStatus::ShareFailed},
-        {FileTransferStatus::SavingToCloud, FileTransferStatus::SaveToCloudFailed},
-    };
-    for (const auto &pair : pairs) {
-        if (state & int(pair.first))
-            state = (state & ~int(pair.first)) | int(pair.second);
-    }
-    if (state != before)
-        msg->encodeToExtra(QStringLiteral("transferState"), state);
-}
-
-void ChatMsgViewModel::addRecentOpen(quint64 userFileId)
-{
-    KivHttpManager::requestAddRecntOpen(false, userFileId, 1, 1, 0, 0, 0, 0,
-                                        [userFileId](HandlerParam reply) {
-                                            if (reply && reply->isOk() && reply->pareseErrorNo() == 1) {
-                                                qInfo() << "/api/user/addRecentOpen : sucess referenceID" << userFileId;
-                                            } else {
-                                                qInfo() << "/api/user/addRecentOpen : error"
-                                                        << (reply ? reply->pareseErrorNo() : -1) << "referenceID"
-                                                        << userFileId << (reply ? reply->toString() : QString());
-                                            }
-                                            auto *bus = ImSignalObject::instance();
-                                            emit bus->signalRefreshCloudDisk();
-                                        },
-                                        QSharedPointer<CommonPostParamPod>::create(0, this, false, false), {});
+    m_merger->finishFileTransfer(msgPtr, errorNo);
 }
 
 void ChatMsgViewModel::onClearAllChatMessage()
@@ -1488,18 +849,7 @@ void ChatMsgViewModel::onResetChatMsg(const ClusterID &id)
 
 void ChatMsgViewModel::onRecvBasicReconnected()
 {
-    m_newerRequestPending = false;
-    {
-        // Answers to what was asked before the connection dropped are not waited for.
-        std::lock_guard<std::mutex> lock(m_pager->mutex());
-        m_requestKeys.clear();
-    }
-    // Nor is anything still waiting for them: an older page on its way, the More row's loading
-    // (the user may ask again) and a locate, whose rows were never taken away.
-    m_pager->restartPaging();
-    if (ChatMessageMoreItem *more = moreRow())
-        more->stopLoading();
-    m_pager->dropPendingLocate();
+    m_pager->connectionLost();
 }
 
 void ChatMsgViewModel::onSurveyInfoChanged()
@@ -1539,9 +889,9 @@ void ChatMsgViewModel::reportLastRow(const ClusterID &id)
 
 // ---- Older and newer pages, locating: the pager ----
 
-ChatMessageMoreItem *ChatMsgViewModel::moreRow() const
+ChatMessageItem *ChatMsgViewModel::moreRow() const
 {
-    return isKind(0, int(Kind::More)) ? qobject_cast<ChatMessageMoreItem *>(m_items.first()) : nullptr;
+    return isKind(0, int(Kind::More)) ? m_items.first() : nullptr;
 }
 
 void ChatMsgViewModel::onShowMore(bool isScroll)
@@ -1569,7 +919,7 @@ void ChatMsgViewModel::loadNewerPage(bool isScroll)
 
 void ChatMsgViewModel::onShowTop()
 {
-    m_restoreTopRow = false;
+    m_pager->keepViewWhereItIs();
     const SessionPtr record = ChatEngine::instance()->session(m_clusterID);
     if (!record)
         return;
@@ -1585,7 +935,7 @@ void ChatMsgViewModel::onShowTop()
 
 void ChatMsgViewModel::onShowNew()
 {
-    m_restoreTopRow = false;
+    m_pager->keepViewWhereItIs();
     auto *chat = ChatEngine::instance();
     const SessionPtr record = chat->session(m_clusterID);
     if (!record)
@@ -1602,8 +952,8 @@ void ChatMsgViewModel::onShowNew()
 
 void ChatMsgViewModel::onShowMention()
 {
-    m_restoreTopRow = false;
-    if (const ChatMessageMoreItem *more = moreRow()) {
+    m_pager->keepViewWhereItIs();
+    if (const ChatMessageItem *more = moreRow()) {
         if (more->isLoading())
             return;
     }

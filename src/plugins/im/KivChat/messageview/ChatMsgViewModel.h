@@ -19,8 +19,8 @@
 #include <vector>
 
 class ChatMessageItem;
+class ChatMsgMerger;
 class ChatMsgPager;
-class ChatMessageMoreItem;
 class QAbstractItemView;
 class QTimer;
 
@@ -119,8 +119,8 @@ public slots:
     // Loads the next older page (the More row's click, the view's top); isScroll is the
     // model's own follow-up after a page without a shown message.
     void onShowMore(bool isScroll = false);
-    // Merges a page of the conversation: above the rows when it is older, below them when it
-    // is newer; rows it overlaps are cut first.
+    // Merges a page of the conversation by message id: what is missing is inserted at its place,
+    // what is there stays; no row is cut.
     void onAppendTop(const std::vector<KivEngine::ChatMsgPtr> &listMsg, bool isInsertSeparator);
     // The page is seen: the read position is reported when the last row is on screen.
     void onActive();
@@ -169,8 +169,10 @@ private slots:
                                   int isUseful);
 
 private:
-    // The pager reads and writes the rows, the request keys and the paging marks below.
+    // The pager reads the rows and the lowest id; the merger changes the rows. Both are this
+    // model's own parts.
     friend class ChatMsgPager;
+    friend class ChatMsgMerger;
 
     enum class SeparatorMode {
         Set,
@@ -211,39 +213,27 @@ private:
     void rowChanged(int row, int role);
     void adjustSeparatorRow(SeparatorMode mode, int value);
 
-    ChatMessageMoreItem *moreRow() const;
+    // The More row on top, or null.
+    ChatMessageItem *moreRow() const;
 
     // ---- Opening ----
     void openQuestionnaire();
-    void recordRequestKey(uint key);
-    bool hasRequestKey(uint key) const;
-    // Asks the server for count ids ending at anchor, in pieces of at most 255; the keys are
-    // recorded and returned.
-    std::vector<uint> requestRange(quint64 anchor, int count, bool isIncludeTarget);
     // The rows of a page in order: Time rows at gaps, the factory's rows and, in one-to-one
     // conversations, Block rows after failed messages. Ignored and deleted messages are taken out
     // beforehand.
     QList<ChatMessageItem *> pageRows(const ChatMsgs &page, uint prev, bool timeAtLeast, bool blockFailedOnly);
     void refreshTopTool(const KivEngine::SessionPtr &record, bool scrollToBottom, bool pageComplete, bool clearUnread);
     QModelIndex insertUnreadSeparator(const QModelIndex &index);
-    bool processCurChatMsg(const ChatMsgs &page);
     // The user is a member of the conversation still. Safe from any thread.
     static bool isValidMember(const KivEngine::ClusterID &id);
 
-    // ---- Older pages ----
+    // ---- Pages ----
+    // Every page goes into the rows here, by message id (the merger).
+    void mergePage(const ChatMsgs &page);
+    // After a page was merged, read from the store or answered by the server alike.
+    void pageMerged();
 
-    // ---- Merging ----
-    bool updateNewMessageState(const KivEngine::SessionPtr &record, const ChatMsgPtr &msg, bool toBottom);
-    bool precedingMsgMissing(quint64 msgID) const;
-    bool shouldReportReadPosition(const KivEngine::SessionPtr &record);
-    bool newToolShown() const;
-    // Re-reads a row's message (same local id) for the first row of the kinds asked.
-    void reloadRow(const ChatMsgPtr &msg, int kind, int role);
-    // A recalled, blocked or restored message gets a new row item of its kind.
-    void remakeRow(const ChatMsgPtr &msg, bool recall, const char *slotName);
-    void markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bool blockRow);
-    void resetStaleTransferState(const ChatMsgPtr &msg);
-    void addRecentOpen(quint64 userFileId);
+    // ---- Merging engine changes ----
     void clearMentions();
     void reportLastRow(const KivEngine::ClusterID &id);
 
@@ -252,12 +242,6 @@ private:
     bool isViewVisible() const;
     void scrollViewToBottom();
 
-    quint64 m_pendingLocateID = 0;
-    bool m_newerRequestPending = false;
-    bool m_atNewest = false;
-    bool m_scrollDownNotify = false;
-    bool m_newerPageEmpty = false;
-    quint64 m_newerPageEndID = 0;
     QPointer<QAbstractItemView> m_view;
     int m_separatorRow = -1;
     KivEngine::ClusterID m_clusterID;
@@ -266,22 +250,11 @@ private:
     QModelIndex m_pressedIndex;
     QList<ChatMessageItem *> m_items;
     std::vector<quint64> m_mentionMsgIDs;
-    quint64 m_newestAnchorID = 0;
-    quint64 m_olderFromID = 0;
-    // Shared with the loading thread, under m_loadGuard's mutex.
-    quint64 m_olderHoleStartID = 0;
-    bool m_restoreTopRow = false;
-    // Shared with the loading thread, under m_loadGuard's mutex.
-    std::vector<uint> m_requestKeys;
     bool m_reportNow = false;
     QTimer *m_reportTimer = nullptr;
-    bool m_lastOlderPageEmpty = false;
-    bool m_highlightOnLocate = true;
     std::map<quint64, ChatMsgPtr> m_checkedMsgs;
-    // The window a locate waits for (with m_pendingLocateID) and the keys of its request.
-    quint64 m_locateFromID = 0;
-    quint64 m_locateToID = 0;
-    std::vector<uint> m_locateKeys;
-    // Older and newer pages, locating and the loading thread.
+    // Older and newer pages, locating, the loading thread and the server's answers.
     std::unique_ptr<ChatMsgPager> m_pager;
+    // Pages and engine changes into the rows.
+    std::unique_ptr<ChatMsgMerger> m_merger;
 };

@@ -15,9 +15,9 @@ public:
     QMargins margins() const override;
 
     // The loading animation while the model fetches an older page.
-    void startLoading();
-    void stopLoading();
-    bool isLoading() const;
+    void startLoading() override;
+    void stopLoading() override;
+    bool isLoading() const override;
 
     QString text() const { return m_text; }
 

@@ -38,11 +38,11 @@ public:
     QMimeData *createMimeDataFromSelection() const override;
 
     // The state the badge shows; the caller reports the row's new size.
-    virtual void updateTranslateStatus(KivEngine::TranslateState state);
+    void updateTranslateStatus(KivEngine::TranslateState state) override;
     // True when there was a selection to clear; the row is then repainted.
-    virtual bool clearSelection();
-    virtual bool hasSelection() const;
-    virtual void clearSelectingState();
+    bool clearSelection() override;
+    bool hasSelection() const override;
+    void clearSelectingState() override;
     virtual QTextDocumentFragment selection() const;
 
 protected:

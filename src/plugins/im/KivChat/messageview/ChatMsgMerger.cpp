@@ -512,7 +512,7 @@ void ChatMsgMerger::remakeRow(const ChatMsgPtr &msg, bool recall, const char *sl
             continue;
         if (recall) {
             qInfo() << "recall msg find target msg, i: " << row << msg->localID() << msg->msgID() << msg->isUndone()
-                    << msg->content();
+                    << "content length:" << msg->content().size();
         }
         m_model.replaceItem(row, m_model.CreateChatMessageItem(msg));
         m_model.rowChanged(row, Qt::SizeHintRole);
@@ -548,14 +548,14 @@ void ChatMsgMerger::sendSucceeded(const ChatMsgPtr &msgPtr, qulonglong bizLocalI
         item->changeSendState(ChatMsg::Sent);
         m_model.replaceItem(row, item);
         qInfo() << "onMsgSendSuccess, replaceMsg, msgId:" << msgPtr->msgID() << ",localId:" << msgPtr->localID()
-                << ",content:" << msgPtr->content();
+                << ",content length:" << msgPtr->content().size();
     } else {
         ChatMessageItem *item = m_model.m_items[row];
         item->changeSendState(ChatMsg::Sent);
         item->chatMessage()->setLocalID(msgPtr->localID());
         item->chatMessage()->setMsgID(msgPtr->msgID());
         qInfo() << "onMsgSendSuccess, msgId:" << msgPtr->msgID() << ",localId:" << msgPtr->localID()
-                << ",content:" << msgPtr->content();
+                << ",content length:" << msgPtr->content().size();
     }
     m_model.rowChanged(row, Qt::SizeHintRole);
     if (const ChatMsgPtr *last = m_model.lastRowMessage())

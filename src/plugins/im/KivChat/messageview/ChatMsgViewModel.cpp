@@ -772,7 +772,7 @@ void ChatMsgViewModel::onUndoChatMsg(const ChatMsgPtr &msgPtr)
 {
     if (msgPtr) {
         qInfo() << "recall chat message, msg list size" << m_items.size() << "tartget msg id:" << msgPtr->msgID()
-                << "local id:" << msgPtr->localID() << "content:" << msgPtr->content();
+                << "local id:" << msgPtr->localID() << "content length:" << msgPtr->content().size();
     }
     m_merger->remakeRow(msgPtr, true, "onUndoChatMsg");
 }
@@ -1049,7 +1049,9 @@ void ChatMsgViewModel::onAssistantRebotEvaluate(const ClusterID &clusterId, qulo
                   if (row >= 0)
                       emit dataChanged(index(row), index(row), {Qt::DisplayRole, Qt::SizeHintRole});
               })
-        .fail(this, [](const QtPromise::PromiseError &error) { qInfo() << error.text() << error.isException(); })
+        .fail(this, [](const QtPromise::PromiseError &error) {
+            qInfo() << "rating failed:" << error.text() << "exception:" << error.isException();
+        })
         .finally(this, []() { qInfo() << "finally!"; });
 }
 

@@ -11,4 +11,11 @@ QString WebProxyError::convertGeneralError(int networkError, int errorNo)
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_General").arg(errorNo);
 }
 
+QString WebProxyError::convertResponseError(const HandlerParam &reply)
+{
+    if (!reply)
+        return convertGeneralError(-1, 0);
+    return convertGeneralError(reply->networkError(), reply->pareseErrorNo());
+}
+
 } // namespace KivEngine

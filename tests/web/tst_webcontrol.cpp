@@ -57,6 +57,7 @@ private slots:
     void aLoadEndsOnALaterTurn();
     void theBackActionFollowsThePagesHistory();
     void theGlobalBridgeTellsThePageTheStorageState();
+    void thePagesRequestsReachTheView();
 };
 
 void TestWebControl::init()
@@ -225,6 +226,29 @@ void TestWebControl::theGlobalBridgeTellsThePageTheStorageState()
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().args.first().toString(), QStringLiteral("updateStorageState"));
     QCOMPARE(calls.first().args.last().toString(), QStringLiteral("{\"used\":5}"));
+}
+
+void TestWebControl::thePagesRequestsReachTheView()
+{
+    QCefWebPage::setLoadAnswer(QCefWebPage::LoadAnswer::Hold);
+    KivWebView view;
+    QSignalSpy states(view.webPage(), &QCefWebPage::loadingStateChanged);
+    QSignalSpy downloads(view.webPage(), &QCefWebPage::triggerDownload);
+    view.load(ServicePage, QString());
+    QVERIFY(view.webPage()->isLoading());
+    QCOMPARE(states.takeLast(), (QList<QVariant>{true, false, false}));
+    view.webPage()->navigate(QUrl(QStringLiteral("http://127.0.0.1:1/web/files")));
+    QCOMPARE(states.takeLast(), (QList<QVariant>{false, true, false}));
+    view.webPage()->requestDownload(QStringLiteral("http://127.0.0.1:1/files/plan.pdf"));
+    QCOMPARE(downloads.count(), 1);
+    QCOMPARE(downloads.first().first().toString(), QStringLiteral("http://127.0.0.1:1/files/plan.pdf"));
+    // Nothing to finish once the load ended.
+    view.webPage()->finishLoad(true);
+    QTest::ignoreMessage(QtWarningMsg, "web page: no load to finish");
+    view.webPage()->finishLoad(true);
+    // The view paints the address it shows.
+    view.resize(400, 200);
+    QVERIFY(!view.grab().isNull());
 }
 
 QTEST_MAIN(TestWebControl)

@@ -1,9 +1,11 @@
 // The HTTP layer's reading of a reply: the body as the host's HTTP manager hands it over
-// (ResponsePod) and as a network task classifies it (KivNetworkResult). The unnamed body is
+// (ResponsePod), as a network task classifies it (KivNetworkResult) and as the named requests'
+// parser reads it (KivHttpResponseParser). The unnamed body is
 // the reply's body; "@reply status=<HTTP status> failed=<0|1>" sets how the transfer ended.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
+#include <KivUtils/KivHttpResponseParser.h>
 #include <KivUtils/KivNetworkResult.h>
 #include <KivUtils/ResponsePod.h>
 
@@ -26,6 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pod.getDataJsonObject();
     pod.getDataJsonArray();
     pod.toString();
+
+    // The parser answers once, with the reply's own numbers and a JSON object as data.
+    int parsed = 0;
+    KivHttpResponseParser::parseRequestGetSchoolAuthInfo(
+        HandlerParam::create(pod.networkError(), pod.errorString(), body, pod.requestUrl()),
+        [&](const QByteArray &data, int networkError, int errorNo, const QString &) {
+            ++parsed;
+            KIV_FUZZ_CHECK(networkError == pod.networkError());
+            KIV_FUZZ_CHECK(errorNo == pod.pareseErrorNo());
+            KIV_FUZZ_CHECK(QJsonDocument::fromJson(data).isObject());
+        });
+    KIV_FUZZ_CHECK(parsed == 1);
 
     const KivNetworkResult result = KivNetworkResult::fromReply(status, failed, QString(), body);
     // A success is a 2xx reply of JSON over a transfer that went through.

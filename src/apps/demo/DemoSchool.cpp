@@ -30,6 +30,24 @@ ClusterID clusterOf(const QJsonObject &object, const QString &idKey, const QStri
     return ClusterID(quint64(object.value(idKey).toDouble()), ClusterType(object.value(typeKey).toInt()));
 }
 
+AssistantMenuEntry entryOf(const QJsonObject &object)
+{
+    return {object.value(QStringLiteral("title")).toString(), object.value(QStringLiteral("address")).toString()};
+}
+
+// An official account's menu: entries of a title and an address, or of a title and items.
+AssistantMenuInfo menuOf(const QJsonArray &entries)
+{
+    AssistantMenuInfo menu;
+    for (const QJsonValue &value : entries) {
+        std::vector<AssistantMenuEntry> items;
+        for (const QJsonValue &item : value.toObject().value(QStringLiteral("items")).toArray())
+            items.push_back(entryOf(item.toObject()));
+        menu.emplace_back(entryOf(value.toObject()), std::move(items));
+    }
+    return menu;
+}
+
 } // namespace
 
 bool DemoSchool::load(const QString &path)
@@ -94,6 +112,8 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
             info.members[member->id] = member;
         }
         contacts->addCluster(info);
+        if (object.contains(QStringLiteral("menu")))
+            contacts->setAssistantMenu(info.id, menuOf(object.value(QStringLiteral("menu")).toArray()));
 
         Session session(info.id);
         session.setIsTop(info.userConfig->isMsgTop);

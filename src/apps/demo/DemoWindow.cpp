@@ -2,6 +2,7 @@
 #include "DemoSchool.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
+#include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -43,6 +44,7 @@ const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
+const ClusterID Assistant(9000, ClusterType::Assistant);
 
 // The shown one of the widgets of that class on the page.
 template<typename T>
@@ -256,6 +258,35 @@ void clickShowMore(QWidget *page)
     QApplication::sendEvent(viewport, &release);
 }
 
+// What the user does on the assistant's menu bar: a click on one of its cells.
+void clickMenuCell(QWidget *page, int cell)
+{
+    auto *bar = visibleChild<AssistantMenuWidget>(page);
+    if (!bar || cell >= bar->cellCount()) {
+        qWarning() << "the demo finds no menu cell" << cell;
+        return;
+    }
+    const QPoint at = bar->cellRect(cell).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+}
+
+// The window as the user sees it: with the pop-ups open over it, which are windows of their own.
+QPixmap grabWithPopups(QWidget *window)
+{
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != window && top->isVisible() && top->windowType() == Qt::Popup)
+            painter.drawPixmap(window->mapFromGlobal(top->geometry().topLeft()), top->grab());
+    }
+    return shot;
+}
+
 // The host's own answers to the requests the messages page sends it.
 void answerHostRequests(QStatusBar *status)
 {
@@ -426,6 +457,10 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                      button->click();
              }
          }},
+        // The official account: its name and tag over its messages, its menu bar in the composer's
+        // place, then the pop-up of an entry with sub-entries.
+        {QStringLiteral("assistant"), [page]() { clickRow(page, Assistant); }},
+        {QStringLiteral("assistant-menu-open"), [page]() { clickMenuCell(page, 1); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.
@@ -440,7 +475,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         QTimer::singleShot(600, this, [this, folder, steps, files, step, next = weak.lock()]() {
             const QString file = QDir(folder).filePath(
                 QStringLiteral("%1-%2.png").arg(step + 1, 2, 10, QLatin1Char('0')).arg(steps[step].first));
-            QPixmap shot = grab();
+            QPixmap shot = grabWithPopups(this);
             // A menu shown by the step is drawn where it opened.
             MenuChoice &menu = menuChoice();
             if (!menu.shown.isNull()) {

@@ -65,6 +65,8 @@ signals:
 
     // Pages and windows the host or the plug-in opens.
     void signalHelpWidgetShow();
+    // The host opens its test bank.
+    void showTestBank();
     void showMicrolecture(const QString &param, int type);
     void menuSearchOpenClass(const QString &key, bool flag);
     void menuSearchOpenCourse(const QString &key);

@@ -28,6 +28,12 @@ public:
         m_welcomes = welcomes;
         m_packageName = packageName;
     }
+    // The user closed the guidance widget: closedUserGuidanceWidget.
+    void closeUserGuidanceWidget()
+    {
+        m_needProcess = false;
+        emit closedUserGuidanceWidget();
+    }
     void reset()
     {
         m_needProcess = false;
@@ -35,6 +41,9 @@ public:
         m_welcomes.clear();
         m_packageName.clear();
     }
+
+signals:
+    void closedUserGuidanceWidget();
 
 private:
     explicit UserGuidanceHelper(QObject *parent = nullptr);

@@ -204,6 +204,18 @@ void ContactsEngine::requestAssistantInfo()
     m_recorder.record(QStringLiteral("requestAssistantInfo"));
 }
 
+AssistantMenuInfo ContactsEngine::assistantMenu(const ClusterID &id) const
+{
+    QReadLocker locker(&m_lock);
+    return m_assistantMenus.value(id);
+}
+
+void ContactsEngine::setAssistantMenu(const ClusterID &id, const AssistantMenuInfo &menu)
+{
+    QWriteLocker locker(&m_lock);
+    m_assistantMenus.insert(id, menu);
+}
+
 void ContactsEngine::addUser(const UserInfo &user)
 {
     QWriteLocker locker(&m_lock);
@@ -508,6 +520,7 @@ void ContactsEngine::reset()
     m_syncPending.clear();
     m_loggedOut.clear();
     m_tabItems.clear();
+    m_assistantMenus.clear();
     m_topMessages.clear();
     m_syncComplete = true;
     m_chinese = false;

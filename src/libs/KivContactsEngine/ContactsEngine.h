@@ -23,6 +23,11 @@
 
 namespace KivEngine {
 
+// The menu of an assistant or official account: entries of (title, address), each with its
+// sub-entries; an entry without sub-entries is a direct link.
+using AssistantMenuEntry = std::pair<QString, QString>;
+using AssistantMenuInfo = std::vector<std::pair<AssistantMenuEntry, std::vector<AssistantMenuEntry>>>;
+
 // Contacts, clusters and their members, kept in memory.
 class KIVCONTACTSENGINE_EXPORT ContactsEngine : public QObject
 {
@@ -83,6 +88,8 @@ public:
     void requestCluster(const std::vector<ClusterID> &ids, ClusterCallback callback);
     bool isChineseLanguage() const { return m_chinese; }
     void requestAssistantInfo();
+    // The account's menu as the server handed it down; empty when it has none.
+    AssistantMenuInfo assistantMenu(const ClusterID &id) const;
 
     // Feeding the stand-in (host start-up, tests, demo). Each emits the signal the real engine
     // emits for that change.
@@ -104,6 +111,8 @@ public:
     void setSyncComplete(bool complete);
     void setLoggedOutUser(quint64 uid, bool loggedOut);
     void setChineseLanguage(bool chinese) { m_chinese = chinese; }
+    // The menu the server hands down for an account.
+    void setAssistantMenu(const ClusterID &id, const AssistantMenuInfo &menu);
     void setMemberNickname(const ClusterID &id, quint64 uid, const QString &nickname);
     // Changes of a held cluster reported by the server: the whole cluster muted or not
     // (updateClusterSetting), a member's mute until a server time, 0 for no end
@@ -169,6 +178,7 @@ private:
     QSet<ClusterID> m_syncPending;
     QSet<quint64> m_loggedOut;
     QHash<ClusterID, int> m_tabItems;
+    QHash<ClusterID, AssistantMenuInfo> m_assistantMenus;
     QHash<ClusterID, TopMessage> m_topMessages;
     QHash<ClusterID, Resolution> m_resolutions;
     bool m_syncComplete = true;

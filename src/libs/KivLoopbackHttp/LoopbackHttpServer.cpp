@@ -19,6 +19,16 @@ QByteArray reasonPhrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 401:
@@ -63,7 +73,70 @@ QMultiMap<QString, QString> decodePairs(const QByteArray &encoded)
     return pairs;
 }
 
+// The value of a header parameter ("name" in `form-data; name="a"`), quotes removed.
+QByteArray headerParameter(const QByteArray &header, const QByteArray &parameter)
+{
+    const QList<QByteArray> pieces = header.split(';');
+    for (const QByteArray &piece : pieces) {
+        const QByteArray trimmed = piece.trimmed();
+        const int eq = trimmed.indexOf('=');
+        if (eq <= 0 || trimmed.left(eq).trimmed().toLower() != parameter)
+            continue;
+        QByteArray value = trimmed.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return QByteArray();
+}
+
+// The fields of a multipart/form-data body, in order; what does not parse is left out.
+QList<LoopbackHttpPart> decodeMultipart(const QByteArray &contentType, const QByteArray &body)
+{
+    QList<LoopbackHttpPart> parts;
+    const QByteArray boundary = headerParameter(contentType, "boundary");
+    if (boundary.isEmpty())
+        return parts;
+    const QByteArray delimiter = "--" + boundary;
+    int at = body.indexOf(delimiter);
+    while (at >= 0) {
+        at += delimiter.size();
+        if (body.mid(at, 2) == "--")
+            break; // the closing delimiter
+        const int headersStart = body.indexOf("\r\n", at);
+        const int headersEnd = headersStart < 0 ? -1 : body.indexOf("\r\n\r\n", headersStart);
+        const int next = headersEnd < 0 ? -1 : body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            break;
+        LoopbackHttpPart part;
+        const QList<QByteArray> lines = body.mid(headersStart + 2, headersEnd - headersStart - 2).split('\n');
+        for (const QByteArray &raw : lines) {
+            const QByteArray line = raw.trimmed();
+            const int colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = QString::fromUtf8(headerParameter(value, "name"));
+                part.fileName = QString::fromUtf8(headerParameter(value, "filename"));
+            } else if (name == "content-type") {
+                part.contentType = value;
+            }
+        }
+        part.body = body.mid(headersEnd + 4, next - headersEnd - 4);
+        parts.append(part);
+        at = next + 2;
+    }
+    return parts;
+}
+
 } // namespace
+
+QString LoopbackHttpServer::normalPath(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+}
 
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
@@ -114,7 +187,7 @@ void LoopbackHttpServer::setReply(const QString &path, const QByteArray &body, i
     reply.status = status;
     reply.contentType = contentType;
     reply.body = body;
-    m_replies.insert(path, reply);
+    m_replies.insert(normalPath(path), reply);
 }
 
 void LoopbackHttpServer::setTextReply(const QString &path, const QString &text, int status)
@@ -131,12 +204,22 @@ void LoopbackHttpServer::holdPath(const QString &path)
 {
     Reply reply;
     reply.hold = true;
-    m_replies.insert(path, reply);
+    m_replies.insert(normalPath(path), reply);
+}
+
+void LoopbackHttpServer::redirectPath(const QString &path, const QString &target, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = reasonPhrase(status);
+    reply.location = target.toUtf8();
+    m_replies.insert(normalPath(path), reply);
 }
 
 void LoopbackHttpServer::clearPath(const QString &path)
 {
-    m_replies.remove(path);
+    m_replies.remove(normalPath(path));
 }
 
 void LoopbackHttpServer::clearReplies()
@@ -148,7 +231,7 @@ QList<LoopbackHttpRequest> LoopbackHttpServer::requestsTo(const QString &path) c
 {
     QList<LoopbackHttpRequest> matching;
     for (const LoopbackHttpRequest &request : m_requests) {
-        if (request.path == path)
+        if (request.path == normalPath(path))
             matching.append(request);
     }
     return matching;
@@ -183,7 +266,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     if (reply == m_replies.constEnd())
         answer(socket, 404, "text/plain; charset=utf-8", reasonPhrase(404));
     else if (!reply->hold)
-        answer(socket, reply->status, reply->contentType, reply->body);
+        answer(socket, reply->status, reply->contentType, reply->body, reply->location);
     // A held request keeps its connection open until the client gives up.
 
     emit requestReceived(request);
@@ -245,12 +328,17 @@ bool LoopbackHttpServer::parseRequest(QTcpSocket *socket, QByteArray &buffer, Lo
     request->body = buffer.mid(bodyStart, int(length));
     if (headers.value("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
         request->form = decodePairs(request->body);
+    else if (headers.value("content-type").toLower().startsWith("multipart/form-data"))
+        request->parts = decodeMultipart(headers.value("content-type"), request->body);
     return true;
 }
 
-void LoopbackHttpServer::answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body)
+void LoopbackHttpServer::answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
+                                const QByteArray &location)
 {
     QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    if (!location.isEmpty())
+        response += "Location: " + location + "\r\n";
     response += "Content-Type: " + contentType + "\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     response += "Connection: close\r\n\r\n";

@@ -17,6 +17,15 @@
 class QTcpServer;
 class QTcpSocket;
 
+// One field of a multipart/form-data body.
+struct LoopbackHttpPart
+{
+    QString name;
+    QString fileName; // empty for a text field
+    QByteArray contentType;
+    QByteArray body;
+};
+
 // One request as the loopback service received it.
 struct LoopbackHttpRequest
 {
@@ -27,12 +36,14 @@ struct LoopbackHttpRequest
     QMap<QByteArray, QByteArray> headers;   // names in lower case
     QByteArray body;
     QMultiMap<QString, QString> form; // decoded fields of an url-encoded body
+    QList<LoopbackHttpPart> parts;    // fields of a multipart body, in order
 };
 Q_DECLARE_METATYPE(LoopbackHttpRequest)
 
 // A small HTTP/1.1 service on 127.0.0.1 (port chosen by the system) for tests and the demo:
 // canned replies per path, failures on demand, and a record of every request. One request
-// per connection; the answer closes it. Paths without a reply get 404.
+// per connection; the answer closes it. Paths without a reply get 404. A path is one path with
+// or without its leading "/" ("api/x" and "/api/x"), as the HTTP layer joins both to the base.
 class KIVLOOPBACKHTTP_EXPORT LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -52,6 +63,8 @@ public:
     void setTextReply(const QString &path, const QString &text, int status = 200);
     // Answers the path with the status and its reason phrase as plain text.
     void failPath(const QString &path, int status = 500);
+    // Answers the path with a redirection to target (a path of this service or an address).
+    void redirectPath(const QString &path, const QString &target, int status = 302);
     // Reads requests to the path but never answers them (time-outs).
     void holdPath(const QString &path);
     // Forgets the canned reply, failure or hold of one path, or of every path.
@@ -72,13 +85,17 @@ private:
         QByteArray contentType;
         QByteArray body;
         bool hold = false;
+        QByteArray location;
     };
+
+    static QString normalPath(const QString &path);
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     // False while the request is incomplete; answers malformed requests itself.
     bool parseRequest(QTcpSocket *socket, QByteArray &buffer, LoopbackHttpRequest *request);
-    void answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body);
+    void answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
+                const QByteArray &location = QByteArray());
 
     QTcpServer *m_server;
     QHash<QString, Reply> m_replies;

@@ -18,4 +18,11 @@ QString WebProxyError::convertClusterNoticeError(int networkError, int errorNo)
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_ClusterNotice").arg(errorNo);
 }
 
+QString WebProxyError::convertResponseError(const HandlerParam &reply)
+{
+    if (!reply)
+        return convertGeneralError(-1, 0);
+    return convertGeneralError(reply->networkError(), reply->pareseErrorNo());
+}
+
 } // namespace KivEngine

@@ -3,6 +3,8 @@
 #include "KivNetworkUtil.h"
 
 #include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QtDebug>
 
 namespace {
 
@@ -23,7 +25,12 @@ void KivHttpManager::noSetHeaderCommonPost(const QMap<QString, QVariant> &params
                                            QSharedPointer<CommonPostParamPod> pod, Progress progress)
 {
     Q_UNUSED(progress) // form posts report no progress
-    const auto task = KivNetworkUtil::instance()->getPostByUrlEncodeTask(path, params);
+    post(KivNetworkUtil::instance()->getPostByUrlEncodeTask(path, params), std::move(done), pod);
+}
+
+void KivHttpManager::post(const std::shared_ptr<KivNetworkTask> &task, Done done,
+                          const QSharedPointer<CommonPostParamPod> &pod)
+{
     const QUrl url = task->url();
     const QPointer<QObject> receiver = pod ? pod->receiver : QPointer<QObject>(QCoreApplication::instance());
     task->run(receiver, [done, url](KivNetworkTask::ResultPtr result) {
@@ -77,4 +84,107 @@ void KivHttpManager::requestDeleteClusterNotice(quint64 creatorUid, quint64 cont
                                          {QStringLiteral("content_id"), QString::number(contentId)},
                                          {QStringLiteral("group_id"), QString::number(groupId)}};
     noSetHeaderCommonPost(params, std::move(done), ClusterNoticeDeletePath, std::move(pod));
+}
+
+// ---- Multipart posts and the named requests of the pages ----
+
+namespace {
+
+QByteArray imageType(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "image/jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "image/gif";
+    return "application/octet-stream";
+}
+
+// The name goes into a quoted header value: quotes and line breaks would end it.
+bool isSafePartName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\r')) &&
+           !name.contains(QLatin1Char('\n'));
+}
+
+bool canAppend(const QSharedPointer<QHttpMultiPart> &multiPart, const QString &name, const HttpParts &parts)
+{
+    if (!multiPart || !parts) {
+        qWarning() << "multipart: no body or no part map for a field of length" << name.size();
+        return false;
+    }
+    if (!isSafePartName(name) || parts->contains(name)) {
+        qWarning() << "multipart: field name refused or given twice, length" << name.size();
+        return false;
+    }
+    return true;
+}
+
+// One field: its header, its type when it has one, its bytes, and its entry in the map.
+bool appendPart(const QSharedPointer<QHttpMultiPart> &multiPart, const QString &name, const QByteArray &disposition,
+                const QByteArray &contentType, const QByteArray &bytes, HttpPartPod::Kind kind, const HttpParts &parts)
+{
+    if (!canAppend(multiPart, name, parts))
+        return false;
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+    if (!contentType.isEmpty())
+        part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    part.setBody(bytes);
+    multiPart->append(part);
+    parts->insert(name, HttpPartPod{int(parts->size()), kind, int(bytes.size())});
+    return true;
+}
+
+} // namespace
+
+QSharedPointer<QHttpMultiPart> KivHttpManager::createMultiPart()
+{
+    return QSharedPointer<QHttpMultiPart>::create(QHttpMultiPart::FormDataType);
+}
+
+bool KivHttpManager::appendTextPart(QSharedPointer<QHttpMultiPart> multiPart, const QString &name,
+                                    const QString &value, HttpParts parts)
+{
+    return appendPart(multiPart, name, QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8(), QByteArray(),
+                      value.toUtf8(), HttpPartPod::Text, parts);
+}
+
+bool KivHttpManager::appendImagePart(QSharedPointer<QHttpMultiPart> multiPart, const QString &name,
+                                     const QByteArray &bytes, HttpParts parts)
+{
+    return appendPart(multiPart, name,
+                      QStringLiteral("form-data; name=\"%1\"; filename=\"%1\"").arg(name).toUtf8(), imageType(bytes),
+                      bytes, HttpPartPod::Image, parts);
+}
+
+void KivHttpManager::noSetHeaderCommonPost(QSharedPointer<QHttpMultiPart> multiPart, HttpParts parts, Done done,
+                                           const QString &path, QSharedPointer<CommonPostParamPod> pod,
+                                           Progress progress)
+{
+    Q_UNUSED(progress)
+    if (!multiPart)
+        multiPart = createMultiPart();
+    qInfo() << "multipart post, fields:" << (parts ? parts->size() : 0);
+    auto task = std::make_shared<KivNetworkTask>("POST", KivNetworkUtil::instance()->resolveUrl(path));
+    task->setMultiPart(multiPart);
+    post(task, std::move(done), pod);
+}
+
+const QString KivHttpManager::ClusterNoticeDetailsPath = QStringLiteral("/kivbase/api/class/notice/detail");
+
+void KivHttpManager::requestClusterNoticeDetails(const QString &contentId, Done done,
+                                                 QSharedPointer<CommonPostParamPod> pod)
+{
+    noSetHeaderCommonPost({{QStringLiteral("content_id"), contentId}}, std::move(done), ClusterNoticeDetailsPath,
+                          std::move(pod));
+}
+
+const QString KivHttpManager::SchoolAuthInfoPath = QStringLiteral("/kivbase/api/school/getAuthInfo");
+
+void KivHttpManager::requestGetSchoolAuthInfo(quint64 schoolId, Done done, QSharedPointer<CommonPostParamPod> pod)
+{
+    noSetHeaderCommonPost({{QStringLiteral("sid"), QString::number(schoolId)}}, std::move(done), SchoolAuthInfoPath,
+                          std::move(pod));
 }

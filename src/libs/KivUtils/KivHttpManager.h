@@ -3,6 +3,7 @@
 #include "kivutils_export.h"
 
 #include "CommonPostParamPod.h"
+#include "HttpPartPod.h"
 #include "ResponsePod.h"
 
 #include <QMap>
@@ -11,6 +12,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class KivNetworkTask;
+class QHttpMultiPart;
 
 // The host's HTTP manager: form posts to paths of the service (KivNetworkUtil's base address).
 class KIVUTILS_EXPORT KivHttpManager
@@ -45,4 +50,32 @@ public:
     static void requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
                                     quint64 groupId, int groupType, quint64 parentId, int source, Done done,
                                     QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+
+    // ---- Multipart posts and the named requests of the pages ----
+
+    // A multipart/form-data post of the parts added by appendTextPart and appendImagePart, in
+    // the order they were added; done as for the form post.
+    static void noSetHeaderCommonPost(QSharedPointer<QHttpMultiPart> multiPart, HttpParts parts, Done done,
+                                      const QString &path, QSharedPointer<CommonPostParamPod> pod,
+                                      Progress progress = {});
+    // A new multipart body for noSetHeaderCommonPost.
+    static QSharedPointer<QHttpMultiPart> createMultiPart();
+    // A text field; false (logged) when the body or the map is missing or the name is taken.
+    static bool appendTextPart(QSharedPointer<QHttpMultiPart> multiPart, const QString &name, const QString &value,
+                               HttpParts parts);
+    // A picture field, sent as the file "<name>" with the type its bytes show
+    // (PNG, JPEG, GIF; else application/octet-stream).
+    static bool appendImagePart(QSharedPointer<QHttpMultiPart> multiPart, const QString &name,
+                                const QByteArray &bytes, HttpParts parts);
+
+    // The details of a class notice by its content id.
+    static void requestClusterNoticeDetails(const QString &contentId, Done done, QSharedPointer<CommonPostParamPod> pod);
+    static const QString ClusterNoticeDetailsPath;
+    // The school's authentication record (its name among it); KivHttpResponseParser reads it.
+    static void requestGetSchoolAuthInfo(quint64 schoolId, Done done, QSharedPointer<CommonPostParamPod> pod);
+    static const QString SchoolAuthInfoPath;
+
+private:
+    static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,
+                     const QSharedPointer<CommonPostParamPod> &pod);
 };

@@ -3,6 +3,7 @@
 #include "KivNetworkUtil.h"
 
 #include <QDebug>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -95,7 +96,10 @@ void KivNetworkTask::start(kiv_async::Promise<ResultPtr> promise)
         request.setRawHeader(header.first, header.second);
 
     QNetworkReply *reply = nullptr;
-    if (m_verb == "GET")
+    const QSharedPointer<QHttpMultiPart> multiPart = m_multiPart;
+    if (multiPart)
+        reply = manager->sendCustomRequest(request, m_verb, multiPart.data());
+    else if (m_verb == "GET")
         reply = manager->get(request);
     else if (m_verb == "POST")
         reply = manager->post(request, m_body);
@@ -115,7 +119,9 @@ void KivNetworkTask::start(kiv_async::Promise<ResultPtr> promise)
         timer->start(timeoutMs);
     }
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, url, timedOut, timeoutMs]() mutable {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, url, timedOut, timeoutMs,
+                                                              multiPart]() mutable {
+        Q_UNUSED(multiPart) // kept alive until the reply is done
         const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // An aborted reply is closed and has nothing to read.
         const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();

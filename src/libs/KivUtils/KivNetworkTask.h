@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QUrl>
 
 #include <atomic>
@@ -21,6 +22,8 @@
 // thread, with a KivNetworkResult: failures (network, HTTP status, time-out, not JSON) are failed
 // results, never exceptions. The request keeps itself alive until it completes, so the task
 // object may be dropped once run() returns.
+class QHttpMultiPart;
+
 class KIVUTILS_EXPORT KivNetworkTask
 {
 public:
@@ -52,6 +55,9 @@ public:
     void setTimeout(int msecs) { m_timeoutMs = msecs; }
     int timeout() const { return m_timeoutMs; }
 
+    // A multipart body in place of body(); the task keeps it until the reply has come.
+    void setMultiPart(QSharedPointer<QHttpMultiPart> multiPart) { m_multiPart = std::move(multiPart); }
+
     void setRawHeader(const QByteArray &name, const QByteArray &value);
     QList<QPair<QByteArray, QByteArray>> rawHeaders() const { return m_headers; }
 
@@ -61,5 +67,6 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     QList<QPair<QByteArray, QByteArray>> m_headers;
+    QSharedPointer<QHttpMultiPart> m_multiPart;
     std::atomic<int> m_timeoutMs;
 };

@@ -92,6 +92,18 @@ qreal screenDeviceRatio(const QWidget *widget)
     return on ? on->devicePixelRatio() : 1.0;
 }
 
+bool isRedirecting(int httpStatus)
+{
+    return httpStatus == 301 || httpStatus == 302 || httpStatus == 303 || httpStatus == 307 || httpStatus == 308;
+}
+
+void handleShadowClick(QWidget *widget, const QMargins &margins)
+{
+    if (widget)
+        widget->setProperty("kivShadowMargins",
+                            QVariantList{margins.left(), margins.top(), margins.right(), margins.bottom()});
+}
+
 QString urlSplicing(const QString &base, const QString &path)
 {
     if (base.isEmpty())

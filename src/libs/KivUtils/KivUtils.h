@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QMap>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -31,6 +32,13 @@ KIVUTILS_EXPORT QScreen *screen(const QPoint &globalPos);
 // The device pixel ratio of the screen the widget is on (the primary screen's when it is on
 // none yet); 1.0 without any screen.
 KIVUTILS_EXPORT qreal screenDeviceRatio(const QWidget *widget);
+
+// True for an HTTP status that redirects (301, 302, 303, 307, 308): the caller then fetches the
+// reply's redirection target.
+KIVUTILS_EXPORT bool isRedirecting(int httpStatus);
+// Lets clicks on the transparent shadow margins of a pop-up fall through it. The stand-in keeps
+// the margins on the widget (property "kivShadowMargins": left, top, right, bottom).
+KIVUTILS_EXPORT void handleShadowClick(QWidget *widget, const QMargins &margins);
 
 // base and path joined with exactly one "/" between them.
 KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);

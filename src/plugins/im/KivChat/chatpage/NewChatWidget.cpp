@@ -299,6 +299,7 @@ void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markR
     m_selectedMsgs.clear();
     ImSignalObject::instance()->setMultiSelectingState(false);
     if (id.type() == ClusterType::Assistant) {
+        m_assistantMenu->setMenuInfo(ContactsEngine::instance()->assistantMenu(id));
         showAssistantMenu(false);
     } else {
         m_assistantMenuHolder->hide();

@@ -1,0 +1,31 @@
+#include "KivWebBridge.h"
+
+#include "KivWebView.h"
+
+#include <QtDebug>
+
+KivWebBridge::KivWebBridge(KivWebView *view, QObject *parent)
+    : QObject(parent)
+    , m_view(view)
+{
+}
+
+KivWebView *KivWebBridge::view() const
+{
+    return m_view;
+}
+
+void KivWebBridge::callJs(const QString &name, const QString &argument)
+{
+    if (!m_view) {
+        qWarning() << "web bridge: no view for callJs" << name;
+        return;
+    }
+    // What the plug-in answers may carry the user's data: only pages of the service get it.
+    if (!m_view->servesBridges()) {
+        qWarning() << "web bridge: callJs dropped, the page is outside the web base:" << name
+                   << "argument length:" << argument.size();
+        return;
+    }
+    m_view->recorder().record(QStringLiteral("callJs"), {name, argument});
+}

@@ -67,3 +67,36 @@ void KivHttpManager::requestAddRecntOpen(bool isFolder, quint64 referenceId, int
     noSetHeaderCommonPost(params, std::move(done), QStringLiteral("/api/user/addRecentOpen"), std::move(pod),
                           std::move(progress));
 }
+
+// ---- Class notices ----
+
+const QString KivHttpManager::ClusterNoticeDetailsPath = QStringLiteral("/kivbase/api/class/notice/detail");
+const QString KivHttpManager::RemindStudentConfirmPath = QStringLiteral("/kivbase/api/class/notice/remind");
+const QString KivHttpManager::DeleteClusterNoticePath = QStringLiteral("/kivbase/api/class/notice/delete");
+
+void KivHttpManager::requestClusterNoticeDetails(const QString &contentId, Done done,
+                                                 QSharedPointer<CommonPostParamPod> pod)
+{
+    noSetHeaderCommonPost({{QStringLiteral("cid"), contentId}}, std::move(done), ClusterNoticeDetailsPath,
+                          std::move(pod));
+}
+
+void KivHttpManager::requestRemindStudentConfirm(const QString &contentId, const QString &className,
+                                                 const QString &clusterId, const QString &studentUids, Done done,
+                                                 QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("cid"), contentId},
+                                         {QStringLiteral("group_name"), className},
+                                         {QStringLiteral("group_id"), clusterId},
+                                         {QStringLiteral("uids"), studentUids}};
+    noSetHeaderCommonPost(params, std::move(done), RemindStudentConfirmPath, std::move(pod));
+}
+
+void KivHttpManager::requestDeleteClusterNotice(quint64 publisherUid, quint64 contentId, quint64 clusterId, Done done,
+                                                QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("uid"), publisherUid},
+                                         {QStringLiteral("cid"), contentId},
+                                         {QStringLiteral("group_id"), clusterId}};
+    noSetHeaderCommonPost(params, std::move(done), DeleteClusterNoticePath, std::move(pod));
+}

@@ -39,4 +39,21 @@ public:
     static void requestAddRecntOpen(bool isFolder, quint64 referenceId, int referenceType, int spaceType,
                                     quint64 groupId, int groupType, quint64 parentId, int source, Done done,
                                     QSharedPointer<CommonPostParamPod> pod, Progress progress = {});
+
+    // ---- Class notices ----
+    // The details of one class notice: its text, files and the read and confirm state of its
+    // students.
+    static void requestClusterNoticeDetails(const QString &contentId, Done done,
+                                            QSharedPointer<CommonPostParamPod> pod);
+    // Reminds the students (comma-joined uids) of a class to read or confirm the notice.
+    static void requestRemindStudentConfirm(const QString &contentId, const QString &className,
+                                            const QString &clusterId, const QString &studentUids, Done done,
+                                            QSharedPointer<CommonPostParamPod> pod);
+    // Deletes a published notice.
+    static void requestDeleteClusterNotice(quint64 publisherUid, quint64 contentId, quint64 clusterId, Done done,
+                                           QSharedPointer<CommonPostParamPod> pod);
+    // Where they post, under the service's base address.
+    static const QString ClusterNoticeDetailsPath;
+    static const QString RemindStudentConfirmPath;
+    static const QString DeleteClusterNoticePath;
 };

@@ -92,6 +92,8 @@ private slots:
     void cardClickPreviewsOnlyShared_data();
     void cardClickPreviewsOnlyShared();
     void dotsOnlyWithoutAButton();
+    void pieOnlyWhileBusy_data();
+    void pieOnlyWhileBusy();
     void rightClickTellsWhereItLanded();
     void quoteClickAsksForTheQuotedMessage();
     void cachedCoverSizesTheCard_data();
@@ -339,6 +341,39 @@ void TestFileItem::dotsOnlyWithoutAButton()
     QVERIFY(!dotsPainted(failed));
     QVERIFY(click(failed, dots));
     QVERIFY(!actions().contains(ChatItemModelRole::ShowMenuRole));
+}
+
+void TestFileItem::pieOnlyWhileBusy_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("pie");
+
+    QTest::newRow("uploading") << (0x1 | 0x2) << true;
+    QTest::newRow("downloading") << (0x80 | 0x100) << true;
+    QTest::newRow("downloaded") << (0x80 | 0x800) << false;
+    QTest::newRow("upload failed") << (0x1 | 0x4) << false;
+}
+
+void TestFileItem::pieOnlyWhileBusy()
+{
+    QFETCH(int, state);
+    QFETCH(bool, pie);
+
+    Card card = make(fileMessage(QStringLiteral("a.pdf"), state));
+    card.item->updateFileTransfer(QString(), QString(), 90, 360);
+    PaintRecorder recorder(QSize(Width, card.option.rect.height()));
+    {
+        QPainter painter(&recorder);
+        card.item->paint(&painter, card.option, card.index);
+    }
+    QRectF drawn;
+    for (const PaintRecorder::Fill &fill : recorder.fills()) {
+        if (fill.colour == QColor(Qt::black))
+            drawn |= fill.rect;
+    }
+    QCOMPARE(!drawn.isEmpty(), pie);
+    if (pie) // over the icon, grown to cover its corners
+        QVERIFY(drawn.intersects(QRectF(card.card.topLeft() + QPointF(8, 16), QSizeF(32, 32))));
 }
 
 void TestFileItem::rightClickTellsWhereItLanded()

@@ -26,6 +26,8 @@ public:
 private:
     // Homework and exams of the courses, then the end of their synchronisation.
     void fillTasks(uint now) const;
+    // The video covers the sample's file messages name, in the engine's picture cache.
+    static void cacheFileCovers();
 
     QJsonObject m_data;
 };

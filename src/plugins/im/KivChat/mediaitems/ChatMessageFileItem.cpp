@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModel>
 #include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -74,6 +75,24 @@ QPixmap resourcePixmap(const QString &path)
     return pixmap;
 }
 
+// The icons are drawn often at a few sizes: each is rendered once per size and pixel ratio.
+void drawIcon(QPainter *painter, const QString &path, const QRect &rect)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("kivchat-file-icon:%1:%2x%3@%4").arg(path).arg(rect.width()).arg(rect.height()).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(rect.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter icon(&pixmap);
+        KivChat::renderSvg(&icon, path, QRectF(QPointF(0, 0), QSizeF(rect.size())));
+        icon.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    painter->drawPixmap(rect, pixmap);
+}
+
 QSize coverCardSize(const QSize &picture)
 {
     return picture.width() <= picture.height() ? QSize(Style::CoverShort, Style::CoverLong)
@@ -96,6 +115,7 @@ void ChatMessageFileItem::analyzeMessage()
 {
     readTransferState();
     invalidateSize();
+    m_nameDocument.reset();
     if (!m_chatMessage)
         return;
     checkJsonContent();
@@ -162,8 +182,25 @@ bool ChatMessageFileItem::loadCachedCover()
 {
     if (m_coverId.isEmpty())
         return false;
-    QFile file(ChatEngine::instance()->thumbnailPath(m_coverId));
-    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
+    const QString path = ChatEngine::instance()->thumbnailPath(m_coverId);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    // Rows of one cover share its decoded picture while the file stays as it was.
+    const QString key = QStringLiteral("kivchat-file-cover:%1:%2:%3")
+                            .arg(path)
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch());
+    QPixmap shared;
+    if (QPixmapCache::find(key, &shared)) {
+        m_coverMissing = false;
+        m_cardSize = shared.size();
+        m_cover = shared;
+        invalidateSize();
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     // The cover came from the sender, through the service.
     const QImage image = KivChat::decodePeerPicture(file.readAll());
@@ -172,6 +209,7 @@ bool ChatMessageFileItem::loadCachedCover()
         return false;
     }
     setCover(image);
+    QPixmapCache::insert(key, m_cover);
     return true;
 }
 
@@ -487,6 +525,25 @@ QString ChatMessageFileItem::elidedFileName(const QRect &rect, const QFontMetric
     return name;
 }
 
+QTextDocument &ChatMessageFileItem::nameDocument(const QRect &rect, const QFont &font) const
+{
+    if (m_nameDocument && m_nameWidth == rect.width() && m_nameFont == font)
+        return *m_nameDocument;
+    m_nameDocument = std::make_unique<QTextDocument>();
+    m_nameWidth = rect.width();
+    m_nameFont = font;
+    m_nameDocument->setDocumentMargin(0);
+    QTextOption textOption(Qt::AlignLeft);
+    textOption.setWrapMode(QTextOption::WrapAnywhere);
+    textOption.setTextDirection(Qt::LeftToRight);
+    m_nameDocument->setDefaultTextOption(textOption);
+    m_nameDocument->setDefaultFont(font);
+    m_nameDocument->setHtml(QStringLiteral("<p style='font-size:14px; color:#232323;'>%1</p>")
+                                .arg(elidedFileName(rect, QFontMetrics(font))));
+    m_nameDocument->setTextWidth(rect.width());
+    return *m_nameDocument;
+}
+
 // ---- Input ----
 
 bool ChatMessageFileItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
@@ -597,22 +654,12 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
     painter->fillPath(cardPath, Style::Card);
 
     const QRect icon(card.left() + Style::IconLeft, card.top() + Style::IconTop, Style::IconSide, Style::IconSide);
-    KivChat::renderSvg(painter, suffixToImage(), icon);
+    drawIcon(painter, suffixToImage(), icon);
     drawProcess(painter, icon.adjusted(Style::PieIconInset, 0, -Style::PieIconInset, 0));
 
     const QRect text = card.marginsRemoved(Style::TextMargins);
     painter->save();
-    painter->setFont(pixelFont(painter->font(), Style::NamePixelSize));
-    QTextDocument name;
-    name.setDocumentMargin(0);
-    QTextOption textOption(Qt::AlignLeft);
-    textOption.setWrapMode(QTextOption::WrapAnywhere);
-    textOption.setTextDirection(Qt::LeftToRight);
-    name.setDefaultTextOption(textOption);
-    name.setDefaultFont(painter->font());
-    name.setHtml(QStringLiteral("<p style='font-size:14px; color:#232323;'>%1</p>")
-                     .arg(elidedFileName(text, painter->fontMetrics())));
-    name.setTextWidth(text.width());
+    QTextDocument &name = nameDocument(text, pixelFont(painter->font(), Style::NamePixelSize));
     painter->translate(text.topLeft());
     name.drawContents(painter, QRectF(QPointF(0, 0), QSizeF(text.size())));
     painter->restore();
@@ -622,7 +669,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
         painter->setFont(pixelFont(painter->font(), Style::FailurePixelSize));
         painter->setPen(Style::Failure);
         const int h = painter->fontMetrics().height();
-        KivChat::renderSvg(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
+        drawIcon(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
         painter->drawText(text.adjusted(h + Style::FailureIconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
                           failure);
         QList<OperateButton> buttons = m_buttons;
@@ -677,7 +724,7 @@ void ChatMessageFileItem::drawVideoCard(QPainter *painter, const QRect &frame) c
 
     const int dx = (m_cardSize.width() - Style::PlayMarkSide) / 2;
     const int dy = (m_cardSize.height() - Style::PlayMarkSide) / 2;
-    KivChat::renderSvg(painter, PlayMark, card.adjusted(dx, dy, -dx, -dy));
+    drawIcon(painter, PlayMark, card.adjusted(dx, dy, -dx, -dy));
 
     const int inset = Style::CoverTextInset;
     if (m_sourceType == 1) {
@@ -770,7 +817,7 @@ void ChatMessageFileItem::drawFoot(QPainter *painter, const QStyleOptionViewItem
     QPainterPath path;
     path.addRoundedRect(tag, height / 2.0, height / 2.0);
     painter->fillPath(path, Style::Tag);
-    KivChat::renderSvg(painter, TagMark,
+    drawIcon(painter, TagMark,
                        QRect(tag.left() + height, tag.top() + (height - Style::TagIconSide) / 2, Style::TagIconSide,
                              Style::TagIconSide));
     painter->drawText(tag.adjusted(height + Style::TagIconSide + Style::TagGap, 0, 0, 0),

@@ -2,14 +2,18 @@
 
 #include "messagelist/ChatMessageFileTransferItem.h"
 
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
 
+#include <memory>
+
 class KivAVPlayer;
 class QFontMetrics;
 class QImage;
+class QTextDocument;
 
 // The card of a file message: the file's icon, its name on one or two lines and a line below
 // (the size, a kivdoc file's author, or the failure of the last transfer with its button); a
@@ -111,6 +115,8 @@ private:
     const OperateButton *mouseAtButton(const QPoint &point) const;
     bool mouseAtMenuButton(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const;
     QString elidedFileName(const QRect &rect, const QFontMetrics &metrics) const;
+    // The name laid out in the text rectangle; made again when the width or the font changes.
+    QTextDocument &nameDocument(const QRect &rect, const QFont &font) const;
     // Whether a cover may be extracted from the local file (written into "isLoadCover").
     bool updateLoadCover();
     void findCover(bool mayExtract);
@@ -144,4 +150,7 @@ private:
     KivAVPlayer *m_player = nullptr;
     mutable int m_fileType = Unknown;
     QList<OperateButton> m_buttons;
+    mutable std::unique_ptr<QTextDocument> m_nameDocument;
+    mutable int m_nameWidth = -1;
+    mutable QFont m_nameFont;
 };

@@ -472,7 +472,7 @@ QRect ChatMessageFileItem::resendIconRect(const QStyleOptionViewItem &option, co
     const bool sending = m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::Sending;
     const int side = sending ? KivChat::RowStyle::SendingIconSide : KivChat::RowStyle::ResendIconSide;
     const QRect card = fileRect(option, index);
-    return QRect(card.left() - (side + 15), card.top() + (card.height() - side) / 2, side, side);
+    return QRect(card.left() - (side + Style::ResendGap), card.top() + (card.height() - side) / 2, side, side);
 }
 
 QRect ChatMessageFileItem::getItemSize(const QRect &rect, const QModelIndex &index)
@@ -688,7 +688,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
     const QFontMetrics metrics = painter->fontMetrics();
     QRect line = text;
     if (name.size().height() > metrics.height())
-        line.adjust(0, 0, 0, 4);
+        line.adjust(0, 0, 0, Style::TwoLineExtension);
     const QString size = isKivdoc() ? QString() : ChatTextEdit::formatFileSize(m_fileSize);
     painter->drawText(line.adjusted(0, 0, 0, -Style::SizeLineRaise), Qt::AlignLeft | Qt::AlignBottom, size);
     if (!isKivdoc()) {
@@ -700,7 +700,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
             painter->drawEllipse(first - QPointF(i * Style::MenuDotStep, 0), radius, radius);
         return;
     }
-    line.adjust(metrics.boundingRect(size).width(), 0, 0, -2);
+    line.adjust(metrics.boundingRect(size).width(), 0, 0, -Style::AuthorRaise);
     if (const UserInfoPtr author = ContactsEngine::instance()->userInfo(m_authorUid, 0)) {
         painter->drawText(line, Qt::AlignLeft | Qt::AlignBottom,
                           KivUtilsHelper::limitString(metrics, author->displayName, line.width(), Qt::ElideRight));

@@ -207,6 +207,10 @@ void storeMedia(const Input &input, const ChatMsg &msg)
         writeFile(engine->thumbnailPath(fileId), thumb.body);
         writeFile(engine->imagePath(fileId), thumb.body);
     }
+    // A video's cover, as the service delivered it into the picture cache.
+    const QString coverId = msg.decodeFromExtra(QStringLiteral("coverImageId"), QString()).toString();
+    if (thumb.present && !coverId.isEmpty())
+        writeFile(engine->thumbnailPath(coverId), thumb.body);
     const Section &sticker = input.section("sticker");
     const PEmotionItem item = EmotionItem::fromJsonObject(msg.contentObject());
     if (sticker.present && item) {

@@ -356,7 +356,7 @@ void TestMessageMenu::blockOfANoticeDeletesIt()
     LoopbackHttpServer server;
     QVERIFY(server.isListening());
     CoreEngine::instance()->setBaseUrls(server.baseUrl().toString() + "/web", server.baseUrl().toString());
-    server.setReply(KivHttpManager::ClusterNoticeDeletePath,
+    server.setReply(KivHttpManager::DeleteClusterNoticePath,
                     QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", errorNo}, {"error", "x"}}}}));
 
     setRole(Group, Owned);
@@ -374,10 +374,10 @@ void TestMessageMenu::blockOfANoticeDeletesIt()
     answers.answerDialog(KivMessageBox::Ok);
     rightClick(10002);
     QCOMPARE(engineCalls(QStringLiteral("requestShieldingChatMsg")), QStringList{"601 10002 false"});
-    QTRY_COMPARE(server.requestsTo(KivHttpManager::ClusterNoticeDeletePath).size(), 1);
-    const LoopbackHttpRequest sent = server.requestsTo(KivHttpManager::ClusterNoticeDeletePath).first();
-    QCOMPARE(sent.form.value(QStringLiteral("creator_uid")), QString::number(Peer));
-    QCOMPARE(sent.form.value(QStringLiteral("content_id")), QStringLiteral("880021"));
+    QTRY_COMPARE(server.requestsTo(KivHttpManager::DeleteClusterNoticePath).size(), 1);
+    const LoopbackHttpRequest sent = server.requestsTo(KivHttpManager::DeleteClusterNoticePath).first();
+    QCOMPARE(sent.form.value(QStringLiteral("uid")), QString::number(Peer));
+    QCOMPARE(sent.form.value(QStringLiteral("cid")), QStringLiteral("880021"));
     QCOMPARE(sent.form.value(QStringLiteral("group_id")), QString::number(Group.id()));
     if (told)
         QTRY_VERIFY(popups().filter(QStringLiteral("ID_WebProxyError_ClusterNotice")).size() == 1);

@@ -215,7 +215,7 @@ void TestHttpMultipart::namedRequestsReachTheirPaths()
     KivHttpManager::requestGetSchoolAuthInfo(31, [&replies](HandlerParam r) { replies += r->isOk(); },
                                              podFor(&receiver));
     QTRY_COMPARE(replies, 2);
-    QCOMPARE(m_server->requestsTo(KivHttpManager::ClusterNoticeDetailsPath).value(0).form.value("content_id"),
+    QCOMPARE(m_server->requestsTo(KivHttpManager::ClusterNoticeDetailsPath).value(0).form.value("cid"),
              QString("88"));
     QCOMPARE(m_server->requestsTo(KivHttpManager::SchoolAuthInfoPath).value(0).form.value("sid"), QString("31"));
 }

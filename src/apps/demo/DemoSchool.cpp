@@ -16,6 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVector>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygon>
 #include <QtDebug>
 
 #include <memory>
@@ -122,6 +125,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         chat->addSession(session);
     }
 
+    cacheFileCovers();
     const uint now = core->serverTime();
     fillUnreadHistory(now);
     quint64 previousQuote = 0;
@@ -248,6 +252,33 @@ void DemoSchool::fillUnreadHistory(uint now) const
             ChatEngine::instance()->addMessage(msg);
         }
     }
+}
+
+void DemoSchool::cacheFileCovers()
+{
+    // A sky over a table with a model on it, in the picture's own proportions.
+    const auto cover = [](const QSize &size, const QColor &sky, const QColor &model) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 0, size.height());
+        gradient.setColorAt(0, sky.lighter(150));
+        gradient.setColorAt(1, sky);
+        painter.fillRect(image.rect(), gradient);
+        const int table = size.height() * 2 / 3;
+        painter.fillRect(0, table, size.width(), size.height() - table, QColor(QStringLiteral("#8B6B4A")));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(model);
+        const int w = size.width() / 2;
+        painter.drawPolygon(QPolygon({QPoint(size.width() / 2 - w / 2, table), QPoint(size.width() / 2, table - w / 2),
+                                      QPoint(size.width() / 2 + w / 2, table)}));
+        return image;
+    };
+    auto *chat = ChatEngine::instance();
+    chat->cacheImage(QStringLiteral("demo-cover-tall"), cover(QSize(360, 640), QColor(QStringLiteral("#4A7FB5")),
+                                                              QColor(QStringLiteral("#C0504D"))));
+    chat->cacheImage(QStringLiteral("demo-cover-wide"), cover(QSize(640, 360), QColor(QStringLiteral("#E3A33B")),
+                                                              QColor(QStringLiteral("#3A3A3A"))));
 }
 
 void DemoSchool::fillTasks(uint now) const

@@ -28,6 +28,8 @@ private:
     void fillTasks(uint now) const;
     // Earlier messages for conversations whose unread count exceeds their sample messages.
     void fillUnreadHistory(uint now) const;
+    // The video covers the sample's file messages name, in the engine's picture cache.
+    static void cacheFileCovers();
 
     QJsonObject m_data;
 };

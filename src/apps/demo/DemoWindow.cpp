@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -42,6 +43,7 @@ namespace {
 const ClusterID ClassChat(501, ClusterType::Group);
 const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
+const ClusterID FairJudges(506, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
 const ClusterID Assistant(9000, ClusterType::Assistant);
@@ -426,6 +428,39 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  onItsWay.delayMs = 2000;
                  writeInComposer(page, onItsWay);
              });
+         }},
+        // Files as cards: names on one and two lines, a failed upload, a kivdoc with its author,
+        // a tall and a wide video cover, and an upload whose pie the engine's reports advance.
+        {QStringLiteral("file-cards"),
+         [page]() {
+             auto *chat = ChatEngine::instance();
+             const ChatMsgPtr upload = findMessage(
+                 FairJudges, QStringLiteral("{\"shareId\": \"0\", \"fileName\": \"Photos of the stands.zip\", "
+                                            "\"fileSize\": \"31457280\"}"));
+             if (!upload)
+                 return;
+             const quint64 localID = upload->localID();
+             constexpr qint64 Total = 31457280;
+             chat->reportTransferProgress(FairJudges, localID, FileTransferStatus::Upload, 0, Total);
+             clickRow(page, FairJudges);
+             auto *ticks = new QTimer(page);
+             auto sent = std::make_shared<qint64>(0);
+             QObject::connect(ticks, &QTimer::timeout, page, [chat, localID, sent, ticks]() {
+                 *sent += Total / 12;
+                 if (*sent >= Total) {
+                     ticks->deleteLater();
+                     chat->finishTransfer(FairJudges, localID, 1);
+                     return;
+                 }
+                 chat->reportTransferProgress(FairJudges, localID, FileTransferStatus::Upload, *sent, Total);
+             });
+             ticks->start(120);
+         }},
+        // Further up: the PDF, the two-line name, the failed upload, the kivdoc and the tall cover.
+        {QStringLiteral("file-cards-above"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 520);
          }},
         {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
         // The teacher unpins the message and the user asks for the class's older messages; the

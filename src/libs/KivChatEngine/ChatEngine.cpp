@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -1327,6 +1328,67 @@ void ChatEngine::reset()
     m_recorder.clear();
     // Held readers go on last, with the store emptied.
     holdWorkerQueries(false);
+}
+
+} // namespace KivEngine
+
+// ---- File rows: stored keys and the local picture cache ----
+
+namespace KivEngine {
+
+void ChatEngine::saveChatMsgContent(const ClusterID &id, quint64 localID, const QString &key, const QVariant &value)
+{
+    m_recorder.record(QStringLiteral("saveChatMsgContent"), {toVariant(id), localID, key, value});
+    const ChatMsgPtr saved = changeStored(id, localID, 0, [&key, &value](ChatMsg &msg) {
+        msg.encodeToContent(key, value);
+        return true;
+    });
+    if (!saved)
+        qWarning() << "saving a content key of a message the engine does not hold, local id" << localID;
+}
+
+bool ChatEngine::saveImage(const QString &path, const QImage &image, int quality)
+{
+    m_recorder.record(QStringLiteral("saveImage"), {path.size(), image.size(), quality});
+    if (path.isEmpty() || image.isNull()) {
+        qWarning() << "no picture or no path to save it to";
+        return false;
+    }
+    const QFileInfo file(path);
+    if (!QDir().mkpath(file.absolutePath())) {
+        qWarning() << "cannot make the folder of a picture, path length" << path.size();
+        return false;
+    }
+    // Written beside and moved into place, so a reader never meets half a picture.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG", quality) || !out.commit()) {
+        qWarning() << "cannot write a picture, path length" << path.size();
+        return false;
+    }
+    return true;
+}
+
+bool ChatEngine::cacheImage(const QString &id, const QImage &image)
+{
+    m_recorder.record(QStringLiteral("cacheImage"), {id, image.size()});
+    if (id.isEmpty()) {
+        qWarning() << "caching a picture without an id";
+        return false;
+    }
+    return saveImage(thumbnailPath(id), image);
+}
+
+void ChatEngine::finishThumbnailDownload(const ChatMsgPtr &msg, bool saved)
+{
+    if (!msg) {
+        qWarning() << "no message for a finished thumbnail download";
+        return;
+    }
+    m_recorder.record(QStringLiteral("finishThumbnailDownload"), {toVariant(msg->clusterID()), msg->localID(), saved});
+    changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [saved](ChatMsg &stored) {
+        stored.encodeToExtra(QStringLiteral("thumbnailSaved"), saved);
+        return true;
+    });
 }
 
 } // namespace KivEngine

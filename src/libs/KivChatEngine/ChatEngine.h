@@ -10,6 +10,7 @@
 #include <KivUtils/FileTransferStatus.h>
 
 #include <QHash>
+#include <QImage>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -112,6 +113,18 @@ public:
     // file names inside the engine's folder.
     QString thumbnailPath(const QString &fileID) const;
     QString imagePath(const QString &fileID) const;
+
+    // ---- File rows: stored keys and the local picture cache ----
+    // Stores one content key of a stored message; the caller keeps its own copy in step.
+    void saveChatMsgContent(const ClusterID &id, quint64 localID, const QString &key, const QVariant &value);
+    // Writes the picture to path (its folder made when missing); false when it cannot be
+    // written. quality as QImage::save takes it, -1 for the default.
+    bool saveImage(const QString &path, const QImage &image, int quality = -1);
+    // Stores a picture under an id, so that thumbnailPath(id) finds it from now on.
+    bool cacheImage(const QString &id, const QImage &image);
+    // A row's own thumbnail download ended (saved false after a network error); the stored
+    // message's extra "thumbnailSaved" tells which.
+    void finishThumbnailDownload(const ChatMsgPtr &msg, bool saved);
 
     // Sending. The message enters the store at once, in state Sending, with a local id of its
     // own and, as its msgID, its place in the list: the id of the conversation's newest message

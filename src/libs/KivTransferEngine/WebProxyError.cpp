@@ -25,4 +25,22 @@ QString WebProxyError::convertResponseError(const HandlerParam &reply)
     return convertGeneralError(reply->networkError(), reply->pareseErrorNo());
 }
 
+QString WebProxyError::translateCloudError(int errorNo)
+{
+    switch (errorNo) {
+    case CloudNetworkError:
+        return QCoreApplication::translate("WebProxyError", "ID_CloudError_Network");
+    case CloudSpaceFull:
+        return QCoreApplication::translate("WebProxyError", "ID_CloudError_SpaceFull");
+    case CloudFileTooLarge:
+        return QCoreApplication::translate("WebProxyError", "ID_CloudError_FileTooLarge");
+    case CloudFileMissing:
+        return QCoreApplication::translate("WebProxyError", "ID_CloudError_FileMissing");
+    case CloudNoPermission:
+        return QCoreApplication::translate("WebProxyError", "ID_CloudError_NoPermission");
+    default:
+        return QString();
+    }
+}
+
 } // namespace KivEngine

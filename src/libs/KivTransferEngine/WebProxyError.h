@@ -12,6 +12,15 @@ namespace KivEngine {
 class KIVTRANSFERENGINE_EXPORT WebProxyError
 {
 public:
+    // The error numbers of the cloud storage that the user is told about.
+    enum CloudError : int {
+        CloudNetworkError = 2,
+        CloudSpaceFull = 20601,
+        CloudFileTooLarge = 20602,
+        CloudFileMissing = 20603,
+        CloudNoPermission = 20604
+    };
+
     // What the user is told about a failed transfer: the network error first, else the
     // service's error number.
     static QString convertGeneralError(int networkError, int errorNo);
@@ -20,6 +29,9 @@ public:
     // The same for a reply of the host's HTTP manager: its transfer error, else its errno (a
     // null reply counts as a failed transfer).
     static QString convertResponseError(const HandlerParam &reply);
+    // What the user is told about a failed transfer to or from the cloud storage; empty for a
+    // number that needs no word to the user (success, cancelled, unknown).
+    static QString translateCloudError(int errorNo);
 };
 
 } // namespace KivEngine

@@ -75,17 +75,6 @@ void KivHttpManager::requestAddRecntOpen(bool isFolder, quint64 referenceId, int
                           std::move(progress));
 }
 
-const QString KivHttpManager::ClusterNoticeDeletePath = QStringLiteral("/kivbase/api/class/notice/delete");
-
-void KivHttpManager::requestDeleteClusterNotice(quint64 creatorUid, quint64 contentId, quint64 groupId, Done done,
-                                                QSharedPointer<CommonPostParamPod> pod)
-{
-    const QMap<QString, QVariant> params{{QStringLiteral("creator_uid"), QString::number(creatorUid)},
-                                         {QStringLiteral("content_id"), QString::number(contentId)},
-                                         {QStringLiteral("group_id"), QString::number(groupId)}};
-    noSetHeaderCommonPost(params, std::move(done), ClusterNoticeDeletePath, std::move(pod));
-}
-
 // ---- Multipart posts and the named requests of the pages ----
 
 namespace {
@@ -172,13 +161,37 @@ void KivHttpManager::noSetHeaderCommonPost(QSharedPointer<QHttpMultiPart> multiP
     post(task, std::move(done), pod);
 }
 
+// ---- Class notices ----
+
 const QString KivHttpManager::ClusterNoticeDetailsPath = QStringLiteral("/kivbase/api/class/notice/detail");
+const QString KivHttpManager::RemindStudentConfirmPath = QStringLiteral("/kivbase/api/class/notice/remind");
+const QString KivHttpManager::DeleteClusterNoticePath = QStringLiteral("/kivbase/api/class/notice/delete");
 
 void KivHttpManager::requestClusterNoticeDetails(const QString &contentId, Done done,
                                                  QSharedPointer<CommonPostParamPod> pod)
 {
-    noSetHeaderCommonPost({{QStringLiteral("content_id"), contentId}}, std::move(done), ClusterNoticeDetailsPath,
+    noSetHeaderCommonPost({{QStringLiteral("cid"), contentId}}, std::move(done), ClusterNoticeDetailsPath,
                           std::move(pod));
+}
+
+void KivHttpManager::requestRemindStudentConfirm(const QString &contentId, const QString &className,
+                                                 const QString &clusterId, const QString &studentUids, Done done,
+                                                 QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("cid"), contentId},
+                                         {QStringLiteral("group_name"), className},
+                                         {QStringLiteral("group_id"), clusterId},
+                                         {QStringLiteral("uids"), studentUids}};
+    noSetHeaderCommonPost(params, std::move(done), RemindStudentConfirmPath, std::move(pod));
+}
+
+void KivHttpManager::requestDeleteClusterNotice(quint64 publisherUid, quint64 contentId, quint64 clusterId, Done done,
+                                                QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("uid"), publisherUid},
+                                         {QStringLiteral("cid"), contentId},
+                                         {QStringLiteral("group_id"), clusterId}};
+    noSetHeaderCommonPost(params, std::move(done), DeleteClusterNoticePath, std::move(pod));
 }
 
 const QString KivHttpManager::SchoolAuthInfoPath = QStringLiteral("/kivbase/api/school/getAuthInfo");

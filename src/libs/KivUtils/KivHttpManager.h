@@ -36,12 +36,6 @@ public:
                                           int withDrafts, bool byShareKey, Done done,
                                           QSharedPointer<CommonPostParamPod> pod);
 
-    // Deletes a published class notice (its publisher, its content id, its class):
-    // a post to ClusterNoticeDeletePath.
-    static void requestDeleteClusterNotice(quint64 creatorUid, quint64 contentId, quint64 groupId, Done done,
-                                           QSharedPointer<CommonPostParamPod> pod);
-    static const QString ClusterNoticeDeletePath;
-
     // Where requestMicroLectureDetail posts, under the service's base address.
     static const QString MicroLectureDetailPath;
 
@@ -68,12 +62,26 @@ public:
     static bool appendImagePart(QSharedPointer<QHttpMultiPart> multiPart, const QString &name,
                                 const QByteArray &bytes, HttpParts parts);
 
-    // The details of a class notice by its content id.
-    static void requestClusterNoticeDetails(const QString &contentId, Done done, QSharedPointer<CommonPostParamPod> pod);
-    static const QString ClusterNoticeDetailsPath;
     // The school's authentication record (its name among it); KivHttpResponseParser reads it.
     static void requestGetSchoolAuthInfo(quint64 schoolId, Done done, QSharedPointer<CommonPostParamPod> pod);
     static const QString SchoolAuthInfoPath;
+
+    // ---- Class notices ----
+    // The details of one class notice: its text, files and the read and confirm state of its
+    // students.
+    static void requestClusterNoticeDetails(const QString &contentId, Done done,
+                                            QSharedPointer<CommonPostParamPod> pod);
+    // Reminds the students (comma-joined uids) of a class to read or confirm the notice.
+    static void requestRemindStudentConfirm(const QString &contentId, const QString &className,
+                                            const QString &clusterId, const QString &studentUids, Done done,
+                                            QSharedPointer<CommonPostParamPod> pod);
+    // Deletes a published notice.
+    static void requestDeleteClusterNotice(quint64 publisherUid, quint64 contentId, quint64 clusterId, Done done,
+                                           QSharedPointer<CommonPostParamPod> pod);
+    // Where they post, under the service's base address.
+    static const QString ClusterNoticeDetailsPath;
+    static const QString RemindStudentConfirmPath;
+    static const QString DeleteClusterNoticePath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

@@ -124,5 +124,25 @@
         <source>ID_WebProxyError_ClusterNotice</source>
         <translation>The class notice could not be changed (error %1).</translation>
     </message>
+    <message>
+        <source>ID_CloudError_Network</source>
+        <translation>The transfer failed: check the network and try again.</translation>
+    </message>
+    <message>
+        <source>ID_CloudError_SpaceFull</source>
+        <translation>The cloud disk is full.</translation>
+    </message>
+    <message>
+        <source>ID_CloudError_FileTooLarge</source>
+        <translation>The file is too large for the cloud disk.</translation>
+    </message>
+    <message>
+        <source>ID_CloudError_FileMissing</source>
+        <translation>The file is no longer on the server.</translation>
+    </message>
+    <message>
+        <source>ID_CloudError_NoPermission</source>
+        <translation>You may not use this file.</translation>
+    </message>
 </context>
 </TS>

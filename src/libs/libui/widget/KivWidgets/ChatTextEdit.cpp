@@ -448,6 +448,21 @@ void ChatTextEdit::writeCFile(QXmlStreamWriter &writer, const QString &path)
     writer.writeAttribute(QStringLiteral("size"), QString::number(info.exists() ? info.size() : 0));
 }
 
+void ChatTextEdit::writeCFile(QXmlStreamWriter &writer, quint64 msgID, int msgType, const QString &content,
+                              const QString &extra, const QString &icon, const QString &fileName, qint64 fileSize,
+                              const QString &text)
+{
+    writer.writeEmptyElement(QStringLiteral("file"));
+    writer.writeAttribute(QStringLiteral("msgID"), QString::number(msgID));
+    writer.writeAttribute(QStringLiteral("msgType"), QString::number(msgType));
+    writer.writeAttribute(QStringLiteral("name"), fileName);
+    writer.writeAttribute(QStringLiteral("size"), QString::number(fileSize));
+    writer.writeAttribute(QStringLiteral("icon"), icon);
+    writer.writeAttribute(QStringLiteral("content"), content);
+    writer.writeAttribute(QStringLiteral("extra"), extra);
+    writer.writeAttribute(QStringLiteral("text"), text);
+}
+
 void ChatTextEdit::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -71,10 +71,19 @@ public:
     // src="..."/>, a picture as <image kind="..." src="..."/>. writeRichText writes a fragment
     // and appends its plain text (emoji as their codes, line pictures and paragraph ends as line
     // feeds) to plainText.
+    // The clipboard form's MIME type and root element.
+    static constexpr const char *RichEditMimeType = "Kiv_RichEdit_Format";
+    static constexpr const char *RichEditRootElement = "KivRichEditFormat";
     static void writeCData(QXmlStreamWriter &writer, const QString &text);
     static void writeRichText(QXmlStreamWriter &writer, QString &plainText, const QTextDocumentFragment &fragment);
     // A file of the clipboard form: <file name="..." path="..." size="..."/>.
     static void writeCFile(QXmlStreamWriter &writer, const QString &path);
+    // A file message of the clipboard form: <file msgID="..." msgType="..." name="..."
+    // size="..." icon="..." content="..." extra="..." text="..."/>, so that a paste can send it
+    // on as it is.
+    static void writeCFile(QXmlStreamWriter &writer, quint64 msgID, int msgType, const QString &content,
+                           const QString &extra, const QString &icon, const QString &fileName, qint64 fileSize,
+                           const QString &text);
 
     // Whether a file name names a picture the editor shows as one (png, jpg, jpeg, bmp, gif).
     static bool filterImage(const QString &fileName);

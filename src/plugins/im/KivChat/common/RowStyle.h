@@ -157,6 +157,74 @@ constexpr QColor DocumentText = hex(0x38404A); // text without a colour of its o
 
 } // namespace Quote
 
+// ---- File cards ----
+namespace File {
+
+constexpr int CardWidth = 272;
+constexpr int OneLineHeight = 68;
+constexpr int TwoLineHeight = 85;
+constexpr int TwoLineAdvance = 217; // a name this wide at NamePixelSize takes two lines
+constexpr int CoverShort = 153;     // the sides of a video cover
+constexpr int CoverLong = 272;
+constexpr QMargins QuoteMargins(15, 8, 15, 8);
+constexpr int QuoteGap = 12; // between the quote block and the card
+constexpr int Radius = 5;
+constexpr int Inset = 12; // the inner rectangle of the buttons and the menu mark
+constexpr int IconSide = 32;
+constexpr int IconLeft = 8;
+constexpr int IconTop = 16;
+constexpr int PieIconInset = 2;            // the pie over the icon is narrower on both sides
+constexpr QMargins TextMargins(48, 12, 8, 12);
+constexpr int NamePixelSize = 14;
+constexpr int NameAllowance = 9; // taken off two lines of text when the name is elided
+constexpr int LinePixelSize = 12;
+constexpr int FailurePixelSize = 11;
+constexpr int FailureIconGap = 4;
+constexpr int ButtonPixelSize = 12;
+constexpr int ButtonGap = 10;
+constexpr int SizeLineRaise = 6;
+constexpr int AuthorRaise = 2;
+constexpr int TwoLineExtension = 4; // the size line moves down under a name of two lines
+constexpr int ResendGap = 15;       // from the resend icon to the card
+constexpr int MenuDotRadius = 15; // tenths of a pixel
+constexpr int MenuDotsRight = 9;
+constexpr int MenuDotsUp = 7;
+constexpr int MenuDotStep = 5;
+constexpr int MenuHitLeft = 30; // the three dots' hit area, from the inner bottom-right corner
+constexpr int MenuHitUp = 13;
+constexpr int MenuHitWidth = 33;
+constexpr int MenuHitHeight = 23;
+constexpr int HoverFoot = 30; // the bottom of a card that does not open the file
+constexpr int PlayMarkSide = 48;
+constexpr int CoverTextInset = 8;
+constexpr int CoverTextBottom = 5;
+constexpr int CoverNameBottom = 22;
+constexpr int CoverNamePixelSize = 13;
+constexpr int CoverTextPixelSize = 12;
+constexpr qreal CoverTextOpacity = 0.8;
+constexpr int PieStart = 1440;   // sixteenths of a degree: the top
+constexpr int PieMinSpan = 100;  // drawn when less than a sixteenth remains
+constexpr qreal PieOpacity = 0.2;
+constexpr qreal CoverPieOpacity = 0.5;
+constexpr qreal FailedCoverPieOpacity = 0.1;
+constexpr int PieClipRadius = 3;
+constexpr int PieGrow = 12;
+constexpr int TagPixelSize = 12;
+constexpr int TagIconSide = 10;
+constexpr int TagGap = 2;
+constexpr int TagTop = 6;
+
+constexpr QColor Card = hex(0xFFFFFF);
+constexpr QColor Name = hex(0x232323);
+constexpr QColor Failure = hex(0x999999);
+constexpr QColor Button = hex(0x009265);
+constexpr QColor SizeLine = hex(0x8D9AA9);
+constexpr QColor MenuDots = hex(0xB2BBC5);
+constexpr QColor CoverBorder = hex(0xEBEBEB);
+constexpr QColor Tag = hex(0xC5C8D0);
+
+} // namespace File
+
 // ---- Text message rows ----
 namespace Text {
 

@@ -2,35 +2,155 @@
 
 #include "messagelist/ChatMessageFileTransferItem.h"
 
-// A file card.
+#include <QFont>
+#include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+class KivAVPlayer;
+class QFontMetrics;
+class QImage;
+class QTextDocument;
+
+// The card of a file message: the file's icon, its name on one or two lines and a line below
+// (the size, a kivdoc file's author, or the failure of the last transfer with its button); a
+// video with a cover shows the cover with a play mark and its length instead. A quoted message
+// sits above the card. Clicks become requests to the model; the pie shows a running transfer.
 class KIVCHAT_EXPORT ChatMessageFileItem : public ChatMessageFileTransferItem
 {
     Q_OBJECT
 public:
+    // The text buttons of the file-like cards.
+    enum class OperateButtonType : int {
+        Upload = 0,
+        CancelUpload = 1,
+        Download = 2,
+        CancelDownload = 3,
+        Redownload = 4,
+        Transmit = 5,
+        Save = 6,
+        Open = 7
+    };
+    struct OperateButton
+    {
+        explicit OperateButton(OperateButtonType type)
+            : type(type)
+        {
+        }
+        OperateButtonType type;
+        QRect rect; // empty until laid out
+    };
+    // The kind of a file, as the host's file pickers name them.
+    enum NembrixFileType : int { Image = 0, Video = 1, Document = 2, Unknown = 3 };
+
     ChatMessageFileItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+    ~ChatMessageFileItem() override;
 
     void analyzeMessage() override;
     ItemType type() const override;
+    // The file as the editor pastes it, with the local file's URL when there is one.
+    QMimeData *createMimeDataFromSelection() const override;
+    QRect resendIconRect(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Whether the pointer was over the file card at its last move or press over the row.
+    quint64 fileId() const { return m_shareId; }
+    QString fileName() const { return m_fileName; }
+    quint64 fileSize() const { return quint64(qMax<qint64>(m_fileSize, 0)); }
+    quint64 shareUid() const { return m_shareUid; }
+    QString fileLocalPath() const { return m_localPath; }
+    QString fileSuffix() const { return m_suffix; }
+    // The kind set by the last icon lookup (a paint or a copy); Unknown before.
+    NembrixFileType fileType() const { return NembrixFileType(m_fileType); }
+    bool isKivText() const;
+    bool isKivdoc() const;
+    bool isKivppt() const;
+    // Where the last mouse release inside the row landed; set before the base asks for the menu.
     bool mouseAtFileRect() const { return m_mouseAtFileRect; }
-    // The lower-case suffix of the file's name.
-    QString fileSuffix() const;
-    bool isKivdoc() const { return fileSuffix() == QLatin1String("kivdoc"); }
-    bool isKivppt() const { return fileSuffix() == QLatin1String("kivppt"); }
+    bool mouseAtQuoteRect() const { return m_mouseAtQuoteRect; }
+    QRect getItemSize(const QRect &rect, const QModelIndex &index);
+
+    // The card as the last analysis sized it, the buttons it offers and the video's cover.
+    QSize cardSize() const { return m_cardSize; }
+    QList<OperateButtonType> buttonTypes() const;
+    bool isCoverMissing() const { return m_coverMissing; }
+    QPixmap cover() const { return m_cover; }
+    uint videoLength() const { return m_videoLength; }
+    // The icon resource of the file, by its suffix; sets fileType.
+    QString suffixToImage() const;
+
+    // The extra a forwarded copy carries: a finished transfer as it is, a running or absent one
+    // as a share. msg itself is not changed.
+    static QString makeShareExtra(KivEngine::ChatMsgPtr msg);
+    // "mm:ss", or "hh:mm:ss" from one hour on; whole days are dropped.
+    static QString formatDuration(quint64 seconds);
+    static QString operateButtonTypeToString(OperateButtonType type);
 
 protected:
-    bool mousePressEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                         const QModelIndex &index) override;
+    void drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) override;
     bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                         const QModelIndex &index) override;
+    QSize contentSize() const override;
+    QSize footSize() const override;
+    // The pie of a running transfer over the rectangle.
+    virtual void drawProcess(QPainter *painter, const QRect &rect) const;
+    // The saved-to-cloud tag under the bubble (not shown by file cards: their foot is empty).
+    virtual void drawFoot(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 private:
-    void trackFileRect(QEvent *event, const QStyleOptionViewItem &option, const QModelIndex &index);
+    bool hasQuote() const;
+    bool isVideoFile() const;
+    bool paintsVideoCard() const;
+    QRect quoteBgRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QRect quoteRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QRect fileRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QRect innerRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void calcButtons();
+    void calcButtonsRect(QList<OperateButton> &buttons, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const;
+    const OperateButton *mouseAtButton(const QPoint &point) const;
+    bool mouseAtMenuButton(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const;
+    QString elidedFileName(const QRect &rect, const QFontMetrics &metrics) const;
+    // The name laid out in the text rectangle; made again when the width or the font changes.
+    QTextDocument &nameDocument(const QRect &rect, const QFont &font) const;
+    // Whether a cover may be extracted from the local file (written into "isLoadCover").
+    bool updateLoadCover();
+    void findCover(bool mayExtract);
+    bool loadCachedCover();
+    void setCover(const QImage &image);
+    void onPlayerLoaded();
+    void onImageExtracted(const QImage &image);
+    // Writes one extra key into the message and stores it.
+    void saveExtra(const QString &key, const QVariant &value);
+    void drawPlainCard(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                       const QRect &card) const;
+    void drawVideoCard(QPainter *painter, const QRect &card) const;
 
+    quint64 m_shareId = 0;
+    QString m_fileName;
+    qint64 m_fileSize = 0;
+    QString m_suffix;
+    quint64 m_shareUid = 0;
+    quint64 m_authorUid = 0;
+    bool m_isMicrolecture = false;
     bool m_mouseAtFileRect = false;
-
-public:
-
-    KIV_UNFINISHED_ROW_WITH_QUOTE
+    bool m_mouseAtQuoteRect = false;
+    QSize m_cardSize;
+    QString m_localPath;
+    bool m_isSavedToCloud = false;
+    QString m_coverId;
+    bool m_coverMissing = false;
+    QPixmap m_cover;
+    uint m_videoLength = 0;
+    uint m_sourceType = 0;
+    KivAVPlayer *m_player = nullptr;
+    mutable int m_fileType = Unknown;
+    QList<OperateButton> m_buttons;
+    mutable std::unique_ptr<QTextDocument> m_nameDocument;
+    mutable int m_nameWidth = -1;
+    mutable QFont m_nameFont;
 };

@@ -1,5 +1,9 @@
 #include "ChatMessageFileTransferItem.h"
 
+#include <KivTransferEngine/WebProxyError.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/kivmessagebox>
+
 #include <QtDebug>
 
 using namespace KivEngine;
@@ -22,7 +26,33 @@ FileTransferStatus ChatMessageFileTransferItem::fileTransferType() const
 
 bool ChatMessageFileTransferItem::fileIsSavedToCloud() const
 {
-    return m_fileTransferStatus & int(FileTransferStatus::SavedToCloud);
+    return hasTransferBit(FileTransferStatus::SavedToCloud);
+}
+
+bool ChatMessageFileTransferItem::isBusy() const
+{
+    // Any kind: a download's failure is not shown while an upload of the same file runs.
+    return hasTransferBit(FileTransferStatus::Uploading) || hasTransferBit(FileTransferStatus::Downloading)
+        || hasTransferBit(FileTransferStatus::Sharing) || hasTransferBit(FileTransferStatus::SavingToCloud);
+}
+
+QString ChatMessageFileTransferItem::transferStatusToString() const
+{
+    if (isBusy())
+        return QString();
+    switch (fileTransferType()) {
+    case FileTransferStatus::Upload:
+        return hasTransferBit(FileTransferStatus::UploadFailed) ? tr("ID_UploadFailed") : QString();
+    case FileTransferStatus::Download:
+        return hasTransferBit(FileTransferStatus::DownloadFailed) ? tr("ID_downloadfailed") : QString();
+    case FileTransferStatus::Share:
+        return hasTransferBit(FileTransferStatus::ShareFailed) ? tr("ID_ChatMessageExam_ShareFailed") : QString();
+    case FileTransferStatus::SaveToCloud:
+        return hasTransferBit(FileTransferStatus::SaveToCloudFailed) ? tr("ID_ChatMessageExam_SaveFailed")
+                                                                     : QString();
+    default:
+        return QString();
+    }
 }
 
 void ChatMessageFileTransferItem::updateFileTransfer(const QString &speed, const QString &remainingTime,
@@ -41,8 +71,11 @@ void ChatMessageFileTransferItem::finishFileTransfer()
 
 void ChatMessageFileTransferItem::popupError(QWidget *parent, int errorNo)
 {
-    Q_UNUSED(parent)
-    // The themed error box comes with the card's own layout; until then the failure is logged.
-    qWarning() << "file transfer failed, local id:" << (m_chatMessage ? m_chatMessage->localID() : 0)
-               << "error:" << errorNo;
+    qInfo() << "file transfer failed, local id:" << (m_chatMessage ? m_chatMessage->localID() : 0)
+            << "error:" << errorNo;
+    const QString text = WebProxyError::translateCloudError(errorNo);
+    if (text.isEmpty())
+        return;
+    ThemeMessageBox<1>::information(parent, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
+                                    KivMessageBox::Ok, KivMessageBox::NoButton);
 }

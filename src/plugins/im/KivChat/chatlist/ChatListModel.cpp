@@ -995,7 +995,7 @@ QStringList ChatListModel::setMapCourse2Lessons(const ClusterID &key, const Cour
 {
     const QStringList ids = CourseUtilities::idStrOfLessons(lessons);
     const QString text = QStringLiteral("cid:%1 lessons: %2").arg(key.id()).arg(ids.join(QLatin1Char(',')));
-    KIV_INFO_ONCE_PER(300, text) << "set course recent lessons " << text;
+    KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, text) << "set course recent lessons " << text;
     m_courseLessons.insert(key, lessons);
     return ids;
 }
@@ -1243,7 +1243,7 @@ bool ChatListModel::refreshCourse(quint64 schoolId, quint64 courseId, QStringLis
     const QString line = QStringLiteral("found session %1 lessons: %2 case: %3")
                              .arg(found ? QStringLiteral("true") : QStringLiteral("false"), ids.join(QLatin1Char(',')))
                              .arg(caseNo);
-    KIV_INFO_ONCE_PER(300, line) << line;
+    KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, line) << line;
     return true;
 }
 

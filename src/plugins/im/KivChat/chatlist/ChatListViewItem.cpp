@@ -62,7 +62,6 @@ constexpr int DragDelayMs = 100;         // the press is held this long before a
 constexpr int DragDistance = 5;          // more than this, in Manhattan length, drags the row
 constexpr int DetachDistance = 64;       // a drag this long opens the conversation in a window
 constexpr int LessonListedAhead = 86400; // a lesson this close shows its countdown
-constexpr int LogPeriodSecs = 300;
 
 constexpr QColor RowHover = hex(0xF4F6F8);
 constexpr QColor RowReadOnly(255, 255, 255, 230);
@@ -573,7 +572,7 @@ QString ChatListViewItem::contactName(const ClusterID &id, const QFontMetrics &f
                 name = user->displayName;
             } else {
                 const QString missing = QStringLiteral("can not find user info for %1").arg(id.id());
-                KIV_INFO_ONCE_PER(LogPeriodSecs, missing) << missing;
+                KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, missing) << missing;
             }
             break;
         case ClusterType::Questionnaire:
@@ -650,7 +649,7 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
                               .arg(QStringLiteral("(%1 characters)").arg(shown.size()), QString::number(row.id.id()),
                                    QString::number(int(row.id.type())));
-    KIV_INFO_ONCE_PER(LogPeriodSecs, drawn) << "draw contacts" << drawn;
+    KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, drawn) << "draw contacts" << drawn;
 
     if (officialLabel.isEmpty())
         return;
@@ -967,7 +966,7 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
-        KIV_INFO_ONCE_PER(LogPeriodSecs, lessonText)
+        KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, lessonText)
             << "draw class" << lessonText << " name" << QStringLiteral("(%1 characters)").arg(shown.size())
             << " canEnter" << canEnter;
     }

@@ -1,28 +1,14 @@
 #include "RowPictures.h"
 
+#include "common/SvgPicture.h"
+
 #include <KivUtils/ImageOp.h>
 
-#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 #include <QtMath>
 
 namespace KivChat {
-
-namespace {
-
-// One renderer per picture file.
-QSvgRenderer *svgRenderer(const QString &path)
-{
-    static auto *renderers = new QHash<QString, QSvgRenderer *>;
-    auto it = renderers->find(path);
-    if (it == renderers->end())
-        it = renderers->insert(path, new QSvgRenderer(path));
-    return it.value();
-}
-
-} // namespace
 
 qreal RowPictures::pixelRatioOf(const QPainter *painter)
 {
@@ -65,10 +51,7 @@ QPixmap RowPictures::shapedPicture(const QPixmap &source, Shape shape, const QSi
 
 void RowPictures::renderSvg(QPainter *painter, const QString &path, const QRect &rect)
 {
-    const QPixmap picture = paintedPicture(
-        QStringLiteral("kivchat/svg/") + path, rect.size(), pixelRatioOf(painter),
-        [&path, &rect](QPainter *on) { svgRenderer(path)->render(on, QRectF(QPointF(0, 0), QSizeF(rect.size()))); });
-    painter->drawPixmap(rect.topLeft(), picture);
+    drawCachedSvg(painter, path, rect);
 }
 
 } // namespace KivChat

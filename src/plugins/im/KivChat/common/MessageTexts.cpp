@@ -536,7 +536,7 @@ QString MessageTexts::eventDisplay(const ClusterID &clusterId, quint64 msgId, co
     if (!doc.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("event content is not a JSON object, cid %1").arg(clusterId.toString());
-        KIV_WARNING_ONCE_PER(300, warning) << warning;
+        KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
     const QJsonObject object = doc.object();
@@ -652,7 +652,7 @@ QString MessageTexts::muteLine(const ClusterID &clusterId, const QString &conten
     if (!doc.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("mute content is not a JSON object, cid %1").arg(clusterId.toString());
-        KIV_WARNING_ONCE_PER(300, warning) << warning;
+        KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
     const QJsonObject object = doc.object();
@@ -707,7 +707,7 @@ QString MessageTexts::blockedLine(const QString &extra, const ClusterID &cid)
     if (!doc.isObject() || !doc.object().contains(QStringLiteral("opUID"))) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("blocked message without its operator, cid %1").arg(cid.toString());
-        KIV_WARNING_ONCE_PER(300, warning) << warning;
+        KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
     const QJsonObject object = doc.object();

@@ -18,7 +18,7 @@ bool isPeerPictureWithinLimit(const QByteArray &data)
         // Rows measure and paint their pictures again and again: one line per size will do.
         const QString key =
             QStringLiteral("picture not decoded, declared size %1 x %2").arg(size.width()).arg(size.height());
-        KIV_WARNING_ONCE_PER(300, key) << key;
+        KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, key) << key;
         return false;
     }
     return true;

@@ -54,7 +54,6 @@ constexpr int TitleWeight = 57;
 constexpr int TabBarHeight = 30;
 constexpr int BoxRightGap = 18;
 constexpr int LmsCheckMs = 200;
-constexpr int LogPeriodSecs = 300; // a repeated log line is written once in this many seconds
 
 QLatin1String yesNo(bool value)
 {
@@ -761,7 +760,7 @@ void GroupChatWidget::adjustChatUnreadNumberLabelPos()
     const QString badgeState = QStringLiteral("chat tab badge of %1: tab hidden %2, checked %3")
                                    .arg(m_clusterId.toString())
                                    .arg(yesNo(m_btnChat->isHidden()), yesNo(m_btnChat->isChecked()));
-    KIV_INFO_ONCE_PER(LogPeriodSecs, badgeState) << badgeState;
+    KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, badgeState) << badgeState;
     if (m_btnChat->isHidden() || m_btnChat->isChecked() || m_clusterId.id() == 0
         || m_clusterId.type() != ClusterType::Course)
         return;

@@ -75,24 +75,6 @@ QPixmap resourcePixmap(const QString &path)
     return pixmap;
 }
 
-// The icons are drawn often at a few sizes: each is rendered once per size and pixel ratio.
-void drawIcon(QPainter *painter, const QString &path, const QRect &rect)
-{
-    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("kivchat-file-icon:%1:%2x%3@%4").arg(path).arg(rect.width()).arg(rect.height()).arg(ratio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(rect.size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter icon(&pixmap);
-        KivChat::renderSvg(&icon, path, QRectF(QPointF(0, 0), QSizeF(rect.size())));
-        icon.end();
-        QPixmapCache::insert(key, pixmap);
-    }
-    painter->drawPixmap(rect, pixmap);
-}
-
 QSize coverCardSize(const QSize &picture)
 {
     return picture.width() <= picture.height() ? QSize(Style::CoverShort, Style::CoverLong)
@@ -654,7 +636,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
     painter->fillPath(cardPath, Style::Card);
 
     const QRect icon(card.left() + Style::IconLeft, card.top() + Style::IconTop, Style::IconSide, Style::IconSide);
-    drawIcon(painter, suffixToImage(), icon);
+    KivChat::drawCachedSvg(painter, suffixToImage(), icon);
     drawProcess(painter, icon.adjusted(Style::PieIconInset, 0, -Style::PieIconInset, 0));
 
     const QRect text = card.marginsRemoved(Style::TextMargins);
@@ -669,7 +651,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
         painter->setFont(pixelFont(painter->font(), Style::FailurePixelSize));
         painter->setPen(Style::Failure);
         const int h = painter->fontMetrics().height();
-        drawIcon(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
+        KivChat::drawCachedSvg(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
         painter->drawText(text.adjusted(h + Style::FailureIconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
                           failure);
         QList<OperateButton> buttons = m_buttons;
@@ -724,7 +706,7 @@ void ChatMessageFileItem::drawVideoCard(QPainter *painter, const QRect &frame) c
 
     const int dx = (m_cardSize.width() - Style::PlayMarkSide) / 2;
     const int dy = (m_cardSize.height() - Style::PlayMarkSide) / 2;
-    drawIcon(painter, PlayMark, card.adjusted(dx, dy, -dx, -dy));
+    KivChat::drawCachedSvg(painter, PlayMark, card.adjusted(dx, dy, -dx, -dy));
 
     const int inset = Style::CoverTextInset;
     if (m_sourceType == 1) {
@@ -817,7 +799,7 @@ void ChatMessageFileItem::drawFoot(QPainter *painter, const QStyleOptionViewItem
     QPainterPath path;
     path.addRoundedRect(tag, height / 2.0, height / 2.0);
     painter->fillPath(path, Style::Tag);
-    drawIcon(painter, TagMark,
+    KivChat::drawCachedSvg(painter, TagMark,
                        QRect(tag.left() + height, tag.top() + (height - Style::TagIconSide) / 2, Style::TagIconSide,
                              Style::TagIconSide));
     painter->drawText(tag.adjusted(height + Style::TagIconSide + Style::TagGap, 0, 0, 0),

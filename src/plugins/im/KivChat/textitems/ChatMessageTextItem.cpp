@@ -50,7 +50,6 @@ using namespace KivChat;
 namespace {
 
 // The clipboard formats of copied message text.
-const QString RichEditMimeType = QStringLiteral("Kiv_RichEdit_Format");
 const QString DesktopMimeType = QStringLiteral("ViViro_Desktop_Format");
 
 using namespace KivChat::RowStyle;
@@ -537,7 +536,7 @@ QMimeData *ChatMessageTextItem::createMimeDataFromSelection() const
     QXmlStreamWriter writer(&xml);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("KivRichEditFormat"));
+    writer.writeStartElement(QString::fromLatin1(ChatTextEdit::RichEditRootElement));
     const bool several = rows.size() > 1;
     for (int i = 0; i < rows.size(); ++i) {
         auto *row = qobject_cast<ChatMessageTextItem *>(
@@ -558,7 +557,7 @@ QMimeData *ChatMessageTextItem::createMimeDataFromSelection() const
     writer.writeEndElement();
     writer.writeEndDocument();
 
-    data->setData(RichEditMimeType, xml);
+    data->setData(QString::fromLatin1(ChatTextEdit::RichEditMimeType), xml);
     data->setData(DesktopMimeType, plain.toUtf8());
     data->setText(plain);
     return data;

@@ -207,7 +207,8 @@ void TestBlockedRows::paragraphWrapsAndTheRowGrows()
     if (kind == QLatin1String("sensitive"))
         msg->setType(ChatMsgType::Sensitive);
     const std::unique_ptr<ChatMessageItem> row = makeRow(kind, msg, m_rows.model());
-    auto *blocked = static_cast<BlockedMessageItem *>(row.get());
+    auto *blocked = qobject_cast<BlockedMessageItem *>(row.get());
+    QVERIFY(blocked);
     const QModelIndex index = m_rows.add(false);
 
     const QTextDocument *document = blocked->document();
@@ -328,7 +329,8 @@ void TestBlockedRows::unsupportedKinds()
     const std::unique_ptr<ChatMessageItem> row(ChatMessageItemFactory::messageRow(
         message(talker, ChatMsgType(type), QStringLiteral("{}")), m_rows.model(), nullptr));
     QCOMPARE(row->type(), ChatMessageItem::ItemType::Unsupported);
-    auto *unsupported = static_cast<ChatMessageUnsupportedItem *>(row.get());
+    auto *unsupported = qobject_cast<ChatMessageUnsupportedItem *>(row.get());
+    QVERIFY(unsupported);
     QCOMPARE(unsupported->text(), ChatMessageUnsupportedItem::unsupportedText());
     QVERIFY(unsupported->text().startsWith(QLatin1Char('[')) && unsupported->text().endsWith(QLatin1Char(']')));
 

@@ -1,7 +1,9 @@
 // Every row class of the message list, whichever message it is given: built from the message
 // (and the message it quotes), sized at a few widths and painted. The header field "row"
 // picks the class by its row kind (ChatMessageItem::ItemType), so that any content reaches
-// any row; the rows that hold no message take "time" and "code" from the header.
+// any row; the rows that hold no message take "time" and "code" from the header. The members'
+// names of the "names" section reach the rows that name someone; the paragraph of a blocked
+// message, which carries a member's name, must never become markup.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
@@ -37,6 +39,9 @@
 #include <KivChat/textitems/ChatMessageUndoneItem.h>
 #include <KivChat/textitems/ChatMessageUnsupportedItem.h>
 #include <KivCommon/ImSignalObject.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -114,6 +119,19 @@ ChatMessageItem *makeRow(int row, const ChatMsgPtr &msg, const FuzzInput::Sectio
     }
 }
 
+// Whether a character of the document is a picture or a link: only markup makes either.
+bool holdsMarkup(const QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() || format.isAnchor())
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -127,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QModelIndex index = model.addRow(header.number("showname", 1) != 0);
     {
         const std::unique_ptr<ChatMessageItem> row(makeRow(int(header.number("row", 0)), msg, header, &model));
+        if (const auto *blocked = qobject_cast<const BlockedMessageItem *>(row.get()))
+            KIV_FUZZ_CHECK(!holdsMarkup(blocked->document()));
         FuzzHost::sizeAndPaint(row.get(), index);
     }
     FuzzHost::finishInput();

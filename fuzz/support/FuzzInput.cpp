@@ -3,6 +3,7 @@
 #include "FuzzHost.h"
 
 #include <KivChatEngine/ChatEngine.h>
+#include <KivContactsEngine/ContactsEngine.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
@@ -157,7 +158,24 @@ ChatMsgPtr message(const Input &input, const QByteArray &prefix)
 
 QList<QByteArray> quotingSections()
 {
-    return messageSections("msg") + messageSections("quote") + mediaSections();
+    return messageSections("msg") + messageSections("quote") + mediaSections() + QList<QByteArray>{"names"};
+}
+
+void applyNames(const Input &input)
+{
+    const Section &names = input.section("names");
+    if (!names.present)
+        return;
+    auto *contacts = ContactsEngine::instance();
+    for (const QByteArray &line : names.body.split('\n')) {
+        const int blank = line.indexOf(' ');
+        if (blank <= 0)
+            continue;
+        bool ok = false;
+        const quint64 uid = line.left(blank).toULongLong(&ok);
+        if (ok)
+            contacts->setMemberNickname(FuzzHost::Class, uid, QString::fromUtf8(line.mid(blank + 1)));
+    }
 }
 
 ChatMsgPtr messageWithQuote(const Input &input)
@@ -178,11 +196,14 @@ ChatMsgPtr messageWithQuote(const Input &input)
 
 namespace {
 
-// The world is reset before the input's messages are stored in it.
+// The world is reset before the input's messages are stored in it, and the members take the
+// input's names first.
 Input inFreshWorld(const uint8_t *data, size_t size)
 {
     FuzzHost::resetWorld();
-    return Input(data, size, quotingSections());
+    Input input(data, size, quotingSections());
+    applyNames(input);
+    return input;
 }
 
 } // namespace

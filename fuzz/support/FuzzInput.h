@@ -67,11 +67,15 @@ QList<QByteArray> messageSections(const QByteArray &prefix = "msg");
 // them; the quoted one is stored in the chat engine, where rows look their quotes up. The
 // pictures of both are stored (storeMedia).
 KivEngine::ChatMsgPtr messageWithQuote(const Input &input);
-// The section names of messageWithQuote(), the media ones included.
+// The section names of messageWithQuote(), the media ones and "names" included.
 QList<QByteArray> quotingSections();
 
-// Where the targets that build rows start: a fresh world (FuzzHost::resetWorld), the input
-// read with the sections of messageWithQuote, and its message.
+// The members' names in the class that the input gives, so that a peer's name reaches every
+// text that shows one: each line of the "names" section is a user id, a blank and the name.
+void applyNames(const Input &input);
+
+// Where the targets that build rows start: a fresh world (FuzzHost::resetWorld) with the input's
+// names (applyNames), the input read with the sections of messageWithQuote, and its message.
 struct QuotingInput
 {
     QuotingInput(const uint8_t *data, size_t size);

@@ -236,6 +236,15 @@ Painted paintRow(ChatMessageItem *item, const QModelIndex &index, qreal dpr)
     return painted;
 }
 
+std::unique_ptr<PaintRecorder> record(ChatMessageItem *item, const QModelIndex &index, int width)
+{
+    const int h = item->sizeHint(optionFor(QRect(0, 0, width, 0)), index).height();
+    auto recorder = std::make_unique<PaintRecorder>(QSize(width, h));
+    QPainter painter(recorder.get());
+    item->paint(&painter, optionFor(QRect(0, 0, width, h)), index);
+    return recorder;
+}
+
 QRect colourBounds(const QImage &image, const QColor &colour, const QRect &area)
 {
     QRect bounds;

@@ -14,6 +14,8 @@
 #include <QStyleOptionViewItem>
 #include <QTranslator>
 
+#include "PaintRecorder.h"
+
 #include <functional>
 #include <memory>
 
@@ -120,6 +122,8 @@ struct Painted
 
 // The row painted at its size hint into an image that starts out magenta.
 Painted paintRow(ChatMessageItem *item, const QModelIndex &index, qreal dpr = 1.0);
+// What the row paints at its size hint in a row of that width, as a PaintRecorder lists it.
+std::unique_ptr<PaintRecorder> record(ChatMessageItem *item, const QModelIndex &index, int width = Width);
 // Bounds of the pixels of exactly that colour inside the area.
 QRect colourBounds(const QImage &image, const QColor &colour, const QRect &area);
 // First and last column in the area with a pixel other than the background; -1 when none.

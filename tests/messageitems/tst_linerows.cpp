@@ -25,16 +25,6 @@ qint64 at(int day, int hour, int minute)
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toSecsSinceEpoch();
 }
 
-// The row's paint as a list of what it drew, at its size hint in a row of that width.
-std::unique_ptr<PaintRecorder> record(ChatMessageItem *item, const QModelIndex &index, int width = Width)
-{
-    const int h = item->sizeHint(optionFor(QRect(0, 0, width, 0)), index).height();
-    auto recorder = std::make_unique<PaintRecorder>(QSize(width, h));
-    QPainter painter(recorder.get());
-    item->paint(&painter, optionFor(QRect(0, 0, width, h)), index);
-    return recorder;
-}
-
 QImage paintAt(ChatMessageItem *item, const QModelIndex &index, int width)
 {
     const int h = item->sizeHint(optionFor(QRect(0, 0, width, 0)), index).height();

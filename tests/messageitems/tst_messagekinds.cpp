@@ -175,7 +175,7 @@ void TestMessageKinds::pinnedNotice()
     ChatMsgPtr msg = message(talker, ChatMsgType::MessageTop, QStringLiteral("{}"));
     msg->encodeToExtra(QStringLiteral("operation"), operation);
     ChatMessageMessageTopItem item(msg, m_rows.model());
-    QCOMPARE(item.standInText(), text);
+    QCOMPARE(item.text(), text);
 }
 
 void TestMessageKinds::muteNotice_data()

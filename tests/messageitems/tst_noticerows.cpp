@@ -1,10 +1,11 @@
 #include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "MessageItemsFixture.h"
-#include "PaintRecorder.h"
 
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/textitems/ChatMessageEventItem.h>
+#include <KivChat/textitems/ChatMessageMessageTopItem.h>
+#include <KivChat/textitems/ChatMessageMuteItem.h>
 #include <KivChat/textitems/ChatMessageUndoneItem.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -43,15 +44,6 @@ QStyleOptionViewItem rowOption(ChatMessageItem *item, const QModelIndex &index, 
     return option;
 }
 
-std::unique_ptr<PaintRecorder> record(ChatMessageItem *item, const QModelIndex &index)
-{
-    const QStyleOptionViewItem option = rowOption(item, index);
-    auto recorder = std::make_unique<PaintRecorder>(option.rect.size());
-    QPainter painter(recorder.get());
-    item->paint(&painter, option, index);
-    return recorder;
-}
-
 bool mouse(ChatMessageItem *item, QAbstractItemModel *model, const QStyleOptionViewItem &option,
            const QModelIndex &index, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
@@ -83,8 +75,9 @@ QRect pillOf(const Painted &painted)
 
 } // namespace
 
-// The notice rows that hold a document: the recalled-message line with its re-edit link, and
-// the system event line with its action link or the new owner's guide card.
+// The notice rows: the recalled-message line with its re-edit link, the system event line with
+// its action link or the new owner's guide card, and the pill that the event, mute and pin
+// lines stand on.
 class TestNoticeRows : public QObject
 {
     Q_OBJECT
@@ -109,6 +102,8 @@ private slots:
     void formerOwnerCardIgnoresThePointer();
     void paintingDrawsTheLaidOutDocument_data();
     void paintingDrawsTheLaidOutDocument();
+    void noticePill_data();
+    void noticePill();
 
 private:
     Rows m_rows;
@@ -472,6 +467,80 @@ void TestNoticeRows::paintingDrawsTheLaidOutDocument()
     // What the spies would see of a new layout.
     document->setTextWidth(document->textWidth() + 50);
     QVERIFY(laidOut.size() + resized.size() > 0);
+}
+
+void TestNoticeRows::noticePill_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QColor>("ink"); // invalid: the document's own
+    const QColor grey(56, 64, 74, 125);
+    const QColor pinInk(QStringLiteral("#38404A"));
+    QTest::newRow("event line") << "event"
+                                << "{\"type\":1,\"clusterStatus\":1}"
+                                << "" << QColor();
+    QTest::newRow("mute notice, a duration") << "mute"
+                                             << "{\"Type\":1,\"OperatorUID\":2002,\"IsMute\":true,"
+                                                "\"TargetUID\":2001,\"Duration\":45}"
+                                             << "" << grey;
+    QTest::newRow("mute notice, the class") << "mute"
+                                            << "{\"Type\":0,\"OperatorUID\":1000,\"IsMute\":true}"
+                                            << "" << grey;
+    QTest::newRow("pin notice") << "pin"
+                                << "{}"
+                                << "{\"operation\":1}" << pinInk;
+    QTest::newRow("unpin notice") << "pin"
+                                  << "{}"
+                                  << "{\"operation\":2}" << pinInk;
+}
+
+void TestNoticeRows::noticePill()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, content);
+    QFETCH(QString, extra);
+    QFETCH(QColor, ink);
+    const ShowArgsTranslator translator;
+    std::unique_ptr<ChatMessageItem> item;
+    ChatMsgPtr msg = message(Teacher, row == QLatin1String("mute") ? ChatMsgType::Mute : ChatMsgType::Event, content);
+    msg->setExtra(extra);
+    if (row == QLatin1String("event")) {
+        item.reset(new ChatMessageEventItem(msg, m_rows.model()));
+    } else if (row == QLatin1String("mute")) {
+        item.reset(new ChatMessageMuteItem(msg, m_rows.model()));
+    } else {
+        msg->setType(ChatMsgType::MessageTop);
+        item.reset(new ChatMessageMessageTopItem(msg, m_rows.model()));
+    }
+    const QModelIndex index = m_rows.add(true);
+    const auto painted = record(item.get(), index);
+
+    // One line of 12-pixel grey text, as the row's one text.
+    QCOMPARE(painted->texts().size(), 1);
+    const PaintRecorder::Text text = painted->texts().constFirst();
+    QVERIFY(!text.text.isEmpty());
+    QCOMPARE(text.font.pixelSize(), 12);
+    if (ink.isValid())
+        QCOMPARE(text.pen, ink);
+
+    // The pill: 12 pixels wider and 4 higher than the text, both centred in the row (the rows
+    // measure in whole pixels, the run is laid out in fractions of one).
+    QRectF pill;
+    for (const PaintRecorder::Fill &fill : painted->fills()) {
+        if (fill.colour == QColor(QStringLiteral("#1C1F25")))
+            pill = fill.rect;
+    }
+    QVERIFY(!pill.isEmpty());
+    const QFontMetrics fm(text.font);
+    QVERIFY2(qAbs(pill.width() - (text.rect.width() + 12)) < 2.0,
+             qPrintable(QStringLiteral("%1 %2").arg(pill.width()).arg(text.rect.width())));
+    QVERIFY2(qAbs(pill.height() - (fm.height() + 4)) <= 1.0, qPrintable(QString::number(pill.height())));
+    QVERIFY(qAbs(pill.center().x() - Width / 2.0) <= 1.0);
+    QVERIFY(qAbs(pill.center().y() - text.rect.center().y()) <= 1.0);
+    QVERIFY(qAbs(text.rect.center().x() - Width / 2.0) <= 1.0);
+    const QStyleOptionViewItem option = rowOption(item.get(), index);
+    QVERIFY(qAbs(pill.center().y() - option.rect.height() / 2.0) <= 1.0);
 }
 
 QTEST_MAIN(TestNoticeRows)

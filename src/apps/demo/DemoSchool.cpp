@@ -143,6 +143,10 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         if (object.contains(QStringLiteral("extra")))
             msg.setExtra(QString::fromUtf8(
                 QJsonDocument(object.value(QStringLiteral("extra")).toObject()).toJson(QJsonDocument::Compact)));
+        // Times in the extra (when a member blocked the message), as minutes before now.
+        const QJsonObject extraTimes = object.value(QStringLiteral("extraMinutesAgo")).toObject();
+        for (auto it = extraTimes.begin(); it != extraTimes.end(); ++it)
+            msg.encodeToExtra(it.key(), qint64(now) - qint64(it.value().toInt()) * 60);
         if (object.contains(QStringLiteral("translated"))) {
             msg.setTranslated(object.value(QStringLiteral("translated")).toString());
             msg.setIsTranslated(true);

@@ -482,7 +482,15 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         // A student who is not a friend yet: the temporary chat offers the verification.
         {QStringLiteral("temporary-chat"), [page]() { clickRow(page, TemporaryChat); }},
+        // The chess club, where the user is muted: mute and pin notices, messages blocked by the
+        // system and by the teacher, and one of a kind this version cannot show.
         {QStringLiteral("muted-student"), [page]() { clickRow(page, ChessClub); }},
+        // Further up: the message the teacher blocked yesterday.
+        {QStringLiteral("muted-student-above"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 300);
+         }},
         // A course the user teaches: its head image over the tabs.
         {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},
         {QStringLiteral("course-lessons-tab"),

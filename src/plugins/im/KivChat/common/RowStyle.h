@@ -65,7 +65,7 @@ constexpr int SeparatorRule = 140;
 constexpr int SeparatorGap = 12; // between the text and a rule
 constexpr QColor SeparatorRuleColour(218, 222, 228);
 
-// ---- Notice lines (events, recalled messages): grey text on a faint pill ----
+// ---- Notice lines (events, recalled messages, mute and pin notices): grey text on a faint pill ----
 namespace Notice {
 
 constexpr QColor Pill = hex(0x1C1F25);
@@ -252,5 +252,23 @@ constexpr int BadgeRadius = 2;
 constexpr QColor Badge = hex(0xECECEC);
 
 } // namespace Text
+
+// ---- Bubbles of one grey paragraph: messages blocked by the system or by a member ----
+namespace Blocked {
+
+constexpr QMargins Padding(15, 6, 15, 4); // from the bubble to the text
+constexpr int TextWidth = 330;            // the widest line; narrower than a text row's
+constexpr int ParagraphAllowance = 2;     // under the paragraph; the unsupported row's too
+constexpr QColor Link = hex(0x0729F5);
+
+} // namespace Blocked
+
+// ---- Pin notices: their line is drawn half transparent ----
+namespace Pin {
+
+constexpr QColor Text = hex(0x38404A);
+constexpr qreal TextOpacity = 0.5;
+
+} // namespace Pin
 
 } // namespace KivChat::RowStyle

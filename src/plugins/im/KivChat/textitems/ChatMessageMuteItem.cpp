@@ -1,8 +1,14 @@
 #include "ChatMessageMuteItem.h"
 
 #include "common/MessageTexts.h"
+#include "common/RowStyle.h"
+#include "textitems/NoticeDocument.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 using namespace KivEngine;
+using namespace KivChat::RowStyle;
 
 ChatMessageMuteItem::ChatMessageMuteItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
@@ -13,6 +19,8 @@ ChatMessageMuteItem::ChatMessageMuteItem(const ChatMsgPtr &msg, QAbstractListMod
 void ChatMessageMuteItem::analyzeMessage()
 {
     m_text = m_chatMessage ? generateDisplay(m_chatMessage->clusterID(), m_chatMessage->content()) : QString();
+    m_size = NoticeDocument::lineSize(m_text);
+    invalidateSize();
 }
 
 ChatMessageItem::ItemType ChatMessageMuteItem::type() const
@@ -22,10 +30,26 @@ ChatMessageItem::ItemType ChatMessageMuteItem::type() const
 
 QMargins ChatMessageMuteItem::margins() const
 {
-    return KivChat::RowStyle::LineMargins;
+    return LineMargins;
 }
 
 QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const QString &content)
 {
     return MessageTexts::muteLine(clusterId, content);
+}
+
+void ChatMessageMuteItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    Q_UNUSED(index)
+    const QRect line = flatLineRect(option);
+    const int dx = (line.width() - m_size.width()) / 2;
+    const QRect rect = line.adjusted(dx, 0, -dx, 0);
+    NoticeDocument::drawPill(painter, rect, m_size);
+    NoticeDocument::drawLine(painter, rect, m_text, FlatText);
+}
+
+QSize ChatMessageMuteItem::contentSize() const
+{
+    return m_size;
 }

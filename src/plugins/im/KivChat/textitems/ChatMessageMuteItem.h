@@ -2,7 +2,8 @@
 
 #include "messagelist/ChatMessageItem.h"
 
-// The line that tells that students or a member were muted or unmuted.
+// The line that tells that students or a member were muted or unmuted, worded from the
+// signed-in user's side: grey text on the notice pill, centred in a flat row.
 class KIVCHAT_EXPORT ChatMessageMuteItem : public ChatMessageItem
 {
     Q_OBJECT
@@ -17,5 +18,13 @@ public:
     // JSON object or names no known kind of mute.
     static QString generateDisplay(const KivEngine::ClusterID &clusterId, const QString &content);
 
-    KIV_UNFINISHED_ROW
+    QString text() const { return m_text; }
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    QString m_text;
+    QSize m_size; // of the text on one line
 };

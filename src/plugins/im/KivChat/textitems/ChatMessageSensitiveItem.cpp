@@ -5,14 +5,9 @@
 using namespace KivEngine;
 
 ChatMessageSensitiveItem::ChatMessageSensitiveItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageItem(msg, model)
+    : BlockedMessageItem(msg, model)
 {
     analyzeMessage();
-}
-
-void ChatMessageSensitiveItem::analyzeMessage()
-{
-    m_text = m_chatMessage ? systemBlockedText(m_chatMessage->extra()) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageSensitiveItem::type() const
@@ -23,4 +18,9 @@ ChatMessageItem::ItemType ChatMessageSensitiveItem::type() const
 QString ChatMessageSensitiveItem::systemBlockedText(const QString &extra)
 {
     return MessageTexts::systemBlockedLine(extra);
+}
+
+QString ChatMessageSensitiveItem::paragraphText() const
+{
+    return systemBlockedText(m_chatMessage->extra());
 }

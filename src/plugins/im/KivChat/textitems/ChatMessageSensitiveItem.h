@@ -1,19 +1,19 @@
 #pragma once
 
-#include "messagelist/ChatMessageItem.h"
+#include "textitems/BlockedMessageItem.h"
 
-// A message the service blocked as sensitive.
-class KIVCHAT_EXPORT ChatMessageSensitiveItem : public ChatMessageItem
+// A message the service blocked as sensitive: the system's line in a grey bubble.
+class KIVCHAT_EXPORT ChatMessageSensitiveItem : public BlockedMessageItem
 {
     Q_OBJECT
 public:
     ChatMessageSensitiveItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
-    void analyzeMessage() override;
     ItemType type() const override;
 
     // The blocked-message line; the extra is not read.
     static QString systemBlockedText(const QString &extra);
 
-    KIV_UNFINISHED_ROW
+protected:
+    QString paragraphText() const override;
 };

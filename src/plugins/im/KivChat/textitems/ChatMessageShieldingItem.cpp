@@ -5,14 +5,9 @@
 using namespace KivEngine;
 
 ChatMessageShieldingItem::ChatMessageShieldingItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageItem(msg, model)
+    : BlockedMessageItem(msg, model)
 {
     analyzeMessage();
-}
-
-void ChatMessageShieldingItem::analyzeMessage()
-{
-    m_text = m_chatMessage ? generateDisplay(m_chatMessage->extra(), m_chatMessage->clusterID()) : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageShieldingItem::type() const
@@ -28,4 +23,9 @@ QString ChatMessageShieldingItem::generateDisplay(const QString &extra, const Cl
 QString ChatMessageShieldingItem::getOperName(quint64 uid, const ClusterID &cid)
 {
     return MessageTexts::blockerName(uid, cid);
+}
+
+QString ChatMessageShieldingItem::paragraphText() const
+{
+    return generateDisplay(m_chatMessage->extra(), m_chatMessage->clusterID());
 }

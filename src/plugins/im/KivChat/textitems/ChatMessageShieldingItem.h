@@ -1,21 +1,22 @@
 #pragma once
 
-#include "messagelist/ChatMessageItem.h"
+#include "textitems/BlockedMessageItem.h"
 
-// A message that a member blocked.
-class KIVCHAT_EXPORT ChatMessageShieldingItem : public ChatMessageItem
+// A message that a member blocked: who blocked it and when, in a grey bubble.
+class KIVCHAT_EXPORT ChatMessageShieldingItem : public BlockedMessageItem
 {
     Q_OBJECT
 public:
     ChatMessageShieldingItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
-    void analyzeMessage() override;
     ItemType type() const override;
 
-    // The blocked-message line from the extra's "opUID" and "opTime"; empty without "opUID".
+    // The blocked-message line from the extra's "opUID" and "opTime", plain (the list and the
+    // pinned bar show it as it stands); empty without "opUID".
     static QString generateDisplay(const QString &extra, const KivEngine::ClusterID &cid);
     // The name under which the blocking member is shown.
     static QString getOperName(quint64 uid, const KivEngine::ClusterID &cid);
 
-    KIV_UNFINISHED_ROW
+protected:
+    QString paragraphText() const override;
 };

@@ -3,15 +3,19 @@
 #include "common/RowStyle.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+
+#include <cmath>
 
 using namespace KivChat::RowStyle;
 
 NoticeDocument::NoticeDocument(QObject *owner, Qt::Alignment alignment, QTextOption::WrapMode wrap,
-                               const QString &styleSheet)
+                               const QString &styleSheet, int pixelSize)
     : m_document(new QTextDocument(owner))
 {
     m_document->setDocumentMargin(0);
@@ -20,9 +24,22 @@ NoticeDocument::NoticeDocument(QObject *owner, Qt::Alignment alignment, QTextOpt
     option.setTextDirection(Qt::LeftToRight);
     m_document->setDefaultTextOption(option);
     QFont font = m_document->defaultFont();
-    font.setPixelSize(Notice::PixelSize);
+    font.setPixelSize(pixelSize);
     m_document->setDefaultFont(font);
     m_document->setDefaultStyleSheet(styleSheet);
+}
+
+QSize NoticeDocument::writeParagraph(const QString &text, int widthLimit)
+{
+    m_document->clear();
+    m_document->setTextWidth(-1);
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+    cursor.endEditBlock();
+    const int width = qMin(int(std::ceil(m_document->size().width())), widthLimit);
+    m_document->setTextWidth(width);
+    return QSize(width, int(std::ceil(m_document->size().height())));
 }
 
 void NoticeDocument::findLinks()
@@ -100,5 +117,24 @@ void NoticeDocument::drawPill(QPainter *painter, const QRect &rect, const QSize 
     painter->setPen(Qt::NoPen);
     painter->setBrush(Notice::Pill);
     painter->drawRoundedRect(rect.adjusted(dx, dy, -dx, -dy), Notice::PillRadius, Notice::PillRadius);
+    painter->restore();
+}
+
+QSize NoticeDocument::lineSize(const QString &text)
+{
+    QFont font;
+    font.setPixelSize(Notice::PixelSize);
+    return QFontMetrics(font).size(Qt::TextSingleLine, text);
+}
+
+void NoticeDocument::drawLine(QPainter *painter, const QRect &rect, const QString &text, const QColor &colour)
+{
+    painter->save();
+    QFont font = painter->font();
+    font.setPixelSize(Notice::PixelSize);
+    painter->setFont(font);
+    painter->setPen(colour);
+    // One line whatever the text holds: a name with line breaks must not leave the row.
+    painter->drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter->restore();
 }

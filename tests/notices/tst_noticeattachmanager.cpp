@@ -82,6 +82,7 @@ private slots:
     void callsWithinOneBatchMakeOneRequest();
     void fileInfosByTransition_data();
     void fileInfosByTransition();
+    void conversionPollAtOnceAndAfterFiveSeconds();
     void conversionPollEndsConverted();
     void failedFileInfosAreAskedAgain();
     void fileInfosAreAskedAtMostThreeTimesMore();
@@ -527,6 +528,21 @@ void TestNoticeAttachManager::fileInfosByTransition()
         QTest::qWait(300);
         QVERIFY(m_server->requestsTo(KivHttpManager::CloudFilesTransitionStatePath).isEmpty());
     }
+}
+
+void TestNoticeAttachManager::conversionPollAtOnceAndAfterFiveSeconds()
+{
+    // The usual interval, 30 s, is far off: the polls seen are the first two.
+    m_cloud->addFile(catalogued(95, LoopbackCloudFiles::Converting));
+    const Data data = cloudFile(95);
+    m_manager->addAttachData(data);
+    m_manager->getFileInfosLater();
+    QVERIFY(waitForRequests(KivHttpManager::CloudFilesTransitionStatePath, 1));
+    QTest::qWait(3500);
+    QCOMPARE(m_server->requestsTo(KivHttpManager::CloudFilesTransitionStatePath).size(), 1);
+    m_cloud->finishConversion(95, QStringLiteral("/converted/95.png"));
+    QVERIFY(waitForRequests(KivHttpManager::CloudFilesTransitionStatePath, 2, 1500 + Answered));
+    QTRY_COMPARE_WITH_TIMEOUT(data->status, int(ClusterNoticAttachData::Converted), Answered);
 }
 
 void TestNoticeAttachManager::conversionPollEndsConverted()

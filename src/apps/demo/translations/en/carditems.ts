@@ -19,7 +19,7 @@
     <!-- The class-notice card. -->
     <message>
         <source>ID_Cluster_Notice_Attachments</source>
-        <translation>%1 attachments</translation>
+        <translation>Attachments: %1</translation>
     </message>
     <message>
         <source>ID_Cluster_Notice_ViewAll</source>

@@ -29,6 +29,7 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_ChatMessageMute_SomeOneMutedSomeOne"), 3},
         {QStringLiteral("ID_ChatMessageShielding_BlockedMessage"), 1},
         {QStringLiteral("ID_ChatMessageShielding_SomeBodyBlockedMessage"), 2},
+        {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
     };
     return counts;
 }

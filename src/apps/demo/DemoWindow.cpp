@@ -43,6 +43,7 @@ namespace {
 const ClusterID ClassChat(501, ClusterType::Group);
 const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
+const ClusterID ProjectClass(503, ClusterType::Group);
 const ClusterID FairJudges(506, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
@@ -491,6 +492,17 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              if (auto *view = visibleChild<ChatMsgView>(page))
                  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 300);
          }},
+        // Class notices as cards. In the chess club the user learns: below, one to confirm (the
+        // arrow) and one confirmed (the mark); at the top, a notice of last week whose footer is
+        // gone and whose cut text offers the whole notice.
+        {QStringLiteral("notice-cards-student"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->scrollToTop();
+         }},
+        // In a class the user owns: a notice three of five confirmed (the reminder) and one that
+        // all five confirmed (the mark).
+        {QStringLiteral("notice-cards-teacher"), [page]() { clickRow(page, ProjectClass); }},
         // A course the user teaches: its head image over the tabs.
         {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},
         {QStringLiteral("course-lessons-tab"),

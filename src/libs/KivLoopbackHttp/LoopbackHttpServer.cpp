@@ -188,6 +188,7 @@ void LoopbackHttpServer::setReply(const QString &path, const QByteArray &body, i
     reply.contentType = contentType;
     reply.body = body;
     m_replies.insert(normalPath(path), reply);
+    m_answerers.remove(normalPath(path)); // a canned answer takes the answerer's place
 }
 
 void LoopbackHttpServer::setTextReply(const QString &path, const QString &text, int status)
@@ -205,6 +206,7 @@ void LoopbackHttpServer::holdPath(const QString &path)
     Reply reply;
     reply.hold = true;
     m_replies.insert(normalPath(path), reply);
+    m_answerers.remove(normalPath(path)); // a canned answer takes the answerer's place
 }
 
 void LoopbackHttpServer::redirectPath(const QString &path, const QString &target, int status)
@@ -215,16 +217,25 @@ void LoopbackHttpServer::redirectPath(const QString &path, const QString &target
     reply.body = reasonPhrase(status);
     reply.location = target.toUtf8();
     m_replies.insert(normalPath(path), reply);
+    m_answerers.remove(normalPath(path)); // a canned answer takes the answerer's place
 }
 
 void LoopbackHttpServer::clearPath(const QString &path)
 {
     m_replies.remove(normalPath(path));
+    m_answerers.remove(normalPath(path));
 }
 
 void LoopbackHttpServer::clearReplies()
 {
     m_replies.clear();
+    m_answerers.clear();
+}
+
+void LoopbackHttpServer::setAnswerer(const QString &path, Answerer answerer)
+{
+    m_replies.remove(normalPath(path));
+    m_answerers.insert(normalPath(path), std::move(answerer));
 }
 
 QList<LoopbackHttpRequest> LoopbackHttpServer::requestsTo(const QString &path) const
@@ -263,7 +274,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     m_requests.append(request);
 
     const auto reply = m_replies.constFind(request.path);
-    if (reply == m_replies.constEnd())
+    const auto answerer = m_answerers.constFind(request.path);
+    if (answerer != m_answerers.constEnd() && *answerer)
+        answer(socket, 200, "application/json", (*answerer)(request));
+    else if (reply == m_replies.constEnd())
         answer(socket, 404, "text/plain; charset=utf-8", reasonPhrase(404));
     else if (!reply->hold)
         answer(socket, reply->status, reply->contentType, reply->body, reply->location);

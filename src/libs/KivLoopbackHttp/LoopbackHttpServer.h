@@ -12,6 +12,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 #include "kivloopbackhttp_export.h"
 
 class QTcpServer;
@@ -71,6 +73,13 @@ public:
     void clearPath(const QString &path);
     void clearReplies();
 
+    // ---- Answers made for each request ----
+    // The JSON body a request to the path is answered with (status 200), made when it comes:
+    // for services whose answers follow a state of their own. Replaces a canned reply of the
+    // path; clearPath and clearReplies forget it.
+    using Answerer = std::function<QByteArray(const LoopbackHttpRequest &)>;
+    void setAnswerer(const QString &path, Answerer answerer);
+
     QList<LoopbackHttpRequest> requests() const { return m_requests; }
     QList<LoopbackHttpRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
@@ -101,4 +110,5 @@ private:
     QHash<QString, Reply> m_replies;
     QList<LoopbackHttpRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, Answerer> m_answerers;
 };

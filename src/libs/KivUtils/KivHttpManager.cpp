@@ -201,3 +201,9 @@ void KivHttpManager::requestGetSchoolAuthInfo(quint64 schoolId, Done done, QShar
     noSetHeaderCommonPost({{QStringLiteral("sid"), QString::number(schoolId)}}, std::move(done), SchoolAuthInfoPath,
                           std::move(pod));
 }
+
+// ---- Cloud files of class notices ----
+
+const QString KivHttpManager::CloudFilesInfoPath = QStringLiteral("/cloudspace/api/appendix/getFiles");
+const QString KivHttpManager::CloudFilesTransitionStatePath =
+    QStringLiteral("/cloudspace/api/appendix/getFilesTransitionState");

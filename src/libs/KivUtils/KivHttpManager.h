@@ -83,6 +83,12 @@ public:
     static const QString RemindStudentConfirmPath;
     static const QString DeleteClusterNoticePath;
 
+    // ---- Cloud files of class notices ----
+    // Where the infos of cloud files and the state of their conversion for preview are asked
+    // ("UID", the comma-joined ids "filesIdStr", "appType"), under the service's base address.
+    static const QString CloudFilesInfoPath;
+    static const QString CloudFilesTransitionStatePath;
+
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,
                      const QSharedPointer<CommonPostParamPod> &pod);

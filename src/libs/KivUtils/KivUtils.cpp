@@ -300,6 +300,14 @@ void styleBold(QWidget *widget)
     widget->setFont(font);
 }
 
+QPixmap loadFromPath(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

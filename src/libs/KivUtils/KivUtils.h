@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMargins>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -92,6 +93,10 @@ KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 KIVUTILS_EXPORT QString getAppTitle();
 // Gives the widget's text the host's bold weight.
 KIVUTILS_EXPORT void styleBold(QWidget *widget);
+
+// ---- Pictures ----
+// The image file at path as a pixmap, whatever its suffix says; null when it cannot be read.
+KIVUTILS_EXPORT QPixmap loadFromPath(const QString &path);
 
 } // namespace KivUtils
 

@@ -16,5 +16,46 @@
         <source>ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER</source>
         <translation>Class homepage</translation>
     </message>
+    <!-- The class-notice card. -->
+    <message>
+        <source>ID_Cluster_Notice_Attachments</source>
+        <translation>Attachments: %1</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ViewAll</source>
+        <translation>View all</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_Confirmed</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoticeReaded</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>ID_Notice_AllConfirm</source>
+        <translation>All confirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_AllRead</source>
+        <translation>All read</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RemindUnconfirmed</source>
+        <translation>Remind unconfirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RemindUnread</source>
+        <translation>Remind unread</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ToConfirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ConfirmSuccessfully</source>
+        <translation>Confirmed</translation>
+    </message>
 </context>
 </TS>

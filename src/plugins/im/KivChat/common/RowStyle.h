@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -120,6 +121,81 @@ constexpr int ArrowSide = 20;
 constexpr int ArrowRight = 36; // from the button's right edge
 
 } // namespace OwnerCard
+
+// ---- The card of a class notice ----
+namespace NoticeCard {
+
+constexpr int Width = 320;
+constexpr int HeadHeight = 45;   // the heading over the excerpt, and the card's fixed part
+constexpr int TextWidth = 280;   // each line of the excerpt
+constexpr int TextInset = 20;    // the excerpt's left and right margins
+constexpr int TextPixelSize = 14;
+constexpr int TextWeight = 50;
+constexpr int LinesWithFooter = 4;
+constexpr int LinesWithoutFooter = 5;
+constexpr int FooterDays = 7; // a non-teacher's footer shows this many days after sending
+// What the body adds under the excerpt: with a footer, without one (elided or not), each with
+// and without the attachment line.
+constexpr int FooterBodyAttach = 40;
+constexpr int FooterBody = 18;
+constexpr int ElidedBodyAttach = 77;
+constexpr int ElidedBody = 48;
+constexpr int PlainBodyAttach = 45;
+constexpr int PlainBody = 30;
+constexpr int FooterHeight = 42;
+
+constexpr QRect IconRect(20, 16, 16, 16);
+constexpr int TitleLeft = 40;
+constexpr int TitleTop = 14;
+constexpr int TitleRight = 38; // from the card's right edge
+constexpr int TitleWeight = 57;
+constexpr QColor Title = hex(0x1C1F25);
+constexpr QColor Text = hex(0x525D6D);
+constexpr QColor Dots = hex(0xB2BBC5);
+constexpr qreal DotRadius = 1.5;
+constexpr int DotsY = 23;
+constexpr int DotsRight = 19; // the rightmost dot's centre from the right edge
+constexpr int DotStep = 5;
+constexpr QSize MoreButton(17, 17);
+constexpr int MoreRight = 32; // the menu mark's hit square from the right edge
+constexpr int MoreTop = 15;
+
+constexpr int AttachGap = 10; // from the excerpt to the attachment line
+constexpr int AttachLineHeight = 17;
+constexpr int AttachIconLeft = 18;
+constexpr int AttachTextLeft = 36;
+constexpr int AttachPixelSize = 12;
+constexpr int IconSide = 16;
+constexpr QColor Grey = hex(0x8D9AA9); // attachments and the footer's count
+
+constexpr int ViewAllLeft = 20; // painted
+constexpr int ViewAllHitLeft = 24;
+constexpr int ViewAllTop = 40; // from the bottom
+constexpr int ViewAllHitTop = 38;
+constexpr int ViewAllBottom = 20;
+constexpr int ViewAllHeight = 18;
+constexpr QColor ViewAll = hex(0x7488AE);
+
+constexpr int FooterPixelSize = 13;
+constexpr int FooterInset = 12; // the footer's texts from its top and bottom
+constexpr int RuleLeft = 20;
+constexpr int RuleRight = 21;
+constexpr QColor Rule(0, 0, 0, 13);
+constexpr QColor Action = hex(0x009265);
+constexpr int ActionRight = 20;      // the action text's end from the right edge
+constexpr int ArrowActionRight = 31; // the same, with the arrow after it
+constexpr int ArrowSide = 14;
+constexpr int ArrowRight = 27;
+constexpr int ArrowTop = 14;
+constexpr int MarkRight = 38; // beyond the action text
+constexpr int MarkTop = 13;
+constexpr int ActionPad = 24; // the action's hit area beyond the text
+constexpr int ArrowActionPad = 17;
+constexpr int ArrowExtent = 11;
+constexpr int ActionHitShift = 5;
+constexpr int ActionHitGrowth = 10;
+
+} // namespace NoticeCard
 
 // ---- The one-line stand-in of rows whose own layout is not built yet ----
 constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble

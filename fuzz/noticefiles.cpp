@@ -1,0 +1,106 @@
+// A class notice's attachments as peers and the service hand them over: the notice's "files"
+// text (the unnamed body, or "@files readonly=<0|1> settle=<index>"), read into records,
+// written back and read again; then the service's file infos ("@infos", the body of a
+// getFiles reply) and conversion states ("@states", of a getFilesTransitionState reply) over
+// those records. A record settled before the replies is left as it was.
+#include "FuzzHost.h"
+#include "FuzzInput.h"
+
+#include <KivChat/notices/ClusterNoticAttachManager.h>
+#include <KivUtils/ResponsePod.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtMath>
+
+#include <memory>
+
+namespace {
+
+const QUrl ServiceUrl(QStringLiteral("http://127.0.0.1:1/cloudspace/api/appendix/getFiles"));
+
+bool validStatus(int status)
+{
+    return status >= ClusterNoticAttachData::New && status <= ClusterNoticAttachData::Settled && status != 2;
+}
+
+void checkRecords(const ClusterNoticAttachManager &manager)
+{
+    for (const QSharedPointer<ClusterNoticAttachData> &data : manager.getAllAttachData()) {
+        KIV_FUZZ_CHECK(data);
+        KIV_FUZZ_CHECK(validStatus(data->status));
+        KIV_FUZZ_CHECK(qIsFinite(data->fileSize) && data->fileSize >= 0);
+        KIV_FUZZ_CHECK(!data->compressDir);
+    }
+}
+
+// The text the manager writes: one object of four arrays, compact.
+void checkWritten(const QString &json)
+{
+    KIV_FUZZ_CHECK(!json.contains(QLatin1Char('\n')));
+    const QJsonObject files = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (const char *key : {"image", "video", "audio", "docs"})
+        KIV_FUZZ_CHECK(files.value(QLatin1String(key)).isArray());
+    KIV_FUZZ_CHECK(files.value(QStringLiteral("audio")).toArray().isEmpty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const FuzzInput::Input input(data, size, {"files", "infos", "states"});
+    const FuzzInput::Section &filesSection = input.section("files");
+    const QString files = filesSection.present ? filesSection.text() : input.unnamed().text();
+    const bool readOnly = filesSection.number("readonly", 0) != 0;
+    FuzzHost::resetWorld();
+    {
+        auto manager = std::make_unique<ClusterNoticAttachManager>();
+        manager->loadJsonString(files, readOnly);
+        checkRecords(*manager);
+        const QList<QSharedPointer<ClusterNoticAttachData>> loaded = manager->getAllAttachData();
+        for (const QSharedPointer<ClusterNoticAttachData> &record : loaded)
+            KIV_FUZZ_CHECK(record->fetchMode == (readOnly ? 1 : 2));
+
+        // What is written reads back into as many records, and is written the same again.
+        const QString written = manager->genJsonString();
+        checkWritten(written);
+        ClusterNoticAttachManager reader;
+        reader.loadJsonString(written, readOnly);
+        KIV_FUZZ_CHECK(reader.getAllAttachData().size() == loaded.size());
+        KIV_FUZZ_CHECK(reader.genJsonString() == written);
+
+        // The service's replies over the records.
+        const qint64 settle = filesSection.number("settle", -1);
+        QSharedPointer<ClusterNoticAttachData> settled;
+        ClusterNoticAttachData before;
+        if (settle >= 0 && settle < loaded.size()) {
+            settled = loaded.at(int(settle));
+            settled->status = ClusterNoticAttachData::Settled;
+            before = *settled;
+        }
+        for (const QSharedPointer<ClusterNoticAttachData> &record : loaded) {
+            if (record->status == ClusterNoticAttachData::New && record->isCloud)
+                record->status = ClusterNoticAttachData::InfoRequested;
+        }
+        const FuzzInput::Section &infos = input.section("infos");
+        if (infos.present)
+            manager->handleGetFilesInfo(HandlerParam::create(0, QString(), infos.body, ServiceUrl));
+        const FuzzInput::Section &states = input.section("states");
+        if (states.present)
+            manager->handlegetFilesTransitionState(HandlerParam::create(0, QString(), states.body, ServiceUrl));
+        checkRecords(*manager);
+        KIV_FUZZ_CHECK(manager->getAllAttachData() == loaded);
+        if (settled) {
+            KIV_FUZZ_CHECK(settled->status == ClusterNoticAttachData::Settled);
+            KIV_FUZZ_CHECK(settled->fileSize == before.fileSize && settled->localPath == before.localPath
+                           && settled->previewUrl == before.previewUrl && settled->previewImgUrl == before.previewImgUrl);
+        }
+        QString error;
+        manager->isCheckCreate(error);
+        checkWritten(manager->genJsonString());
+        // Gone before the queued polls run: they are dropped with it.
+    }
+    FuzzHost::finishInput();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "HomeworkUtils.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QtDebug>
+
+namespace {
+
+// Larger pictures are refused before decoding: their pixels alone would take gigabytes.
+constexpr qint64 MaxPixels = qint64(16384) * 16384;
+
+} // namespace
+
+QPixmap HomeworkUtils::adjustHomworkImage(QImageReader &reader, const QString &suffix)
+{
+    if (!reader.canRead() && !suffix.isEmpty())
+        reader.setFormat(suffix.toLower().toLatin1());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxPixels) {
+        qWarning() << "homework image refused, size" << size;
+        return QPixmap();
+    }
+    if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide))
+        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning() << "homework image cannot be read:" << reader.errorString();
+        return QPixmap();
+    }
+    return QPixmap::fromImage(image);
+}

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -298,6 +300,12 @@ void styleBold(QWidget *widget)
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
+}
+
+QString getServer2path()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("server2"));
 }
 
 } // namespace KivUtils

@@ -93,6 +93,10 @@ KIVUTILS_EXPORT QString getAppTitle();
 // Gives the widget's text the host's bold weight.
 KIVUTILS_EXPORT void styleBold(QWidget *widget);
 
+// The signed-in user's data folder of the host (under the application's data folder); it may
+// not exist yet.
+KIVUTILS_EXPORT QString getServer2path();
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

@@ -2,6 +2,9 @@
 // oversized and hostile pictures.
 #include "LogCapture.h"
 #include "MessageItemsFixture.h"
+#include "MessageModelFixture.h"
+
+#include <KivChat/messagelist/ChatItemModelRole.h>
 
 #include <KivChat/mediaitems/ChatMessageEmotionItem.h>
 #include <KivWidgets/EmotionItem.h>
@@ -42,6 +45,7 @@ private slots:
     void storedStickers_data();
     void storedStickers();
     void animationRunsOnlyInView();
+    void visibilityComesThroughTheModel();
     void missingStickerIsDownloaded();
     void twoRowsOfOneMissingStickerEachFillOnce();
     void unusablePicturesShowThePlaceholder_data();
@@ -154,6 +158,31 @@ void TestStickerItem::animationRunsOnlyInView()
     item->setMoviePlaying(true);
     QCOMPARE(item->movie()->state(), QMovie::Running);
     QTRY_VERIFY(item->movie()->currentFrameNumber() != frame);
+}
+
+void TestStickerItem::visibilityComesThroughTheModel()
+{
+    namespace Model = MessageModelFixture;
+    Model::addSchool();
+    addSticker(17, EmotionManager::makeGif(QSize(64, 64), {Red, Blue}), true);
+    ChatMsg sticker = Model::text(Model::Group, 10001);
+    sticker.setType(ChatMsgType::Emotion);
+    sticker.setContent(stickerContent(17));
+    Model::store(sticker);
+    Model::Page page;
+    page.open(Model::Group);
+    ChatMsgViewModel *model = page.model();
+    int row = 0;
+    while (row < model->rowCount() && !qobject_cast<ChatMessageEmotionItem *>(page.item(row)))
+        ++row;
+    auto *item = qobject_cast<ChatMessageEmotionItem *>(page.item(row));
+    QVERIFY(item);
+    QVERIFY(item->isAnimating());
+    // Scrolled out of view, then back.
+    model->setData(model->index(row), false, ChatItemModelRole::EmotionVisibleRole);
+    QCOMPARE(item->movie()->state(), QMovie::Paused);
+    model->setData(model->index(row), true, ChatItemModelRole::EmotionVisibleRole);
+    QCOMPARE(item->movie()->state(), QMovie::Running);
 }
 
 void TestStickerItem::missingStickerIsDownloaded()

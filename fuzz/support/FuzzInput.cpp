@@ -4,6 +4,7 @@
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCommonEngine/MediaManager.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
@@ -216,7 +217,7 @@ QuotingInput::QuotingInput(const uint8_t *data, size_t size)
 
 QList<QByteArray> mediaSections()
 {
-    return {"thumb", "sticker"};
+    return {"thumb", "sticker", "voice"};
 }
 
 void storeMedia(const Input &input, const ChatMsg &msg)
@@ -241,6 +242,11 @@ void storeMedia(const Input &input, const ChatMsg &msg)
         item->setFilePath(path);
         EmotionManager::instance()->addEmotionItem(item, sticker.number("server", 0) == 0);
     }
+    // A voice message's data, as the media store holds what the server delivered.
+    const Section &voice = input.section("voice");
+    const QString audioId = msg.decodeFromContent(QStringLiteral("audioID"), QString()).toString();
+    if (voice.present)
+        MediaManager::instance().addChatVoice(audioId, voice.body);
 }
 
 } // namespace FuzzInput

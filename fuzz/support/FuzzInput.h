@@ -89,7 +89,8 @@ struct QuotingInput
 // "thumb" as the thumbnail and the picture of the content's "fileId" (and as the cached cover of
 // the extra's "coverImageId"), the body of "sticker" as
 // the animation of the sticker the content describes (stored on this computer, or only on the
-// server with the field "server=1", so that the row downloads it).
+// server with the field "server=1", so that the row downloads it), the body of "voice" as the
+// voice data of the content's "audioID".
 void storeMedia(const Input &input, const KivEngine::ChatMsg &msg);
 QList<QByteArray> mediaSections();
 

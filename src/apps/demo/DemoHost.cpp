@@ -4,6 +4,7 @@
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
+#include <KivCamera/KivAVPlayer.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -77,6 +78,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         qWarning() << "cannot start the loopback service";
         return 1;
     }
+
+    // Voice messages sound through Qt Multimedia, in real time.
+    KivAVPlayer::setSystemPlayback(true);
 
     DemoSchool school;
     if (!school.load(QStringLiteral(":/demo/sample-school.json")))

@@ -1,13 +1,17 @@
 #include "DemoSchool.h"
 
+#include <KivCamera/KivAVPlayer.h>
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>
 #include <KivChatEngine/TaskSyncManager.h>
+#include <KivCommonEngine/MediaManager.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
+#include <KivWidgets/EmotionItem.h>
+#include <KivWidgets/EmotionManager.h>
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +130,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
     }
 
     cacheFileCovers();
+    fillVoicesAndStickers();
     const uint now = core->serverTime();
     fillUnreadHistory(now);
     quint64 previousQuote = 0;
@@ -283,6 +288,40 @@ void DemoSchool::cacheFileCovers()
                                                               QColor(QStringLiteral("#C0504D"))));
     chat->cacheImage(QStringLiteral("demo-cover-wide"), cover(QSize(640, 360), QColor(QStringLiteral("#E3A33B")),
                                                               QColor(QStringLiteral("#3A3A3A"))));
+}
+
+void DemoSchool::fillVoicesAndStickers() const
+{
+    for (const QJsonValue &value : m_data.value(QStringLiteral("messages")).toArray()) {
+        const QJsonObject object = value.toObject();
+        if (ChatMsgType(object.value(QStringLiteral("msgType")).toInt()) != ChatMsgType::Audio)
+            continue;
+        const QJsonObject content =
+            QJsonDocument::fromJson(object.value(QStringLiteral("content")).toString().toUtf8()).object();
+        MediaManager::instance().addChatVoice(
+            content.value(QStringLiteral("audioID")).toString(),
+            KivAVPlayer::makeAacStream(qint64(content.value(QStringLiteral("length")).toInt()) * 1000));
+    }
+    const QString folder = QDir(ChatEngine::instance()->dataDir()).filePath(QStringLiteral("stickers"));
+    QDir().mkpath(folder);
+    for (const QJsonValue &value : m_data.value(QStringLiteral("stickers")).toArray()) {
+        const QJsonObject object = value.toObject();
+        auto sticker = std::make_shared<EmotionItem>();
+        sticker->setPkgId(object.value(QStringLiteral("pkgId")).toInt());
+        sticker->setId(object.value(QStringLiteral("id")).toInt());
+        QList<QColor> colours;
+        for (const QJsonValue &colour : object.value(QStringLiteral("colours")).toArray())
+            colours << QColor(colour.toString());
+        const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.gif").arg(sticker->pkgId()).arg(sticker->id()));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(EmotionManager::makeGif(QSize(120, 120), colours)) < 0) {
+            qWarning() << "the demo cannot write the sticker" << path;
+            continue;
+        }
+        file.close();
+        sticker->setFilePath(path);
+        EmotionManager::instance()->addEmotionItem(sticker, true);
+    }
 }
 
 void DemoSchool::fillTasks(uint now) const

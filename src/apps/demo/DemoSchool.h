@@ -30,6 +30,9 @@ private:
     void fillUnreadHistory(uint now) const;
     // The video covers the sample's file messages name, in the engine's picture cache.
     static void cacheFileCovers();
+    // The voice data of the sample's voice messages in the media store, and its stickers in the
+    // sticker store (one the server lacks stays downloading).
+    void fillVoicesAndStickers() const;
 
     QJsonObject m_data;
 };

@@ -5,6 +5,7 @@
 #include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
+#include <KivChat/mediaitems/ChatMessageAudioItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -48,6 +49,7 @@ const ClusterID FairJudges(506, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
 const ClusterID Assistant(9000, ClusterType::Assistant);
+const ClusterID RevisionClass(537, ClusterType::Group);
 
 // The shown one of the widgets of that class on the page.
 template<typename T>
@@ -179,6 +181,33 @@ void rightClickMessage(QWidget *page, const ChatMsgPtr &msg, const QString &entr
             return;
     }
     qWarning() << "no menu opened on message" << msg->msgID();
+}
+
+// What the user does: a left click on the track of a voice message in the shown conversation,
+// at that share of its length.
+void clickVoiceTrack(QWidget *page, const ChatMsgPtr &msg, double share)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view || !msg)
+        return;
+    QAbstractItemModel *model = view->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex row = model->index(i, 0);
+        auto *voice = qobject_cast<ChatMessageAudioItem *>(row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+        if (!voice || voice->constChatMessage()->msgID() != msg->msgID())
+            continue;
+        view->scrollTo(row);
+        view->viewport()->repaint(); // the row lays out its track as it paints
+        const QRectF track = voice->trackArea();
+        const QPoint at(int(track.left() + track.width() * share), int(track.center().y()));
+        const QPoint global = view->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+        return;
+    }
+    qWarning() << "the shown conversation has no voice row of message" << msg->msgID();
 }
 
 // How the server answers the user's sends while the demo runs, unless a step says otherwise.
@@ -511,6 +540,27 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  if (button->isVisible())
                      button->click();
              }
+         }},
+        // Shares of an exam and of a homework (its share failed), voice messages (others' unplayed
+        // ones with red dots), an animated, a still and a downloading sticker; the user starts the
+        // 65 s voice message two fifths in, with a click on its track.
+        {QStringLiteral("media-rows"),
+         [page]() {
+             clickRow(page, RevisionClass);
+             QTimer::singleShot(200, page, [page]() {
+                 clickVoiceTrack(page, findMessage(RevisionClass,
+                                                   QStringLiteral("{\"audioID\": \"demo-voice-2\", \"length\": 65}")),
+                                 0.4);
+                 if (auto *view = visibleChild<ChatMsgView>(page))
+                     view->scrollToBottom();
+             });
+         }},
+        // Further up: the exam and the homework shares, the 5 s voice message with its red dot and
+        // the 65 s one playing.
+        {QStringLiteral("media-rows-above"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 400);
          }},
         // The official account: its name and tag over its messages, its menu bar in the composer's
         // place, then the pop-up of an entry with sub-entries.

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -306,6 +308,12 @@ QPixmap loadFromPath(const QString &path)
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+QString getServer2path()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("server2"));
 }
 
 } // namespace KivUtils

@@ -98,6 +98,10 @@ KIVUTILS_EXPORT void styleBold(QWidget *widget);
 // The image file at path as a pixmap, whatever its suffix says; null when it cannot be read.
 KIVUTILS_EXPORT QPixmap loadFromPath(const QString &path);
 
+// The signed-in user's data folder of the host (under the application's data folder); it may
+// not exist yet.
+KIVUTILS_EXPORT QString getServer2path();
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

@@ -36,5 +36,13 @@
         <source>ID_ChatMessage_SavedToCloudDiskRoot</source>
         <translation>Saved to the cloud disk</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageExam_TestTemplate</source>
+        <translation>Exam template</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageExam_TaskTemplate</source>
+        <translation>Task template</translation>
+    </message>
 </context>
 </TS>

@@ -6,7 +6,11 @@
 
 #include <KivCommonEngine/CallRecorder.h>
 
+#include <QByteArray>
+#include <QColor>
 #include <QHash>
+#include <QList>
+#include <QSize>
 #include <QObject>
 #include <QPair>
 
@@ -29,6 +33,9 @@ public:
     void addEmotionItem(const PEmotionItem &item, bool stored = true);
     CallRecorder &recorder() { return m_recorder; }
     void reset();
+    // A looping GIF of that size whose frames (a tenth of a second each) are filled with the
+    // colours in turn, as a sticker package holds; one colour makes a still picture.
+    static QByteArray makeGif(const QSize &size, const QList<QColor> &colours);
 
 signals:
     void downloadEmotionItemFinished(const PEmotionItem &item);

@@ -301,6 +301,47 @@ constexpr QColor Tag = hex(0xC5C8D0);
 
 } // namespace File
 
+// ---- Exam and homework shares (file cards otherwise) ----
+namespace Share {
+
+constexpr QColor ExamFailure = hex(0x999999);
+constexpr QColor HomeworkFailure = hex(0x8D9AA9);
+
+} // namespace Share
+
+// ---- Voice messages ----
+namespace Voice {
+
+constexpr int ContentBase = 92; // the button, the texts and the padding beside the track
+constexpr int ContentHeight = 40;
+constexpr int ShortBar = 42;        // the track of a message of up to ShortSeconds
+constexpr int ShortSeconds = 10;
+constexpr double BarPerSecond = 3.8; // the track of a longer one
+constexpr int Inset = 11;            // from the bubble to the button and the track
+constexpr int ButtonSide = 17;
+constexpr int ButtonAdvance = 25; // from the button's left edge to the text
+constexpr int PixelSize = 12;
+constexpr int TextGap = 14; // from the text to the track
+constexpr qreal TrackRadius = 1;
+constexpr qreal KnobRadius = 5.5;
+constexpr qreal DotRadius = 3;
+constexpr int DotGap = 9; // from the bubble's right edge to the dot's centre
+constexpr QColor Text = hex(0x000000);
+constexpr QColor Track = hex(0xD8D8D8);
+constexpr QColor Knob = hex(0x009265);
+constexpr QColor Unplayed = hex(0xFF4A27);
+
+} // namespace Voice
+
+// ---- Stickers ----
+namespace Sticker {
+
+constexpr QSize Content(96, 96);
+constexpr QSize Placeholder(55, 44);
+constexpr int LargestFrame = 600; // a wider or taller first frame shows the placeholder
+
+} // namespace Sticker
+
 // ---- Text message rows ----
 namespace Text {
 

@@ -1,28 +1,52 @@
 #include "ChatMessageEmotionItem.h"
 
-#include <KivUtils/KivSettings.h>
+#include "common/PeerPicture.h"
+#include "common/RowStyle.h"
+#include "common/SvgPicture.h"
 
+#include <KivWidgets/EmotionManager.h>
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMovie>
+#include <QPainter>
+#include <QWidget>
+#include <QtDebug>
 
 using namespace KivEngine;
+namespace Style = KivChat::RowStyle::Sticker;
+
+namespace {
+
+const QString Placeholder = QStringLiteral(":/chat/images/chat/image_default.svg");
+
+} // namespace
 
 ChatMessageEmotionItem::ChatMessageEmotionItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
+    , m_movie(new QMovie(this))
 {
+    // An animation loops without end; each new frame repaints the row. The restart waits for
+    // the next turn: a movie whose frames cannot be read finishes as it starts.
+    connect(
+        m_movie, &QMovie::finished, this,
+        [this]() {
+            if (m_movie->isValid() && m_movie->frameCount() > 1)
+                m_movie->start();
+        },
+        Qt::QueuedConnection);
+    connect(m_movie, &QMovie::frameChanged, this, &ChatMessageEmotionItem::update, Qt::QueuedConnection);
     analyzeMessage();
 }
 
-void ChatMessageEmotionItem::analyzeMessage()
+ChatMessageEmotionItem::~ChatMessageEmotionItem()
 {
-    if (!m_chatMessage) {
-        m_text.clear();
-        return;
-    }
-    checkJsonContent();
-    const bool chinese = KivSettings::instance()->getUiLocaleLang().language() == QLocale::Chinese;
-    const QString key = chinese ? QStringLiteral("name_zh") : QStringLiteral("name_en");
-    const QString name = m_chatMessage->decodeFromContent(key, QString()).toString();
-    m_text = QStringLiteral("[%1]").arg(name);
+    m_movie->stop();
+    // The movie outlives the buffer it reads (children go after the members).
+    m_movie->setDevice(nullptr);
+    m_record.reset();
 }
 
 ChatMessageItem::ItemType ChatMessageEmotionItem::type() const
@@ -30,9 +54,125 @@ ChatMessageItem::ItemType ChatMessageEmotionItem::type() const
     return ItemType::Emotion;
 }
 
+void ChatMessageEmotionItem::analyzeMessage()
+{
+    if (!m_chatMessage || !checkJsonContent())
+        return;
+    const QJsonObject content = QJsonDocument::fromJson(m_chatMessage->content().toUtf8()).object();
+    const PEmotionItem parsed = EmotionItem::fromJsonObject(content);
+    if (!parsed) {
+        qWarning() << "sticker message describes no sticker, local id" << m_chatMessage->localID();
+        return;
+    }
+    m_pkgId = parsed->pkgId();
+    m_id = parsed->id();
+    EmotionManager *manager = EmotionManager::instance();
+    PEmotionItem stored;
+    manager->queryEmotionItem(m_pkgId, m_id, stored);
+    if (stored) {
+        m_record = stored;
+        loadRecord();
+        return;
+    }
+    m_waiting = true;
+    connect(manager, &EmotionManager::downloadEmotionItemFinished, this,
+            &ChatMessageEmotionItem::onDownloadEmotionItemFinished, Qt::QueuedConnection);
+    manager->downloadEmotionItem(parsed);
+}
+
+void ChatMessageEmotionItem::onDownloadEmotionItemFinished(PEmotionItem item)
+{
+    if (!item || item->pkgId() != m_pkgId || item->id() != m_id)
+        return;
+    // This row is filled in: later downloads of the same sticker are other rows' business.
+    disconnect(EmotionManager::instance(), &EmotionManager::downloadEmotionItemFinished, this,
+               &ChatMessageEmotionItem::onDownloadEmotionItemFinished);
+    m_waiting = false;
+    m_record = item;
+    m_movie->stop();
+    loadRecord();
+    invalidateSize();
+    update();
+}
+
+void ChatMessageEmotionItem::loadRecord()
+{
+    QIODevice *device = m_record ? m_record->data() : nullptr;
+    if (!device || device->size() < 1)
+        return;
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly)) {
+        qWarning() << "open failed";
+        return;
+    }
+    device->seek(0);
+    const QByteArray bytes = device->readAll();
+    device->seek(0);
+    // The sticker came from another person: its header may claim a picture of gigabytes.
+    if (!KivChat::isPeerPictureWithinLimit(bytes))
+        return;
+    // A movie of the row's own: rows of one sticker share its record, and two movies reading
+    // one device would take each other's frames.
+    m_movie->setDevice(nullptr);
+    m_buffer.close();
+    m_buffer.setData(bytes);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_movie->setDevice(&m_buffer);
+    m_movie->jumpToFrame(0);
+    const QRect frame = m_movie->frameRect();
+    if (frame.width() > Style::LargestFrame || frame.height() > Style::LargestFrame) {
+        qInfo() << "sticker frame too large:" << frame.width() << "x" << frame.height();
+        m_movie->setDevice(nullptr);
+        return;
+    }
+    if (m_movie->frameCount() >= 2)
+        m_movie->start();
+}
+
+bool ChatMessageEmotionItem::showsSticker() const
+{
+    return m_movie->isValid();
+}
+
+bool ChatMessageEmotionItem::isAnimating() const
+{
+    return m_movie->state() == QMovie::Running;
+}
+
 void ChatMessageEmotionItem::setMoviePlaying(bool playing)
 {
     if (!m_movie || !m_movie->isValid() || m_movie->frameCount() <= 1)
         return;
     m_movie->setPaused(!playing);
+}
+
+QSize ChatMessageEmotionItem::contentSize() const
+{
+    return m_movie->isValid() ? Style::Content : Style::Placeholder;
+}
+
+void ChatMessageEmotionItem::drawShape(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // A sticker has no bubble.
+}
+
+void ChatMessageEmotionItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    const QRect r = shapeRect(option, index);
+    painter->save();
+    if (m_movie->isValid()) {
+        const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : painter->device()->devicePixelRatioF();
+        // Scaled once per frame and size: the rows in view repaint with every frame of each.
+        const QSize size = r.size() * dpr;
+        if (m_scaledFrame != m_movie->currentFrameNumber() || m_scaledFor != size) {
+            m_scaled = m_movie->currentPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_scaled.setDevicePixelRatio(dpr);
+            m_scaledFrame = m_movie->currentFrameNumber();
+            m_scaledFor = size;
+        }
+        painter->drawPixmap(r.topLeft(), m_scaled);
+    } else {
+        KivChat::drawCachedSvg(painter, Placeholder, r);
+    }
+    painter->restore();
 }

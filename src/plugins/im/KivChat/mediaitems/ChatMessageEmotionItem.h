@@ -2,14 +2,22 @@
 
 #include "messagelist/ChatMessageItem.h"
 
+#include <KivWidgets/EmotionItem.h>
+
+#include <QBuffer>
+#include <QPixmap>
+
 class QMovie;
 
-// A sticker.
+// A sticker: its animation in a square without a bubble, or a placeholder while the sticker is
+// not on this computer (it is downloaded then and the row fills itself in). An animation runs
+// only while its row is in view (setMoviePlaying).
 class KIVCHAT_EXPORT ChatMessageEmotionItem : public ChatMessageItem
 {
     Q_OBJECT
 public:
     ChatMessageEmotionItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+    ~ChatMessageEmotionItem() override;
 
     void analyzeMessage() override;
     ItemType type() const override;
@@ -17,8 +25,35 @@ public:
     // Pauses or resumes an animated sticker (one of more than one frame); nothing otherwise.
     void setMoviePlaying(bool playing) override;
 
-private:
-    QMovie *m_movie = nullptr; // the sticker's animation, once its picture is loaded
+    // What the row shows: the sticker's movie once its picture is loaded, else the placeholder.
+    bool showsSticker() const;
+    bool isAnimating() const;
+    const QMovie *movie() const { return m_movie; }
+    // Whether the row waits for its sticker's download.
+    bool isWaitingForDownload() const { return m_waiting; }
 
-    KIV_UNFINISHED_ROW
+signals:
+    void downloadFinished(int pkgID, int id);
+
+protected slots:
+    void onDownloadEmotionItemFinished(PEmotionItem item);
+
+protected:
+    void drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize contentSize() const override;
+
+private:
+    void loadRecord();
+
+    QMovie *m_movie = nullptr;
+    int m_pkgId = -1;
+    int m_id = -1;
+    PEmotionItem m_record;
+    bool m_waiting = false;
+    QBuffer m_buffer; // the movie's own copy of the sticker's bytes
+    // The current frame as last drawn: its number and the size it was scaled to.
+    mutable QPixmap m_scaled;
+    mutable int m_scaledFrame = -1;
+    mutable QSize m_scaledFor;
 };

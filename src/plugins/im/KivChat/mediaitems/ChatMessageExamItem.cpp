@@ -1,22 +1,31 @@
 #include "ChatMessageExamItem.h"
 
-#include <QtDebug>
+#include "common/RowStyle.h"
 
 using namespace KivEngine;
 
 ChatMessageExamItem::ChatMessageExamItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageFileTransferItem(msg, model)
+    : ChatMessageShareItem(msg, model)
 {
     analyzeMessage();
-}
-
-void ChatMessageExamItem::analyzeMessage()
-{
-    readTransferState();
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_ExamQuestion") : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageExamItem::type() const
 {
     return ItemType::Exam;
+}
+
+QString ChatMessageExamItem::iconPath() const
+{
+    return QStringLiteral(":/chat/images/chat/file_exam.svg");
+}
+
+QString ChatMessageExamItem::templateText() const
+{
+    return tr("ID_ChatMessageExam_TestTemplate");
+}
+
+QColor ChatMessageExamItem::failurePen() const
+{
+    return KivChat::RowStyle::Share::ExamFailure;
 }

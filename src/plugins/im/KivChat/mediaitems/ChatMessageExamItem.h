@@ -1,16 +1,16 @@
 #pragma once
 
-#include "messagelist/ChatMessageFileTransferItem.h"
+#include "ChatMessageShareItem.h"
 
-// An exam card.
-class KIVCHAT_EXPORT ChatMessageExamItem : public ChatMessageFileTransferItem
+// A shared exam.
+class KIVCHAT_EXPORT ChatMessageExamItem : public ChatMessageShareItem
 {
     Q_OBJECT
 public:
     ChatMessageExamItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
-    void analyzeMessage() override;
     ItemType type() const override;
-
-    KIV_UNFINISHED_ROW
+    QString iconPath() const override;
+    QString templateText() const override;
+    QColor failurePen() const override;
 };

@@ -1,5 +1,6 @@
 #include "ChatMessageFileItem.h"
 
+#include "ContentValues.h"
 #include "common/FileGroups.h"
 #include "common/PeerPicture.h"
 #include "common/RowStyle.h"
@@ -44,20 +45,8 @@ const QString VerticalMask = QStringLiteral(":/chat/images/chat/video_vertical_m
 const QString TagMark = QStringLiteral(":/chat/images/chat/mark.svg");
 const QString KivMp4Icon = QStringLiteral(":/chat/images/chat/file_kivmp4.svg");
 
-// Peers write ids and sizes as text or as numbers.
-quint64 unsignedOf(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QString)
-        return value.toString().toULongLong();
-    return value.canConvert<qulonglong>() && value.toDouble() >= 0 ? value.toULongLong() : 0;
-}
-
-qint64 signedOf(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QString)
-        return value.toString().toLongLong();
-    return value.canConvert<qlonglong>() ? value.toLongLong() : 0;
-}
+using KivChat::contentSigned;
+using KivChat::contentUnsigned;
 
 QFont pixelFont(QFont font, int pixelSize, int weight = -1)
 {
@@ -102,14 +91,14 @@ void ChatMessageFileItem::analyzeMessage()
         return;
     checkJsonContent();
     const ChatMsg &msg = *m_chatMessage;
-    m_shareId = unsignedOf(msg.decodeFromContent(QStringLiteral("shareId"), QStringLiteral("0")));
+    m_shareId = contentUnsigned(msg.decodeFromContent(QStringLiteral("shareId"), QStringLiteral("0")));
     m_fileName = msg.decodeFromContent(QStringLiteral("fileName"), QString()).toString();
     m_suffix = QFileInfo(m_fileName).suffix().toLower();
-    m_fileSize = signedOf(msg.decodeFromContent(QStringLiteral("fileSize"), QStringLiteral("0")));
-    m_shareUid = unsignedOf(msg.decodeFromContent(QStringLiteral("shareUid"), QStringLiteral("0")));
-    m_authorUid = unsignedOf(msg.decodeFromContent(QStringLiteral("authorUid"), 0));
+    m_fileSize = contentSigned(msg.decodeFromContent(QStringLiteral("fileSize"), QStringLiteral("0")));
+    m_shareUid = contentUnsigned(msg.decodeFromContent(QStringLiteral("shareUid"), QStringLiteral("0")));
+    m_authorUid = contentUnsigned(msg.decodeFromContent(QStringLiteral("authorUid"), 0));
     m_isMicrolecture = msg.decodeFromContent(QStringLiteral("isMicrolecture"), false).toBool();
-    m_sourceType = uint(unsignedOf(msg.decodeFromContent(QStringLiteral("sourceType"), 0)));
+    m_sourceType = uint(contentUnsigned(msg.decodeFromContent(QStringLiteral("sourceType"), 0)));
     m_localPath = msg.decodeFromExtra(QStringLiteral("localPath"), QString()).toString();
     m_isSavedToCloud = msg.decodeFromExtra(QStringLiteral("isSavedToCloud"), false).toBool();
 
@@ -122,7 +111,7 @@ void ChatMessageFileItem::analyzeMessage()
 
     if (isVideoFile()) {
         m_coverId = msg.decodeFromExtra(QStringLiteral("coverImageId"), QString()).toString();
-        m_videoLength = uint(unsignedOf(msg.decodeFromContent(QStringLiteral("videoLength"), 0)));
+        m_videoLength = uint(contentUnsigned(msg.decodeFromContent(QStringLiteral("videoLength"), 0)));
         findCover(mayExtract);
     }
     calcButtons();
@@ -387,21 +376,27 @@ QString ChatMessageFileItem::makeShareExtra(ChatMsgPtr msg)
 
 QMimeData *ChatMessageFileItem::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
     if (!m_chatMessage)
-        return data;
+        return new QMimeData;
+    return fileMimeData(m_chatMessage, suffixToImage(), m_fileName, m_fileSize, QString(), m_localPath);
+}
+
+QMimeData *ChatMessageFileItem::fileMimeData(const ChatMsgPtr &msg, const QString &icon, const QString &name,
+                                             qint64 size, const QString &text, const QString &localPath)
+{
+    auto *data = new QMimeData;
     QByteArray xml;
     QXmlStreamWriter writer(&xml);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
     writer.writeStartElement(QLatin1String(ChatTextEdit::RichEditRootElement));
-    ChatTextEdit::writeCFile(writer, m_chatMessage->msgID(), int(m_chatMessage->type()), m_chatMessage->content(),
-                             makeShareExtra(m_chatMessage), suffixToImage(), m_fileName, m_fileSize, QString());
+    ChatTextEdit::writeCFile(writer, msg->msgID(), int(msg->type()), msg->content(), makeShareExtra(msg), icon, name,
+                             size, text);
     writer.writeEndElement();
     writer.writeEndDocument();
     data->setData(QLatin1String(ChatTextEdit::RichEditMimeType), xml);
-    if (!m_localPath.isEmpty() && QFileInfo(m_localPath).isFile())
-        data->setUrls({QUrl::fromLocalFile(m_localPath)});
+    if (!localPath.isEmpty() && QFileInfo(localPath).isFile())
+        data->setUrls({QUrl::fromLocalFile(localPath)});
     return data;
 }
 
@@ -467,8 +462,12 @@ QRect ChatMessageFileItem::getItemSize(const QRect &rect, const QModelIndex &ind
 void ChatMessageFileItem::calcButtonsRect(QList<OperateButton> &buttons, const QStyleOptionViewItem &option,
                                           const QModelIndex &index) const
 {
-    const QFontMetrics metrics(pixelFont(option.font, Style::ButtonPixelSize));
-    const QRect inner = innerRect(option, index);
+    layOutButtons(buttons, pixelFont(option.font, Style::ButtonPixelSize), innerRect(option, index));
+}
+
+void ChatMessageFileItem::layOutButtons(QList<OperateButton> &buttons, const QFont &font, const QRect &inner)
+{
+    const QFontMetrics metrics(font);
     const int h = metrics.height();
     int x = 0;
     for (OperateButton &button : buttons) {
@@ -476,6 +475,35 @@ void ChatMessageFileItem::calcButtonsRect(QList<OperateButton> &buttons, const Q
         button.rect = inner.adjusted(inner.width() - (w + x), inner.height() - h, 0, 0);
         x += w + Style::ButtonGap;
     }
+}
+
+QRect ChatMessageFileItem::menuButtonRect(const QRect &inner)
+{
+    return QRect(inner.right() - Style::MenuHitLeft, inner.bottom() - Style::MenuHitUp, Style::MenuHitWidth,
+                 Style::MenuHitHeight);
+}
+
+int ChatMessageFileItem::operateButtonRole(OperateButtonType type)
+{
+    switch (type) {
+    case OperateButtonType::Upload:
+        return ChatItemModelRole::FileUploadRole;
+    case OperateButtonType::CancelUpload:
+        return ChatItemModelRole::FileCancelUploadRole;
+    case OperateButtonType::Download:
+        return ChatItemModelRole::FileDownloadRole;
+    case OperateButtonType::CancelDownload:
+        return ChatItemModelRole::FileCancelDownloadRole;
+    case OperateButtonType::Redownload:
+        return ChatItemModelRole::FileReDownloadRole;
+    case OperateButtonType::Transmit:
+        return ChatItemModelRole::TransmitRole;
+    case OperateButtonType::Save:
+        return ChatItemModelRole::FileSaveToCloudRole;
+    case OperateButtonType::Open:
+        return ChatItemModelRole::FileOpenRole;
+    }
+    return ChatItemModelRole::FileOpenRole;
 }
 
 const ChatMessageFileItem::OperateButton *ChatMessageFileItem::mouseAtButton(const QPoint &point) const
@@ -490,40 +518,7 @@ bool ChatMessageFileItem::mouseAtMenuButton(const QStyleOptionViewItem &option, 
 {
     if (isKivdoc())
         return false;
-    const QRect inner = innerRect(option, index);
-    const QRect menu(inner.right() - Style::MenuHitLeft, inner.bottom() - Style::MenuHitUp, Style::MenuHitWidth,
-                     Style::MenuHitHeight);
-    return menu.contains(point);
-}
-
-QString ChatMessageFileItem::elidedFileName(const QRect &rect, const QFontMetrics &metrics) const
-{
-    QString name = metrics.elidedText(m_fileName, Qt::ElideMiddle, rect.width() * 2 - Style::NameAllowance);
-    name.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    name.replace(QLatin1Char(' '), QLatin1String("&nbsp;"));
-    name.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    name.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    name.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return name;
-}
-
-QTextDocument &ChatMessageFileItem::nameDocument(const QRect &rect, const QFont &font) const
-{
-    if (m_nameDocument && m_nameWidth == rect.width() && m_nameFont == font)
-        return *m_nameDocument;
-    m_nameDocument = std::make_unique<QTextDocument>();
-    m_nameWidth = rect.width();
-    m_nameFont = font;
-    m_nameDocument->setDocumentMargin(0);
-    QTextOption textOption(Qt::AlignLeft);
-    textOption.setWrapMode(QTextOption::WrapAnywhere);
-    textOption.setTextDirection(Qt::LeftToRight);
-    m_nameDocument->setDefaultTextOption(textOption);
-    m_nameDocument->setDefaultFont(font);
-    m_nameDocument->setHtml(QStringLiteral("<p style='font-size:14px; color:#232323;'>%1</p>")
-                                .arg(elidedFileName(rect, QFontMetrics(font))));
-    m_nameDocument->setTextWidth(rect.width());
-    return *m_nameDocument;
+    return menuButtonRect(innerRect(option, index)).contains(point);
 }
 
 // ---- Input ----
@@ -547,26 +542,8 @@ bool ChatMessageFileItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *m
         return true;
     };
     calcButtonsRect(m_buttons, option, index);
-    if (const OperateButton *button = mouseAtButton(pos)) {
-        switch (button->type) {
-        case OperateButtonType::Upload:
-            return ask(ChatItemModelRole::FileUploadRole);
-        case OperateButtonType::CancelUpload:
-            return ask(ChatItemModelRole::FileCancelUploadRole);
-        case OperateButtonType::Download:
-            return ask(ChatItemModelRole::FileDownloadRole);
-        case OperateButtonType::CancelDownload:
-            return ask(ChatItemModelRole::FileCancelDownloadRole);
-        case OperateButtonType::Redownload:
-            return ask(ChatItemModelRole::FileReDownloadRole);
-        case OperateButtonType::Transmit:
-            return ask(ChatItemModelRole::TransmitRole);
-        case OperateButtonType::Save:
-            return ask(ChatItemModelRole::FileSaveToCloudRole);
-        case OperateButtonType::Open:
-            return ask(ChatItemModelRole::FileOpenRole);
-        }
-    }
+    if (const OperateButton *button = mouseAtButton(pos))
+        return ask(operateButtonRole(button->type));
     if (m_buttons.isEmpty() && mouseAtMenuButton(option, index, pos))
         return ask(ChatItemModelRole::ShowMenuRole, pos);
     if (m_mouseAtQuoteRect)
@@ -641,27 +618,16 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
 
     const QRect text = card.marginsRemoved(Style::TextMargins);
     painter->save();
-    QTextDocument &name = nameDocument(text, pixelFont(painter->font(), Style::NamePixelSize));
+    QTextDocument &name = m_nameDocument.layout(text, pixelFont(painter->font(), Style::NamePixelSize), m_fileName);
     painter->translate(text.topLeft());
     name.drawContents(painter, QRectF(QPointF(0, 0), QSizeF(text.size())));
     painter->restore();
 
     const QString failure = transferStatusToString();
     if (!failure.isEmpty()) {
-        painter->setFont(pixelFont(painter->font(), Style::FailurePixelSize));
-        painter->setPen(Style::Failure);
-        const int h = painter->fontMetrics().height();
-        KivChat::drawCachedSvg(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
-        painter->drawText(text.adjusted(h + Style::FailureIconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
-                          failure);
         QList<OperateButton> buttons = m_buttons;
         calcButtonsRect(buttons, option, index);
-        if (!buttons.isEmpty()) {
-            painter->setFont(pixelFont(option.font, Style::ButtonPixelSize));
-            painter->setPen(Style::Button);
-            painter->drawText(buttons.first().rect, Qt::AlignRight | Qt::AlignBottom,
-                              operateButtonTypeToString(buttons.first().type));
-        }
+        drawFailureLine(painter, text, failure, Style::Failure, buttons, pixelFont(option.font, Style::ButtonPixelSize));
         return;
     }
 
@@ -674,12 +640,7 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
     const QString size = isKivdoc() ? QString() : ChatTextEdit::formatFileSize(m_fileSize);
     painter->drawText(line.adjusted(0, 0, 0, -Style::SizeLineRaise), Qt::AlignLeft | Qt::AlignBottom, size);
     if (!isKivdoc()) {
-        const QPointF first = text.adjusted(0, 0, -Style::MenuDotsRight, -Style::MenuDotsUp).bottomRight();
-        const qreal radius = Style::MenuDotRadius / 10.0;
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Style::MenuDots);
-        for (int i = 0; i < 3; ++i)
-            painter->drawEllipse(first - QPointF(i * Style::MenuDotStep, 0), radius, radius);
+        drawMenuDots(painter, text);
         return;
     }
     line.adjust(metrics.boundingRect(size).width(), 0, 0, -Style::AuthorRaise);
@@ -744,23 +705,15 @@ void ChatMessageFileItem::drawProcess(QPainter *painter, const QRect &rect) cons
 {
     if (!isBusy())
         return;
+    const bool videoCard = isVideoFile() && !m_cover.isNull() && m_sourceType <= 1;
+    if (!videoCard) {
+        drawIconPie(painter, rect, progress());
+        return;
+    }
     int span = (360 - progress()) * 16;
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
-    const bool videoCard = isVideoFile() && !m_cover.isNull() && m_sourceType <= 1;
-    if (!videoCard) {
-        QPainterPath clip;
-        clip.addRoundedRect(rect, Style::PieClipRadius, Style::PieClipRadius);
-        painter->setClipPath(clip, Qt::IntersectClip);
-        if (span < 1)
-            span = Style::PieMinSpan;
-        painter->setOpacity(Style::PieOpacity);
-        painter->drawPie(rect.adjusted(-Style::PieGrow, -Style::PieGrow, Style::PieGrow, Style::PieGrow),
-                         Style::PieStart, span);
-        painter->restore();
-        return;
-    }
     // Large enough to cover the whole picture.
     const int w = rect.width();
     const int h = rect.height();
@@ -772,6 +725,55 @@ void ChatMessageFileItem::drawProcess(QPainter *painter, const QRect &rect) cons
         span = Style::PieMinSpan;
     painter->setOpacity(m_coverMissing ? 0.0 : failed ? Style::FailedCoverPieOpacity : Style::CoverPieOpacity);
     painter->drawPie(rect.adjusted(-dx, -dy, dx, dy), Style::PieStart, span);
+    painter->restore();
+}
+
+void ChatMessageFileItem::drawIconPie(QPainter *painter, const QRect &rect, int progress)
+{
+    int span = (360 - progress) * 16;
+    if (span < 1)
+        span = Style::PieMinSpan;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    QPainterPath clip;
+    clip.addRoundedRect(rect, Style::PieClipRadius, Style::PieClipRadius);
+    painter->setClipPath(clip, Qt::IntersectClip);
+    painter->setOpacity(Style::PieOpacity);
+    painter->drawPie(rect.adjusted(-Style::PieGrow, -Style::PieGrow, Style::PieGrow, Style::PieGrow), Style::PieStart,
+                     span);
+    painter->restore();
+}
+
+void ChatMessageFileItem::drawMenuDots(QPainter *painter, const QRect &text)
+{
+    const QPointF first = text.adjusted(0, 0, -Style::MenuDotsRight, -Style::MenuDotsUp).bottomRight();
+    const qreal radius = Style::MenuDotRadius / 10.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Style::MenuDots);
+    for (int i = 0; i < 3; ++i)
+        painter->drawEllipse(first - QPointF(i * Style::MenuDotStep, 0), radius, radius);
+    painter->restore();
+}
+
+void ChatMessageFileItem::drawFailureLine(QPainter *painter, const QRect &text, const QString &failure,
+                                          const QColor &pen, const QList<OperateButton> &buttons,
+                                          const QFont &buttonFont)
+{
+    painter->save();
+    painter->setFont(pixelFont(painter->font(), Style::FailurePixelSize));
+    painter->setPen(pen);
+    const int h = painter->fontMetrics().height();
+    KivChat::drawCachedSvg(painter, ResendIcon, QRect(text.left(), text.bottom() - h + 1, h, h));
+    painter->drawText(text.adjusted(h + Style::FailureIconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom, failure);
+    if (!buttons.isEmpty()) {
+        painter->setFont(buttonFont);
+        painter->setPen(Style::Button);
+        painter->drawText(buttons.first().rect, Qt::AlignRight | Qt::AlignBottom,
+                          operateButtonTypeToString(buttons.first().type));
+    }
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileNameDocument.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 
 #include <QFont>
@@ -8,12 +9,9 @@
 #include <QRect>
 #include <QSize>
 
-#include <memory>
-
 class KivAVPlayer;
 class QFontMetrics;
 class QImage;
-class QTextDocument;
 
 // The card of a file message: the file's icon, its name on one or two lines and a line below
 // (the size, a kivdoc file's author, or the failure of the last transfer with its button); a
@@ -87,6 +85,24 @@ public:
     static QString formatDuration(quint64 seconds);
     static QString operateButtonTypeToString(OperateButtonType type);
 
+    // ---- What the file-like cards (file, exam, homework) share ----
+    // The message as the editor pastes it, with the local file's URL when a file is there.
+    static QMimeData *fileMimeData(const KivEngine::ChatMsgPtr &msg, const QString &icon, const QString &name,
+                                   qint64 size, const QString &text, const QString &localPath);
+    // The request a click on the button sends.
+    static int operateButtonRole(OperateButtonType type);
+    // Lays the buttons out right to left from the inner rectangle's bottom-right corner.
+    static void layOutButtons(QList<OperateButton> &buttons, const QFont &font, const QRect &inner);
+    // The hit area of the three dots that open the menu, in the inner rectangle.
+    static QRect menuButtonRect(const QRect &inner);
+    // The three dots at the bottom right of the text rectangle.
+    static void drawMenuDots(QPainter *painter, const QRect &text);
+    // The pie of a running transfer over a plain card's icon.
+    static void drawIconPie(QPainter *painter, const QRect &rect, int progress);
+    // The failure line at the bottom of the text rectangle, with the first button's text.
+    static void drawFailureLine(QPainter *painter, const QRect &text, const QString &failure, const QColor &pen,
+                                const QList<OperateButton> &buttons, const QFont &buttonFont);
+
 protected:
     void drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -114,9 +130,6 @@ private:
                          const QModelIndex &index) const;
     const OperateButton *mouseAtButton(const QPoint &point) const;
     bool mouseAtMenuButton(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const;
-    QString elidedFileName(const QRect &rect, const QFontMetrics &metrics) const;
-    // The name laid out in the text rectangle; made again when the width or the font changes.
-    QTextDocument &nameDocument(const QRect &rect, const QFont &font) const;
     // Whether a cover may be extracted from the local file (written into "isLoadCover").
     bool updateLoadCover();
     void findCover(bool mayExtract);
@@ -150,7 +163,5 @@ private:
     KivAVPlayer *m_player = nullptr;
     mutable int m_fileType = Unknown;
     QList<OperateButton> m_buttons;
-    mutable std::unique_ptr<QTextDocument> m_nameDocument;
-    mutable int m_nameWidth = -1;
-    mutable QFont m_nameFont;
+    mutable FileNameDocument m_nameDocument;
 };

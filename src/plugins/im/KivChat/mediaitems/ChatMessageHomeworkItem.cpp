@@ -1,22 +1,31 @@
 #include "ChatMessageHomeworkItem.h"
 
-#include <QtDebug>
+#include "common/RowStyle.h"
 
 using namespace KivEngine;
 
 ChatMessageHomeworkItem::ChatMessageHomeworkItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageFileTransferItem(msg, model)
+    : ChatMessageShareItem(msg, model)
 {
     analyzeMessage();
-}
-
-void ChatMessageHomeworkItem::analyzeMessage()
-{
-    readTransferState();
-    m_text = m_chatMessage ? tr("ID_MeetingChatList_TaskTemplate") : QString();
 }
 
 ChatMessageItem::ItemType ChatMessageHomeworkItem::type() const
 {
     return ItemType::Homework;
+}
+
+QString ChatMessageHomeworkItem::iconPath() const
+{
+    return QStringLiteral(":/chat/images/chat/file_homework.svg");
+}
+
+QString ChatMessageHomeworkItem::templateText() const
+{
+    return tr("ID_ChatMessageExam_TaskTemplate");
+}
+
+QColor ChatMessageHomeworkItem::failurePen() const
+{
+    return KivChat::RowStyle::Share::HomeworkFailure;
 }

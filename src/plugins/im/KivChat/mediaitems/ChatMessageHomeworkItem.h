@@ -1,16 +1,16 @@
 #pragma once
 
-#include "messagelist/ChatMessageFileTransferItem.h"
+#include "ChatMessageShareItem.h"
 
-// A homework card.
-class KIVCHAT_EXPORT ChatMessageHomeworkItem : public ChatMessageFileTransferItem
+// A shared homework.
+class KIVCHAT_EXPORT ChatMessageHomeworkItem : public ChatMessageShareItem
 {
     Q_OBJECT
 public:
     ChatMessageHomeworkItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
-    void analyzeMessage() override;
     ItemType type() const override;
-
-    KIV_UNFINISHED_ROW
+    QString iconPath() const override;
+    QString templateText() const override;
+    QColor failurePen() const override;
 };

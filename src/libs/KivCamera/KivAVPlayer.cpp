@@ -179,7 +179,7 @@ void KivAVPlayer::play()
             m_output = new QMediaPlayer(this);
             // No sound device, or no decoder: the playback goes on silently.
             connect(m_output, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-                    [this](QMediaPlayer::Error code) { qWarning() << "no sound for the playback, error" << code; });
+                    [](QMediaPlayer::Error code) { qWarning() << "no sound for the playback, error" << code; });
         }
         m_output->setMedia(QUrl::fromLocalFile(m_path));
         m_output->setPosition(m_positionMs);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -134,9 +135,20 @@ void TestEnginePictures::thumbnailDownloadIsRecorded()
 {
     QFETCH(bool, saved);
     const ChatMsgPtr msg = storedFile();
+    QSignalSpy updates(ChatEngine::instance(), &ChatEngine::updateChatMsgs);
     ChatEngine::instance()->finishThumbnailDownload(msg, saved);
     QCOMPARE(readBack()->decodeFromExtra(QStringLiteral("thumbnailSaved")).toBool(), saved);
     QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("finishThumbnailDownload")), 1);
+    // A stored thumbnail comes back as the message's update, on a later turn.
+    QCOMPARE(updates.size(), 0);
+    QTest::qWait(20);
+    QCOMPARE(updates.size(), saved ? 1 : 0);
+    if (saved) {
+        const auto msgs = updates.first().first().value<std::vector<ChatMsgPtr>>();
+        QCOMPARE(int(msgs.size()), 1);
+        QCOMPARE(msgs.front()->localID(), msg->localID());
+        QVERIFY(msgs.front()->decodeFromExtra(QStringLiteral("thumbnailSaved")).toBool());
+    }
 }
 
 QTEST_MAIN(TestEnginePictures)

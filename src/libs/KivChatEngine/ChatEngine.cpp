@@ -1385,10 +1385,14 @@ void ChatEngine::finishThumbnailDownload(const ChatMsgPtr &msg, bool saved)
         return;
     }
     m_recorder.record(QStringLiteral("finishThumbnailDownload"), {toVariant(msg->clusterID()), msg->localID(), saved});
-    changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [saved](ChatMsg &stored) {
-        stored.encodeToExtra(QStringLiteral("thumbnailSaved"), saved);
-        return true;
-    });
+    const ChatMsgPtr changed =
+        changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [saved](ChatMsg &stored) {
+            stored.encodeToExtra(QStringLiteral("thumbnailSaved"), saved);
+            return true;
+        });
+    // A stored thumbnail reaches the rows as the message's update, on a later turn.
+    if (changed && saved)
+        later([this, changed]() { emit updateChatMsgs({changed}); });
 }
 
 } // namespace KivEngine

@@ -123,7 +123,8 @@ public:
     // Stores a picture under an id, so that thumbnailPath(id) finds it from now on.
     bool cacheImage(const QString &id, const QImage &image);
     // A row's own thumbnail download ended (saved false after a network error); the stored
-    // message's extra "thumbnailSaved" tells which.
+    // message's extra "thumbnailSaved" tells which. A saved one is reported on a later turn as
+    // an update of the message (updateChatMsgs), so that its rows read the thumbnail.
     void finishThumbnailDownload(const ChatMsgPtr &msg, bool saved);
 
     // Sending. The message enters the store at once, in state Sending, with a local id of its

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class LoopbackHttpServer;
+
 // The demo's sample school: a teacher signed in, classes, courses, students and their
 // conversations, fed into the stand-in engines as the real host's engines would hold them.
 class DemoSchool
@@ -20,6 +22,9 @@ public:
 
     const QJsonObject &data() const { return m_data; }
 
+    // The thumbnails the sample's cloud-disk pictures fetch from the service.
+    static void servePhotos(LoopbackHttpServer &service);
+
     // Someone of the conversation writes now: the message arrives from the server.
     static void receive(const KivEngine::ClusterID &id, quint64 talker, const QString &text);
 
@@ -30,6 +35,8 @@ private:
     void fillUnreadHistory(uint now) const;
     // The video covers the sample's file messages name, in the engine's picture cache.
     static void cacheFileCovers();
+    // The pictures of the photo club's messages, in the engine's picture cache.
+    static void cachePhotos();
 
     QJsonObject m_data;
 };

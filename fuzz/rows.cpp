@@ -38,6 +38,8 @@
 #include <KivChat/textitems/ChatMessageUnsupportedItem.h>
 #include <KivCommon/ImSignalObject.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 
 using namespace KivEngine;
@@ -127,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QModelIndex index = model.addRow(header.number("showname", 1) != 0);
     {
         const std::unique_ptr<ChatMessageItem> row(makeRow(int(header.number("row", 0)), msg, header, &model));
+        // A thumbnail the row fetches from the server answers on later turns.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
         FuzzHost::sizeAndPaint(row.get(), index);
     }
     FuzzHost::finishInput();

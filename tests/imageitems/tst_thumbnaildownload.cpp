@@ -1,15 +1,21 @@
 // The thumbnails that picture rows of the cloud disk fetch from the web server: what is asked,
-// the redirections followed, what is stored and reported, counted on the loopback service.
+// the redirections followed, what is stored and reported, counted on the loopback service; and
+// picture rows on a conversation page, where the model brings a stored thumbnail and the view
+// hands clicks and drags to the row.
 #include "EngineFixture.h"
 #include "MessageItemsFixture.h"
 #include "MessageModelFixture.h"
+#include "ModalAnswerer.h"
 
 #include <KivChat/mediaitems/ChatMessageImageItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +84,7 @@ private slots:
     void downloads_data();
     void downloads();
     void storedThumbnailReachesTheRowThroughTheModel();
+    void pageClicksAndDrags();
 
 private:
     // Engines afresh, the pictures in the test's folder, the web base on the service.
@@ -238,6 +245,40 @@ void TestThumbnailDownload::storedThumbnailReachesTheRowThroughTheModel()
     // The engine's update of the message brings the stored thumbnail into the row.
     QTRY_VERIFY(!qobject_cast<ChatMessageImageItem *>(page.item(row))->isPlaceholder());
     QCOMPARE(m_server->requestsTo(Served).size(), 1);
+}
+
+void TestThumbnailDownload::pageClicksAndDrags()
+{
+    MessageModelFixture::addSchool();
+    prepareEngines();
+    MessageModelFixture::storeRun(MessageModelFixture::Group, 10001, 10002);
+    auto msg = cloudImage(MessageModelFixture::Group, 10003, false, QString());
+    QVERIFY(QDir().mkpath(QFileInfo(ChatEngine::instance()->thumbnailPath(QStringLiteral("cloud-lab"))).absolutePath()));
+    QFile file(ChatEngine::instance()->thumbnailPath(QStringLiteral("cloud-lab")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(png(QSize(200, 100)));
+    file.close();
+    MessageModelFixture::store(*msg);
+    MessageModelFixture::Page page;
+    page.show();
+    page.open(MessageModelFixture::Group);
+    const int row = int(MessageModelFixture::rows(page.model()).indexOf(QStringLiteral("Image 10003")));
+    QVERIFY(row >= 0);
+    // A click on the picture previews it; a press there and a move beyond the drag distance
+    // drags it out.
+    auto *image = qobject_cast<ChatMessageImageItem *>(page.item(row));
+    const QModelIndex index = page.model()->index(row);
+    const QRect rect = page.view()->visualRect(index);
+    const QPoint at = image->getItemSize(rect, index).center();
+    QSignalSpy previews(page.model(), &ChatMsgViewModel::previewImage);
+    QTest::mousePress(page.view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(page.view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(previews.size(), 1);
+    ModalAnswerer answers;
+    QTest::mousePress(page.view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(30, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.view()->viewport(), &move);
+    QCOMPARE(answers.asked(KivModal::Kind::Drag).size(), 1);
 }
 
 QTEST_MAIN(TestThumbnailDownload)

@@ -59,11 +59,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 ChatMsgPtr imageMessage(quint64 talker, const QString &fileId, ChatMsg::SentStatus status = ChatMsg::Sent,
                         int state = 0)
 {
-    ChatMsgPtr msg = message(talker, ChatMsgType::Image,
-                             QStringLiteral("{\"fileId\":\"%1\",\"shareId\":\"880017\",\"shareUid\":\"%2\"}")
-                                 .arg(fileId)
-                                 .arg(talker),
-                             status);
+    ChatMsgPtr msg = message(
+        talker, ChatMsgType::Image,
+        QStringLiteral("{\"fileId\":\"%1\",\"shareId\":\"880017\",\"shareUid\":\"%2\"}").arg(fileId).arg(talker),
+        status);
     msg->encodeToExtra(QStringLiteral("transferState"), state);
     return msg;
 }
@@ -199,8 +198,7 @@ void TestImageItem::sizeRule_data()
         << pictureBytes(QSize(40, 1000)) << QSize(30, 750) << QSize(30, 160) << 181;
     QTest::newRow("20 x 500 stays, in the least box")
         << pictureBytes(QSize(20, 500)) << QSize(20, 500) << QSize(30, 160) << 181;
-    QTest::newRow("20 x 20 in the least box")
-        << pictureBytes(QSize(20, 20)) << QSize(20, 20) << QSize(30, 31) << 54;
+    QTest::newRow("20 x 20 in the least box") << pictureBytes(QSize(20, 20)) << QSize(20, 20) << QSize(30, 31) << 54;
     QTest::newRow("undecodable bytes: an empty least box")
         << QByteArray("\x89PNG\r\n\x1a\n not a picture at all") << QSize(0, 0) << QSize(30, 31) << 54;
 }
@@ -230,10 +228,10 @@ void TestImageItem::pictureSitsInItsBox_data()
 
     const QColor bubble(Qt::white);
     // The middle of the 750 px strip: its two halves meet at the box's centre.
-    QTest::newRow("long strip: centred and cut") << QSize(1000, 40) << QPoint(3, 15) << Left << QPoint(-3, -15)
-                                                 << Right;
-    QTest::newRow("small picture: at the top-left") << QSize(20, 20) << QPoint(2, 2) << Left << QPoint(-3, -3)
-                                                    << bubble;
+    QTest::newRow("long strip: centred and cut")
+        << QSize(1000, 40) << QPoint(3, 15) << Left << QPoint(-3, -15) << Right;
+    QTest::newRow("small picture: at the top-left")
+        << QSize(20, 20) << QPoint(2, 2) << Left << QPoint(-3, -3) << bubble;
 }
 
 void TestImageItem::pictureSitsInItsBox()
@@ -288,23 +286,28 @@ void TestImageItem::pie_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("state");
-    QTest::addColumn<int>("progress"); // bytes of 360
-    QTest::addColumn<int>("left");     // grey level just left of twelve o'clock
-    QTest::addColumn<int>("right");    // grey level just right of it
+    QTest::addColumn<qint64>("progress"); // bytes of 360
+    QTest::addColumn<int>("left");        // grey level just left of twelve o'clock
+    QTest::addColumn<int>("right");       // grey level just right of it
 
     const int upload = 0x1 | 0x2;
-    QTest::newRow("upload starting: the whole circle at half") << int(ChatMsg::Sending) << upload << 0 << 128 << 128;
-    QTest::newRow("upload done: a small sector left") << int(ChatMsg::Sending) << upload << 360 << 128 << 255;
-    QTest::newRow("failed unsent share: faint") << int(ChatMsg::SendFailed) << (0x4000 | 0x10000) << 0 << 230 << 230;
-    QTest::newRow("sent share: none") << int(ChatMsg::Sent) << (0x4000 | 0x10000) << 0 << 255 << 255;
-    QTest::newRow("download: none") << int(ChatMsg::Sending) << (0x80 | 0x100) << 0 << 255 << 255;
+    QTest::newRow("upload starting: the whole circle at half")
+        << int(ChatMsg::Sending) << upload << qint64(0) << 128 << 128;
+    QTest::newRow("upload done: a small sector left") << int(ChatMsg::Sending) << upload << qint64(360) << 128 << 255;
+    QTest::newRow("failed unsent share: faint")
+        << int(ChatMsg::SendFailed) << (0x4000 | 0x10000) << qint64(0) << 230 << 230;
+    QTest::newRow("sent share: none") << int(ChatMsg::Sent) << (0x4000 | 0x10000) << qint64(0) << 255 << 255;
+    QTest::newRow("download: none") << int(ChatMsg::Sending) << (0x80 | 0x100) << qint64(0) << 255 << 255;
+    // Billions of bytes of a total of 360: no more than the whole circle.
+    QTest::newRow("a report far beyond the total")
+        << int(ChatMsg::Sending) << upload << qint64(3000000000LL) << 128 << 128;
 }
 
 void TestImageItem::pie()
 {
     QFETCH(int, status);
     QFETCH(int, state);
-    QFETCH(int, progress);
+    QFETCH(qint64, progress);
     QFETCH(int, left);
     QFETCH(int, right);
 
@@ -376,7 +379,8 @@ void TestImageItem::clicks_data()
 
     QTest::newRow("picture, same row: preview") << true << "picture" << QList<int>{ChatItemModelRole::PreviewImageRole};
     QTest::newRow("picture, pressed elsewhere: nothing") << false << "picture" << QList<int>{};
-    QTest::newRow("quote: the quoted message") << true << "quote" << QList<int>{ChatItemModelRole::ViewQuoteMessageRole};
+    QTest::newRow("quote: the quoted message")
+        << true << "quote" << QList<int>{ChatItemModelRole::ViewQuoteMessageRole};
     QTest::newRow("quote, pressed elsewhere: nothing") << false << "quote" << QList<int>{};
 }
 
@@ -432,7 +436,8 @@ void TestImageItem::copyNamesAnExistingPrivateFile()
     QCOMPARE(first->urls().size(), 1);
     const QUrl url = first->urls().first();
     QVERIFY(url.isLocalFile());
-    QVERIFY2(url.toString().startsWith(QLatin1String("file:///")) && !url.toString().startsWith(QLatin1String("file:////")),
+    QVERIFY2(url.toString().startsWith(QLatin1String("file:///"))
+                 && !url.toString().startsWith(QLatin1String("file:////")),
              qPrintable(url.toString()));
     const QFileInfo copy(url.toLocalFile());
     QVERIFY(copy.isFile());

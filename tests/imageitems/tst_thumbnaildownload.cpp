@@ -143,22 +143,22 @@ void TestThumbnailDownload::downloads_data()
         << false << true << ThumbnailPath << int(ChatMsg::SendFailed) << "picture" << 0 << 0 << 0 << false;
     QTest::newRow("not from the cloud: nothing asked")
         << false << false << ThumbnailPath << sent << "picture" << 0 << 0 << 0 << false;
-    QTest::newRow("no server path: nothing asked") << false << true << QString() << sent << "picture" << 0 << 0 << 0
-                                                   << false;
-    QTest::newRow("one redirection followed") << false << true << ThumbnailPath << sent << "redirect 1" << 2 << 1
-                                              << 0 << false;
+    QTest::newRow("no server path: nothing asked")
+        << false << true << QString() << sent << "picture" << 0 << 0 << 0 << false;
+    QTest::newRow("one redirection followed")
+        << false << true << ThumbnailPath << sent << "redirect 1" << 2 << 1 << 0 << false;
     QTest::newRow("five redirections followed")
         << false << true << ThumbnailPath << sent << "redirect 5" << 6 << 1 << 0 << false;
     QTest::newRow("the sixth redirection refused")
         << false << true << ThumbnailPath << sent << "redirect 6" << 6 << 0 << 1 << false;
     QTest::newRow("a redirection away from the web refused")
         << false << true << ThumbnailPath << sent << "ftp" << 1 << 0 << 1 << false;
-    QTest::newRow("not found: reported as failed") << false << true << ThumbnailPath << sent << "404" << 1 << 0 << 1
-                                                   << false;
+    QTest::newRow("not found: reported as failed")
+        << false << true << ThumbnailPath << sent << "404" << 1 << 0 << 1 << false;
     QTest::newRow("empty, undecodable answer: fetched once, no report")
         << true << true << ThumbnailPath << sent << "undecodable" << 1 << 0 << 0 << false;
-    QTest::newRow("empty, not found: no report") << true << true << ThumbnailPath << sent << "404" << 1 << 0 << 0
-                                                 << false;
+    QTest::newRow("empty, not found: no report")
+        << true << true << ThumbnailPath << sent << "404" << 1 << 0 << 0 << false;
 }
 
 void TestThumbnailDownload::downloads()
@@ -253,7 +253,8 @@ void TestThumbnailDownload::pageClicksAndDrags()
     prepareEngines();
     MessageModelFixture::storeRun(MessageModelFixture::Group, 10001, 10002);
     auto msg = cloudImage(MessageModelFixture::Group, 10003, false, QString());
-    QVERIFY(QDir().mkpath(QFileInfo(ChatEngine::instance()->thumbnailPath(QStringLiteral("cloud-lab"))).absolutePath()));
+    QVERIFY(
+        QDir().mkpath(QFileInfo(ChatEngine::instance()->thumbnailPath(QStringLiteral("cloud-lab"))).absolutePath()));
     QFile file(ChatEngine::instance()->thumbnailPath(QStringLiteral("cloud-lab")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(png(QSize(200, 100)));

@@ -248,8 +248,7 @@ QMimeData *ChatMessageImageItem::createMimeDataFromSelection() const
     const QImage image = KivChat::decodePeerPicture(bytes);
     if (!image.isNull())
         mime->setImageData(image);
-    KivUtils::writeRichImageToMimeData(mime, m_shareId, m_shareUid, int(ChatMsgType::Image), QString(),
-                                       isThumbnail());
+    KivUtils::writeRichImageToMimeData(mime, m_shareId, m_shareUid, int(ChatMsgType::Image), QString(), isThumbnail());
     return mime;
 }
 
@@ -279,7 +278,8 @@ void ChatMessageImageItem::onDownloadThumbnail(QNetworkReply *reply)
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (KivUtils::isRedirecting(status)) {
-        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const QUrl target =
+            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
         qInfo() << "Redirection:" << loggedUrl(target);
         if (++m_redirects > MaxRedirects)
             failDownload("too many redirections");
@@ -432,8 +432,11 @@ void ChatMessageImageItem::drawProcess(QPainter *painter, const QRect &rect) con
     const int d = int(qCeil(qSqrt(qreal(w) * w + qreal(h) * h)));
     const int dx = (d - w) / 2;
     const int dy = (d - h) / 2;
-    const bool failed = hasTransferBit(FileTransferStatus::UploadFailed) || hasTransferBit(FileTransferStatus::ShareFailed);
-    int span = (360 - progress()) * 16;
+    const bool failed =
+        hasTransferBit(FileTransferStatus::UploadFailed) || hasTransferBit(FileTransferStatus::ShareFailed);
+    // Sixteenths of a degree; a report beyond the total draws no more than a whole circle.
+    constexpr qint64 Circle = 360 * 16;
+    int span = int(qBound(-Circle, (360 - qint64(progress())) * 16, Circle));
     qreal opacity = Style::PieOpacity;
     if (failed)
         opacity = Style::FailedPieOpacity;
@@ -481,8 +484,8 @@ void ChatMessageImageItem::drawFoot(QPainter *painter, const QStyleOptionViewIte
 
 // ---- Input ----
 
-bool ChatMessageImageItem::mousePressEvent(QEvent *event, QAbstractItemModel *model,
-                                           const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageImageItem::mousePressEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index)
 {
     if (ChatMessageFileTransferItem::mousePressEvent(event, model, option, index))
         return true;
@@ -520,8 +523,8 @@ bool ChatMessageImageItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *
     return true;
 }
 
-bool ChatMessageImageItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
-                                          const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageImageItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index)
 {
     if (ChatMessageFileTransferItem::mouseMoveEvent(event, model, option, index))
         return true;

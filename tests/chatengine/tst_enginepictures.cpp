@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace KivEngine;
@@ -51,6 +52,7 @@ private slots:
     void savedPictureReadsBack();
     void thumbnailDownloadIsRecorded_data();
     void thumbnailDownloadIsRecorded();
+    void sentPictureIsKeptUnderItsFileId();
 
 private:
     QTemporaryDir m_dir;
@@ -149,6 +151,28 @@ void TestEnginePictures::thumbnailDownloadIsRecorded()
         QCOMPARE(msgs.front()->localID(), msg->localID());
         QVERIFY(msgs.front()->decodeFromExtra(QStringLiteral("thumbnailSaved")).toBool());
     }
+}
+
+void TestEnginePictures::sentPictureIsKeptUnderItsFileId()
+{
+    const QString path = m_dir.filePath(QStringLiteral("garden.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(path, "PNG"));
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Group));
+    const ChatMsgPtr first = chat->sendImage(Group, QUrl::fromLocalFile(path));
+    const ChatMsgPtr second = chat->sendObjectImage(Group, QUrl::fromLocalFile(path), 1, 2);
+    const QString firstId = first->decodeFromContent(QStringLiteral("fileId")).toString();
+    const QString secondId = second->decodeFromContent(QStringLiteral("fileId")).toString();
+    QVERIFY(!firstId.isEmpty());
+    QVERIFY(firstId != secondId);
+    for (const QString &id : {firstId, secondId}) {
+        QCOMPARE(QImage(chat->thumbnailPath(id)).size(), QSize(40, 30));
+        QCOMPARE(QImage(chat->imagePath(id)).size(), QSize(40, 30));
+    }
+    // The file stays where it was.
+    QVERIFY(QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestEnginePictures)

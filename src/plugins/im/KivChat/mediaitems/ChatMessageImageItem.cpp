@@ -44,6 +44,9 @@ const QString ReplyPicture = QStringLiteral(":/chat/images/chat/image_reply_defa
 const QString DownloadPicture = QStringLiteral(":/chat/images/chat/thumbnail_download.svg");
 const QString BadgeMark = QStringLiteral(":/chat/images/chat/mark.svg");
 
+// The border between a picture and its bubble.
+constexpr QMargins Border(Style::Border, Style::Border, Style::Border, Style::Border);
+
 // Redirections followed for one thumbnail; the next one fails the download.
 constexpr int MaxRedirects = 5;
 
@@ -173,7 +176,7 @@ void ChatMessageImageItem::analyzeMessage()
         });
         m_picture = QPixmap::fromImage(image);
         const Fit fit = fitOf(image.isNull() ? QSize(0, 0) : declared);
-        m_contentSize = fit.shown.grownBy(QMargins(Style::Border, Style::Border, Style::Border, Style::Border));
+        m_contentSize = fit.shown.grownBy(Border);
     }
     if (m_quoteMessage)
         m_quoteSize = MessageQuote::calcSize(m_quoteMessage, KivChat::RowStyle::QuoteWidth);
@@ -185,7 +188,7 @@ void ChatMessageImageItem::showPlaceholder()
     m_picture = QPixmap();
     const bool ownReply = m_chatMessage->quoteMsgID() != 0 && !isAlignLeft();
     m_placeholderPicture = ownReply ? ReplyPicture : DefaultPicture;
-    m_contentSize = Style::Placeholder.grownBy(QMargins(Style::Border, Style::Border, Style::Border, Style::Border));
+    m_contentSize = Style::Placeholder.grownBy(Border);
 }
 
 bool ChatMessageImageItem::hasQuote() const
@@ -348,7 +351,7 @@ QRect ChatMessageImageItem::imageRect(const QStyleOptionViewItem &option, const 
 {
     const QRect r = shapeRect(option, index);
     if (!hasQuote())
-        return r.adjusted(Style::Border, Style::Border, -Style::Border, -Style::Border);
+        return r.marginsRemoved(Border);
     const QMargins &pad = Style::QuoteMargins;
     const int top = pad.top() + m_quoteSize.height() + Style::QuoteGap;
     return QRect(r.left() + pad.left(), r.top() + top, m_contentSize.width(), r.height() - top - pad.bottom());
@@ -361,7 +364,7 @@ QRect ChatMessageImageItem::getItemSize(const QRect &rect, QModelIndex index)
     if (!hasQuote())
         return imageRect(option, index);
     const QRect picture(imageRect(option, index).topLeft(), m_contentSize);
-    return picture.adjusted(Style::Border, Style::Border, -Style::Border, -Style::Border);
+    return picture.marginsRemoved(Border);
 }
 
 // ---- Painting ----
@@ -397,9 +400,9 @@ void ChatMessageImageItem::drawContent(QPainter *painter, const QStyleOptionView
             KivChat::drawCachedSvg(painter, m_placeholderPicture, picture);
         else
             // Unscaled, as without a quote: a long strip is cut, not squeezed into the box.
-            drawPictureIn(painter, picture.adjusted(Style::Border, Style::Border, -Style::Border, -Style::Border));
+            drawPictureIn(painter, picture.marginsRemoved(Border));
     } else {
-        r.adjust(Style::Border, Style::Border, -Style::Border, -Style::Border);
+        r = r.marginsRemoved(Border);
         clip.addRoundedRect(r, Style::Radius, Style::Radius);
         painter->setClipPath(clip);
         drawPictureIn(painter, r);

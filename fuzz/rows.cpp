@@ -42,6 +42,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -147,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::unique_ptr<ChatMessageItem> row(makeRow(int(header.number("row", 0)), msg, header, &model));
         if (const auto *blocked = qobject_cast<const BlockedMessageItem *>(row.get()))
             KIV_FUZZ_CHECK(!holdsMarkup(blocked->document()));
+        // A thumbnail the row fetches from the server answers on later turns.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
         FuzzHost::sizeAndPaint(row.get(), index);
     }
     FuzzHost::finishInput();

@@ -5,6 +5,8 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCommonEngine/MediaManager.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivUtils.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 
 #include <QStringList>
+#include <QUrl>
 
 using namespace KivEngine;
 
@@ -41,6 +44,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+// The thumbnail of a cloud picture as the server keeps it: under the extra's "thumbnail" path of
+// a web base that is a folder here, which the row reads through file: addresses. A path that
+// leaves the folder is not served, and the row's request fails.
+void serveThumbnail(const KivEngine::ChatMsg &msg, const QByteArray &bytes)
+{
+    const QString root = QDir(KivEngine::ChatEngine::instance()->dataDir()).filePath(QStringLiteral("served"));
+    const QString base = QUrl::fromLocalFile(root).toString();
+    const QString path = msg.decodeFromExtra(QStringLiteral("thumbnail"), QString()).toString();
+    // The file the row's address names, as the row makes it: escapes and dots decoded.
+    const QUrl asked(KivUtils::urlSplicing(base, path), QUrl::TolerantMode);
+    const QString file = QDir::cleanPath(asked.toLocalFile());
+    if (path.isEmpty() || !asked.isLocalFile() || !file.startsWith(root + QLatin1Char('/')))
+        return;
+    writeFile(file, bytes);
+    auto *core = KivEngine::CoreEngine::instance();
+    core->setBaseUrls(base, core->apiBaseUrl());
 }
 
 void readFields(const QByteArray &header, Section &section)
@@ -225,9 +246,15 @@ void storeMedia(const Input &input, const ChatMsg &msg)
     auto *engine = ChatEngine::instance();
     const Section &thumb = input.section("thumb");
     const QString fileId = msg.decodeFromContent(QStringLiteral("fileId"), QString()).toString();
-    if (thumb.present && !fileId.isEmpty()) {
+    const qint64 served = thumb.number("server", 0);
+    if (thumb.present && !fileId.isEmpty() && served == 0) {
         writeFile(engine->thumbnailPath(fileId), thumb.body);
         writeFile(engine->imagePath(fileId), thumb.body);
+    } else if (thumb.present && !fileId.isEmpty()) {
+        serveThumbnail(msg, thumb.body);
+        // server=1: the file exists but is empty, which the row fills itself; 2: it is missing.
+        if (served == 1)
+            writeFile(engine->thumbnailPath(fileId), QByteArray());
     }
     // A video's cover, as the service delivered it into the picture cache.
     const QString coverId = msg.decodeFromExtra(QStringLiteral("coverImageId"), QString()).toString();

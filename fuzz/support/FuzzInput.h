@@ -87,7 +87,9 @@ struct QuotingInput
 
 // The pictures a message refers to, as the server would have delivered them: the body of
 // "thumb" as the thumbnail and the picture of the content's "fileId" (and as the cached cover of
-// the extra's "coverImageId"), the body of "sticker" as
+// the extra's "coverImageId"; with the field "server=1" or "server=2" only on the server, under
+// the extra's "thumbnail" path, the local thumbnail empty or missing, so that a cloud picture's
+// row fetches it), the body of "sticker" as
 // the animation of the sticker the content describes (stored on this computer, or only on the
 // server with the field "server=1", so that the row downloads it), the body of "voice" as the
 // voice data of the content's "audioID".

@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace KivEngine;
@@ -50,6 +52,7 @@ private slots:
     void savedPictureReadsBack();
     void thumbnailDownloadIsRecorded_data();
     void thumbnailDownloadIsRecorded();
+    void sentPictureIsKeptUnderItsFileId();
 
 private:
     QTemporaryDir m_dir;
@@ -134,9 +137,42 @@ void TestEnginePictures::thumbnailDownloadIsRecorded()
 {
     QFETCH(bool, saved);
     const ChatMsgPtr msg = storedFile();
+    QSignalSpy updates(ChatEngine::instance(), &ChatEngine::updateChatMsgs);
     ChatEngine::instance()->finishThumbnailDownload(msg, saved);
     QCOMPARE(readBack()->decodeFromExtra(QStringLiteral("thumbnailSaved")).toBool(), saved);
     QCOMPARE(ChatEngine::instance()->recorder().count(QStringLiteral("finishThumbnailDownload")), 1);
+    // A stored thumbnail comes back as the message's update, on a later turn.
+    QCOMPARE(updates.size(), 0);
+    QTest::qWait(20);
+    QCOMPARE(updates.size(), saved ? 1 : 0);
+    if (saved) {
+        const auto msgs = updates.first().first().value<std::vector<ChatMsgPtr>>();
+        QCOMPARE(int(msgs.size()), 1);
+        QCOMPARE(msgs.front()->localID(), msg->localID());
+        QVERIFY(msgs.front()->decodeFromExtra(QStringLiteral("thumbnailSaved")).toBool());
+    }
+}
+
+void TestEnginePictures::sentPictureIsKeptUnderItsFileId()
+{
+    const QString path = m_dir.filePath(QStringLiteral("garden.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(path, "PNG"));
+    auto *chat = ChatEngine::instance();
+    chat->addSession(Session(Group));
+    const ChatMsgPtr first = chat->sendImage(Group, QUrl::fromLocalFile(path));
+    const ChatMsgPtr second = chat->sendObjectImage(Group, QUrl::fromLocalFile(path), 1, 2);
+    const QString firstId = first->decodeFromContent(QStringLiteral("fileId")).toString();
+    const QString secondId = second->decodeFromContent(QStringLiteral("fileId")).toString();
+    QVERIFY(!firstId.isEmpty());
+    QVERIFY(firstId != secondId);
+    for (const QString &id : {firstId, secondId}) {
+        QCOMPARE(QImage(chat->thumbnailPath(id)).size(), QSize(40, 30));
+        QCOMPARE(QImage(chat->imagePath(id)).size(), QSize(40, 30));
+    }
+    // The file stays where it was.
+    QVERIFY(QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestEnginePictures)

@@ -100,6 +100,8 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == ChatItemModelRole::ShowSenderNameRole)
         return m_showName.at(index.row());
+    if (role == ChatItemModelRole::PressedIndexRole)
+        return QModelIndex(m_pressed);
     return QVariant();
 }
 
@@ -107,6 +109,9 @@ bool RowsModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     requests << qMakePair(index.row(), role);
     values << value;
+    // As the message model: the index a left press started at.
+    if (role == ChatItemModelRole::PressIndexRole)
+        m_pressed = index;
     return QAbstractListModel::setData(index, value, role);
 }
 

@@ -51,6 +51,7 @@ public:
 
 private:
     QList<bool> m_showName;
+    QPersistentModelIndex m_pressed;
 };
 
 // A model of rows with its checker, made afresh for every test.

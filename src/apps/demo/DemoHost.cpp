@@ -86,6 +86,7 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     if (!school.load(QStringLiteral(":/demo/sample-school.json")))
         return 1;
     school.fillEngines(service.baseUrl().toString());
+    DemoSchool::servePhotos(service);
 
     // Pinned class notices ask the service for the user's confirmation.
     service.setReply(

@@ -12,10 +12,12 @@
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,6 +133,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
 
     cacheFileCovers();
     fillVoicesAndStickers();
+    cachePhotos();
     const uint now = core->serverTime();
     fillUnreadHistory(now);
     quint64 previousQuote = 0;
@@ -157,6 +160,9 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
             msg.setIsTranslated(true);
         }
         msg.setIsUndone(object.value(QStringLiteral("undone")).toBool());
+        // A message of the user's that has not reached the server yet.
+        if (object.contains(QStringLiteral("sentStatus")))
+            msg.setSentStatus(ChatMsg::SentStatus(object.value(QStringLiteral("sentStatus")).toInt()));
         if (object.value(QStringLiteral("quote")).toBool())
             msg.setQuoteMsgID(previousQuote);
         // A picture the engine has in its cache, as after a download.
@@ -322,6 +328,72 @@ void DemoSchool::fillVoicesAndStickers() const
         sticker->setFilePath(path);
         EmotionManager::instance()->addEmotionItem(sticker, true);
     }
+}
+
+namespace {
+
+// A garden: a sky, a lawn, a sun and a few flowers, in the picture's own proportions.
+QImage gardenPhoto(const QSize &size, const QColor &sky, const QColor &flowers)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, sky.lighter(140));
+    gradient.setColorAt(1, sky);
+    painter.fillRect(image.rect(), gradient);
+    const int lawn = size.height() * 3 / 5;
+    painter.fillRect(0, lawn, size.width(), size.height() - lawn, QColor(QStringLiteral("#5E9E4A")));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int side = qMin(size.width(), size.height());
+    painter.setBrush(QColor(QStringLiteral("#F6D35B")));
+    painter.drawEllipse(QPoint(size.width() * 4 / 5, size.height() / 5), side / 8 + 1, side / 8 + 1);
+    painter.setBrush(flowers);
+    for (int i = 1; i <= 5; ++i)
+        painter.drawEllipse(QPoint(size.width() * i / 6, lawn + (size.height() - lawn) / 2), side / 14 + 1,
+                            side / 14 + 1);
+    return image;
+}
+
+const QString PondThumbnail = QStringLiteral("/web/thumbs/photo-club-pond.png");
+
+} // namespace
+
+void DemoSchool::cachePhotos()
+{
+    // The photo club's pictures, in shapes the rows fit differently: wide, tall, tiny and a
+    // long panorama strip.
+    struct Photo
+    {
+        const char *fileId;
+        QSize size;
+        QColor sky;
+        QColor flowers;
+    };
+    const Photo photos[] = {
+        {"demo-photo-wide", QSize(640, 360), QColor(QStringLiteral("#6FA8DC")), QColor(QStringLiteral("#E06666"))},
+        {"demo-photo-tall", QSize(360, 640), QColor(QStringLiteral("#8E7CC3")), QColor(QStringLiteral("#FFD966"))},
+        {"demo-photo-tiny", QSize(20, 20), QColor(QStringLiteral("#76A5AF")), QColor(QStringLiteral("#F6B26B"))},
+        {"demo-photo-strip", QSize(1000, 40), QColor(QStringLiteral("#E69138")), QColor(QStringLiteral("#A64D79"))},
+        {"demo-photo-poster", QSize(480, 320), QColor(QStringLiteral("#3D85C6")), QColor(QStringLiteral("#CC0000"))},
+        {"demo-photo-saved", QSize(400, 300), QColor(QStringLiteral("#93C47D")), QColor(QStringLiteral("#674EA7"))},
+        {"demo-photo-upload", QSize(300, 400), QColor(QStringLiteral("#F1C232")), QColor(QStringLiteral("#3C78D8"))},
+    };
+    for (const Photo &photo : photos)
+        ChatEngine::instance()->cacheImage(QString::fromLatin1(photo.fileId),
+                                           gardenPhoto(photo.size, photo.sky, photo.flowers));
+}
+
+void DemoSchool::servePhotos(LoopbackHttpServer &service)
+{
+    // The cloud disk's thumbnail of the pond, behind one redirection, as a server's store does.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    gardenPhoto(QSize(320, 240), QColor(QStringLiteral("#45818E")), QColor(QStringLiteral("#FFFFFF"))).save(&buffer, "PNG");
+    const QString stored = QStringLiteral("/cdn/thumbs/photo-club-pond.png");
+    service.redirectPath(PondThumbnail, stored);
+    service.setReply(stored, bytes, 200, "image/png");
 }
 
 void DemoSchool::fillTasks(uint now) const

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class LoopbackHttpServer;
+
 // The demo's sample school: a teacher signed in, classes, courses, students and their
 // conversations, fed into the stand-in engines as the real host's engines would hold them.
 class DemoSchool
@@ -20,6 +22,9 @@ public:
 
     const QJsonObject &data() const { return m_data; }
 
+    // The thumbnails the sample's cloud-disk pictures fetch from the service.
+    static void servePhotos(LoopbackHttpServer &service);
+
     // Someone of the conversation writes now: the message arrives from the server.
     static void receive(const KivEngine::ClusterID &id, quint64 talker, const QString &text);
 
@@ -33,6 +38,8 @@ private:
     // The voice data of the sample's voice messages in the media store, and its stickers in the
     // sticker store (one the server lacks stays downloading).
     void fillVoicesAndStickers() const;
+    // The pictures of the photo club's messages, in the engine's picture cache.
+    static void cachePhotos();
 
     QJsonObject m_data;
 };

@@ -46,6 +46,7 @@ const ClusterID Club(502, ClusterType::Group);
 const ClusterID ChessClub(507, ClusterType::Group);
 const ClusterID ProjectClass(503, ClusterType::Group);
 const ClusterID FairJudges(506, ClusterType::Group);
+const ClusterID PhotoClub(508, ClusterType::Group);
 const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
 const ClusterID Assistant(9000, ClusterType::Assistant);
@@ -491,6 +492,44 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          [page]() {
              if (auto *view = visibleChild<ChatMsgView>(page))
                  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 520);
+         }},
+        // Pictures as rows: wide, tall, tiny and a panorama strip; an answer under its quote, one
+        // saved to the cloud disk, a cloud picture whose thumbnail the service serves after a
+        // redirection, and an upload under its pie, which the engine's reports shrink.
+        {QStringLiteral("picture-rows"),
+         [page]() {
+             auto *chat = ChatEngine::instance();
+             const ChatMsgPtr upload =
+                 findMessage(PhotoClub, QStringLiteral("{\"fileId\": \"demo-photo-upload\", \"shareId\": \"0\"}"));
+             if (!upload)
+                 return;
+             const quint64 localID = upload->localID();
+             constexpr qint64 Total = 2457600;
+             chat->reportTransferProgress(PhotoClub, localID, FileTransferStatus::Upload, 0, Total);
+             clickRow(page, PhotoClub);
+             auto *ticks = new QTimer(page);
+             auto sent = std::make_shared<qint64>(0);
+             // A third of the way, where the picture is taken.
+             QObject::connect(ticks, &QTimer::timeout, page, [chat, localID, sent, ticks]() {
+                 *sent += Total / 12;
+                 if (*sent > Total / 3) {
+                     ticks->deleteLater();
+                     return;
+                 }
+                 chat->reportTransferProgress(PhotoClub, localID, FileTransferStatus::Upload, *sent, Total);
+             });
+             ticks->start(60);
+             // The cloud picture grew when its thumbnail came: the user scrolls down to the upload.
+             QTimer::singleShot(400, page, [page]() {
+                 if (auto *view = visibleChild<ChatMsgView>(page))
+                     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+             });
+         }},
+        // Further up: the wide, tall and tiny pictures, the strip and the answer under its quote.
+        {QStringLiteral("picture-rows-above"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 900);
          }},
         {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
         // The teacher unpins the message and the user asks for the class's older messages; the

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 #include <QtDebug>
 
 #include <algorithm>
@@ -1036,7 +1038,9 @@ ChatMsg ChatEngine::fileMessage(const ClusterID &id, ChatMsgType type, const QSt
 ChatMsgPtr ChatEngine::sendImage(const ClusterID &id, const QUrl &image, quint64 quoteMsgID)
 {
     m_recorder.record(QStringLiteral("sendImage"), {toVariant(id), image, quoteMsgID});
-    return startSend(fileMessage(id, ChatMsgType::Image, image.toLocalFile(), quoteMsgID));
+    ChatMsg msg = fileMessage(id, ChatMsgType::Image, image.toLocalFile(), quoteMsgID);
+    keepSentPicture(msg, image.toLocalFile());
+    return startSend(msg);
 }
 
 ChatMsgPtr ChatEngine::sendFile(const ClusterID &id, int fileKind, const QString &path, quint64 quoteMsgID, int option)
@@ -1050,10 +1054,25 @@ ChatMsgPtr ChatEngine::sendObjectImage(const ClusterID &id, const QUrl &image, q
 {
     m_recorder.record(QStringLiteral("sendObjectImage"), {toVariant(id), image, value1, value2, quoteMsgID});
     ChatMsg msg = fileMessage(id, ChatMsgType::Image, image.toLocalFile(), quoteMsgID);
+    keepSentPicture(msg, image.toLocalFile());
     // As text: JSON numbers do not hold every 64-bit value.
     msg.encodeToContent(QStringLiteral("objectValue1"), QString::number(value1));
     msg.encodeToContent(QStringLiteral("objectValue2"), QString::number(value2));
     return startSend(msg);
+}
+
+void ChatEngine::keepSentPicture(ChatMsg &msg, const QString &path)
+{
+    // Under an id of its own, as the server's pictures are: the rows find it through the
+    // content's "fileId" (imagePath, thumbnailPath).
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    const QString fileId = QStringLiteral("sent-") + QUuid::createUuid().toString(QUuid::Id128);
+    msg.encodeToContent(QStringLiteral("fileId"), fileId);
+    for (const QString &target : {imagePath(fileId), thumbnailPath(fileId)}) {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target))
+            qWarning() << "a sent picture cannot be kept in the cache, id" << fileId;
+    }
 }
 
 ChatMsgPtr ChatEngine::startSend(ChatMsg msg)
@@ -1385,10 +1404,14 @@ void ChatEngine::finishThumbnailDownload(const ChatMsgPtr &msg, bool saved)
         return;
     }
     m_recorder.record(QStringLiteral("finishThumbnailDownload"), {toVariant(msg->clusterID()), msg->localID(), saved});
-    changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [saved](ChatMsg &stored) {
-        stored.encodeToExtra(QStringLiteral("thumbnailSaved"), saved);
-        return true;
-    });
+    const ChatMsgPtr changed =
+        changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [saved](ChatMsg &stored) {
+            stored.encodeToExtra(QStringLiteral("thumbnailSaved"), saved);
+            return true;
+        });
+    // A stored thumbnail reaches the rows as the message's update, on a later turn.
+    if (changed && saved)
+        later([this, changed]() { emit updateChatMsgs({changed}); });
 }
 
 } // namespace KivEngine

@@ -123,7 +123,8 @@ public:
     // Stores a picture under an id, so that thumbnailPath(id) finds it from now on.
     bool cacheImage(const QString &id, const QImage &image);
     // A row's own thumbnail download ended (saved false after a network error); the stored
-    // message's extra "thumbnailSaved" tells which.
+    // message's extra "thumbnailSaved" tells which. A saved one is reported on a later turn as
+    // an update of the message (updateChatMsgs), so that its rows read the thumbnail.
     void finishThumbnailDownload(const ChatMsgPtr &msg, bool saved);
 
     // Sending. The message enters the store at once, in state Sending, with a local id of its
@@ -139,9 +140,10 @@ public:
     // A picture, a file and a picture of an object of the host (with its two values), from
     // local files: the message carries the file's name and size ("fileName", "fileSize") in its
     // content (an object's values too, as text: "objectValue1", "objectValue2") and the local
-    // path ("localPath") in its extra; the server answers as for any send (a file that cannot
-    // be read goes with size 0, and a warning). fileKind -1 lets the engine tell the kind by
-    // the file.
+    // path ("localPath") in its extra; a picture is kept in the picture cache under a new
+    // content "fileId", so that its row shows it; the server answers as for any send (a file
+    // that cannot be read goes with size 0, and a warning). fileKind -1 lets the engine tell the
+    // kind by the file.
     ChatMsgPtr sendImage(const ClusterID &id, const QUrl &image, quint64 quoteMsgID = 0);
     ChatMsgPtr sendFile(const ClusterID &id, int fileKind, const QString &path, quint64 quoteMsgID = 0, int option = 0);
     ChatMsgPtr sendObjectImage(const ClusterID &id, const QUrl &image, qulonglong value1, qulonglong value2,
@@ -311,6 +313,8 @@ private:
     ChatMsgPtr startSend(ChatMsg msg);
     // A message of a local file: its name and size in the content, its path in the extra.
     static ChatMsg fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID);
+    // A sent picture's copy in the picture cache, named by the content's new "fileId".
+    void keepSentPicture(ChatMsg &msg, const QString &path);
     bool settleSend(quint64 localID, SendAnswer answer, uint errorCode);
     bool applyRecall(const ClusterID &id, quint64 localID, quint64 msgID);
     // Seconds within which the user may recall msg (0: no limit), or -1 when never.

@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QMimeData>
+#include <QXmlStreamWriter>
 #include <QUrlQuery>
 
 // Texts of codes as UTF-8.
@@ -97,6 +99,26 @@ qreal screenDeviceRatio(const QWidget *widget)
 bool isRedirecting(int httpStatus)
 {
     return httpStatus == 301 || httpStatus == 302 || httpStatus == 303 || httpStatus == 307 || httpStatus == 308;
+}
+
+void writeRichImageToMimeData(QMimeData *mime, quint64 shareId, quint64 shareUid, int msgType, const QString &text,
+                              bool isThumbnail)
+{
+    if (!mime)
+        return;
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartDocument();
+    writer.writeStartElement(QLatin1String(RichEditRootElement));
+    writer.writeEmptyElement(QStringLiteral("image"));
+    writer.writeAttribute(QStringLiteral("shareId"), QString::number(shareId));
+    writer.writeAttribute(QStringLiteral("shareUid"), QString::number(shareUid));
+    writer.writeAttribute(QStringLiteral("msgType"), QString::number(msgType));
+    writer.writeAttribute(QStringLiteral("text"), text);
+    writer.writeAttribute(QStringLiteral("thumbnail"), isThumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    mime->setData(QLatin1String(RichEditMimeType), xml);
 }
 
 void handleShadowClick(QWidget *widget, const QMargins &margins)

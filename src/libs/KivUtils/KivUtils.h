@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariant>
 
+class QMimeData;
 class QWidget;
 
 class QPoint;
@@ -37,6 +38,15 @@ KIVUTILS_EXPORT qreal screenDeviceRatio(const QWidget *widget);
 // True for an HTTP status that redirects (301, 302, 303, 307, 308): the caller then fetches the
 // reply's redirection target.
 KIVUTILS_EXPORT bool isRedirecting(int httpStatus);
+// The host's rich clipboard form: an XML document with this root element, as UTF-8 under this
+// MIME type.
+constexpr const char *RichEditMimeType = "Kiv_RichEdit_Format";
+constexpr const char *RichEditRootElement = "KivRichEditFormat";
+// Adds a picture message in the rich form to mime: one <image> element with the picture's share
+// id and sharer on the server, the message type, a text and whether only the thumbnail is on
+// this computer ("thumbnail" 1), so that a paste into the composer refers to the same picture.
+KIVUTILS_EXPORT void writeRichImageToMimeData(QMimeData *mime, quint64 shareId, quint64 shareUid, int msgType,
+                                              const QString &text, bool isThumbnail);
 // Lets clicks on the transparent shadow margins of a pop-up fall through it. The stand-in keeps
 // the margins on the widget (property "kivShadowMargins": left, top, right, bottom).
 KIVUTILS_EXPORT void handleShadowClick(QWidget *widget, const QMargins &margins);

@@ -4,6 +4,8 @@
 #include "EmoteManager.h"
 #include "kivwidgets_export.h"
 
+#include <KivUtils/KivUtils.h>
+
 #include <QList>
 #include <QTextEdit>
 #include <QTextFormat>
@@ -72,8 +74,8 @@ public:
     // and appends its plain text (emoji as their codes, line pictures and paragraph ends as line
     // feeds) to plainText.
     // The clipboard form's MIME type and root element.
-    static constexpr const char *RichEditMimeType = "Kiv_RichEdit_Format";
-    static constexpr const char *RichEditRootElement = "KivRichEditFormat";
+    static constexpr const char *RichEditMimeType = KivUtils::RichEditMimeType;
+    static constexpr const char *RichEditRootElement = KivUtils::RichEditRootElement;
     static void writeCData(QXmlStreamWriter &writer, const QString &text);
     static void writeRichText(QXmlStreamWriter &writer, QString &plainText, const QTextDocumentFragment &fragment);
     // A file of the clipboard form: <file name="..." path="..." size="..."/>.

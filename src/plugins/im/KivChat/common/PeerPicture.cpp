@@ -31,4 +31,19 @@ QImage decodePeerPicture(const QByteArray &data)
     return QImage::fromData(data);
 }
 
+QImage decodePeerPicture(const QByteArray &data, const std::function<QSize(const QSize &)> &sizeFor)
+{
+    if (!isPeerPictureWithinLimit(data))
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    const QSize wanted = sizeFor ? sizeFor(declared) : declared;
+    if (wanted.isValid() && !wanted.isEmpty() && wanted != declared)
+        reader.setScaledSize(wanted);
+    return reader.read();
+}
+
 } // namespace KivChat

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+
+#include <functional>
 
 namespace KivChat {
 
@@ -18,5 +21,9 @@ KIVCHAT_EXPORT bool isPeerPictureWithinLimit(const QByteArray &data);
 // The picture in data (format found from the data); a null image when it cannot be read or
 // declares more than the limit.
 KIVCHAT_EXPORT QImage decodePeerPicture(const QByteArray &data);
+// The same, decoded at the size that sizeFor gives for the size the picture declares, smoothly
+// scaled; formats that can (JPEG) decode at a reduced scale, which is far quicker than decoding
+// the whole picture only to scale it down.
+KIVCHAT_EXPORT QImage decodePeerPicture(const QByteArray &data, const std::function<QSize(const QSize &)> &sizeFor);
 
 } // namespace KivChat

@@ -301,6 +301,31 @@ constexpr QColor Tag = hex(0xC5C8D0);
 
 } // namespace File
 
+// ---- Picture rows ----
+namespace Image {
+
+constexpr QSize MaxPicture(320, 160); // the box a picture is fitted into
+constexpr int MinSide = 30;           // a side shorter than this is shown this long
+constexpr QSize Placeholder(55, 44);
+constexpr int Border = 1; // around the picture, on each side
+constexpr int Radius = 5;
+constexpr QMargins QuoteMargins = File::QuoteMargins;
+constexpr int QuoteGap = File::QuoteGap; // between the quote block and the picture
+constexpr qreal PieOpacity = 0.5;
+constexpr qreal FailedPieOpacity = 0.1;
+constexpr int FootHeight = 24; // the saved-to-cloud badge under the bubble
+constexpr int BadgeTop = 6;    // from the bubble's bottom
+constexpr int BadgePixelSize = 12;
+constexpr int BadgeMarkSide = 10;
+constexpr int BadgeSide = 9; // padding left and right
+constexpr int BadgeGap = 4;  // between the mark and the text
+constexpr int BadgeMarkInset = 4; // above and below the mark
+constexpr QColor Outline = ImageOutline;
+constexpr QColor Badge = File::Tag;
+constexpr QColor BadgeText = hex(0xFFFFFF);
+
+} // namespace Image
+
 // ---- Exam and homework shares (file cards otherwise) ----
 namespace Share {
 
@@ -337,7 +362,7 @@ constexpr QColor Unplayed = hex(0xFF4A27);
 namespace Sticker {
 
 constexpr QSize Content(96, 96);
-constexpr QSize Placeholder(55, 44);
+constexpr QSize Placeholder = Image::Placeholder;
 constexpr int LargestFrame = 600; // a wider or taller first frame shows the placeholder
 
 } // namespace Sticker

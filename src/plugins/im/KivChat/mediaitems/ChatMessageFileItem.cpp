@@ -432,11 +432,7 @@ QRect ChatMessageFileItem::innerRect(const QStyleOptionViewItem &option, const Q
 
 QSize ChatMessageFileItem::contentSize() const
 {
-    if (!hasQuote())
-        return m_cardSize;
-    const QMargins &pad = Style::QuoteMargins;
-    return QSize(qMax(m_cardSize.width(), m_quoteSize.width()) + pad.left() + pad.right(),
-                 m_cardSize.height() + m_quoteSize.height() + pad.top() + Style::QuoteGap + pad.bottom());
+    return hasQuote() ? sizeBelowQuote(m_cardSize) : m_cardSize;
 }
 
 QSize ChatMessageFileItem::footSize() const

@@ -1,5 +1,7 @@
 #include "ChatMessageFileTransferItem.h"
 
+#include "common/RowStyle.h"
+
 #include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/kivmessagebox>
@@ -17,6 +19,14 @@ void ChatMessageFileTransferItem::readTransferState()
 {
     m_fileTransferStatus =
         m_chatMessage ? m_chatMessage->decodeFromExtra(QStringLiteral("transferState"), 0).toInt() : 0;
+}
+
+QSize ChatMessageFileTransferItem::sizeBelowQuote(const QSize &content) const
+{
+    const QMargins &pad = KivChat::RowStyle::File::QuoteMargins;
+    return QSize(qMax(content.width(), m_quoteSize.width()) + pad.left() + pad.right(),
+                 content.height() + m_quoteSize.height() + pad.top() + KivChat::RowStyle::File::QuoteGap
+                     + pad.bottom());
 }
 
 FileTransferStatus ChatMessageFileTransferItem::fileTransferType() const

@@ -37,6 +37,9 @@ protected:
     ChatMessageFileTransferItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
     // Called by the rows' analyzeMessage.
     void readTransferState();
+    // The bubble of a quoted message above content: both inside the quote margins, with the
+    // gap between them.
+    QSize sizeBelowQuote(const QSize &content) const;
     bool hasTransferBit(FileTransferStatus bit) const { return m_fileTransferStatus & int(bit); }
 
 private:

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -85,6 +86,8 @@ private slots:
     void stickerTooltipFollowsTheInterfaceLanguage_data();
     void stickerTooltipFollowsTheInterfaceLanguage();
     void stickerAnimatesOnlyUnderTheMouse();
+    void stickerWhoseAnimationEndsAtOnceDoesNotRestartItself_data();
+    void stickerWhoseAnimationEndsAtOnceDoesNotRestartItself();
     void reloadReplacesThePagesAndTabs();
     void deactivatedPanelHides();
 
@@ -322,6 +325,32 @@ void TestEmotePicker::stickerAnimatesOnlyUnderTheMouse()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(cellLabel(&moving), &leave);
     QVERIFY(!moving.isAnimating());
+}
+
+void TestEmotePicker::stickerWhoseAnimationEndsAtOnceDoesNotRestartItself_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a header and nothing else") << QByteArray("GIF89a");
+    QTest::newRow("one frame") << QByteArray();
+}
+
+void TestEmotePicker::stickerWhoseAnimationEndsAtOnceDoesNotRestartItself()
+{
+    QFETCH(QByteArray, bytes);
+    QString gif = writeGif(m_folder.path(), QStringLiteral("short"));
+    if (!bytes.isEmpty()) {
+        gif = m_folder.filePath(QStringLiteral("header-only.gif"));
+        QFile file(gif);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    EmotionItemWidget cell(sticker(1, 1, gif));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(cellLabel(&cell), &enter);
+    // It ends and stays ended while the mouse is still over it.
+    QTRY_VERIFY_WITH_TIMEOUT(!cell.isAnimating(), 3000);
+    ComposerFixture::settle();
+    QVERIFY(!cell.isAnimating());
 }
 
 void TestEmotePicker::reloadReplacesThePagesAndTabs()

@@ -2,6 +2,8 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +124,15 @@ QMap<QLocale::Language, QString> namesOf(const QJsonObject &object)
     return names;
 }
 
+// A picture of the store named by the server: its file name only, in the store's folder.
+QString storeFile(const QString &folder, const QJsonValue &name)
+{
+    const QString file = QFileInfo(name.toString()).fileName();
+    if (file.isEmpty() || folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(file);
+}
+
 } // namespace
 
 bool EmotionManager::setServerPackageList(const QByteArray &reply)
@@ -144,7 +155,7 @@ bool EmotionManager::setServerPackageList(const QByteArray &reply)
         auto package = std::make_shared<EmotionPackage>();
         package->setId(int(id));
         package->setNames(namesOf(object));
-        package->setCoverPath(object.value(QStringLiteral("cover")).toString());
+        package->setCoverPath(storeFile(m_storeFolder, object.value(QStringLiteral("cover"))));
         Package listed{package, {}};
         for (const QJsonValue &entry : object.value(QStringLiteral("items")).toArray()) {
             QJsonObject described = entry.toObject();
@@ -154,8 +165,8 @@ bool EmotionManager::setServerPackageList(const QByteArray &reply)
                 qWarning() << "a sticker of package" << package->id() << "does not read and is left out";
                 continue;
             }
-            item->setFilePath(described.value(QStringLiteral("file")).toString());
-            item->setThumbnailPath(described.value(QStringLiteral("still")).toString());
+            item->setFilePath(storeFile(m_storeFolder, described.value(QStringLiteral("file"))));
+            item->setThumbnailPath(storeFile(m_storeFolder, described.value(QStringLiteral("still"))));
             listed.items.push_back(item);
         }
         packages.push_back(std::move(listed));
@@ -171,5 +182,6 @@ void EmotionManager::reset()
     m_serverPackages.clear();
     m_packages.clear();
     m_recorder.clear();
+    m_storeFolder.clear();
     ++m_generation;
 }

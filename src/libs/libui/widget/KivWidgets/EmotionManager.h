@@ -42,10 +42,14 @@ public:
     // A package on the server's list, with its stickers, after those already listed.
     void addServerPackage(const PEmotionPackage &package, const std::vector<PEmotionItem> &items);
     // The server's list as its reply reads: {"packages": [{"pkgId", "name_zh", "name_en",
-    // "cover" (local file), "items": [sticker as a message describes it, with "file" and
-    // "still" local files]}]}. It replaces the list; what does not read is left out with a
-    // warning. False when the reply is no such object.
+    // "cover", "items": [sticker as a message describes it, with "file" and "still"]}]}; the
+    // pictures are named by their file names in the store's folder (anything before the last
+    // "/" is dropped: the server picks no path). It replaces the list; what does not read is
+    // left out with a warning. False when the reply is no such object.
     bool setServerPackageList(const QByteArray &reply);
+    // Where the store keeps the pictures of its packages.
+    void setStoreFolder(const QString &folder) { m_storeFolder = folder; }
+    QString storeFolder() const { return m_storeFolder; }
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
@@ -68,5 +72,6 @@ private:
     std::vector<Package> m_serverPackages;
     std::vector<Package> m_packages;
     quint64 m_generation = 0;
+    QString m_storeFolder;
     mutable CallRecorder m_recorder;
 };

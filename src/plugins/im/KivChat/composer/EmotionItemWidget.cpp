@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QMovie>
 
+const QString EmotionItemWidget::LabelStyle =
+    QStringLiteral("QLabel{background:transparent;border:none;padding:8px;border-radius:3px;}"
+                   "QLabel:hover{background:#ECECEC;}");
+
 EmotionItemWidget::EmotionItemWidget(const PEmotionItem &item, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
@@ -14,8 +18,6 @@ EmotionItemWidget::EmotionItemWidget(const PEmotionItem &item, QWidget *parent)
     setFixedSize(CellSize, CellSize);
     m_label = new QLabel(this);
     m_label->setFixedSize(CellSize, CellSize);
-    m_label->setStyleSheet(QStringLiteral("QLabel{background:transparent;border:none;padding:8px;border-radius:3px;}"
-                                          "QLabel:hover{background:#ECECEC;}"));
     m_label->installEventFilter(this);
     if (m_item) {
         m_still = scaledForLabel(m_item->image());
@@ -53,13 +55,26 @@ void EmotionItemWidget::startAnimation()
         return;
     if (!m_movie) {
         m_movie = new QMovie(m_item->filePath(), "gif", this);
-        connect(m_movie, &QMovie::finished, m_movie, &QMovie::start);
+        // It loops while the mouse stays, from the next turn: a file that ends at once (no
+        // frames, or one) restarting itself on the spot would never return.
+        connect(m_movie, &QMovie::finished, this, [this]() {
+            if (m_hovered && m_framesThisRun > 1)
+                QMetaObject::invokeMethod(this, [this]() { runAnimation(); }, Qt::QueuedConnection);
+        });
         connect(m_movie, &QMovie::frameChanged, this, [this]() {
+            ++m_framesThisRun;
             m_label->setPixmap(scaledForLabel(m_movie->currentPixmap()));
         });
     }
-    if (m_movie->isValid())
-        m_movie->start();
+    runAnimation();
+}
+
+void EmotionItemWidget::runAnimation()
+{
+    if (!m_hovered || !m_movie || !m_movie->isValid() || m_movie->state() != QMovie::NotRunning)
+        return;
+    m_framesThisRun = 0;
+    m_movie->start();
 }
 
 bool EmotionItemWidget::eventFilter(QObject *watched, QEvent *event)
@@ -67,9 +82,11 @@ bool EmotionItemWidget::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_label) {
         switch (event->type()) {
         case QEvent::Enter:
+            m_hovered = true;
             startAnimation();
             break;
         case QEvent::Leave:
+            m_hovered = false;
             if (m_movie)
                 m_movie->stop();
             showStill();

@@ -18,6 +18,9 @@ class KIVCHAT_EXPORT EmotionItemWidget : public QWidget
 public:
     static constexpr int CellSize = 67;
     static constexpr int PictureSize = 48;
+    // The look of a cell's label; a page sets it once on the widget that holds its cells (one
+    // style sheet per label would be parsed for every sticker).
+    static const QString LabelStyle;
 
     explicit EmotionItemWidget(const PEmotionItem &item, QWidget *parent = nullptr);
 
@@ -35,10 +38,13 @@ private:
     QPixmap scaledForLabel(const QPixmap &picture) const;
     void showStill();
     void startAnimation();
+    void runAnimation();
 
     // Made on the first hover: a page of many stickers opens no animation file until then.
     QMovie *m_movie = nullptr;
     QLabel *m_label = nullptr;
     PEmotionItem m_item;
     QPixmap m_still;
+    bool m_hovered = false;
+    int m_framesThisRun = 0;
 };

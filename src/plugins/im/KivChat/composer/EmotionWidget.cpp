@@ -14,6 +14,7 @@ EmotionWidget::EmotionWidget(const PEmotionPackage &package, QWidget *parent)
 {
     m_content = new QWidget;
     m_content->setFixedWidth(ContentWidth);
+    m_content->setStyleSheet(EmotionItemWidget::LabelStyle);
     m_grid = new QGridLayout(m_content);
     m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_grid->setSpacing(0);

@@ -141,6 +141,7 @@ private slots:
     void packagesArrivingRebuildThePicker();
 
     void hoverMenusAreBuiltPerButtonAndForgotten();
+    void pointerMovingOntoTheMenuKeepsIt();
     void fileButtonOpensTheLocalDialogDirectly();
     void localFilesGoIntoTheEditorAndTheFolderIsKept();
 
@@ -537,6 +538,25 @@ void TestToolbar::hoverMenusAreBuiltPerButtonAndForgotten()
     hover(shot, true);
     QVERIFY(shot->popupWidget());
     QVERIFY(shot->popupWidget() != arrowMenu);
+}
+
+void TestToolbar::pointerMovingOntoTheMenuKeepsIt()
+{
+    auto composer = openComposer(Group);
+    KivHoverButton *file = hoverButton(composer.get(), QStringLiteral("btnFile"));
+    hover(file, true);
+    QWidget *menu = file->popupWidget();
+    QVERIFY(menu && menu->isVisible());
+    // From the button onto its menu: still hovered, the entries can be reached.
+    QCursor::setPos(menu->mapToGlobal(menu->rect().center()));
+    hover(file, false);
+    QCOMPARE(file->popupWidget(), menu);
+    QVERIFY(menu->isVisible());
+    // Off the menu, elsewhere: gone.
+    QCursor::setPos(composer->mapToGlobal(QPoint(composer->width() - 5, composer->height() - 5)));
+    hover(menu, false);
+    QVERIFY(!file->popupWidget());
+    QVERIFY(menu->isHidden());
 }
 
 void TestToolbar::fileButtonOpensTheLocalDialogDirectly()

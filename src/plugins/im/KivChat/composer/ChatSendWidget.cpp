@@ -23,10 +23,8 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivCommon/PrScrnHelper.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivContactsEngine/SchoolChartManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivSettings.h>
-#include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/BlankMessageTip.h>
 #include <KivWidgets/ChatTextEdit.h>
@@ -37,12 +35,10 @@
 #include <KivWidgets/kivmessagebox>
 
 #include <QApplication>
-#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>

@@ -6,6 +6,7 @@
 #include <KivWidgets/ChatObjectProperty.h>
 #include <KivChat/common/ChatObjects.h>
 #include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/composer/EmoteWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivUtils/KivSettings.h>
@@ -105,6 +106,7 @@ private slots:
     void upAndDownStayWithTheEditorWhileItHoldsText_data();
     void upAndDownStayWithTheEditorWhileItHoldsText();
     void upAndDownStayWithAnOpenToolbarMenu();
+    void upAndDownStayWithTheOpenPicker();
     void hiddenComposerLeavesTheKeysAlone();
 };
 
@@ -410,6 +412,28 @@ void TestSendWidget::upAndDownStayWithAnOpenToolbarMenu()
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(editor(composer.get()), &down);
     shot->hidePopupWidget(false);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(editor(composer.get()), &again);
+    qApp->removeEventFilter(&list);
+    QCOMPARE(list.accepted, (QList<bool>{false, true}));
+}
+
+void TestSendWidget::upAndDownStayWithTheOpenPicker()
+{
+    addConversations(ClusterMemberInfo::Teacher);
+    ListKeys list;
+    qApp->installEventFilter(&list);
+    auto composer = openComposer(Group);
+    button(composer.get(), "btnemote")->click();
+    EmoteWidget *picker = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<EmoteWidget *>(top); candidate && candidate->isVisible())
+            picker = candidate;
+    }
+    QVERIFY(picker);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(editor(composer.get()), &down);
+    picker->hide();
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(editor(composer.get()), &again);
     qApp->removeEventFilter(&list);

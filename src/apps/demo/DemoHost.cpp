@@ -1,6 +1,7 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
+#include "DemoToolbar.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtDebug>
 
@@ -87,6 +89,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         return 1;
     school.fillEngines(service.baseUrl().toString());
     DemoSchool::servePhotos(service);
+    // The host's sticker store, its pictures where the store keeps them.
+    QTemporaryDir stickers;
+    DemoToolbar::fillStickerStore(stickers.path());
 
     // Pinned class notices ask the service for the user's confirmation.
     service.setReply(

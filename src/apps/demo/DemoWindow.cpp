@@ -1,9 +1,11 @@
 #include "DemoWindow.h"
 #include "DemoSchool.h"
+#include "DemoToolbar.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/mainwindow/DetachWindow.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/mediaitems/ChatMessageAudioItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -314,7 +316,9 @@ QPixmap grabWithPopups(QWidget *window)
     QPixmap shot = window->grab();
     QPainter painter(&shot);
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != window && top->isVisible() && top->windowType() == Qt::Popup)
+        // The composer's picker is a frameless window of its own.
+        if (top != window && top->isVisible()
+            && (top->windowType() == Qt::Popup || top->windowFlags().testFlag(Qt::FramelessWindowHint)))
             painter.drawPixmap(window->mapFromGlobal(top->geometry().topLeft()), top->grab());
     }
     return shot;
@@ -345,6 +349,15 @@ void answerHostRequests(QStatusBar *status)
                          }
                          status->showMessage(QStringLiteral("Starting the classroom of lesson %1.").arg(classId), 4000);
                      });
+    // A screenshot from the composer hides the window it is in until the capture ends.
+    QWidget *main = status->window();
+    QObject::connect(bus, &ImSignalObject::hideImOnScreenshot, main, [main](bool hide) { main->setVisible(!hide); });
+    QObject::connect(bus, &ImSignalObject::hideDetachWindowOnScreenshot, main, [](const ClusterID &id, bool hide) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *detached = qobject_cast<DetachWindow *>(top); detached && detached->clusterId() == id)
+                detached->setVisible(!hide);
+        }
+    });
 }
 
 } // namespace
@@ -605,6 +618,27 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // place, then the pop-up of an entry with sub-entries.
         {QStringLiteral("assistant"), [page]() { clickRow(page, Assistant); }},
         {QStringLiteral("assistant-menu-open"), [page]() { clickMenuCell(page, 1); }},
+        // The composer's toolbar in the club: the picker on its emoji page, then a sticker page;
+        // a sticker and a contact card sent; the file button's menu; a screenshot and a local
+        // file put into the editor.
+        {QStringLiteral("toolbar-picker-emoji"),
+         [page]() {
+             clickRow(page, Club);
+             QTimer::singleShot(150, page, [page]() { DemoToolbar::clickTool(page, QStringLiteral("btnemote")); });
+         }},
+        {QStringLiteral("toolbar-picker-stickers"), []() { DemoToolbar::chooseTab(1); }},
+        {QStringLiteral("toolbar-sticker-sent"), []() { DemoToolbar::clickSticker(0); }},
+        {QStringLiteral("toolbar-card-sent"), [page]() { DemoToolbar::sendCard(page, 1001); }},
+        {QStringLiteral("toolbar-file-menu"), [page]() { DemoToolbar::hoverFileButton(page, true); }},
+        {QStringLiteral("toolbar-screenshot-and-file-in-editor"),
+         [this, page]() {
+             DemoToolbar::hoverFileButton(page, false);
+             clickRow(page, SampleChat);
+             QTimer::singleShot(150, page, [this, page]() {
+                 DemoToolbar::takeScreenshot(page, this);
+                 DemoToolbar::chooseLocalFile(page, DemoToolbar::sampleFile());
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -1075,6 +1075,77 @@ void ChatEngine::keepSentPicture(ChatMsg &msg, const QString &path)
     }
 }
 
+ChatMsgPtr ChatEngine::sendCustomMsg(int type, const ClusterID &id, const QString &content, const QString &extra,
+                                     const std::vector<quint64> &ids, int option)
+{
+    m_recorder.record(QStringLiteral("sendCustomMsg"),
+                      {type, toVariant(id), content, extra, int(ids.size()), option});
+    ChatMsg msg = newMessage(id, ChatMsgType(type));
+    msg.setContent(content);
+    if (!jsonObjectFromText(extra).isEmpty())
+        msg.setExtra(extra);
+    return startSend(msg);
+}
+
+ChatMsg ChatEngine::newMessage(const ClusterID &id, ChatMsgType type)
+{
+    ChatMsg msg;
+    msg.setClusterID(id);
+    msg.setType(type);
+    msg.setOriginnalType(type);
+    msg.setTime(CoreEngine::instance()->serverTime());
+    return msg;
+}
+
+ChatMsgPtr ChatEngine::sendDiskItem(int kind, const ClusterID &id, quint64 fileId, const QString &name)
+{
+    m_recorder.record(QStringLiteral("sendDiskItemType%1").arg(kind), {toVariant(id), fileId, name});
+    ChatMsg msg = newMessage(id, ChatMsgType::File);
+    msg.encodeToContent(QStringLiteral("fileName"), name);
+    // As text: JSON numbers do not hold every 64-bit value.
+    msg.encodeToContent(QStringLiteral("fileId"), QString::number(fileId));
+    msg.encodeToContent(QStringLiteral("diskType"), kind);
+    return startSend(msg);
+}
+
+ChatMsgPtr ChatEngine::sendDiskItemType1(const ClusterID &id, quint64 fileId, const QString &name)
+{
+    return sendDiskItem(1, id, fileId, name);
+}
+
+ChatMsgPtr ChatEngine::sendDiskItemType2(const ClusterID &id, quint64 fileId, const QString &name)
+{
+    return sendDiskItem(2, id, fileId, name);
+}
+
+ChatMsgPtr ChatEngine::sendDiskItemType3(const ClusterID &id, quint64 fileId, const QString &name)
+{
+    return sendDiskItem(3, id, fileId, name);
+}
+
+ChatMsgPtr ChatEngine::sendOrgDiskImage(const ClusterID &id, qint64 fileId, quint64 schoolUid, quint64 orgDiskId)
+{
+    m_recorder.record(QStringLiteral("sendOrgDiskImage"), {toVariant(id), fileId, schoolUid, orgDiskId});
+    ChatMsg msg = newMessage(id, ChatMsgType::Image);
+    msg.encodeToContent(QStringLiteral("fileId"), QString::number(fileId));
+    msg.encodeToContent(QStringLiteral("orgDiskId"), QString::number(orgDiskId));
+    return startSend(msg);
+}
+
+ChatMsgPtr ChatEngine::sendOrgDiskFile(const ClusterID &id, int type, quint64 fileId, const QString &name,
+                                       quint64 size, int transitionState, const QString &previewImg,
+                                       const QString &duration, quint64 schoolUid, quint64 orgDiskId, bool alias)
+{
+    m_recorder.record(QStringLiteral("sendOrgDiskFile"), {toVariant(id), type, fileId, name, size, transitionState,
+                                                          previewImg, duration, schoolUid, orgDiskId, alias});
+    ChatMsg msg = newMessage(id, ChatMsgType::File);
+    msg.encodeToContent(QStringLiteral("fileName"), name);
+    msg.encodeToContent(QStringLiteral("fileSize"), QString::number(size));
+    msg.encodeToContent(QStringLiteral("fileId"), QString::number(fileId));
+    msg.encodeToContent(QStringLiteral("orgDiskId"), QString::number(orgDiskId));
+    return startSend(msg);
+}
+
 ChatMsgPtr ChatEngine::startSend(ChatMsg msg)
 {
     auto *core = CoreEngine::instance();

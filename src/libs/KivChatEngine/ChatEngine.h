@@ -149,6 +149,21 @@ public:
     ChatMsgPtr sendObjectImage(const ClusterID &id, const QUrl &image, qulonglong value1, qulonglong value2,
                                quint64 quoteMsgID = 0);
 
+    // Sent straight from the composer's pickers; each answers as any send does. A custom
+    // message (a sticker, 8, or a contact card, 3) carries the picker's JSON as its content.
+    ChatMsgPtr sendCustomMsg(int type, const ClusterID &id, const QString &content, const QString &extra,
+                             const std::vector<quint64> &ids, int option);
+    // Entries of the user's own cloud disk by kind (1, 2, 3), and entries of the school's
+    // disk: a picture, or a file with its size in bytes and the disk's own details. The
+    // message names the entry ("fileName", "fileId", "fileSize" where known) in its content.
+    ChatMsgPtr sendDiskItemType1(const ClusterID &id, quint64 fileId, const QString &name);
+    ChatMsgPtr sendDiskItemType2(const ClusterID &id, quint64 fileId, const QString &name);
+    ChatMsgPtr sendDiskItemType3(const ClusterID &id, quint64 fileId, const QString &name);
+    ChatMsgPtr sendOrgDiskImage(const ClusterID &id, qint64 fileId, quint64 schoolUid, quint64 orgDiskId);
+    ChatMsgPtr sendOrgDiskFile(const ClusterID &id, int type, quint64 fileId, const QString &name, quint64 size,
+                               int transitionState, const QString &previewImg, const QString &duration,
+                               quint64 schoolUid, quint64 orgDiskId, bool alias);
+
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     void setDataDir(const QString &dir);
     QString dataDir() const;
@@ -311,6 +326,9 @@ private:
     SessionTouch recordInSession(const ChatMsgPtr &msg, bool countUnread);
     void announce(const SessionTouch &touch);
     ChatMsgPtr startSend(ChatMsg msg);
+    // A message of the user's of that type into the conversation, dated now.
+    static ChatMsg newMessage(const ClusterID &id, ChatMsgType type);
+    ChatMsgPtr sendDiskItem(int kind, const ClusterID &id, quint64 fileId, const QString &name);
     // A message of a local file: its name and size in the content, its path in the extra.
     static ChatMsg fileMessage(const ClusterID &id, ChatMsgType type, const QString &path, quint64 quoteMsgID);
     // A sent picture's copy in the picture cache, named by the content's new "fileId".

@@ -92,7 +92,10 @@ signals:
     void signalSendAssistantText(const QString &text, const QString &param);
     void signalPopupClusterHomepage(const KivEngine::ClusterID &id, const QString &param);
     void signalClusterHomepageTitleChanged(const KivEngine::ClusterID &id, const QString &title);
-    void hideDetachWindowOnScreenshot();
+    // A screenshot of the composer hides (true) the detached window of that conversation, or
+    // the host's main window, and shows it again (false) when the capture ends.
+    void hideDetachWindowOnScreenshot(const KivEngine::ClusterID &id, bool hide);
+    void hideImOnScreenshot(bool hide);
     void signalDrawerDetachClusterInfoWidget(const KivEngine::ClusterID &id, bool show);
     void signalDrawerClusterInfoWidget(bool show, const KivEngine::ClusterID &id, bool flag);
     // The homework or exam page of a course conversation (its cluster id first).

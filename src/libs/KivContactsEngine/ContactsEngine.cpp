@@ -420,6 +420,19 @@ bool ContactsEngine::setClusterMute(const ClusterID &id, bool mute)
     return true;
 }
 
+void ContactsEngine::switchClusterMute(const ClusterID &id, bool isMuted)
+{
+    m_recorder.record(QStringLiteral("switchClusterMute"), {QVariant::fromValue(id), isMuted});
+    QTimer::singleShot(0, this, [this, id, isMuted]() {
+        const ClusterInfoPtr info = clusterInfo(id);
+        if (!info || info->isMute() != isMuted) {
+            qWarning() << "mute switch of a cluster that is gone or switched already:" << id.toString();
+            return;
+        }
+        setClusterMute(id, !isMuted);
+    });
+}
+
 bool ContactsEngine::setMemberMute(const ClusterID &id, quint64 uid, bool mute, uint allowSpeakTime)
 {
     const bool changed = changeCluster(id, [uid, mute, allowSpeakTime](ClusterInfo &info) {

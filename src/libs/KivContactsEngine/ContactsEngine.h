@@ -120,6 +120,10 @@ public:
     // (addClusterMember, updateClusterMemberInfo) or left (deleteClusterMember). False when the
     // engine holds no such cluster, or no such member.
     bool setClusterMute(const ClusterID &id, bool mute);
+    // The user switches the whole cluster's mute from the state it has (isMuted): the server's
+    // answer on a later turn sets the other state (updateClusterSetting). Recorded; a state that
+    // is no longer the cluster's, or an unknown cluster, changes nothing.
+    void switchClusterMute(const ClusterID &id, bool isMuted);
     bool setMemberMute(const ClusterID &id, quint64 uid, bool mute, uint allowSpeakTime = 0);
     bool setClusterOwner(const ClusterID &id, quint64 uid);
     bool addMember(const ClusterID &id, const ClusterMemberInfo &member);

@@ -75,6 +75,19 @@ void KivSettings::setIsClassFileTip(bool show)
     m_settings->setValue(ClassFileTipKey, show);
 }
 
+QString KivSettings::getUploadFilesPath() const
+{
+    return m_settings
+        ->value(QStringLiteral("Chat/UploadFilesPath"),
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .toString();
+}
+
+void KivSettings::setUploadFilesPath(const QString &path)
+{
+    m_settings->setValue(QStringLiteral("Chat/UploadFilesPath"), path);
+}
+
 bool KivSettings::getIsScreenShotShortcut() const
 {
     return m_settings->value(ScreenShotEnabledKey, true).toBool();

@@ -39,6 +39,11 @@ public:
     bool getIsClassFileTip() const;
     void setIsClassFileTip(bool show);
 
+    // The folder the local file dialog of the composer starts in: where the user last chose
+    // files ("Chat/UploadFilesPath", the documents folder until then).
+    QString getUploadFilesPath() const;
+    void setUploadFilesPath(const QString &path);
+
     // The global screenshot shortcut: whether it is on ("Shortcut/ScreenShotEnabled") and its
     // keys ("Shortcut/ScreenShotKey", in portable text form).
     bool getIsScreenShotShortcut() const;

@@ -84,5 +84,33 @@
         <source>ID_NewChat_PleaseUnmuteRetry</source>
         <translation>You are muted here. Try again once you may speak</translation>
     </message>
+    <message>
+        <source>ID_Chat_Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message>
+        <source>ID_ScreenshotHide_Window</source>
+        <translation>Screenshot with this window hidden</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_LocalFile</source>
+        <translation>File on this computer</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_CloudFile</source>
+        <translation>File from the cloud disk</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_SendCard</source>
+        <translation>Send a contact card</translation>
+    </message>
+    <message>
+        <source>ID_SelectFiles</source>
+        <translation>Choose files</translation>
+    </message>
+    <message>
+        <source>ID_OpenFile</source>
+        <translation>Open files</translation>
+    </message>
 </context>
 </TS>

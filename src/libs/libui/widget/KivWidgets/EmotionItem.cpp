@@ -98,7 +98,9 @@ QIODevice *EmotionItem::data() const
 
 QPixmap EmotionItem::image() const
 {
-    QImage still(m_thumbnailPath);
+    QImage still;
+    if (!m_thumbnailPath.isEmpty())
+        still.load(m_thumbnailPath);
     if (still.isNull())
         still = QImage::fromData(readFile(m_filePath));
     return QPixmap::fromImage(still);

@@ -2,8 +2,15 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <QtDebug>
+
+#include <limits>
 
 EmotionManager *EmotionManager::instance()
 {
@@ -17,6 +24,7 @@ EmotionManager::EmotionManager(QObject *parent)
     StandIn::adopt(this, [this]() { reset(); });
     qRegisterMetaType<PEmotionItem>();
     qRegisterMetaType<PEmotionItem>("PEmotionItem");
+    qRegisterMetaType<PEmotionPackage>();
 }
 
 bool EmotionManager::queryEmotionItem(int pkgId, int id, PEmotionItem &out) const
@@ -54,11 +62,128 @@ void EmotionManager::addEmotionItem(const PEmotionItem &item, bool stored)
         m_stored.insert(key, item);
 }
 
+void EmotionManager::queryEmotionPackages(std::vector<PEmotionPackage> &out) const
+{
+    out.clear();
+    out.reserve(m_packages.size());
+    for (const Package &package : m_packages)
+        out.push_back(package.package);
+}
+
+void EmotionManager::queryEmotionItems(int pkgId, std::vector<PEmotionItem> &out) const
+{
+    out.clear();
+    for (const Package &package : m_packages) {
+        if (package.package->id() == pkgId) {
+            out = package.items;
+            return;
+        }
+    }
+}
+
+void EmotionManager::requestEmotionPackages()
+{
+    m_recorder.record(QStringLiteral("requestEmotionPackages"), {});
+    // A load asked for before a reset does not answer after it.
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation != m_generation)
+            return;
+        m_packages = m_serverPackages;
+        for (const Package &package : m_packages) {
+            for (const PEmotionItem &item : package.items) {
+                const Key key(item->pkgId(), item->id());
+                m_server.insert(key, item);
+                m_stored.insert(key, item);
+            }
+        }
+        emit requestPackagesFinished();
+    });
+}
+
+void EmotionManager::addServerPackage(const PEmotionPackage &package, const std::vector<PEmotionItem> &items)
+{
+    if (!package)
+        return;
+    Package listed{package, {}};
+    for (const PEmotionItem &item : items) {
+        if (item)
+            listed.items.push_back(item);
+    }
+    m_serverPackages.push_back(std::move(listed));
+}
+
+namespace {
+
+QMap<QLocale::Language, QString> namesOf(const QJsonObject &object)
+{
+    QMap<QLocale::Language, QString> names;
+    if (object.value(QStringLiteral("name_zh")).isString())
+        names.insert(QLocale::Chinese, object.value(QStringLiteral("name_zh")).toString());
+    if (object.value(QStringLiteral("name_en")).isString())
+        names.insert(QLocale::English, object.value(QStringLiteral("name_en")).toString());
+    return names;
+}
+
+// A picture of the store named by the server: its file name only, in the store's folder.
+QString storeFile(const QString &folder, const QJsonValue &name)
+{
+    const QString file = QFileInfo(name.toString()).fileName();
+    if (file.isEmpty() || folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(file);
+}
+
+} // namespace
+
+bool EmotionManager::setServerPackageList(const QByteArray &reply)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
+    const QJsonValue list = document.object().value(QStringLiteral("packages"));
+    if (error.error != QJsonParseError::NoError || !list.isArray()) {
+        qWarning() << "the sticker package list does not read, length" << reply.size();
+        return false;
+    }
+    std::vector<Package> packages;
+    for (const QJsonValue &value : list.toArray()) {
+        const QJsonObject object = value.toObject();
+        const double id = object.value(QStringLiteral("pkgId")).toDouble(-1);
+        if (!(id >= 0 && id <= std::numeric_limits<int>::max())) {
+            qWarning() << "a sticker package without a valid id is left out";
+            continue;
+        }
+        auto package = std::make_shared<EmotionPackage>();
+        package->setId(int(id));
+        package->setNames(namesOf(object));
+        package->setCoverPath(storeFile(m_storeFolder, object.value(QStringLiteral("cover"))));
+        Package listed{package, {}};
+        for (const QJsonValue &entry : object.value(QStringLiteral("items")).toArray()) {
+            QJsonObject described = entry.toObject();
+            described.insert(QStringLiteral("pkgId"), package->id());
+            PEmotionItem item = EmotionItem::fromJsonObject(described);
+            if (!item) {
+                qWarning() << "a sticker of package" << package->id() << "does not read and is left out";
+                continue;
+            }
+            item->setFilePath(storeFile(m_storeFolder, described.value(QStringLiteral("file"))));
+            item->setThumbnailPath(storeFile(m_storeFolder, described.value(QStringLiteral("still"))));
+            listed.items.push_back(item);
+        }
+        packages.push_back(std::move(listed));
+    }
+    m_serverPackages = std::move(packages);
+    return true;
+}
+
 void EmotionManager::reset()
 {
     m_stored.clear();
     m_server.clear();
+    m_serverPackages.clear();
+    m_packages.clear();
     m_recorder.clear();
+    m_storeFolder.clear();
+    ++m_generation;
 }
 
 namespace {

@@ -19,22 +19,26 @@ public:
 
     // The registered pop-up, or null; the button does not own it.
     QWidget *popupWidget() const { return m_popup; }
-    void registerPopupWidget(QWidget *popup) { m_popup = popup; }
-    void unRegisterPopupWidget() { m_popup = nullptr; }
+    void registerPopupWidget(QWidget *popup);
+    void unRegisterPopupWidget();
     // Shows the registered pop-up with its top-left at pos (its parent's coordinates).
     void showPopupWidget(const QPoint &pos);
     // Hides the registered pop-up; with destroy, deletes it too (later).
     void hidePopupWidget(bool destroy);
 
 signals:
-    // The pointer entered (true) or left (false) the button.
+    // The pointer entered (true) or left (false) the button; moving from the button onto its
+    // shown pop-up is not leaving, leaving the pop-up (not for the button) is.
     void hover(bool isHover);
 
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool popupUnderPointer() const;
+
     bool m_subtractShadow = false;
     QPointer<QWidget> m_popup;
 };

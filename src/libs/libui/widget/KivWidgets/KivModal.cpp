@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -217,6 +218,35 @@ QString KivModal::getExistingDirectory(QWidget *parent, const QString &caption, 
         askFiles(fileRequest(FileKind::ExistingDirectory, parent, caption, dir, QString(), nullptr, options),
                  "getExistingDirectory");
     return paths.value(0);
+}
+
+void KivModal::open(QFileDialog *dialog, QObject *receiver, const char *member)
+{
+    if (!dialog)
+        return;
+    if (!state().file) {
+        dialog->open(receiver, member);
+        return;
+    }
+    const FileKind kind = dialog->fileMode() == QFileDialog::ExistingFiles ? FileKind::OpenFiles
+        : dialog->acceptMode() == QFileDialog::AcceptSave                 ? FileKind::SaveFile
+        : dialog->fileMode() == QFileDialog::Directory                    ? FileKind::ExistingDirectory
+                                                                          : FileKind::OpenFile;
+    const QStringList paths =
+        askFiles(fileRequest(kind, dialog->parentWidget(), dialog->windowTitle(), dialog->directory().absolutePath(),
+                             dialog->nameFilters().join(QStringLiteral(";;")), nullptr, dialog->options()),
+                 "open");
+    QPointer<QObject> target(receiver);
+    const QByteArray slot(member ? member : "");
+    QTimer::singleShot(0, dialog, [dialog, paths, target, slot]() {
+        if (!paths.isEmpty() && target && !slot.isEmpty()) {
+            const QMetaObject::Connection delivery =
+                QObject::connect(dialog, SIGNAL(filesSelected(QStringList)), target, slot.constData());
+            emit dialog->filesSelected(paths);
+            QObject::disconnect(delivery);
+        }
+        static_cast<QDialog *>(dialog)->done(paths.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+    });
 }
 
 void KivModal::setDialogAnswer(DialogAnswer answer)

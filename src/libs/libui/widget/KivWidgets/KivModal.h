@@ -99,6 +99,12 @@ public:
                                         const QString &dir = QString(),
                                         QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
+    // QFileDialog::open(receiver, member): the dialog shows window-modal and its chosen paths
+    // reach member (a SLOT() taking a QStringList) later. Hooked, the file hook answers at once
+    // (as getOpenFileNames) and the paths arrive on the next event-loop turn, when the dialog
+    // is finished (accepted with paths, else rejected).
+    static void open(QFileDialog *dialog, QObject *receiver, const char *member);
+
     // Hooks; an empty function removes one.
     static void setDialogAnswer(DialogAnswer answer);
     static void setMenuAnswer(MenuAnswer answer);

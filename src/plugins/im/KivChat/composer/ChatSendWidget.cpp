@@ -2,10 +2,15 @@
 
 #include "chatlist/ChatListModel.h" // upward on purpose: the detached composer writes its draft into the list
 #include "common/ChatObjects.h"
+#include "composer/ChatSendAttachments.h"
+#include "composer/ChatDocumentSender.h"
 #include "composer/ChatSendDocument.h"
+#include "composer/ChatToolMenu.h"
+#include "composer/ChatToolTracking.h"
 #include "composer/ChatSendPermission.h"
 #include "common/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
+#include "composer/EmoteWidget.h"
 #include "composer/MentionsItem.h"
 #include "composer/MentionsModel.h"
 #include "composer/MentionsSortFilterModel.h"
@@ -16,24 +21,24 @@
 #include <KivWidgets/ChatObjectProperty.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivCommon/PrScrnHelper.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivContactsEngine/SchoolChartManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivSettings.h>
-#include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/BlankMessageTip.h>
 #include <KivWidgets/ChatTextEdit.h>
+#include <KivWidgets/EmotionManager.h>
 #include <KivWidgets/KivHoverButton.h>
+#include <KivWidgets/KivModal.h>
 #include <KivWidgets/KivPopupButton.h>
 #include <KivWidgets/kivmessagebox>
 
 #include <QApplication>
-#include <QCursor>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -94,38 +99,6 @@ bool isTeachingConversation(ClusterType type)
 }
 
 } // namespace
-
-// ---- SlientLabel ----
-
-SlientLabel::SlientLabel(QWidget *parent, Qt::WindowFlags flags)
-    : QLabel(parent, flags)
-{
-}
-
-SlientLabel::SlientLabel(const QString &text, QWidget *parent, Qt::WindowFlags flags)
-    : QLabel(text, parent, flags)
-{
-}
-
-// ---- RedDotLabel ----
-
-RedDotLabel::RedDotLabel(QWidget *parent)
-    : QLabel(parent)
-{
-    if (QScreen *screen = KivUtils::screen(QCursor::pos()))
-        m_radius = 3.0 * (screen->availableGeometry().width() / 1920.0);
-}
-
-void RedDotLabel::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event)
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor red(QStringLiteral("#ED4747"));
-    painter.setPen(red);
-    painter.setBrush(QBrush(red, Qt::SolidPattern));
-    painter.drawEllipse(QRectF(rect()).center(), m_radius, m_radius);
-}
 
 // ---- ChatSendWidget ----
 
@@ -331,6 +304,13 @@ void ChatSendWidget::initUi()
     m_noticeRedDot->raise();
 
     connect(m_btnEmote, &QPushButton::clicked, this, &ChatSendWidget::onBtnEmote);
+    connect(m_btnShot, &KivHoverButton::hover, this, &ChatSendWidget::onBtnShot);
+    connect(m_btnShotMenu, &KivHoverButton::hover, this, &ChatSendWidget::onBtnShot);
+    connect(m_btnShot, &QToolButton::clicked, this, &ChatSendWidget::onBtnShotClicked);
+    connect(m_btnFile, &KivHoverButton::hover, this, &ChatSendWidget::onBtnFile);
+    connect(m_btnFileMenu, &KivHoverButton::hover, this, &ChatSendWidget::onBtnFile);
+    connect(m_btnFile, &QToolButton::clicked, this, &ChatSendWidget::onBtnFileClicked);
+    connect(m_btnMute, &QPushButton::clicked, this, &ChatSendWidget::onBtnMute);
     connect(m_btnCard, &QPushButton::clicked, this, &ChatSendWidget::onBtnCard);
     connect(m_btnAt, &QPushButton::clicked, this, &ChatSendWidget::onBtnAt);
     connect(m_btnNotice, &QPushButton::clicked, this, &ChatSendWidget::onBtnNotice);
@@ -735,16 +715,222 @@ void ChatSendWidget::onFocusChanged(bool isFocusIn)
 
 // ---- Toolbar ----
 
-// The picker and the card dialog these buttons open are not part of the composer yet; their
-// clicks are counted already.
 void ChatSendWidget::onBtnEmote()
 {
     trackToolClick(QStringLiteral("表情"));
+    if (!m_emoteWidget) {
+        createEmoteWidget();
+        connect(EmotionManager::instance(), &EmotionManager::requestPackagesFinished, this,
+                &ChatSendWidget::onEmotionPackagesReady, Qt::QueuedConnection);
+    }
+    // Centred over the button, its bottom 6 px below the button's top: the arrow points at it.
+    const QPoint at = mapToGlobal(m_btnEmote->pos());
+    m_emoteWidget->showAt(QPoint(at.x() - m_emoteWidget->width() / 2 + m_btnEmote->width() / 2,
+                                 at.y() - m_emoteWidget->height() + 6));
+}
+
+void ChatSendWidget::createEmoteWidget()
+{
+    m_emoteWidget = new EmoteWidget;
+    connect(m_emoteWidget, &EmoteWidget::selectedEmoji, this, &ChatSendWidget::onEmojiSelected);
+    connect(m_emoteWidget, &EmoteWidget::selectedEmotion, this, &ChatSendWidget::onEmotionSelected);
+}
+
+void ChatSendWidget::onEmotionPackagesReady()
+{
+    if (m_emoteWidget)
+        m_emoteWidget->loadEmotionPackages();
+    else
+        createEmoteWidget();
+}
+
+void ChatSendWidget::onBtnShot(bool isHover)
+{
+    ChatToolMenu::hover(qobject_cast<KivHoverButton *>(sender()), m_btnShot, isHover, 27, this,
+                        {QT_TRID_NOOP("ID_Chat_Screenshot"), SLOT(onMenuShot())},
+                        {QT_TRID_NOOP("ID_ScreenshotHide_Window"), SLOT(onMenuShotWithHide())});
+}
+
+void ChatSendWidget::onBtnFile(bool isHover)
+{
+    ChatToolMenu::hover(qobject_cast<KivHoverButton *>(sender()), m_btnFile, isHover, 32, this,
+                        {QT_TRID_NOOP("ID_ChatSend_LocalFile"), SLOT(onLocalFile())},
+                        {QT_TRID_NOOP("ID_ChatSend_CloudFile"), SLOT(onCloudFile())});
+}
+
+void ChatSendWidget::onBtnShotClicked()
+{
+    ChatToolMenu::drop(m_btnShot);
+    onShot(false);
+}
+
+void ChatSendWidget::onBtnFileClicked()
+{
+    ChatToolMenu::drop(m_btnFile);
+    onLocalFile();
 }
 
 void ChatSendWidget::onBtnCard()
 {
     trackToolClick(QStringLiteral("名片"));
+    std::vector<quint64> uids;
+    if (!ChatSendAttachments::pickContacts(this, uids))
+        return;
+    QStringList key;
+    for (const quint64 uid : uids)
+        key << QString::number(uid);
+    if (m_permission->holdSend(QStringLiteral("cards %1").arg(key.join(QLatin1Char(','))),
+                               [this, uids]() { sendContactCards(uids); }))
+        return;
+    if (m_permission->isSelfMuted(m_clusterID))
+        warnMuted();
+    else
+        sendContactCards(uids);
+    m_textEdit->setFocus();
+    m_textEdit->ensureCursorVisible();
+}
+
+void ChatSendWidget::sendContactCards(const std::vector<quint64> &uids)
+{
+    ChatSendAttachments::sendContactCards(m_clusterID, uids);
+}
+
+void ChatSendWidget::onBtnMute()
+{
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterID, false);
+    if (info)
+        ContactsEngine::instance()->switchClusterMute(m_clusterID, info->isMute());
+}
+
+void ChatSendWidget::warnMuted()
+{
+    ThemeMessageBox<1>::warning(this, KivUtils::getMessageBoxTitle(QMessageBox::Warning), m_unmuteRetryText,
+                                KivMessageBox::Ok, KivMessageBox::NoButton);
+}
+
+// ---- Attachments: screenshots, files, emoji and stickers ----
+
+void ChatSendWidget::onMenuShot()
+{
+    onShot(false);
+}
+
+void ChatSendWidget::onMenuShotWithHide()
+{
+    onShot(true);
+}
+
+void ChatSendWidget::onShot(bool bHide)
+{
+    trackToolClick(bHide ? QStringLiteral("截图时隐藏当前窗口") : QStringLiteral("截图"));
+    // A capture that runs already belongs to another receiver, which would never show the
+    // window again: a refused request hides nothing.
+    PrScrnHelper *tool = PrScrnHelper::instance();
+    if (tool->isCapturing()) {
+        qInfo() << "screenshot refused, a capture runs already; hide asked:" << bHide;
+        return;
+    }
+    if (bHide)
+        hideForScreenshot(true);
+    // The hidden windows go before the capture starts.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    tool->start(QSize(2147483647, 2147483647), false, false, this, SLOT(onGrabFinished(const QPixmap &)), false);
+}
+
+void ChatSendWidget::hideForScreenshot(bool hide)
+{
+    auto *bus = ImSignalObject::instance();
+    if (m_detached)
+        emit bus->hideDetachWindowOnScreenshot(m_clusterID, hide);
+    else
+        emit bus->hideImOnScreenshot(hide);
+}
+
+void ChatSendWidget::onGrabFinished(const QPixmap &grabPixmap)
+{
+    if (grabPixmap.isNull()) {
+        onGrabCanceled();
+        return;
+    }
+    hideForScreenshot(false);
+    if (m_permission->isSelfMuted(m_clusterID))
+        warnMuted();
+    else
+        insertGrabbedImage(grabPixmap);
+}
+
+void ChatSendWidget::onGrabCanceled()
+{
+    hideForScreenshot(false);
+}
+
+void ChatSendWidget::onLocalFile()
+{
+    auto *dialog = new QFileDialog(this, tr("ID_OpenFile"), KivSettings::instance()->getUploadFilesPath(), QString());
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    KivModal::open(dialog, this, SLOT(onOpenLocalFiles(QStringList)));
+    trackToolClick(QStringLiteral("发送本地文件"));
+}
+
+void ChatSendWidget::onOpenLocalFiles(const QStringList &selected)
+{
+    // The dialog has closed by the next turn.
+    QMetaObject::invokeMethod(this, [this, selected]() { insertLocalFiles(selected); }, Qt::QueuedConnection);
+}
+
+void ChatSendWidget::insertLocalFiles(const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    if (urls.isEmpty())
+        return;
+    KivSettings::instance()->setUploadFilesPath(urls.first().toLocalFile());
+    m_textEdit->insertUrls(urls);
+}
+
+void ChatSendWidget::onCloudFile()
+{
+    trackToolClick(QStringLiteral("发送云盘文件"));
+    QString json;
+    if (!ChatSendAttachments::pickCloudFiles(this, ChatSendAttachments::cloudChooserParameters(m_clusterID), json))
+        return;
+    if (m_permission->holdSend(QStringLiteral("cloud %1").arg(json), [this, json]() { sendCloudDiskFiles(json); }))
+        return;
+    // A muted user's choice is dropped without a word.
+    if (!m_permission->isSelfMuted(m_clusterID))
+        sendCloudDiskFiles(json);
+}
+
+void ChatSendWidget::sendCloudDiskFiles(const QString &json)
+{
+    ChatSendAttachments::sendCloudDiskFiles(m_clusterID, json);
+}
+
+void ChatSendWidget::onEmojiSelected(const QString &file)
+{
+    if (m_permission->isSelfMuted(m_clusterID))
+        return;
+    const QString code =
+        EmoteManager::instance()->getShortByPath(file, QLocale(QLocale::English, QLocale::AnyCountry));
+    if (code.isEmpty()) {
+        qWarning() << "the picker chose a picture that is no emoji, length" << file.size();
+        return;
+    }
+    m_textEdit->insertEmoji(file, code);
+}
+
+void ChatSendWidget::onEmotionSelected(const PEmotionItem &item)
+{
+    if (m_permission->holdSend(QStringLiteral("sticker %1 %2").arg(item ? item->pkgId() : 0).arg(item ? item->id() : 0),
+                               [this, item]() { onEmotionSelected(item); }))
+        return;
+    if (m_permission->isSelfMuted(m_clusterID) || !item)
+        return;
+    ChatEngine::instance()->sendCustomMsg(8, m_clusterID, ChatSendAttachments::stickerContent(*item), QString(), {}, 0);
+    m_textEdit->setFocus();
+    m_textEdit->ensureCursorVisible();
 }
 
 void ChatSendWidget::onBtnAt()
@@ -769,52 +955,7 @@ void ChatSendWidget::onBtnNotice()
 
 void ChatSendWidget::trackToolClick(const QString &tool)
 {
-    auto *contacts = ContactsEngine::instance();
-    const ClusterInfoPtr info = contacts->clusterInfo(m_clusterID, false);
-    if (!info)
-        return;
-    const quint64 me = CoreEngine::instance()->myUid();
-    const ClusterType type = m_clusterID.type();
-    QString className;
-    QString classRole;
-    if (type != ClusterType::Course) {
-        if (const ClusterMemberInfoPtr party = info->targetMember(me))
-            className = contacts->userDisplayName(party->id, false);
-    } else {
-        className = info->name;
-        const ClusterMemberInfoPtr mine = info->getMember(me);
-        if (!mine)
-            return;
-        switch (mine->lessonIdentity) {
-        case ClusterMemberInfo::Student:
-            classRole = QStringLiteral("学生");
-            break;
-        case ClusterMemberInfo::Auditor:
-            classRole = QStringLiteral("旁听生");
-            break;
-        case ClusterMemberInfo::Teacher:
-        case ClusterMemberInfo::AssistantTeacher:
-            classRole = QStringLiteral("教师");
-            break;
-        default:
-            break;
-        }
-    }
-    if (info->ownerUID == me)
-        classRole = QStringLiteral("班主任");
-    const QString chatType = type == ClusterType::Private ? QStringLiteral("单聊")
-        : type == ClusterType::Course                     ? QStringLiteral("群聊")
-                                                          : QString();
-    QMap<QString, QVariant> properties;
-    properties.insert(QStringLiteral("chat_type"), chatType);
-    properties.insert(QStringLiteral("class_name"), className);
-    if (type == ClusterType::Course) {
-        properties.insert(QStringLiteral("school_id"), QString::number(info->schoolId));
-        properties.insert(QStringLiteral("class_role"), classRole);
-    }
-    properties.insert(QStringLiteral("class_id"), QString::number(m_clusterID.id()));
-    properties.insert(QStringLiteral("tool_name"), tool);
-    KivTrack::instance()->track(QStringLiteral("ClickToolsOnTheChatPage"), properties);
+    ChatToolTracking::track(m_clusterID, tool);
 }
 
 // ---- Events ----
@@ -940,88 +1081,7 @@ void ChatSendWidget::sendHeldText(const QTextDocumentFragment &content)
 
 void ChatSendWidget::sendDocument(const QTextDocument &document)
 {
-    auto *chat = ChatEngine::instance();
-    // A quoted message recalled or blocked since is not referred to.
-    quint64 quote = ChatSendDocument::quotedMsgID(document);
-    if (quote != 0) {
-        ChatMsgPtr quoted;
-        if (chat->getChatMsg(m_clusterID, quote, quoted) && quoted
-            && (quoted->isUndone() || quoted->type() == ChatMsgType::Shielded))
-            quote = 0;
-    }
-    // Everyone may be mentioned only by those the mention picker offers it to.
-    const bool everyone = MentionsModel::canMentionEveryone(m_clusterID);
-    QString text;
-    std::vector<quint64> mentions;
-    int filesSent = 0;
-    // The text so far goes as one message, with its mentions and, if first, the quote.
-    const auto flush = [&]() {
-        if (text.isEmpty())
-            return;
-        ChatSendDocument::normaliseText(text);
-        static const QRegularExpression spaces(QStringLiteral("[\\t ]"));
-        if (!QString(text).remove(spaces).isEmpty()) {
-            text.remove(QLatin1Char('\t'));
-            chat->sendText(m_clusterID, text, mentions, quote, QString(), 0);
-            quote = 0;
-        }
-        mentions.clear();
-        text.clear();
-    };
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        KivChat::readBlock(block, [&](const KivChat::DocumentPiece &piece) {
-            if (piece.what == KivChat::DocumentPiece::Text) {
-                text += piece.text;
-                return;
-            }
-            if (piece.what == KivChat::DocumentPiece::Emoji) {
-                text += piece.emojiCode;
-                return;
-            }
-            const QTextImageFormat &image = piece.image;
-            if (piece.kind == ChatObjectKind::Mention) {
-                const quint64 uid = image.property(ChatObjectProperty::MentionUidProperty).toULongLong();
-                if (uid != 0 || everyone)
-                    mentions.push_back(uid);
-                else
-                    qInfo() << "mention of everyone sent as text only: the user may not mention everyone in"
-                            << m_clusterID.toString();
-                text += image.stringProperty(ChatObjectProperty::MentionTextProperty);
-                return;
-            }
-            flush();
-            switch (piece.kind) {
-            case ChatObjectKind::Image:
-                chat->sendImage(m_clusterID, QUrl(image.name(), QUrl::TolerantMode), quote);
-                ++filesSent;
-                quote = 0;
-                break;
-            case ChatObjectKind::File:
-                chat->sendFile(m_clusterID, -1, image.stringProperty(ChatObjectProperty::FilePathProperty), quote, 0);
-                ++filesSent;
-                quote = 0;
-                break;
-            case ChatObjectKind::MsgContent:
-                chat->sendMsgContent(
-                    image.intProperty(ChatObjectProperty::ContentTypeProperty), m_clusterID,
-                    CoreEngine::instance()->serverTime(), image.stringProperty(ChatObjectProperty::ContentProperty),
-                    image.stringProperty(ChatObjectProperty::ContentExtraProperty), quote, QString(), 0);
-                quote = 0;
-                break;
-            case ChatObjectKind::ObjectImage:
-                chat->sendObjectImage(m_clusterID, QUrl(image.name(), QUrl::TolerantMode),
-                                      image.property(ChatObjectProperty::ObjectValue1Property).toULongLong(),
-                                      image.property(ChatObjectProperty::ObjectValue2Property).toULongLong(), quote);
-                quote = 0;
-                break;
-            default:
-                break; // the quote itself, and objects that are not sent
-            }
-        });
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-    }
-    flush();
+    const int filesSent = ChatDocumentSender::send(document, m_clusterID);
     if (filesSent >= 1) {
         s_fileSendingTimer->setInterval(filesSent * FileSendingPauseMs);
         s_fileSendingTimer->start();

@@ -2,12 +2,17 @@
 
 #include "kivchat_export.h"
 
+#include "composer/RedDotLabel.h"
+#include "composer/SlientLabel.h"
+
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/ClusterInfo.h>
+#include <KivWidgets/EmotionItem.h>
 
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -18,6 +23,7 @@
 class BlankMessageTip;
 class ChatSendPermission;
 class ChatTextEdit;
+class EmoteWidget;
 class KivHoverButton;
 class KivPopupButton;
 class MentionsModel;
@@ -30,29 +36,6 @@ class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 class QTimer;
-
-// The bar that covers the composer and says why the user cannot write.
-class KIVCHAT_EXPORT SlientLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit SlientLabel(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
-    explicit SlientLabel(const QString &text, QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
-};
-
-// The red "new" dot over a toolbar button, sized for the screen under the pointer.
-class KIVCHAT_EXPORT RedDotLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit RedDotLabel(QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_radius = 0;
-};
 
 // The message composer at the foot of a conversation page: the toolbar (by conversation type),
 // the rich-text editor and the send button. It follows one conversation at a time: whether the
@@ -126,14 +109,33 @@ protected:
 private slots:
     void onBtnSend();
     void onBtnEmote();
+    void onBtnShot(bool isHover);
+    void onBtnShotClicked();
+    void onBtnFile(bool isHover);
+    void onBtnFileClicked();
     void onBtnCard();
     void onBtnAt();
     void onBtnNotice();
+    void onBtnMute();
     void onBtnTempClass();
     void onBtnHideSendWidget();
     void onImageOverstep();
     void onScreenShotKeyChange();
     void onScreenShotShortcut(const QPixmap &grabPixmap);
+    // Screenshots from the toolbar; the window hidden meanwhile with bHide.
+    void onMenuShot();
+    void onMenuShotWithHide();
+    void onShot(bool bHide);
+    void onGrabFinished(const QPixmap &grabPixmap);
+    void onGrabCanceled();
+    // Local files and the cloud disk.
+    void onLocalFile();
+    void onOpenLocalFiles(const QStringList &selected);
+    void onCloudFile();
+    // The picker's choices, and the sticker store's packages arriving.
+    void onEmojiSelected(const QString &file);
+    void onEmotionSelected(const PEmotionItem &item);
+    void onEmotionPackagesReady();
     void onFocusChanged(bool isFocusIn);
     void onActived();
     void onUpdateClusterSetting(const std::vector<KivEngine::ClusterID> &clusters);
@@ -167,6 +169,15 @@ private:
     void sendHeldText(const QTextDocumentFragment &content);
     void showTip(const QString &text);
     void insertGrabbedImage(const QPixmap &pixmap);
+    void insertLocalFiles(const QStringList &paths);
+    void sendCloudDiskFiles(const QString &json);
+    void sendContactCards(const std::vector<quint64> &uids);
+
+    // Toolbar pop-ups and pickers.
+    void createEmoteWidget();
+    // Hides (true) or shows again the window this composer is in, for a screenshot.
+    void hideForScreenshot(bool hide);
+    void warnMuted();
 
     // Whether and why the user may write.
     void updateSpeakPermission();
@@ -178,7 +189,7 @@ private:
     void openEditor();
     void setUnmuteCountdownText(qint64 seconds);
 
-    QWidget *m_emoteWidget = nullptr; // the emoji and sticker picker, made by its button on first use
+    EmoteWidget *m_emoteWidget = nullptr; // the emoji and sticker picker, made by its button on first use
     KivPopupButton *m_btnEmote = nullptr;
     KivHoverButton *m_btnShot = nullptr;
     KivHoverButton *m_btnShotMenu = nullptr;

@@ -1,0 +1,122 @@
+#include "ContactsSelectViewModel.h"
+
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace KivEngine;
+
+namespace {
+
+constexpr int UidRole = Qt::UserRole + 1;
+
+} // namespace
+
+ContactsSelectViewModel *ContactsSelectViewModel::createContactsSelectTool(int selectModel, const QString &clusterId,
+                                                                           QWidget *parent, bool flag)
+{
+    Q_UNUSED(flag)
+    return new ContactsSelectViewModel(selectModel, clusterId, parent);
+}
+
+ContactsSelectViewModel::ContactsSelectViewModel(int selectModel, const QString &clusterId, QWidget *parent)
+    : QObject(parent)
+    , m_selectModel(selectModel)
+    , m_clusterId(clusterId)
+{
+}
+
+QWidget *ContactsSelectViewModel::getContactsSelectWidget()
+{
+    if (m_widget)
+        return m_widget;
+    auto *widget = new QWidget;
+    m_widget = widget;
+    // The tool goes with its widget, whoever owns that.
+    if (!parent())
+        setParent(widget);
+    widget->setStyleSheet(QStringLiteral("QWidget{background: #FFFFFF;}"));
+    m_list = new QListWidget(widget);
+    m_list->setAccessibleName(QStringLiteral("contactsList"));
+    auto *contacts = ContactsEngine::instance();
+    const quint64 me = CoreEngine::instance()->myUid();
+    std::vector<std::pair<QString, quint64>> people;
+    for (const ClusterInfoPtr &cluster : contacts->clusters()) {
+        if (cluster->id.type() != ClusterType::Private)
+            continue;
+        const ClusterMemberInfoPtr party = cluster->targetMember(me);
+        if (party && party->id != me)
+            people.emplace_back(contacts->userDisplayName(party->id), party->id);
+    }
+    std::sort(people.begin(), people.end());
+    people.erase(std::unique(people.begin(), people.end()), people.end());
+    for (const auto &person : people) {
+        auto *item = new QListWidgetItem(person.first, m_list);
+        item->setData(UidRole, QVariant::fromValue(person.second));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    auto *ok = new QPushButton(tr("ID_MessageBox_Ok"), widget);
+    ok->setAccessibleName(QStringLiteral("btnOk"));
+    auto *cancel = new QPushButton(tr("ID_MessageBox_Cancel"), widget);
+    cancel->setAccessibleName(QStringLiteral("btnCancel"));
+    connect(ok, &QPushButton::clicked, this, &ContactsSelectViewModel::okBtnClicked);
+    connect(cancel, &QPushButton::clicked, this, &ContactsSelectViewModel::cancelBtnClicked);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(20, 10, 20, 16);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    return widget;
+}
+
+std::vector<quint64> ContactsSelectViewModel::getSelectedUsers() const
+{
+    std::vector<quint64> uids;
+    for (int row = 0; m_list && row < m_list->count(); ++row) {
+        const QListWidgetItem *item = m_list->item(row);
+        if (item->checkState() == Qt::Checked)
+            uids.push_back(item->data(UidRole).toULongLong());
+    }
+    return uids;
+}
+
+bool ContactsSelectViewModel::selectUsers(const std::vector<quint64> &uids)
+{
+    getContactsSelectWidget();
+    size_t found = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool tick = std::find(uids.begin(), uids.end(), item->data(UidRole).toULongLong()) != uids.end();
+        item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+        found += tick ? 1 : 0;
+    }
+    return found == uids.size();
+}
+
+void ContactsSelectViewModel::clickOk()
+{
+    getContactsSelectWidget();
+    for (QPushButton *button : m_widget->findChildren<QPushButton *>()) {
+        if (button->accessibleName() == QLatin1String("btnOk"))
+            button->click();
+    }
+}
+
+void ContactsSelectViewModel::clickCancel()
+{
+    getContactsSelectWidget();
+    for (QPushButton *button : m_widget->findChildren<QPushButton *>()) {
+        if (button->accessibleName() == QLatin1String("btnCancel"))
+            button->click();
+    }
+}

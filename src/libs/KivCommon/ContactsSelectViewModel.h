@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kivcommon_export.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QListWidget;
+class QWidget;
+
+// The host's contact and member picker: a list of the user's contacts to tick, with OK and
+// Cancel. The stand-in lists the other party of every one-to-one conversation the contacts
+// engine holds (by name); the tool goes with its widget.
+class KIVCOMMON_EXPORT ContactsSelectViewModel : public QObject
+{
+    Q_OBJECT
+public:
+    // selectModel and flag are the host's choice of what may be picked; clusterId narrows the
+    // list to a conversation's members in the host (the stand-in keeps it only).
+    static ContactsSelectViewModel *createContactsSelectTool(int selectModel, const QString &clusterId,
+                                                             QWidget *parent, bool flag);
+
+    int selectModel() const { return m_selectModel; }
+    QString clusterId() const { return m_clusterId; }
+    QWidget *getContactsSelectWidget();
+    // The ticked users, in the list's order.
+    std::vector<quint64> getSelectedUsers() const;
+
+    // ---- What the user does on the picker (tests, demo) ----
+    // Ticks these users (others are unticked); false when one of them is not listed.
+    bool selectUsers(const std::vector<quint64> &uids);
+    void clickOk();
+    void clickCancel();
+
+signals:
+    void okBtnClicked();
+    void cancelBtnClicked();
+
+private:
+    ContactsSelectViewModel(int selectModel, const QString &clusterId, QWidget *parent);
+
+    int m_selectModel = 0;
+    QString m_clusterId;
+    QPointer<QWidget> m_widget;
+    QListWidget *m_list = nullptr;
+};

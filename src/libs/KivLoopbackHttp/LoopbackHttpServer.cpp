@@ -138,6 +138,11 @@ QString LoopbackHttpServer::normalPath(const QString &path)
     return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+QString LoopbackHttpServer::requestKey(const LoopbackHttpRequest &request)
+{
+    return request.query.isEmpty() ? request.path : request.path + QLatin1Char('?') + request.query;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -231,7 +236,7 @@ QList<LoopbackHttpRequest> LoopbackHttpServer::requestsTo(const QString &path) c
 {
     QList<LoopbackHttpRequest> matching;
     for (const LoopbackHttpRequest &request : m_requests) {
-        if (request.path == normalPath(path))
+        if (request.path == normalPath(path) || requestKey(request) == normalPath(path))
             matching.append(request);
     }
     return matching;
@@ -262,7 +267,9 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     m_buffers.remove(socket);
     m_requests.append(request);
 
-    const auto reply = m_replies.constFind(request.path);
+    auto reply = m_replies.constFind(requestKey(request));
+    if (reply == m_replies.constEnd())
+        reply = m_replies.constFind(request.path);
     if (reply == m_replies.constEnd())
         answer(socket, 404, "text/plain; charset=utf-8", reasonPhrase(404));
     else if (!reply->hold)

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -298,6 +300,29 @@ void styleBold(QWidget *widget)
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
+}
+
+namespace {
+
+// Read from the store's threads: set only by the host before it starts the plug-in.
+QMutex server2Mutex;
+QString server2Path;
+
+} // namespace
+
+QString getServer2path()
+{
+    QMutexLocker locker(&server2Mutex);
+    if (!server2Path.isEmpty())
+        return server2Path;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("server2"));
+}
+
+void setServer2path(const QString &path)
+{
+    QMutexLocker locker(&server2Mutex);
+    server2Path = path;
 }
 
 } // namespace KivUtils

@@ -93,6 +93,11 @@ KIVUTILS_EXPORT QString getAppTitle();
 // Gives the widget's text the host's bold weight.
 KIVUTILS_EXPORT void styleBold(QWidget *widget);
 
+// The signed-in user's data folder of the service (the micro-lecture store, recorded voice):
+// "server2" under the application's data folder unless set; the demo gives each run its own.
+KIVUTILS_EXPORT QString getServer2path();
+KIVUTILS_EXPORT void setServer2path(const QString &path);
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

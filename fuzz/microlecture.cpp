@@ -1,9 +1,9 @@
 // The service's replies that reach the micro-lecture store: a finished upload asks the service
-// to create the micro-lecture ("@create", the reply's body and "status=<HTTP status>") and then
-// reports the upload ("@report" likewise; a status outside 200 to 599 reads as 200); "@upload collection=<id> public=<0|1>
-// duration=<seconds>" shapes the record. Whatever the replies, the upload ends: its task is
-// dropped, and it is either gone from the store and its list (created, or a draft again at the
-// limit) or kept there as failed.
+// to create the micro-lecture ("@create", the reply's body and "status=<HTTP status>", one
+// outside 200 to 599 reading as 200) and then reports the upload ("@report" likewise);
+// "@upload collection=<id> public=<0|1> duration=<seconds>" shapes the record. Whatever the
+// replies, the upload ends: its task is dropped, and it is either gone from the store and its
+// list (created, or a draft again at the limit) or kept there as failed.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 #include "ModalAnswerer.h"

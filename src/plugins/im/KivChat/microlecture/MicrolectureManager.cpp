@@ -374,9 +374,11 @@ bool MicrolectureManager::run(const char *sql, Values values, const RowReader &r
     {
         KivSQLite::KivSqlQuery query(*db);
         if (query.prepare(QString::fromLatin1(sql))) {
+            // A value the statement has no name for is a fault of ours: nothing runs then.
+            bool bound = true;
             for (const auto &value : values)
-                query.bindValue(QString::fromLatin1(value.first), value.second);
-            done = query.exec();
+                bound = query.bindValue(QString::fromLatin1(value.first), value.second) && bound;
+            done = bound && query.exec();
             for (; done && query.hasRow(); query.getNextRow()) {
                 if (readRow)
                     readRow(query);

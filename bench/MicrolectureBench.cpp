@@ -1,7 +1,7 @@
 // The micro-lecture store's lists, which write their whole text again on every change: one
 // progress step of an upload among 20 listed ones with 640 x 360 covers, against the 16.7 ms of
-// a frame (target: under a quarter); and the load of 50 and of 200 drafts with covers, whose
-// work grows with the square of the count (each row announces the whole list).
+// a frame (target: under a quarter); and the load of 50 and of 200 drafts with covers, each row
+// announcing the whole list (its text grows by the row's entry, not written whole again).
 #include <KivChat/microlecture/MicrolectureManager.h>
 #include <KivCommonEngine/StandIn.h>
 #include <KivCoreEngine/CoreEngine.h>

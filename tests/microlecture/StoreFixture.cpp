@@ -98,6 +98,11 @@ QString draftIds(const QString &draftListText)
     return ids.join(QLatin1Char(','));
 }
 
+QString compactForm(const QString &listText)
+{
+    return QString::fromUtf8(QJsonDocument::fromJson(listText.toUtf8()).toJson(QJsonDocument::Compact));
+}
+
 QJsonObject uploadEntry(const QString &uploadListText, int id)
 {
     const QJsonObject list = QJsonDocument::fromJson(uploadListText.toUtf8()).object();

@@ -48,6 +48,8 @@ MicrolectureManager::Record draft(const QString &name, quint64 createTime);
 // draft list's ids ("5,4,1").
 QString uploadIds(const QString &uploadListText);
 QString draftIds(const QString &draftListText);
+// A list text read and written again in compact form: the text itself when it is whole.
+QString compactForm(const QString &listText);
 // One entry of the upload list by row id, or an empty object.
 QJsonObject uploadEntry(const QString &uploadListText, int id);
 

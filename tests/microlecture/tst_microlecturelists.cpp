@@ -248,6 +248,7 @@ void TestMicrolectureLists::theLoadListsRowsThenReloads()
     QCOMPARE(order.last(), QStringLiteral("reload"));
     QCOMPARE(order.at(2), QStringLiteral("update 3,2,1"));
     QCOMPARE(StoreFixture::draftIds(m_store->draftListText()), QStringLiteral("3,2,1"));
+    QCOMPARE(StoreFixture::compactForm(m_store->draftListText()), m_store->draftListText());
 }
 
 void TestMicrolectureLists::aStoppedLoadDoesNotReload()

@@ -384,6 +384,8 @@ void TestMicrolectureUploads::theLoaderAndProgressRunAtOnce()
     QCOMPARE(drafts.size(), 30);
     drafts.removeDuplicates();
     QCOMPARE(drafts.size(), 30);
+    QCOMPARE(StoreFixture::compactForm(m_store->draftListText()), m_store->draftListText());
+    QCOMPARE(StoreFixture::compactForm(list), list);
 }
 
 QTEST_MAIN(TestMicrolectureUploads)

@@ -653,13 +653,15 @@ void MicrolectureManager::updateUploadList(Record &record)
     const QString key = number(info.collectionId);
     bool announce = false;
     bool added = false;
+    // A new entry's cover is encoded before the lock is taken.
+    const QJsonObject fresh = info.isNewRecord != 0 ? uploadEntry(info) : QJsonObject();
     {
         QMutexLocker locker(&m_listMutex);
         if (!m_uploadListObj.contains(key)) {
             if (info.uploadStatus == MicrolectureInfo::Uploaded)
                 return;
             info.isNewRecord = 0;
-            m_uploadListObj.insert(key, QJsonArray{uploadEntry(info)});
+            m_uploadListObj.insert(key, QJsonArray{fresh.isEmpty() ? uploadEntry(info) : fresh});
             announce = added = true;
         } else {
             QJsonArray entries = m_uploadListObj.value(key).toArray();
@@ -669,11 +671,11 @@ void MicrolectureManager::updateUploadList(Record &record)
                 // Listed already (the load met an upload started meanwhile): the entry is
                 // renewed in its place, never doubled.
                 if (index >= 0)
-                    entries.replace(index, uploadEntry(info));
+                    entries.replace(index, fresh);
                 else if (info.collectionId != 0)
-                    entries.append(uploadEntry(info));
+                    entries.append(fresh);
                 else
-                    entries.prepend(uploadEntry(info));
+                    entries.prepend(fresh);
                 announce = added = true;
             } else if (index < 0) {
                 return;
@@ -785,14 +787,23 @@ void MicrolectureManager::initDraftListJsonObj()
     for (const Record &draft : drafts) {
         if (m_stopLoading)
             return;
+        // The cover's encoding keeps no one waiting for the lock.
+        const QJsonObject entry = draftEntry(*draft);
         {
             QMutexLocker locker(&m_listMutex);
             QJsonArray entries = m_draftListObj.value(QStringLiteral("list")).toArray();
             // A draft saved while the load ran is listed already.
-            if (indexOfEntry(entries, draft->id) < 0)
-                entries.append(draftEntry(*draft));
-            m_draftListObj.insert(QStringLiteral("list"), entries);
-            m_draftListText = compact(m_draftListObj);
+            if (indexOfEntry(entries, draft->id) < 0) {
+                entries.append(entry);
+                m_draftListObj.insert(QStringLiteral("list"), entries);
+                // The text is always the list's compact form, {"list":[...]}: an entry at the
+                // end grows it by the entry alone, instead of writing it whole for every row.
+                m_draftListText.chop(2);
+                if (entries.size() > 1)
+                    m_draftListText += QLatin1Char(',');
+                m_draftListText += QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+                m_draftListText += QStringLiteral("]}");
+            }
         }
         announceDraftList();
     }

@@ -9,13 +9,16 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChat/microlecture/MicrolectureManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
+#include <KivUtils/KivUtils.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,6 +60,56 @@ void pinAndGuard()
     chat->setSensitiveWords({QStringLiteral("password")});
 }
 
+// The teacher's micro-lectures on this machine, in a fresh encrypted store of the run's own
+// folder: two drafts and an upload that failed. The service creates and registers uploads.
+void fillMicrolectures(const QString &folder, LoopbackHttpServer &service)
+{
+    KivUtils::setServer2path(folder);
+    const auto reply = [](const QJsonObject &data) {
+        return QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", data}});
+    };
+    service.setReply(QStringLiteral("/api/microlecture.api.php?action=createLecture"),
+                     reply(QJsonObject{{"lectureId", "880001"}}));
+    service.setReply(QStringLiteral("/api/microlecture.api.php?action=syncUploadStatus"), reply(QJsonObject()));
+
+    const auto cover = [](const QColor &color, const QString &title) {
+        QPixmap picture(320, 180);
+        picture.fill(color);
+        QPainter painter(&picture);
+        painter.setPen(Qt::white);
+        painter.drawText(picture.rect(), Qt::AlignCenter, title);
+        return picture;
+    };
+    const uint now = CoreEngine::instance()->serverTime();
+    auto &store = MicrolectureManager::instance();
+    // The tables come with a load; its lists are made again when the micro-lecture page opens.
+    store.initMicrolecture();
+    store.release();
+    const auto draft = [&](const QString &name, const QString &brief, int duration, uint created, const QColor &color) {
+        auto record = std::make_shared<MicrolectureInfo>();
+        record->name = name;
+        record->brief = brief;
+        record->duration = duration;
+        record->createTime = created;
+        record->cover = cover(color, name);
+        store.updateDraftMicrolecture(record);
+    };
+    draft(QStringLiteral("Adding fractions"), QStringLiteral("Common denominators in three steps"), 412, now - 86400,
+          QColor(52, 120, 200));
+    draft(QStringLiteral("The water cycle"), QStringLiteral("For class 7B, before the field trip"), 268, now - 3600,
+          QColor(40, 160, 120));
+
+    auto failed = std::make_shared<MicrolectureInfo>();
+    failed->name = QStringLiteral("Reading a bar chart");
+    failed->brief = QStringLiteral("Homework help");
+    failed->duration = 355;
+    failed->createTime = now - 7200;
+    failed->uploadStatus = MicrolectureInfo::UploadFailed;
+    failed->failReason = QStringLiteral("The network connection was lost");
+    failed->cover = cover(QColor(200, 110, 40), failed->name);
+    store.updateReleaseMicrolecture(failed);
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
@@ -92,6 +145,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     // The host's sticker store, its pictures where the store keeps them.
     QTemporaryDir stickers;
     DemoToolbar::fillStickerStore(stickers.path());
+    QTemporaryDir microlectures;
+    fillMicrolectures(microlectures.path(), service);
 
     // Pinned class notices ask the service for the user's confirmation.
     service.setReply(

@@ -1,5 +1,7 @@
 #include "HomeworkUtils.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <QtDebug>
@@ -29,4 +31,16 @@ QPixmap HomeworkUtils::adjustHomworkImage(QImageReader &reader, const QString &s
         return QPixmap();
     }
     return QPixmap::fromImage(image);
+}
+
+QString HomeworkUtils::pixmapToBase64(const QPixmap &pixmap, const char *format)
+{
+    if (pixmap.isNull())
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!pixmap.save(&buffer, format))
+        return QString();
+    return QString::fromLatin1(bytes.toBase64());
 }

@@ -17,5 +17,9 @@ public:
     // tell the format from the content.
     static QPixmap adjustHomworkImage(QImageReader &reader, const QString &suffix);
 
+    // The picture saved in the format ("jpg", "png", ...) as Base64 text; empty for a null
+    // picture or a format that cannot be written.
+    static QString pixmapToBase64(const QPixmap &pixmap, const char *format);
+
     static constexpr int MaxSide = 1920;
 };

@@ -138,6 +138,11 @@ QString LoopbackHttpServer::normalPath(const QString &path)
     return path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
 }
 
+QString LoopbackHttpServer::requestKey(const LoopbackHttpRequest &request)
+{
+    return request.query.isEmpty() ? request.path : request.path + QLatin1Char('?') + request.query;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -242,7 +247,7 @@ QList<LoopbackHttpRequest> LoopbackHttpServer::requestsTo(const QString &path) c
 {
     QList<LoopbackHttpRequest> matching;
     for (const LoopbackHttpRequest &request : m_requests) {
-        if (request.path == normalPath(path))
+        if (request.path == normalPath(path) || requestKey(request) == normalPath(path))
             matching.append(request);
     }
     return matching;
@@ -273,8 +278,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     m_buffers.remove(socket);
     m_requests.append(request);
 
-    const auto reply = m_replies.constFind(request.path);
     const auto answerer = m_answerers.constFind(request.path);
+    auto reply = m_replies.constFind(requestKey(request));
+    if (reply == m_replies.constEnd())
+        reply = m_replies.constFind(request.path);
     if (answerer != m_answerers.constEnd() && *answerer)
         answer(socket, 200, "application/json", (*answerer)(request));
     else if (reply == m_replies.constEnd())

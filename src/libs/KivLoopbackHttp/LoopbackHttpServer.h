@@ -46,6 +46,8 @@ Q_DECLARE_METATYPE(LoopbackHttpRequest)
 // canned replies per path, failures on demand, and a record of every request. One request
 // per connection; the answer closes it. Paths without a reply get 404. A path is one path with
 // or without its leading "/" ("api/x" and "/api/x"), as the HTTP layer joins both to the base.
+// A path given with its query ("/api/x.php?action=a") is answered and listed apart from the
+// other queries of the path; the path alone answers every query without a reply of its own.
 class KIVLOOPBACKHTTP_EXPORT LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -98,6 +100,8 @@ private:
     };
 
     static QString normalPath(const QString &path);
+    // The path and the raw query of a request, as a reply for one query is kept.
+    static QString requestKey(const LoopbackHttpRequest &request);
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);

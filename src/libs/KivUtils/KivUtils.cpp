@@ -332,10 +332,27 @@ QPixmap loadFromPath(const QString &path)
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
+namespace {
+
+// Read from the store's threads: set only by the host before it starts the plug-in.
+QMutex server2Mutex;
+QString server2Path;
+
+} // namespace
+
 QString getServer2path()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("server2"));
+    QMutexLocker locker(&server2Mutex);
+    if (!server2Path.isEmpty())
+        return server2Path;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("server2"));
+}
+
+void setServer2path(const QString &path)
+{
+    QMutexLocker locker(&server2Mutex);
+    server2Path = path;
 }
 
 } // namespace KivUtils

@@ -108,9 +108,10 @@ KIVUTILS_EXPORT void styleBold(QWidget *widget);
 // The image file at path as a pixmap, whatever its suffix says; null when it cannot be read.
 KIVUTILS_EXPORT QPixmap loadFromPath(const QString &path);
 
-// The signed-in user's data folder of the host (under the application's data folder); it may
-// not exist yet.
+// The signed-in user's data folder of the service (the micro-lecture store, recorded voice):
+// "server2" under the application's data folder unless set; the demo gives each run its own.
 KIVUTILS_EXPORT QString getServer2path();
+KIVUTILS_EXPORT void setServer2path(const QString &path);
 
 } // namespace KivUtils
 

@@ -1,0 +1,72 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the micro-lectures: the store's upload and error texts. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_MicrolectureManager_UploadInterrupted</source>
+        <translation>The upload was interrupted</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_NameCannotContainIllegalCharacters</source>
+        <translation>The name cannot contain illegal characters</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_DescriptionCannotContainIllegalCharacters</source>
+        <translation>The description cannot contain illegal characters</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_UserUIDNotExist</source>
+        <translation>The user does not exist</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_CollectionUIDNotExist</source>
+        <translation>The collection does not exist</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_RecordingtimeExceedsLimit</source>
+        <translation>The recording is longer than allowed</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_MicrolectureUIDNotExist</source>
+        <translation>The micro-lecture does not exist</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_CollectionsHasReachedUpperLimit</source>
+        <translation>You have reached the limit of collections</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_MicrolecturesHasReachedUpperLimit</source>
+        <translation>You have reached the limit of micro-lectures</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_FrequentOperationTryAgainLater</source>
+        <translation>Too many operations, please try again later</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_UploadStatusError</source>
+        <translation>The upload status is wrong</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_NoPermissionEditCollection</source>
+        <translation>You may not edit this collection</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_OperationTypeError</source>
+        <translation>The operation is not known</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_collaboratorsHasReachedUpperLimit</source>
+        <translation>The collection has reached the limit of collaborators</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureManager_NoPermissioncreateMicrolecture</source>
+        <translation>You may not create micro-lectures</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_Uplimit</source>
+        <translation>You have reached the limit of micro-lectures. The recording was kept as a draft.</translation>
+    </message>
+</context>
+</TS>

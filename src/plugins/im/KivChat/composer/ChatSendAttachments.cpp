@@ -21,7 +21,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int StickerType = 8;
 constexpr int ContactCardType = 3;
 
 QString compact(const QJsonObject &object)

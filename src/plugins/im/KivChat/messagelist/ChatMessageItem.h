@@ -176,6 +176,8 @@ protected slots:
     void update();
 
 private:
+    // Makes the loading animation when the message is being sent, drops it otherwise.
+    void syncLoadingMovie();
     bool isQuoteMessage(const KivEngine::ChatMsgPtr &msg) const;
     void onQuoteUndone(const KivEngine::ChatMsgPtr &msg);
     void onQuoteShielded(const KivEngine::ChatMsgPtr &msg);

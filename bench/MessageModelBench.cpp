@@ -1,13 +1,14 @@
 // The message list of one conversation against the 16.7 ms of a frame at 60 Hz: opening a
-// conversation (the newest page built into rows and laid out at a width of 600 in a list view
-// with the row delegate), and a burst of new messages into the open conversation, each merge
+// conversation (the newest page built into rows and laid out at a width of 600, in a list view
+// with the row delegate and in the message view), and a burst of new messages into the open conversation, each merge
 // timed on its own. The burst runs into the newest page and into lists already holding 5,000
 // and 50,000 rows, since every new message walks the rows; and four ways: the model without a
 // view, the list view asking each row for its size, a list view that keeps the sizes it was
 // given, and the message view, whose rows keep their measured sizes and which lays out only the
 // rows that come. And older pages of 30 loaded one after another from a store of 50,000, each
-// timed from the click on the More row to its rows laid out, the store read by the model's
-// loading thread.
+// timed from the click on the More row to its rows laid out (in the list views and in the
+// message view), the store read by the model's loading thread. The summary gives how the cost
+// of a new message grows with the list.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -192,15 +193,16 @@ Merges summarize(const std::vector<double> &times, int rows)
 
 std::map<std::pair<int, int>, Merges> g_bursts; // by rows before the burst and view mode
 std::map<int, Merges> g_olderPages;             // by view mode
-std::map<int, double> g_openMs;                 // by store size
-std::map<int, int> g_openRows;                  // by store size
+std::map<std::pair<int, int>, double> g_openMs; // by store size and view mode
+std::map<std::pair<int, int>, int> g_openRows;  // by store size and view mode
 std::vector<std::string> g_errors;
 
 void BM_OpenConversation(benchmark::State &state)
 {
     const int stored = int(state.range(0));
+    const auto mode = ViewMode(state.range(1));
     fillStore(stored);
-    Page page;
+    Page page(mode);
     if (page.viewportWidth() != Width)
         state.SkipWithError("the rows are not 600 wide");
     double totalMs = 0;
@@ -215,8 +217,8 @@ void BM_OpenConversation(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    g_openMs[stored] = totalMs / std::max(1, opens);
-    g_openRows[stored] = page.model->rowCount();
+    g_openMs[{stored, int(mode)}] = totalMs / std::max(1, opens);
+    g_openRows[{stored, int(mode)}] = page.model->rowCount();
     state.counters["rows"] = page.model->rowCount();
 }
 
@@ -315,11 +317,13 @@ KivBench::Program KivBench::program()
 {
     Program program;
     program.registerBenchmarks = [] {
-        benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
-            ->Arg(BigStore)
-            ->Arg(OlderStore)
-            ->Iterations(KivBench::iterations(50))
-            ->Unit(benchmark::kMillisecond);
+        for (ViewMode mode : {ViewMode::AskRows, ViewMode::MessageView}) {
+            benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
+                ->Args({BigStore, int(mode)})
+                ->Args({OlderStore, int(mode)})
+                ->Iterations(KivBench::iterations(50))
+                ->Unit(benchmark::kMillisecond);
+        }
         for (int rows : {0, BigStore, OlderStore}) {
             for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
                 benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
@@ -328,7 +332,7 @@ KivBench::Program KivBench::program()
                     ->Unit(benchmark::kMillisecond);
             }
         }
-        for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes}) {
+        for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
             benchmark::RegisterBenchmark("BM_OlderPages", BM_OlderPages)
                 ->Arg(int(mode))
                 ->Iterations(1)
@@ -338,8 +342,9 @@ KivBench::Program KivBench::program()
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter frame: %.1f ms.\n", FrameMs, FrameMs / 4);
         for (const auto &open : g_openMs) {
-            std::printf("  open, store of %d: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
-                        open.first, open.second, g_openRows[open.first], Width, 100.0 * open.second / FrameMs);
+            std::printf("  open, store of %d, %s: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
+                        open.first.first, modeName(ViewMode(open.first.second)), open.second, g_openRows[open.first],
+                        Width, 100.0 * open.second / FrameMs);
         }
         for (const auto &burst : g_bursts) {
             const Merges &m = burst.second;
@@ -347,6 +352,12 @@ KivBench::Program KivBench::program()
                         "quarter frame)\n",
                         m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
                         m.maxMs < FrameMs / 4 ? "under" : "OVER");
+        }
+        const auto big = g_bursts.find({OlderStore, int(ViewMode::MessageView)});
+        const auto small = g_bursts.find({BigStore, int(ViewMode::MessageView)});
+        if (big != g_bursts.end() && small != g_bursts.end() && small->second.meanMs > 0) {
+            std::printf("  a new message into %d rows costs %.2fx what it costs into %d rows (message view, mean)\n",
+                        big->second.rows, big->second.meanMs / small->second.meanMs, small->second.rows);
         }
         for (const auto &older : g_olderPages) {
             const Merges &m = older.second;

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QListView>
 
+#include "BenchClass.h"
 #include "BenchMain.h"
 
 #include <algorithm>
@@ -68,22 +69,8 @@ ChatMsg textOf(quint64 msgID)
 // The class with the user and a peer, and a store of count messages.
 void fillStore(int count)
 {
-    StandIn::resetAll();
-    CoreEngine::instance()->setMe(Me, QStringLiteral("Me"));
-    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
-    ClusterInfo info;
-    info.id = Class;
-    info.name = QStringLiteral("Class 7B");
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    for (quint64 uid : {Me, Peer}) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = uid;
-        info.members[uid] = member;
-    }
-    ContactsEngine::instance()->addCluster(info);
+    KivBench::setUpClassOfTwo(Class, Me, Peer, BaseTime);
     auto *chat = ChatEngine::instance();
-    chat->addSession(Session(Class));
-    chat->setCurrentChat(Class, ClusterID());
     for (int i = 0; i < count; ++i)
         chat->addMessage(textOf(FirstID + quint64(i)));
 }

@@ -6,6 +6,7 @@
 #include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
+#include "messagelist/QuoteWatcher.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -113,8 +114,8 @@ ChatMessageItem::ChatMessageItem(const ChatMsgPtr &msg, QAbstractListModel *mode
             m_quoteMessage = std::make_shared<ChatMsg>(*stored);
         if (m_quoteMessage) {
             m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
-            connect(ChatEngine::instance(), &ChatEngine::undoChatMsg, this, &ChatMessageItem::onQuoteUndone);
-            connect(ChatEngine::instance(), &ChatEngine::shieldingChatMsg, this, &ChatMessageItem::onQuoteShielded);
+            m_watchedQuoteID = m_quoteMessage->msgID();
+            QuoteWatcher::watch(this, m_watchedQuoteID);
         }
     }
 
@@ -131,6 +132,8 @@ ChatMessageItem::~ChatMessageItem()
 {
     if (m_loadingMovie)
         m_loadingMovie->stop();
+    if (m_watchedQuoteID != 0)
+        QuoteWatcher::forget(this, m_watchedQuoteID);
 }
 
 void ChatMessageItem::syncLoadingMovie()

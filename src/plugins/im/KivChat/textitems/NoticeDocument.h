@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTextOption>
 
+#include <functional>
+
 class QObject;
 class QPainter;
 class QRect;
@@ -18,13 +20,28 @@ class QTextFrame;
 // The rich text of a notice row (an event or a recalled message): a document that its row
 // writes and lays out once, the ranges of its anchors, and the faint pill the line stands on.
 // Painting only draws the laid-out document.
+//
+// A row either writes document() itself, or hands write() what writes it: the text is then laid
+// out on a document shared for measuring, and the row's own document is made (and written the
+// same way) only when the row is first painted or hit: most rows of a long list never are.
 class NoticeDocument
 {
 public:
+    // Writes a document and gives the row's size measured on it.
+    using Writer = std::function<QSize(QTextDocument *)>;
+
     // A document owned by owner, in the notice rows' 12-pixel font.
     NoticeDocument(QObject *owner, Qt::Alignment alignment, QTextOption::WrapMode wrap, const QString &styleSheet);
+    ~NoticeDocument() = default; // the owner deletes the document
+    NoticeDocument(const NoticeDocument &) = delete;
+    NoticeDocument &operator=(const NoticeDocument &) = delete;
 
-    QTextDocument *document() const { return m_document; }
+    // The row's own document, made on first use.
+    QTextDocument *document() const;
+    // Writes the text through writer on the shared document and keeps the writer for the row's
+    // own (written again at once when the row has one); returns the writer's size. The anchors
+    // are collected.
+    QSize write(Writer writer);
     // Collects the anchors again; the row calls it once the document is written.
     void findLinks();
     const QList<LinkInfo> &links() const { return m_links; }
@@ -41,9 +58,17 @@ public:
     static void drawPill(QPainter *painter, const QRect &rect, const QSize &text);
 
 private:
+    void configure(QTextDocument *doc) const;
     void searchLink(QTextFrame *frame);
     void searchLink(const QTextBlock &block);
+    static QTextDocument *measuringDocument();
 
-    QTextDocument *m_document = nullptr;
+    QObject *m_owner = nullptr;
+    Qt::Alignment m_alignment;
+    QTextOption::WrapMode m_wrap;
+    QString m_styleSheet;
+    mutable QTextDocument *m_document = nullptr;
+    Writer m_writer;
+    QSize m_writtenSize; // the document's laid-out size when written through write()
     QList<LinkInfo> m_links;
 };

@@ -1,10 +1,11 @@
 // What a message row costs in memory: a conversation of 1,000 rows laid out at a width of 600 in
 // the message view with its row delegate and painted once (about ten rows on screen), against a
 // stock QAbstractListModel holding the same messages in a QListView with a QStyledItemDelegate.
-// The heap in use (glibc's allocation counters) is read before the page is made and after it is
-// painted; the difference over the rows is the cost of a row, the messages' own copies included
-// on both sides. The demo's kinds mixed (text, file, picture and event rows, with the model's time
-// rows), then each kind alone. The rows' documents and loading animations are counted too.
+// The heap in use (glibc's allocation counters) is read once the empty page is shown and painted
+// and again after its rows are laid out and painted; the difference over the rows is the cost of
+// a row, the messages' own copies included on both sides (and given without them). The demo's
+// kinds mixed (text, file, picture and event rows, with the model's time rows), then each kind
+// alone. The rows' documents and loading animations are counted too.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -122,26 +123,6 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// What a Qt developer would write first: the messages in a vector, their texts as the display role.
-class StockModel : public QAbstractListModel
-{
-public:
-    explicit StockModel(ChatMsgs msgs)
-        : m_msgs(std::move(msgs))
-    {
-    }
-    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(m_msgs.size()); }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= int(m_msgs.size()))
-            return QVariant();
-        return m_msgs[size_t(index.row())]->content();
-    }
-
-private:
-    ChatMsgs m_msgs;
-};
-
 // The heap the messages' own copies take, as the engine hands them out.
 double copiesBytes()
 {
@@ -176,7 +157,6 @@ void settle()
 Measure measureProduct()
 {
     Measure measure;
-    const size_t before = heapInUse();
     {
         auto view = std::make_unique<ChatMsgView>();
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -185,6 +165,10 @@ Measure measureProduct()
         auto *model = new ChatMsgViewModel(view.get(), view.get());
         view->setModel(model);
         view->show();
+        // The window and its backing store are not the rows': painted empty before the count.
+        paintOnce(*view);
+        settle();
+        const size_t before = heapInUse();
         model->chatWith(Class, true, false);
         ChatMsgs older;
         ChatEngine::instance()->queryChatMsgs(Class, older, FirstID, FirstID + quint64(std::max(0, Rows - 31)));
@@ -213,19 +197,22 @@ Measure measureProduct()
 Measure measureStock()
 {
     Measure measure;
-    const size_t before = heapInUse();
     {
-        ChatMsgs msgs;
-        ChatEngine::instance()->queryChatMsgs(Class, msgs, FirstID, FirstID + quint64(Rows));
         QListView view;
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         view.setWordWrap(true);
         view.setItemDelegate(new QStyledItemDelegate(&view));
         view.resize(Width, 720);
-        StockModel model(std::move(msgs));
+        KivBench::StockMessageModel model(Class);
         view.setModel(&model);
         view.show();
+        paintOnce(view);
+        settle();
+        const size_t before = heapInUse();
+        ChatMsgs msgs;
+        ChatEngine::instance()->queryChatMsgs(Class, msgs, FirstID, FirstID + quint64(Rows));
+        model.open(std::move(msgs));
         benchmark::DoNotOptimize(view.visualRect(model.index(model.rowCount(QModelIndex()) - 1)));
         settle();
         paintOnce(view);

@@ -17,6 +17,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -169,6 +170,13 @@ void closeModel()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A row's time in the order, as the list model keeps it: its latest activity, the last message
+// or the draft, whichever is later (a cleared draft keeps its time).
+uint sortTime(uint draftTime, uint msgTime)
+{
+    return std::max(draftTime, msgTime);
+}
+
 // The rows in order by the record fields the workloads change and the bench's own draft times.
 bool modelInOrder(const ChatListModel *model, const std::vector<uint> &draftTimes, std::vector<quint64> *ids)
 {
@@ -180,7 +188,7 @@ bool modelInOrder(const ChatListModel *model, const std::vector<uint> &draftTime
         if (session->fsType() != FakeSessionType::None)
             continue; // the add-friends row closes the list
         const uint draft = draftTimes[size_t(session->clusterID().id() - idOf(0))];
-        const uint time = draft != 0 ? draft : session->msgTime();
+        const uint time = sortTime(draft, session->msgTime());
         if (previous) {
             if (previous->isTop() != session->isTop())
                 ordered = ordered && previous->isTop();
@@ -286,8 +294,8 @@ protected:
             return taskA;
         const uint draftA = left.data(DraftTimeRole).toUInt();
         const uint draftB = right.data(DraftTimeRole).toUInt();
-        const uint timeA = draftA != 0 ? draftA : left.data(MsgTimeRole).toUInt();
-        const uint timeB = draftB != 0 ? draftB : right.data(MsgTimeRole).toUInt();
+        const uint timeA = sortTime(draftA, left.data(MsgTimeRole).toUInt());
+        const uint timeB = sortTime(draftB, right.data(MsgTimeRole).toUInt());
         if (timeA != timeB)
             return timeA > timeB;
         return left.data(IdRole).toULongLong() > right.data(IdRole).toULongLong();
@@ -332,8 +340,8 @@ bool proxyInOrder(const QSortFilterProxyModel &proxy, std::vector<quint64> *ids)
             const bool topB = at.data(TopRole).toBool();
             const uint draftA = before.data(DraftTimeRole).toUInt();
             const uint draftB = at.data(DraftTimeRole).toUInt();
-            const uint timeA = draftA != 0 ? draftA : before.data(MsgTimeRole).toUInt();
-            const uint timeB = draftB != 0 ? draftB : at.data(MsgTimeRole).toUInt();
+            const uint timeA = sortTime(draftA, before.data(MsgTimeRole).toUInt());
+            const uint timeB = sortTime(draftB, at.data(MsgTimeRole).toUInt());
             if (topA != topB)
                 ordered = ordered && topA;
             else if (timeA != timeB)

@@ -248,7 +248,7 @@ KivBench::Program KivBench::program()
     program.reporter = &reporter;
     program.summarize = [] {
         if (reporter.ms() > 0) {
-            std::printf("%d conversation rows painted in %.3f ms: %.1f %% of a %.1f ms frame (target under 10 %%)\n",
+            std::printf("%d conversation rows painted in %.3f ms: %.1f %% of a %.1f ms frame (target under 5 %%)\n",
                         ViewportRows, reporter.ms(), 100.0 * reporter.ms() / FrameMs, FrameMs);
         }
         return 0;

@@ -1,13 +1,15 @@
 // The message list of one conversation against the 16.7 ms of a frame at 60 Hz: opening a
-// conversation (the newest page built into rows and laid out at a width of 600 in a list view
-// with the row delegate), and a burst of new messages into the open conversation, each merge
-// timed on its own. The burst runs into the newest page and into lists already holding 5,000
-// and 50,000 rows, since every new message walks the rows; and four ways: the model without a
-// view, the list view asking each row for its size, a list view that keeps the sizes it was
-// given, and the message view, whose rows keep their measured sizes and which lays out only the
-// rows that come. And older pages of 30 loaded one after another from a store of 50,000, each
-// timed from the click on the More row to its rows laid out, the store read by the model's
-// loading thread.
+// conversation (the newest page built into rows and laid out at a width of 600, in a list view
+// with the row delegate and in the message view), and a burst of new messages into the open
+// conversation, each merge timed on its own. The burst runs into the newest page and into lists
+// already holding 5,000 and 50,000 rows (200,000 without the list views); and four ways: the
+// model without a view, the list view asking each row for its size, a list view that keeps the
+// sizes it was given, and the message view, whose rows keep their measured sizes and which lays
+// out only the rows that come; beside them a stock QAbstractListModel appending each message in
+// a QListView with a QStyledItemDelegate. And older pages of 30 loaded one after another from a
+// store of 50,000, each timed from the click on the More row to its rows laid out (in the list
+// views and in the message view), the store read by the model's loading thread. The summary
+// gives how the cost of a new message grows with the list.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -25,7 +27,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
+#include <QStyledItemDelegate>
 
+#include "BenchClass.h"
 #include "BenchMain.h"
 
 #include <algorithm>
@@ -49,6 +53,7 @@ const int BigListBurst = KivBench::count(50, 5);    // messages timed into each 
 const int OlderPageCount = KivBench::count(100, 3); // pages of 30 loaded one after another
 const int OlderStore = KivBench::count(50000, 300);
 const int BigStore = KivBench::count(5000, 100); // the big lists: BigStore and OlderStore rows
+const int HugeStore = KivBench::count(200000, 400); // the longest list, without the slow list views
 constexpr double FrameMs = 1000.0 / 60.0;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
@@ -67,22 +72,8 @@ ChatMsg textOf(quint64 msgID)
 // The class with the user and a peer, and a store of count messages.
 void fillStore(int count)
 {
-    StandIn::resetAll();
-    CoreEngine::instance()->setMe(Me, QStringLiteral("Me"));
-    CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
-    ClusterInfo info;
-    info.id = Class;
-    info.name = QStringLiteral("Class 7B");
-    info.userConfig = std::make_shared<ClusterUserConfig>();
-    for (quint64 uid : {Me, Peer}) {
-        auto member = std::make_shared<ClusterMemberInfo>();
-        member->id = uid;
-        info.members[uid] = member;
-    }
-    ContactsEngine::instance()->addCluster(info);
+    KivBench::setUpClassOfTwo(Class, Me, Peer, BaseTime);
     auto *chat = ChatEngine::instance();
-    chat->addSession(Session(Class));
-    chat->setCurrentChat(Class, ClusterID());
     for (int i = 0; i < count; ++i)
         chat->addMessage(textOf(FirstID + quint64(i)));
 }
@@ -92,6 +83,7 @@ enum class ViewMode : int {
     AskRows,     // the row delegate: each layout asks every row for its size
     KeptSizes,   // the row delegate, with the sizes it was given kept per row and width
     MessageView, // the message view with the row delegate
+    Stock,       // what a Qt developer would write first: messages appended to a vector in a list view
 };
 
 const char *modeName(ViewMode mode)
@@ -105,6 +97,8 @@ const char *modeName(ViewMode mode)
         return "list view, sizes kept";
     case ViewMode::MessageView:
         return "message view";
+    case ViewMode::Stock:
+        return "stock list view";
     }
     return "";
 }
@@ -126,6 +120,33 @@ public:
 
 private:
     mutable QHash<QPair<ChatMessageItem *, int>, QSize> m_sizes;
+};
+
+// The stock side: the messages in a stock model, in a QListView with a QStyledItemDelegate, 600
+// wide, following the new messages.
+struct StockPage
+{
+    StockPage(int stored, int rowsBefore)
+        : model(Class)
+    {
+        view.setFrameShape(QFrame::NoFrame);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setWordWrap(true);
+        view.setItemDelegate(new QStyledItemDelegate(&view));
+        view.resize(Width, 720);
+        ChatMsgs shown;
+        ChatEngine::instance()->queryChatMsgs(Class, shown, FirstID + quint64(stored - 31 - rowsBefore),
+                                              FirstID + quint64(stored));
+        model.open(shown);
+        model.followNewMessages();
+        view.setModel(&model);
+        view.show();
+    }
+    ~StockPage() { view.setModel(nullptr); }
+
+    QListView view;
+    KivBench::StockMessageModel model;
 };
 
 // A conversation page: the list view, 600 wide, with the row delegate over the model.
@@ -192,15 +213,16 @@ Merges summarize(const std::vector<double> &times, int rows)
 
 std::map<std::pair<int, int>, Merges> g_bursts; // by rows before the burst and view mode
 std::map<int, Merges> g_olderPages;             // by view mode
-std::map<int, double> g_openMs;                 // by store size
-std::map<int, int> g_openRows;                  // by store size
+std::map<std::pair<int, int>, double> g_openMs; // by store size and view mode
+std::map<std::pair<int, int>, int> g_openRows;  // by store size and view mode
 std::vector<std::string> g_errors;
 
 void BM_OpenConversation(benchmark::State &state)
 {
     const int stored = int(state.range(0));
+    const auto mode = ViewMode(state.range(1));
     fillStore(stored);
-    Page page;
+    Page page(mode);
     if (page.viewportWidth() != Width)
         state.SkipWithError("the rows are not 600 wide");
     double totalMs = 0;
@@ -215,8 +237,8 @@ void BM_OpenConversation(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    g_openMs[stored] = totalMs / std::max(1, opens);
-    g_openRows[stored] = page.model->rowCount();
+    g_openMs[{stored, int(mode)}] = totalMs / std::max(1, opens);
+    g_openRows[{stored, int(mode)}] = page.model->rowCount();
     state.counters["rows"] = page.model->rowCount();
 }
 
@@ -232,17 +254,25 @@ void BM_ReceiveBurst(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fillStore(stored);
-        Page page(mode);
-        page.open();
-        if (rowsBefore > 0) {
-            // The older rows as the history loader merges them: one page above the newest.
-            ChatMsgs older;
-            ChatEngine::instance()->queryChatMsgs(Class, older, FirstID + quint64(stored - 30 - rowsBefore),
-                                                  FirstID + quint64(stored - 31));
-            page.model->onAppendTop(older, false);
+        std::unique_ptr<Page> page;
+        std::unique_ptr<StockPage> stock;
+        if (mode == ViewMode::Stock) {
+            stock = std::make_unique<StockPage>(stored, rowsBefore);
+        } else {
+            page = std::make_unique<Page>(mode);
+            page->open();
+            if (rowsBefore > 0) {
+                // The older rows as the history loader merges them: one page above the newest.
+                ChatMsgs older;
+                ChatEngine::instance()->queryChatMsgs(Class, older, FirstID + quint64(stored - 30 - rowsBefore),
+                                                      FirstID + quint64(stored - 31));
+                page->model->onAppendTop(older, false);
+            }
         }
-        rowsAfterOpen = page.model->rowCount();
-        benchmark::DoNotOptimize(page.view->visualRect(page.model->index(rowsAfterOpen - 1)));
+        QListView *view = page ? page->view.get() : &stock->view;
+        QAbstractItemModel *model = page ? static_cast<QAbstractItemModel *>(page->model) : &stock->model;
+        rowsAfterOpen = model->rowCount();
+        benchmark::DoNotOptimize(view->visualRect(model->index(rowsAfterOpen - 1, 0)));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
@@ -251,11 +281,16 @@ void BM_ReceiveBurst(benchmark::State &state)
             QElapsedTimer timer;
             timer.start();
             chat->receiveMessage(textOf(FirstID + quint64(stored + i)));
+            // A stock list view lays its rows out when asked for a place.
+            if (stock)
+                benchmark::DoNotOptimize(view->visualRect(model->index(model->rowCount() - 1, 0)));
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         state.PauseTiming();
-        if (page.model->rowCount() < rowsAfterOpen + burst)
+        if (model->rowCount() < rowsAfterOpen + burst)
             g_errors.push_back("a received message got no row");
+        stock.reset();
+        page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
@@ -315,20 +350,30 @@ KivBench::Program KivBench::program()
 {
     Program program;
     program.registerBenchmarks = [] {
-        benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
-            ->Arg(BigStore)
-            ->Arg(OlderStore)
-            ->Iterations(KivBench::iterations(50))
-            ->Unit(benchmark::kMillisecond);
+        for (ViewMode mode : {ViewMode::AskRows, ViewMode::MessageView}) {
+            benchmark::RegisterBenchmark("BM_OpenConversation", BM_OpenConversation)
+                ->Args({BigStore, int(mode)})
+                ->Args({OlderStore, int(mode)})
+                ->Iterations(KivBench::iterations(50))
+                ->Unit(benchmark::kMillisecond);
+        }
         for (int rows : {0, BigStore, OlderStore}) {
-            for (ViewMode mode : {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
+            for (ViewMode mode :
+                 {ViewMode::None, ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView, ViewMode::Stock}) {
                 benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
                     ->Args({rows, int(mode)})
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
             }
         }
-        for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes}) {
+        // The longest list only where the cost of a row does not grow with the list.
+        for (ViewMode mode : {ViewMode::None, ViewMode::MessageView}) {
+            benchmark::RegisterBenchmark("BM_ReceiveBurst", BM_ReceiveBurst)
+                ->Args({HugeStore, int(mode)})
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (ViewMode mode : {ViewMode::AskRows, ViewMode::KeptSizes, ViewMode::MessageView}) {
             benchmark::RegisterBenchmark("BM_OlderPages", BM_OlderPages)
                 ->Arg(int(mode))
                 ->Iterations(1)
@@ -338,8 +383,9 @@ KivBench::Program KivBench::program()
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter frame: %.1f ms.\n", FrameMs, FrameMs / 4);
         for (const auto &open : g_openMs) {
-            std::printf("  open, store of %d: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
-                        open.first, open.second, g_openRows[open.first], Width, 100.0 * open.second / FrameMs);
+            std::printf("  open, store of %d, %s: %.2f ms per open (%d rows laid out at %d px), %.1f%% of a frame\n",
+                        open.first.first, modeName(ViewMode(open.first.second)), open.second, g_openRows[open.first],
+                        Width, 100.0 * open.second / FrameMs);
         }
         for (const auto &burst : g_bursts) {
             const Merges &m = burst.second;
@@ -347,6 +393,22 @@ KivBench::Program KivBench::program()
                         "quarter frame)\n",
                         m.count, m.rows, modeName(ViewMode(burst.first.second)), m.meanMs, m.p99Ms, m.maxMs,
                         m.maxMs < FrameMs / 4 ? "under" : "OVER");
+        }
+        const auto small = g_bursts.find({BigStore, int(ViewMode::MessageView)});
+        for (int rows : {OlderStore, HugeStore}) {
+            const auto big = g_bursts.find({rows, int(ViewMode::MessageView)});
+            if (big != g_bursts.end() && small != g_bursts.end() && small->second.meanMs > 0) {
+                std::printf("  a new message into %d rows costs %.2fx what it costs into %d rows (message view, mean; "
+                            "target at most 1.5x)\n",
+                            big->second.rows, big->second.meanMs / small->second.meanMs, small->second.rows);
+            }
+        }
+        const auto stock = g_bursts.find({0, int(ViewMode::Stock)});
+        const auto product = g_bursts.find({0, int(ViewMode::MessageView)});
+        if (stock != g_bursts.end() && product != g_bursts.end() && product->second.meanMs > 0) {
+            std::printf("  into the newest page the message view is %.2fx as fast as the stock list view (mean; "
+                        "target at least 1x)\n",
+                        stock->second.meanMs / product->second.meanMs);
         }
         for (const auto &older : g_olderPages) {
             const Merges &m = older.second;

@@ -56,6 +56,7 @@ constexpr quint64 Amara = 2001; // a student, member of the class
 constexpr quint64 Stranger = 4242;
 const ClusterID Group(501, ClusterType::Group);
 const ClusterID Peer(2001, ClusterType::Private);
+const ClusterID OtherGroup(502, ClusterType::Group);
 
 // The class with Amara in it, and the one-to-one conversation with her.
 void addPeople()
@@ -177,6 +178,7 @@ private slots:
     void textsEndInsideTheRow_data();
     void textsEndInsideTheRow();
     void logsCarryIdsAndLengthsOnce();
+    void keptLinesPaintTheSamePixels();
 
 private:
     IdTexts m_texts;
@@ -1304,6 +1306,50 @@ void TestChatListRows::logsCarryIdsAndLengthsOnce()
     QVERIFY2(lessons.first().message.contains(QLatin1String("class:60101")), qPrintable(lessons.first().message));
     QVERIFY2(lessons.first().message.contains(QLatin1String(" name (9 characters)")),
              qPrintable(lessons.first().message));
+}
+
+// The rows of the list painted one under the other, as a viewport paints them.
+QImage paintList(const ChatListViewItem &delegate, ChatListModel *model)
+{
+    QVector<QStyleOptionViewItem> options;
+    int top = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStyleOptionViewItem option = optionFor(QRect(0, top, RowWidth, 0));
+        option.rect.setHeight(delegate.sizeHint(option, model->index(row, 0)).height());
+        top += option.rect.height();
+        options << option;
+    }
+    QImage image(RowWidth, top, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int row = 0; row < options.size(); ++row)
+        delegate.paint(&painter, options.at(row), model->index(row, 0));
+    return image;
+}
+
+void TestChatListRows::keptLinesPaintTheSamePixels()
+{
+    // The last-message lines are laid out once and kept by what they show: painting them again
+    // gives the pixels of their first paint, and a line whose message changed shows the new one.
+    addPeople();
+    F::addClusterInfo(OtherGroup, false, true, QStringLiteral("Class 8A"), 1, Amara);
+    addLastMessage(Group, 0, QStringLiteral("hi [smile] see https://example.org"), Amara)->setIsMentionMe(true);
+    addLastMessage(Peer, 0, QStringLiteral("Please bring the signed form for the trip on Friday morning"), Amara);
+    addLastMessage(OtherGroup, 0, QStringLiteral("The bus leaves at eight"), Amara)->setUnreadCount(4);
+    ChatListModel *model = F::open();
+    const QImage first = paintList(*m_delegate, model);
+    QCOMPARE(paintList(*m_delegate, model), first);
+
+    const SessionPtr changed = ChatEngine::instance()->session(Peer);
+    QVERIFY(changed);
+    changed->setMsgContent(QStringLiteral("Changed plans: we meet at the gate"));
+    const QImage after = paintList(*m_delegate, model);
+    QVERIFY(after != first);
+    ChatListViewItem fresh(m_tooltiper.get());
+    QCOMPARE(after, paintList(fresh, model));
+    // And back: the first line is found again.
+    changed->setMsgContent(QStringLiteral("Please bring the signed form for the trip on Friday morning"));
+    QCOMPARE(paintList(*m_delegate, model), first);
 }
 
 QTEST_MAIN(TestChatListRows)

@@ -449,12 +449,18 @@ void TestNoticeRows::paintingDrawsTheLaidOutDocument()
         item.reset(new ChatMessageEventItem(eventMessage(PeerChat, QStringLiteral("{\"type\":5}")), m_rows.model()));
     else
         item.reset(new ChatMessageUndoneItem(recalled(Me, ChatMsgType::Text, QStringLiteral("oops"), 60), m_rows.model()));
+    const QModelIndex index = m_rows.add(false);
+    // The row makes its document when it is first painted.
+    {
+        QImage image(600, 60, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        item->paint(&painter, optionFor(QRect(0, 0, 600, 60)), index);
+    }
     auto *document = item->findChild<QTextDocument *>();
     QVERIFY(document);
     QSignalSpy laidOut(document->documentLayout(), &QAbstractTextDocumentLayout::update);
     QSignalSpy resized(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged);
     QSignalSpy changed(document, &QTextDocument::contentsChanged);
-    const QModelIndex index = m_rows.add(false);
     for (int width : {600, 300, 900}) {
         const QStyleOptionViewItem option = optionFor(QRect(0, 0, width, 60));
         QImage image(width, 60, QImage::Format_ARGB32_Premultiplied);

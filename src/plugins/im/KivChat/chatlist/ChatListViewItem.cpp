@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
+#include "chatlist/LastLineCache.h"
 #include "chatlist/TextShapes.h"
 #include "common/EmojiText.h"
 #include "common/FormatTime.h"
@@ -207,17 +208,7 @@ ChatListViewItem::ChatListViewItem(AbstractItemViewTooltiper *tooltiper, QObject
     , m_cursor(&m_document)
     , m_tooltiper(tooltiper)
 {
-    m_document.setDocumentMargin(0);
-    // Refilled for every row: nothing to undo.
-    m_document.setUndoRedoEnabled(false);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    m_document.setDefaultTextOption(option);
-    QFont font;
-    font.setPixelSize(12);
-    m_document.setDefaultFont(font);
-    ChatTextEdit::setupSvgTextObject(&m_document);
+    LastLineCache::configure(&m_document);
 }
 
 // ---- Size and paint ----
@@ -677,46 +668,74 @@ int ChatListViewItem::drawTime(QPainter *painter, const RowPaint &row, const QRe
 
 void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line) const
 {
-    m_cursor.beginEditBlock();
-    m_cursor.select(QTextCursor::Document);
-    m_cursor.removeSelectedText();
-    m_cursor.setCharFormat(QTextCharFormat());
     painter->setFont(TextShapes::pixelFont(painter->font(), 12));
     painter->setPen(LineText);
-    // The document lays the line out in the font it was measured in.
     const QFont font = painter->font();
-    if (m_document.defaultFont() != font)
-        m_document.setDefaultFont(font);
     const QFontMetrics fm = painter->fontMetrics();
     // The label leaves the message at least its dots.
     const auto shortLabel = [&](const QString &label) {
         const int room = line.width() - dotsWidth(fm);
         return TextShapes::advance(font, label) > room ? TextShapes::elided(font, label, room) : label;
     };
-    if (row.draft) {
-        const QString label = shortLabel(tr("ID_MeetingChatList_Draft"));
-        m_cursor.insertText(label);
-        msgToString(row.session, fm, line.width() - TextShapes::advance(font, label));
-    } else {
-        QString prefix;
-        if (row.mentioned)
-            prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
-        else if (row.muted && row.unread > 1)
-            prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
-        QTextCharFormat format = m_cursor.charFormat();
-        format.setForeground(row.mentioned ? MentionText : LineText);
-        m_cursor.insertText(prefix, format);
+    QString prefix;
+    if (row.draft)
+        prefix = shortLabel(tr("ID_MeetingChatList_Draft"));
+    else if (row.mentioned)
+        prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
+    else if (row.muted && row.unread > 1)
+        prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
+
+    // A line is laid out once for what it shows; a draft's is written afresh each time.
+    const QString key = lineKey(row, font, line.width(), prefix);
+    const QTextDocument *doc = key.isEmpty() ? nullptr : m_lines.find(key);
+    if (!doc) {
+        QTextDocument *written = key.isEmpty() ? &m_document : m_lines.add(key);
+        if (written->defaultFont() != font)
+            written->setDefaultFont(font);
+        m_cursor = QTextCursor(written);
+        m_cursor.beginEditBlock();
+        m_cursor.select(QTextCursor::Document);
+        m_cursor.removeSelectedText();
+        m_cursor.setCharFormat(QTextCharFormat());
+        if (row.draft) {
+            m_cursor.insertText(prefix);
+        } else {
+            QTextCharFormat format = m_cursor.charFormat();
+            format.setForeground(row.mentioned ? MentionText : LineText);
+            m_cursor.insertText(prefix, format);
+        }
         msgToString(row.session, fm, line.width() - TextShapes::advance(font, prefix));
+        m_cursor.endEditBlock();
+        m_cursor = QTextCursor(&m_document);
+        doc = written;
     }
-    m_cursor.endEditBlock();
-    line.setTop(line.top() + int(line.height() - m_document.size().height() + 1));
+    line.setTop(line.top() + int(line.height() - doc->size().height() + 1));
     painter->translate(line.topLeft());
     const QRect clip(0, 0, line.width(), line.height());
     painter->setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = clip;
     context.palette.setColor(QPalette::Text, LineText);
-    m_document.documentLayout()->draw(painter, context);
+    doc->documentLayout()->draw(painter, context);
+}
+
+QString ChatListViewItem::lineKey(const RowPaint &row, const QFont &font, int width, const QString &prefix) const
+{
+    const ClusterID &id = row.session->clusterID();
+    if (row.draft || ChatListModel::instance()->hasDraft(id))
+        return QString();
+    // Everything msgToString reads of the conversation and the engines.
+    const MessageTexts::Message message = MessageTexts::Message::of(*row.session);
+    const quint64 me = CoreEngine::instance()->myUid();
+    QString name;
+    if (!message.undone && id.type() != ClusterType::Private && message.talker != me
+        && MessageTexts::sender(MessageTexts::Place::List, message.type) == MessageTexts::Sender::Before)
+        name = memberNameOr(id, message.talker, MemberNameOptions::nickname(), message.strTalker);
+    const bool walksText = !message.undone && message.type == int(ChatMsgType::Text);
+    const QChar gap(0x1f);
+    return font.key() + gap + QString::number(width) + gap + prefix + gap + QString::number(int(row.mentioned)) + gap
+        + name + gap + QString::number(int(walksText)) + gap
+        + (walksText ? message.content : MessageTexts::summary(MessageTexts::Place::List, message));
 }
 
 // The unread badge at the avatar's corner, or a dot for a conversation that does not disturb.

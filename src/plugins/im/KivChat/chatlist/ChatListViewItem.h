@@ -2,6 +2,8 @@
 
 #include "kivchat_export.h"
 
+#include "chatlist/LastLineCache.h"
+
 #include <KivChatEngine/ExamInfo.h>
 #include <KivChatEngine/HomeworkInfo.h>
 #include <KivCommonEngine/ClusterID.h>
@@ -84,6 +86,9 @@ private:
 
     // The last-message line, appended at m_cursor within width pixels.
     void msgToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
+    // What a row's last-message line shows, as the key of its laid-out line; empty for a line
+    // that is not kept (a draft's).
+    QString lineKey(const RowPaint &row, const QFont &font, int width, const QString &prefix) const;
     void draftToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
     void toSingleLine(QString &text) const;
 
@@ -93,6 +98,7 @@ private:
 
     mutable QTextDocument m_document;
     mutable QTextCursor m_cursor;
+    mutable LastLineCache m_lines;
     QModelIndex m_hoverIndex;
     int m_hoverLesson = -1;
     bool m_pressed = false;

@@ -6,6 +6,7 @@
 #include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
+#include "messagelist/QuoteWatcher.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -113,18 +114,12 @@ ChatMessageItem::ChatMessageItem(const ChatMsgPtr &msg, QAbstractListModel *mode
             m_quoteMessage = std::make_shared<ChatMsg>(*stored);
         if (m_quoteMessage) {
             m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
-            connect(ChatEngine::instance(), &ChatEngine::undoChatMsg, this, &ChatMessageItem::onQuoteUndone);
-            connect(ChatEngine::instance(), &ChatEngine::shieldingChatMsg, this, &ChatMessageItem::onQuoteShielded);
+            m_watchedQuoteID = m_quoteMessage->msgID();
+            QuoteWatcher::watch(this, m_watchedQuoteID);
         }
     }
 
-    m_loadingMovie = new QMovie(LoadingGif, QByteArray(), this);
-    if (m_loadingMovie->isValid() && m_loadingMovie->frameCount() > 1) {
-        connect(m_loadingMovie, &QMovie::finished, m_loadingMovie, &QMovie::start);
-        connect(m_loadingMovie, &QMovie::frameChanged, this, &ChatMessageItem::update, Qt::QueuedConnection);
-        if (m_chatMessage->sentStatus() == ChatMsg::Sending)
-            m_loadingMovie->start();
-    }
+    syncLoadingMovie();
 }
 
 ChatMessageItem::ChatMessageItem(QAbstractListModel *model)
@@ -137,6 +132,27 @@ ChatMessageItem::~ChatMessageItem()
 {
     if (m_loadingMovie)
         m_loadingMovie->stop();
+    if (m_watchedQuoteID != 0)
+        QuoteWatcher::forget(this, m_watchedQuoteID);
+}
+
+void ChatMessageItem::syncLoadingMovie()
+{
+    // The animation exists only while the message is being sent: most rows never need one.
+    const bool sending = m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::Sending;
+    if (!sending) {
+        delete m_loadingMovie;
+        m_loadingMovie = nullptr;
+        return;
+    }
+    if (m_loadingMovie)
+        return;
+    m_loadingMovie = new QMovie(LoadingGif, QByteArray(), this);
+    if (m_loadingMovie->isValid() && m_loadingMovie->frameCount() > 1) {
+        connect(m_loadingMovie, &QMovie::finished, m_loadingMovie, &QMovie::start);
+        connect(m_loadingMovie, &QMovie::frameChanged, this, &ChatMessageItem::update, Qt::QueuedConnection);
+        m_loadingMovie->start();
+    }
 }
 
 // ---- Virtual protocol ----
@@ -560,12 +576,7 @@ void ChatMessageItem::changeSendState(ChatMsg::SentStatus status)
     if (m_chatMessage)
         m_chatMessage->setSentStatus(status);
     invalidateSize();
-    if (m_loadingMovie && m_loadingMovie->isValid() && m_loadingMovie->frameCount() > 1) {
-        if (status == ChatMsg::Sending)
-            m_loadingMovie->start();
-        else
-            m_loadingMovie->stop();
-    }
+    syncLoadingMovie();
 }
 
 QRect ChatMessageItem::availableRect(const QStyleOptionViewItem &option) const

@@ -176,6 +176,9 @@ protected slots:
     void update();
 
 private:
+    friend class QuoteWatcher;
+    // Makes the loading animation when the message is being sent, drops it otherwise.
+    void syncLoadingMovie();
     bool isQuoteMessage(const KivEngine::ChatMsgPtr &msg) const;
     void onQuoteUndone(const KivEngine::ChatMsgPtr &msg);
     void onQuoteShielded(const KivEngine::ChatMsgPtr &msg);
@@ -203,6 +206,8 @@ private:
         int height = 0;
     };
     mutable Measure m_measure;
+    // The id the quote watcher tells this row about (0: none).
+    quint64 m_watchedQuoteID = 0;
 };
 
 // Marks a row class whose own layout is not built yet: grep for KIV_UNFINISHED_ROW to see what

@@ -190,12 +190,22 @@ int ChatMsgMerger::placeOf(const ChatMsgPtr &msg, int &above) const
 {
     // Under the last message row before it (and that row's Block row), above the separator and
     // Time rows of the message row after it.
+    // The rows keep id order: a message after the last one or before the first one is placed
+    // without a walk.
     above = -1;
-    for (int row = m_model.m_items.size() - 1; row >= 0; --row) {
-        const ChatMsgPtr &own = m_model.m_items[row]->constChatMessage();
-        if (own && orderOf(own) < orderOf(msg)) {
-            above = row;
-            break;
+    const int last = m_model.lastMessageRow();
+    const int first = messageRowFrom(0);
+    if (last >= 0 && orderOf(m_model.m_items[last]->constChatMessage()) < orderOf(msg)) {
+        above = last;
+    } else if (first >= 0 && orderOf(msg) < orderOf(m_model.m_items[first]->constChatMessage())) {
+        above = -1;
+    } else {
+        for (int row = last; row >= 0; --row) {
+            const ChatMsgPtr &own = m_model.m_items[row]->constChatMessage();
+            if (own && orderOf(own) < orderOf(msg)) {
+                above = row;
+                break;
+            }
         }
     }
     if (above < 0)
@@ -402,9 +412,9 @@ bool ChatMsgMerger::precedingMsgMissing(quint64 msgID) const
         if (before->msgID() >= msgID || !isShown(before))
             continue;
         const quint64 id = before->msgID();
-        return std::none_of(m_model.m_items.begin(), m_model.m_items.end(), [id](const ChatMessageItem *item) {
+        return m_model.m_items.firstOf(m_model.m_items.withMsgID(id), [id](const ChatMessageItem *item) {
             return ChatMsgViewModel::holdsMessage(item) && item->constChatMessage()->msgID() == id;
-        });
+        }) < 0;
     }
     return false;
 }
@@ -445,6 +455,7 @@ void ChatMsgMerger::updateMessages(const std::vector<ChatMsgPtr> &msgs)
         if (row < 0)
             continue;
         m_model.m_items[row]->resetChatMsg(msg);
+        m_model.m_items.refresh(m_model.m_items[row]);
         m_model.m_items[row]->analyzeMessage();
         m_model.rowChanged(row, Qt::SizeHintRole);
     }
@@ -484,6 +495,7 @@ void ChatMsgMerger::reloadRow(const ChatMsgPtr &msg, int kind, int role)
     if (row < 0)
         return;
     m_model.m_items[row]->resetChatMsg(msg);
+    m_model.m_items.refresh(m_model.m_items[row]);
     m_model.m_items[row]->analyzeMessage();
     m_model.rowChanged(row, role);
 }
@@ -554,6 +566,7 @@ void ChatMsgMerger::sendSucceeded(const ChatMsgPtr &msgPtr, qulonglong bizLocalI
         item->changeSendState(ChatMsg::Sent);
         item->chatMessage()->setLocalID(msgPtr->localID());
         item->chatMessage()->setMsgID(msgPtr->msgID());
+        m_model.m_items.refresh(item);
         qInfo() << "onMsgSendSuccess, msgId:" << msgPtr->msgID() << ",localId:" << msgPtr->localID()
                 << ",content length:" << msgPtr->content().size();
     }
@@ -572,6 +585,7 @@ void ChatMsgMerger::updateTranslate(const ChatMsgPtr &msgPtr, TranslateState sta
         return;
     if (state == TranslateState::Translated) {
         text->resetChatMsg(msgPtr);
+        m_model.m_items.refresh(text);
         text->analyzeMessage();
     } else {
         text->updateTranslateStatus(state);
@@ -623,6 +637,7 @@ void ChatMsgMerger::finishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
     if (!card)
         return;
     card->resetChatMsg(msgPtr);
+    m_model.m_items.refresh(card);
     card->finishFileTransfer();
     m_model.rowChanged(row, Qt::SizeHintRole);
 

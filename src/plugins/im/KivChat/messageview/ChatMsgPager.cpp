@@ -408,7 +408,7 @@ void ChatMsgPager::showLocatedWindow(const ChatMsgs &page, quint64 msgID, bool h
     if (!page.empty())
         m_model.m_lowestMsgID = page.front()->msgID();
     if (!page.empty() && page.front()->msgID() > FirstMsgID)
-        m_model.m_items << m_model.createMoreItem();
+        m_model.m_items.append({m_model.createMoreItem()});
     appendMsgs(page);
     m_model.endResetModel();
     // The view lays the new rows out before the scroll, on the next turn; the rows are not
@@ -464,7 +464,7 @@ bool ChatMsgPager::appendMsgs(const ChatMsgs &page)
     dropHidden(shown);
     if (shown.empty())
         return false;
-    m_model.m_items += m_model.pageRows(shown, 0, true, false);
+    m_model.m_items.append(m_model.pageRows(shown, 0, true, false));
     return true;
 }
 

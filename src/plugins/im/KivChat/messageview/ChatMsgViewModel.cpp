@@ -321,22 +321,25 @@ int ChatMsgViewModel::messageRowCount() const
 
 int ChatMsgViewModel::indexOfMsgID(quint64 msgID) const
 {
-    for (int row = 0; row < m_items.size(); ++row) {
-        const ChatMsgPtr &msg = m_items[row]->constChatMessage();
-        if (msg && msg->msgID() == msgID && msg->sentStatus() == ChatMsg::Sent)
-            return row;
-    }
-    return -1;
+    return m_items.firstOf(m_items.withMsgID(msgID), [msgID](const ChatMessageItem *item) {
+        const ChatMsgPtr &msg = item->constChatMessage();
+        return msg && msg->msgID() == msgID && msg->sentStatus() == ChatMsg::Sent;
+    });
 }
 
 int ChatMsgViewModel::findRow(const ChatMsgPtr &msg, Match match, const std::vector<int> &kinds) const
 {
     if (!msg)
         return -1;
-    for (int row = 0; row < m_items.size(); ++row) {
-        const ChatMsgPtr &own = m_items[row]->constChatMessage();
+    ChatRows::Candidates candidates = m_items.withLocalID(msg->localID());
+    if (match == Match::AnyID) {
+        for (ChatMessageItem *item : m_items.withMsgID(msg->msgID()))
+            candidates.append(item);
+    }
+    return m_items.firstOf(candidates, [&msg, match, &kinds](const ChatMessageItem *item) {
+        const ChatMsgPtr &own = item->constChatMessage();
         if (!own)
-            continue;
+            return false;
         bool same = false;
         switch (match) {
         case Match::LocalID:
@@ -350,22 +353,23 @@ int ChatMsgViewModel::findRow(const ChatMsgPtr &msg, Match match, const std::vec
             same = own->localID() == msg->localID();
             break;
         }
-        if (!same)
-            continue;
-        if (kinds.empty() || std::find(kinds.begin(), kinds.end(), int(m_items[row]->type())) != kinds.end())
-            return row;
-    }
-    return -1;
+        return same && (kinds.empty() || std::find(kinds.begin(), kinds.end(), int(item->type())) != kinds.end());
+    });
 }
 
 int ChatMsgViewModel::findOwnSend(const ChatMsgPtr &msg, quint64 bizLocalID) const
 {
-    for (int row = 0; row < m_items.size(); ++row) {
-        const ChatMsgPtr &own = m_items[row]->constChatMessage();
-        if (own && (own == msg || (own->localID() == bizLocalID && own->sentStatus() != ChatMsg::Sent)))
-            return row;
+    ChatRows::Candidates candidates = m_items.withLocalID(bizLocalID);
+    if (msg) {
+        for (ChatMessageItem *item : m_items.withLocalID(msg->localID()))
+            candidates.append(item);
+        for (ChatMessageItem *item : m_items.withMsgID(msg->msgID()))
+            candidates.append(item);
     }
-    return -1;
+    return m_items.firstOf(candidates, [&msg, bizLocalID](const ChatMessageItem *item) {
+        const ChatMsgPtr &own = item->constChatMessage();
+        return own && (own == msg || (own->localID() == bizLocalID && own->sentStatus() != ChatMsg::Sent));
+    });
 }
 
 int ChatMsgViewModel::lastMessageRow() const
@@ -413,8 +417,7 @@ void ChatMsgViewModel::insertItems(int row, const QList<ChatMessageItem *> &item
     if (items.isEmpty())
         return;
     beginInsertRows(QModelIndex(), row, row + items.size() - 1);
-    for (int i = 0; i < items.size(); ++i)
-        m_items.insert(row + i, items[i]);
+    m_items.insert(row, items);
     // Rows put above the separator push it down.
     if (m_separatorRow >= row)
         adjustSeparatorRow(SeparatorMode::Shift, items.size());
@@ -426,8 +429,8 @@ void ChatMsgViewModel::removeItems(int first, int last)
     if (first < 0 || last < first || last >= m_items.size())
         return;
     beginRemoveRows(QModelIndex(), first, last);
-    for (int row = last; row >= first; --row)
-        m_items.takeAt(row)->deleteLater();
+    for (ChatMessageItem *item : m_items.take(first, last))
+        item->deleteLater();
     if (m_separatorRow >= first && m_separatorRow <= last)
         adjustSeparatorRow(SeparatorMode::Set, -1);
     else if (m_separatorRow > last)
@@ -437,8 +440,7 @@ void ChatMsgViewModel::removeItems(int first, int last)
 
 void ChatMsgViewModel::replaceItem(int row, ChatMessageItem *item)
 {
-    m_items[row]->deleteLater();
-    m_items[row] = item;
+    m_items.replace(row, item)->deleteLater();
 }
 
 void ChatMsgViewModel::rowChanged(int row, int role)
@@ -577,7 +579,7 @@ void ChatMsgViewModel::chatWith(const ClusterID &id, bool force, bool markRead)
             rows << createTimeItem(page.front()->time());
         if (!page.empty())
             rows += pageRows(page, page.front()->time(), true, true);
-        m_items = rows;
+        m_items.assign(rows);
     }
     endResetModel();
 
@@ -614,7 +616,7 @@ void ChatMsgViewModel::openQuestionnaire()
     msg->setTime(record->msgTime());
     beginResetModel();
     clearItems();
-    m_items << createTimeItem(record->msgTime()) << CreateChatMessageItem(msg);
+    m_items.append({createTimeItem(record->msgTime()), CreateChatMessageItem(msg)});
     endResetModel();
     SurveyManager::instance()->clearUnread();
 }

@@ -2,6 +2,8 @@
 
 #include "kivchat_export.h"
 
+#include "messageview/ChatRows.h"
+
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>
@@ -248,7 +250,7 @@ private:
     KivEngine::ClusterID m_pageClusterID;
     quint64 m_lowestMsgID = 0;
     QModelIndex m_pressedIndex;
-    QList<ChatMessageItem *> m_items;
+    ChatRows m_items;
     std::vector<quint64> m_mentionMsgIDs;
     bool m_reportNow = false;
     QTimer *m_reportTimer = nullptr;

@@ -69,45 +69,49 @@ ChatMessageEventItem::ChatMessageEventItem(const ChatMsgPtr &msg, QAbstractListM
     , m_notice(this, Qt::AlignHCenter | Qt::AlignVCenter, QTextOption::WrapAnywhere, styleSheet(false))
 {
     analyzeMessage();
-    m_notice.findLinks();
 }
 
 void ChatMessageEventItem::analyzeMessage()
 {
-    QTextDocument *document = m_notice.document();
-    document->clear();
     m_size = QSize();
-    if (!m_chatMessage)
+    if (!m_chatMessage) {
+        m_notice.write([](QTextDocument *) { return QSize(); });
         return;
+    }
     QString plain;
     QString linkText;
     const QString display =
         generateDisplay(m_chatMessage->clusterID(), m_chatMessage->msgID(), m_chatMessage->content(), m_eventType,
                         m_hasLink, m_linkDisabled, m_isOwnerCard, plain, linkText);
-    if (m_linkDisabled)
-        document->setDefaultStyleSheet(styleSheet(true));
+    const bool linkDisabled = m_linkDisabled;
+    if (!m_hasLink)
+        linkText.clear();
+    m_size = m_notice.write([display, linkText, linkDisabled](QTextDocument *document) {
+        if (linkDisabled)
+            document->setDefaultStyleSheet(styleSheet(true));
 
-    // The link's own width, to put it on a line of its own under the message.
-    int linkWidth = 0;
-    if (m_hasLink && !linkText.isEmpty()) {
-        document->setPlainText(linkText);
-        linkWidth = int(document->size().width());
-        document->clear();
-    }
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.insertHtml(QStringLiteral("<span>%1</span>").arg(display));
-    if (linkWidth > 0) {
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setLineHeight(Notice::LinkLineHeight, QTextBlockFormat::ProportionalHeight);
-        cursor.setBlockFormat(format);
-    }
-    cursor.endEditBlock();
+        // The link's own width, to put it on a line of its own under the message.
+        int linkWidth = 0;
+        if (!linkText.isEmpty()) {
+            document->setPlainText(linkText);
+            linkWidth = int(document->size().width());
+            document->clear();
+        }
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.insertHtml(QStringLiteral("<span>%1</span>").arg(display));
+        if (linkWidth > 0) {
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setLineHeight(Notice::LinkLineHeight, QTextBlockFormat::ProportionalHeight);
+            cursor.setBlockFormat(format);
+        }
+        cursor.endEditBlock();
 
-    const int width = qMin(int(document->size().width() - linkWidth), Notice::TextWidth);
-    if (width >= Notice::TextWidth || linkWidth > 0)
-        document->setTextWidth(width);
-    m_size = QSize(width, int(document->size().height()));
+        const int width = qMin(int(document->size().width() - linkWidth), Notice::TextWidth);
+        if (width >= Notice::TextWidth || linkWidth > 0)
+            document->setTextWidth(width);
+        return QSize(width, int(document->size().height()));
+    });
 
     if (showsOwnerCard()) {
         m_addMembersExtra = extraHeight(tr("ID_ClusterCreateChat_Content1"));

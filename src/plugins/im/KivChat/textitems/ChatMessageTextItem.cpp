@@ -109,25 +109,6 @@ ChatMessageTextItem::ChatMessageTextItem(const ChatMsgPtr &msg, QAbstractListMod
     : ChatMessageItem(msg, model)
     , m_size(0, 0)
 {
-    m_document = new QTextDocument(this);
-    m_document->setDocumentMargin(0);
-    QTextOption option;
-    option.setAlignment(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LeftToRight);
-    m_document->setDefaultTextOption(option);
-    QFont font = m_document->defaultFont();
-    font.setPixelSize(PixelSize);
-    m_document->setDefaultFont(font);
-    m_document->setDefaultStyleSheet(QStringLiteral("a{color:%1;text-decoration:%2;} p{color:%3;white-space:pre-wrap;}")
-                                         .arg(Link.name(), QStringLiteral("none"), Colour.name()));
-    ChatTextEdit::setupSvgTextObject(m_document);
-
-    m_clickTimer = new QTimer(this);
-    m_clickTimer->setSingleShot(true);
-    m_clickTimer->setInterval(ClickTimerMs);
-
-    m_cursor = QTextCursor(m_document);
     analyzeMessage();
 }
 
@@ -147,10 +128,35 @@ void ChatMessageTextItem::analyzeMessage()
         m_translateState = TranslateState::NotTranslated;
     }
 
-    m_document->clear();
-    m_cursor = QTextCursor(m_document);
-    m_cursor.beginEditBlock();
-    QTextCharFormat base = m_cursor.charFormat();
+    // Measured on the row's own document when it has one, else on the one shared for measuring:
+    // a row makes its own when it is first painted or handled.
+    m_translation = translation;
+    QTextDocument *doc = m_document ? m_document : measuringDocument();
+    const int layoutWidth = buildDocument(doc, translation);
+    m_cursor = m_document ? QTextCursor(m_document) : QTextCursor();
+
+    int contentWidth = Padding.left() + layoutWidth + Padding.right();
+    int contentHeight = int(std::ceil(doc->size().height())) + 2 + Padding.top() + Padding.bottom();
+    m_documentWidth = int(std::ceil(doc->size().width()));
+
+    m_isSensitive = m_chatMessage->decodeFromExtra(QStringLiteral("IsSensitiveMsg"), false).toBool();
+    if (showsStrip()) {
+        analyzeSensitiveInfo();
+        contentWidth = m_sensitiveWidth;
+        contentHeight += m_sensitiveHeight + StripGap;
+    }
+    m_size = QSize(contentWidth, contentHeight);
+
+    m_links.clear();
+    findLink(doc);
+}
+
+int ChatMessageTextItem::buildDocument(QTextDocument *doc, const QString &translation)
+{
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    QTextCharFormat base = cursor.charFormat();
     base.setForeground(Colour);
     base.setProperty(ChatObjectProperty::KindProperty, ChatObjectKind::Text);
 
@@ -164,39 +170,40 @@ void ChatMessageTextItem::analyzeMessage()
         const int at = code.indexIn(content, from);
         if (at < 0) {
             if (spos < content.size())
-                appendSegment(content.mid(spos));
+                appendSegment(cursor, content.mid(spos));
             break;
         }
         if (at > spos)
-            appendSegment(content.mid(spos, at - spos));
-        if (!insertEmojiObject(m_cursor, code.cap(0), EmoteManager::Normal))
-            m_cursor.insertText(code.cap(0), base);
+            appendSegment(cursor, content.mid(spos, at - spos));
+        if (!insertEmojiObject(cursor, code.cap(0), EmoteManager::Normal))
+            cursor.insertText(code.cap(0), base);
         from = spos = at + code.matchedLength();
     }
-    m_cursor.endEditBlock();
+    cursor.endEditBlock();
 
     // A document with a text width no longer tells its natural width: measure once.
-    const int width = qMin(LineWidth, int(std::ceil(m_document->size().width())));
-    if (m_textWidth == 0)
-        m_textWidth = width;
+    if (m_textWidth == 0) {
+        doc->setTextWidth(-1);
+        m_textWidth = qMin(LineWidth, int(std::ceil(doc->size().width())));
+    }
 
     int translationPos = -1;
     if (!translation.isEmpty()) {
         if (m_translateWidth == 0)
-            m_translateWidth = qMin(LineWidth, QFontMetrics(m_document->defaultFont()).horizontalAdvance(translation));
-        m_cursor.movePosition(QTextCursor::End);
-        m_cursor.insertText(QStringLiteral(" \n"));
-        translationPos = m_cursor.position();
-        appendSegment(translation);
+            m_translateWidth = qMin(LineWidth, QFontMetrics(doc->defaultFont()).horizontalAdvance(translation));
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral(" \n"));
+        translationPos = cursor.position();
+        appendSegment(cursor, translation);
     }
 
     const int layoutWidth = translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
-    m_document->setTextWidth(layoutWidth);
+    doc->setTextWidth(layoutWidth);
 
     if (translationPos > 0) {
         // The rule in place of the paragraph break: as wide as the layout, it takes a line of
         // its own and the translation starts under it.
-        QTextCursor rule(m_document);
+        QTextCursor rule(doc);
         rule.beginEditBlock();
         rule.setPosition(translationPos - 1);
         rule.setPosition(translationPos, QTextCursor::KeepAnchor);
@@ -209,26 +216,54 @@ void ChatMessageTextItem::analyzeMessage()
         rule.insertImage(line);
         rule.endEditBlock();
     }
-    m_cursor = QTextCursor(m_document);
+    return layoutWidth;
 
-    int contentWidth = Padding.left() + layoutWidth + Padding.right();
-    int contentHeight = int(std::ceil(m_document->size().height())) + 2 + Padding.top() + Padding.bottom();
-
-    m_isSensitive = m_chatMessage->decodeFromExtra(QStringLiteral("IsSensitiveMsg"), false).toBool();
-    if (showsStrip()) {
-        analyzeSensitiveInfo();
-        contentWidth = m_sensitiveWidth;
-        contentHeight += m_sensitiveHeight + StripGap;
-    }
-    m_size = QSize(contentWidth, contentHeight);
-
-    m_links.clear();
-    findLink();
 }
 
-void ChatMessageTextItem::appendSegment(const QString &segment)
+void ChatMessageTextItem::configureDocument(QTextDocument *doc)
 {
-    m_cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(linkedHtml(segment)));
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
+    QFont font = doc->defaultFont();
+    font.setPixelSize(PixelSize);
+    doc->setDefaultFont(font);
+    doc->setDefaultStyleSheet(QStringLiteral("a{color:%1;text-decoration:%2;} p{color:%3;white-space:pre-wrap;}")
+                                  .arg(Link.name(), QStringLiteral("none"), Colour.name()));
+    ChatTextEdit::setupSvgTextObject(doc);
+}
+
+QTextDocument *ChatMessageTextItem::measuringDocument()
+{
+    // One for every row, kept by the application; rows are measured on the GUI thread only.
+    static QPointer<QTextDocument> shared;
+    if (!shared) {
+        shared = new QTextDocument(QCoreApplication::instance());
+        configureDocument(shared);
+    }
+    return shared;
+}
+
+QTextDocument *ChatMessageTextItem::document() const
+{
+    if (!m_document) {
+        m_document = new QTextDocument(const_cast<ChatMessageTextItem *>(this));
+        configureDocument(m_document);
+        // The widths were measured by the analysis: the build lays the same text out again.
+        if (m_chatMessage)
+            const_cast<ChatMessageTextItem *>(this)->buildDocument(m_document, m_translation);
+        m_cursor = QTextCursor(m_document);
+    }
+    return m_document;
+}
+
+void ChatMessageTextItem::appendSegment(QTextCursor &cursor, const QString &segment)
+{
+    cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(linkedHtml(segment)));
 }
 
 void ChatMessageTextItem::analyzeSensitiveInfo()
@@ -343,7 +378,7 @@ void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewI
     QRect r = shapeRect(option, index);
     if (showsStrip()) {
         // The text stands in a white bubble of its own width; the warning under it has none.
-        const int extra = qMax(0, m_sensitiveWidth - (int(std::ceil(m_document->size().width())) + 30));
+        const int extra = qMax(0, m_sensitiveWidth - (m_documentWidth + 30));
         r.adjust(0, 0, -extra, -(m_sensitiveHeight + StripGap));
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
@@ -377,7 +412,7 @@ void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewI
         selection.format.setForeground(Colour);
         context.selections << selection;
     }
-    m_document->documentLayout()->draw(painter, context);
+    document()->documentLayout()->draw(painter, context);
     painter->restore();
 
     if (showsStrip()) {
@@ -483,6 +518,7 @@ QTextDocumentFragment ChatMessageTextItem::selection() const
 
 void ChatMessageTextItem::selectAll()
 {
+    document();
     m_cursor.setPosition(0);
     m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
 }
@@ -491,7 +527,7 @@ int ChatMessageTextItem::documentPosition(const QPoint &pos, Qt::HitTestAccuracy
                                           const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QPoint inDocument = pos - contentRect(option, index).topLeft();
-    return m_document->documentLayout()->hitTest(inDocument, accuracy);
+    return document()->documentLayout()->hitTest(inDocument, accuracy);
 }
 
 bool ChatMessageTextItem::withinSelection(int position) const
@@ -625,7 +661,7 @@ bool ChatMessageTextItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
         // its end (dragged up).
         const QModelIndex pressed = model->data(index, ChatItemModelRole::PressedIndexRole).toModelIndex();
         if (pressed != index)
-            anchor = index.row() >= pressed.row() ? 0 : m_document->characterCount() - 1;
+            anchor = index.row() >= pressed.row() ? 0 : document()->characterCount() - 1;
         m_selecting = true;
         m_cursor.setPosition(qMax(0, anchor));
         m_cursor.setPosition(qMax(0, documentPosition(pos, Qt::FuzzyHit, option, index)), QTextCursor::KeepAnchor);
@@ -653,7 +689,7 @@ bool ChatMessageTextItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *m
                                             const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     // The release that ends a double click leaves its selection alone.
-    if (m_clickTimer->isActive())
+    if (m_clickTimer && m_clickTimer->isActive())
         return false;
     const QMouseEvent *mouse = asMouseEvent(event);
     if (!mouse || !model)
@@ -710,6 +746,12 @@ bool ChatMessageTextItem::mouseDoubleClickEvent(QEvent *event, QAbstractItemMode
         return false;
     if (!isMember())
         return false;
+    if (!m_clickTimer) {
+        // Made at the first double click: most rows never see one.
+        m_clickTimer = new QTimer(this);
+        m_clickTimer->setSingleShot(true);
+        m_clickTimer->setInterval(ClickTimerMs);
+    }
     m_clickTimer->start();
     selectAll();
     return true;
@@ -717,9 +759,9 @@ bool ChatMessageTextItem::mouseDoubleClickEvent(QEvent *event, QAbstractItemMode
 
 // ---- Links ----
 
-void ChatMessageTextItem::findLink()
+void ChatMessageTextItem::findLink(QTextDocument *doc)
 {
-    searchLink(m_document->rootFrame());
+    searchLink(doc->rootFrame());
 }
 
 void ChatMessageTextItem::searchLink(QTextFrame *frame)
@@ -770,7 +812,7 @@ QString ChatMessageTextItem::getFirstLink() const
 
 QString ChatMessageTextItem::getTextString() const
 {
-    return m_document->toPlainText();
+    return document()->toPlainText();
 }
 
 void ChatMessageTextItem::expandShortUrl(const QString &url)

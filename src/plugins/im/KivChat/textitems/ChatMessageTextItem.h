@@ -83,7 +83,7 @@ private:
     QRect contentRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QRect sensitiveRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QRect complaintsRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    void findLink();
+    void findLink(QTextDocument *doc);
     void searchLink(QTextFrame *frame);
     void searchLink(QTextBlock &block);
     bool hoverLink(int position, QString &url) const;
@@ -91,7 +91,15 @@ private:
     void requestCollection(const QString &key, quint64 lectureId);
     void startDrag(QWidget *source);
 
-    void appendSegment(const QString &segment);
+    // The text, the translation under its rule, laid out at the measured widths; the widths are
+    // measured on the first build. Returns the layout width.
+    int buildDocument(QTextDocument *doc, const QString &translation);
+    static void configureDocument(QTextDocument *doc);
+    // The document rows are measured on while they have none of their own.
+    static QTextDocument *measuringDocument();
+    // The row's own document, made when the row is first painted or handled.
+    QTextDocument *document() const;
+    static void appendSegment(QTextCursor &cursor, const QString &segment);
     bool showsStrip() const;
     bool hasQuote() const;
     // A view position in the document: the nearest character (fuzzy) or -1 off the text.
@@ -102,8 +110,10 @@ private:
     // False for a user who has left the conversation's class: such a user selects nothing.
     bool isMember() const;
 
-    QTextDocument *m_document = nullptr;
-    QTextCursor m_cursor;
+    mutable QTextDocument *m_document = nullptr;
+    mutable QTextCursor m_cursor;
+    QString m_translation;
+    int m_documentWidth = 0;
     bool m_isSensitive = false;
     QString m_sensitiveText;
     int m_complaintsWidth = 0;

@@ -41,25 +41,32 @@ ChatMessageUndoneItem::ChatMessageUndoneItem(const ChatMsgPtr &msg, QAbstractLis
 
 void ChatMessageUndoneItem::analyzeMessage()
 {
-    QTextDocument *document = m_notice.document();
-    document->clear();
+    QString line;
+    QString edit;
     if (m_chatMessage) {
         const bool own = m_chatMessage->talkerUID() == CoreEngine::instance()->myUid();
-        QString line = MessageTexts::recalledLine(MessageTexts::Place::Row, MessageTexts::Message::of(*m_chatMessage));
+        line = MessageTexts::recalledLine(MessageTexts::Place::Row, MessageTexts::Message::of(*m_chatMessage));
         if (own)
             line += QLatin1Char(' ');
+        if (mayEdit())
+            edit = tr("ID_reedit").toHtmlEscaped();
+    }
+    const bool written = m_chatMessage != nullptr;
+    m_notice.write([written, line, edit](QTextDocument *document) {
+        if (!written)
+            return QSize();
         QTextCursor cursor(document);
         cursor.beginEditBlock();
         QTextCharFormat format = cursor.charFormat();
         format.setForeground(FlatText);
         cursor.insertText(line, format);
-        if (mayEdit())
-            cursor.insertHtml(QStringLiteral("<a href=''>%1</a>").arg(tr("ID_reedit").toHtmlEscaped()));
+        if (!edit.isEmpty())
+            cursor.insertHtml(QStringLiteral("<a href=''>%1</a>").arg(edit));
         cursor.endEditBlock();
-    }
+        return QSize();
+    });
     // One line: no width is set, the text never wraps.
     m_size = m_notice.size();
-    m_notice.findLinks();
     invalidateSize();
 }
 

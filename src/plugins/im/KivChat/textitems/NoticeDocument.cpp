@@ -3,8 +3,10 @@
 #include "common/RowStyle.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,36 +18,87 @@ using namespace KivChat::RowStyle;
 
 NoticeDocument::NoticeDocument(QObject *owner, Qt::Alignment alignment, QTextOption::WrapMode wrap,
                                const QString &styleSheet, int pixelSize)
-    : m_document(new QTextDocument(owner))
+    : m_owner(owner)
+    , m_alignment(alignment)
+    , m_wrap(wrap)
+    , m_styleSheet(styleSheet)
+    , m_pixelSize(pixelSize)
 {
-    m_document->setDocumentMargin(0);
-    QTextOption option(alignment);
-    option.setWrapMode(wrap);
+}
+
+void NoticeDocument::configure(QTextDocument *doc) const
+{
+    // Nobody undoes a row's text: no edit history is kept.
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(-1);
+    QTextOption option(m_alignment);
+    option.setWrapMode(m_wrap);
     option.setTextDirection(Qt::LeftToRight);
-    m_document->setDefaultTextOption(option);
-    QFont font = m_document->defaultFont();
-    font.setPixelSize(pixelSize);
-    m_document->setDefaultFont(font);
-    m_document->setDefaultStyleSheet(styleSheet);
+    doc->setDefaultTextOption(option);
+    QFont font = doc->defaultFont();
+    font.setPixelSize(m_pixelSize);
+    doc->setDefaultFont(font);
+    doc->setDefaultStyleSheet(m_styleSheet);
+}
+
+QTextDocument *NoticeDocument::measuringDocument()
+{
+    // One for every notice row, kept by the application; rows are measured on the GUI thread only.
+    static QPointer<QTextDocument> shared;
+    if (!shared)
+        shared = new QTextDocument(QCoreApplication::instance());
+    return shared;
+}
+
+QTextDocument *NoticeDocument::document() const
+{
+    if (!m_document) {
+        m_document = new QTextDocument(m_owner);
+        configure(m_document);
+        if (m_writer)
+            m_writer(m_document);
+    }
+    return m_document;
+}
+
+QSize NoticeDocument::write(Writer writer)
+{
+    m_writer = std::move(writer);
+    QTextDocument *doc = m_document;
+    if (doc) {
+        doc->clear();
+    } else {
+        doc = measuringDocument();
+        doc->clear();
+    }
+    configure(doc);
+    const QSize measured = m_writer(doc);
+    const QSizeF laidOut = doc->size();
+    m_writtenSize = QSize(int(laidOut.width()), int(laidOut.height()));
+    m_links.clear();
+    searchLink(doc->rootFrame());
+    return measured;
 }
 
 QSize NoticeDocument::writeParagraph(const QString &text, int widthLimit)
 {
-    m_document->clear();
-    m_document->setTextWidth(-1);
-    QTextCursor cursor(m_document);
-    cursor.beginEditBlock();
-    cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
-    cursor.endEditBlock();
-    const int width = qMin(int(std::ceil(m_document->size().width())), widthLimit);
-    m_document->setTextWidth(width);
-    return QSize(width, int(std::ceil(m_document->size().height())));
+    const QString html = QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
+    return write([html, widthLimit](QTextDocument *doc) {
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        cursor.insertHtml(html);
+        cursor.endEditBlock();
+        const int width = qMin(int(std::ceil(doc->size().width())), widthLimit);
+        doc->setTextWidth(width);
+        return QSize(width, int(std::ceil(doc->size().height())));
+    });
 }
 
 void NoticeDocument::findLinks()
 {
     m_links.clear();
-    searchLink(m_document->rootFrame());
+    searchLink(document()->rootFrame());
 }
 
 void NoticeDocument::searchLink(QTextFrame *frame)
@@ -85,12 +138,14 @@ bool NoticeDocument::linkAt(int position, QString *href) const
 
 int NoticeDocument::hitTest(const QPointF &point) const
 {
-    return m_document->documentLayout()->hitTest(point, Qt::ExactHit);
+    return document()->documentLayout()->hitTest(point, Qt::ExactHit);
 }
 
 QSize NoticeDocument::size() const
 {
-    const QSizeF s = m_document->size();
+    if (m_writer)
+        return m_writtenSize;
+    const QSizeF s = document()->size();
     return QSize(int(s.width()), int(s.height()));
 }
 
@@ -104,7 +159,7 @@ void NoticeDocument::draw(QPainter *painter, const QRect &rect, bool clip) const
         painter->setClipRect(local);
         context.clip = local;
     }
-    m_document->documentLayout()->draw(painter, context);
+    document()->documentLayout()->draw(painter, context);
     painter->restore();
 }
 

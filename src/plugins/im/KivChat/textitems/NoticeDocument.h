@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTextOption>
 
+#include <functional>
+
 class QColor;
 class QObject;
 class QPainter;
@@ -21,17 +23,32 @@ class QTextFrame;
 // one paragraph in the bubble of a blocked or unsupported message. A document that its row
 // writes and lays out once, the ranges of its anchors, and the faint pill a notice line stands
 // on. Painting only draws the laid-out document.
+//
+// A row either writes document() itself, or hands write() what writes it: the text is then laid
+// out on a document shared for measuring, and the row's own document is made (and written the
+// same way) only when the row is first painted or hit: most rows of a long list never are.
 class NoticeDocument
 {
 public:
+    // Writes a document and gives the row's size measured on it.
+    using Writer = std::function<QSize(QTextDocument *)>;
+
     // A document owned by owner, by default in the notice rows' 12-pixel font.
     NoticeDocument(QObject *owner, Qt::Alignment alignment, QTextOption::WrapMode wrap, const QString &styleSheet,
                    int pixelSize = KivChat::RowStyle::Notice::PixelSize);
+    ~NoticeDocument() = default; // the owner deletes the document
+    NoticeDocument(const NoticeDocument &) = delete;
+    NoticeDocument &operator=(const NoticeDocument &) = delete;
 
-    QTextDocument *document() const { return m_document; }
+    // The row's own document, made on first use.
+    QTextDocument *document() const;
+    // Writes the text through writer on the shared document and keeps the writer for the row's
+    // own (written again at once when the row has one); returns the writer's size. The anchors
+    // are collected.
+    QSize write(Writer writer);
     // Writes the text as the document's one paragraph, escaped (it may carry a member's name,
-    // which must never become markup), and lays it out no wider than widthLimit: its natural
-    // width when that is less. Returns the laid-out size, each side rounded up.
+    // which must never become markup), laid out no wider than widthLimit: its natural width when
+    // that is less. Returns the laid-out size, each side rounded up.
     QSize writeParagraph(const QString &text, int widthLimit);
     // Collects the anchors again; the row calls it once the document is written.
     void findLinks();
@@ -53,9 +70,18 @@ public:
     static void drawLine(QPainter *painter, const QRect &rect, const QString &text, const QColor &colour);
 
 private:
+    void configure(QTextDocument *doc) const;
     void searchLink(QTextFrame *frame);
     void searchLink(const QTextBlock &block);
+    static QTextDocument *measuringDocument();
 
-    QTextDocument *m_document = nullptr;
+    QObject *m_owner = nullptr;
+    Qt::Alignment m_alignment;
+    QTextOption::WrapMode m_wrap;
+    QString m_styleSheet;
+    int m_pixelSize;
+    mutable QTextDocument *m_document = nullptr;
+    Writer m_writer;
+    QSize m_writtenSize; // the document's laid-out size when written through write()
     QList<LinkInfo> m_links;
 };

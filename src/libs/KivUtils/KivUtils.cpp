@@ -5,6 +5,9 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QScreen>
@@ -298,6 +301,23 @@ void styleBold(QWidget *widget)
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
+}
+
+bool folderIsWriteable(const QString &path, QString *errorText)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(folder);
+    // A probe file tells what permissions alone do not (read-only mounts, ACLs).
+    bool writable = info.isDir() && info.isWritable();
+    if (writable) {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kivwrite-XXXXXX")));
+        writable = probe.open();
+    }
+    if (!writable && errorText) {
+        const QString text = QCoreApplication::translate("KivUtils", "ID_FolderNotWritable");
+        *errorText = text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(folder)) : text;
+    }
+    return writable;
 }
 
 } // namespace KivUtils

@@ -19,6 +19,8 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class FileMessageActions;
+class MessageSaveAs;
 class ChatMsgView;
 class ChatMsgViewModel;
 class ChatSendWidget;
@@ -63,6 +65,19 @@ public:
     // usable). Actions and drops are refused while it holds.
     bool isConversationInvalid() const;
 
+    // ---- What the page's action helpers share ----
+    KivEngine::ClusterID clusterId() const { return m_clusterId; }
+    // Whether the user may not write in the conversation.
+    bool isMuted(const KivEngine::ClusterID &id) const;
+    // Sends "MessageOperation" for an action on message with its label.
+    void trackMessageOperation(const KivEngine::ChatMsgPtr &message, const QString &operation,
+                               const QString &multiSelectId = QString());
+    // The item of a row while it holds a message (with msgId not 0: that message); else null.
+    static ChatMessageItem *itemAt(const QModelIndex &index, quint64 msgId = 0);
+    // The save-as and file actions (tests reach the image preview through them).
+    FileMessageActions *fileActions() const { return m_fileActions; }
+    MessageSaveAs *saveAs() const { return m_saveAs; }
+
 signals:
     // The hosting page is asked to open the cluster's information drawer.
     void drawerClusterInfo();
@@ -95,6 +110,7 @@ public slots:
     void onFileReDownload(QModelIndex index);
     void onFileSaveToCloud(QModelIndex index);
     void onFileOpen(QModelIndex index);
+    void onFileOpenFolder(QModelIndex index);
     void onFilePreview(QModelIndex index);
     void onUndoneEdit(QModelIndex index);
     // The pinned-message bar was used.
@@ -131,7 +147,7 @@ private slots:
     void onMenuActionShielding();
     void onMenuActionMessageTop();
     void onMenuActionEnterClassRoom();
-    // Entries whose actions come with forwarding, saving, files, resending, classrooms,
+    // Forwarding, saving, files and resending; the entries whose actions come with classrooms,
     // member details, notices and multi-select.
     void onMenuActionTransmit();
     void onMenuActionSelect();
@@ -182,13 +198,8 @@ private:
     bool isUndoTimeout(const KivEngine::ChatMsgPtr &msg) const;
     // Reads the QR code of the picture into m_qrCodeText; true when there is one.
     bool hasQRCode(const QString &path);
-    // Whether the user may not write in the conversation.
-    bool isMuted(const KivEngine::ClusterID &id) const;
     // Asks the service to delete a class notice; a refusal is told for 3000 ms.
     void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
-    // Sends "MessageOperation" for an action on message with its label.
-    void trackMessageOperation(const KivEngine::ChatMsgPtr &message, const QString &operation,
-                               const QString &multiSelectId = QString());
 
     QTimer m_tipTimer;
     QWidget *m_tempClassTip = nullptr;
@@ -208,7 +219,8 @@ private:
     QWidget *m_assistantMenuParent = nullptr;
     QWidget *m_assistantMenuHolder = nullptr;
     AssistantMenuWidget *m_assistantMenu = nullptr;
-    QPointer<QWidget> m_imagePreview;
+    MessageSaveAs *m_saveAs = nullptr;
+    FileMessageActions *m_fileActions = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_inputSwitch = nullptr;
     std::map<quint64, KivEngine::ChatMsgPtr> m_selectedMsgs;

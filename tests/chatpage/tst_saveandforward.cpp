@@ -179,7 +179,7 @@ void TestSaveAndForward::imageReplacesAnExistingTargetWhole()
     m_page->rightClick(10001);
     QTRY_COMPARE(readFile(target), picture);
     // The next dialog opens where this one saved.
-    QCOMPARE(KivSettings::instance()->getSaveAsFilesPath(), QFileInfo(target).absolutePath());
+    QTRY_COMPARE(KivSettings::instance()->getSaveAsFilesPath(), QFileInfo(target).absolutePath());
     QVERIFY(popups().isEmpty());
     // Nothing is left beside it.
     QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.png"});

@@ -340,22 +340,28 @@ void closePageWindows()
     }
 }
 
-// A picture the user sends whose upload the server refuses, then sends again from its menu.
+// A picture the user sends whose sending the server refuses, then sends again with a click on its
+// resend mark: its copy is uploaded again (half way at the picture; the row keeps its mark until
+// the server answers).
 void sendFailingPicture(QWidget *page, const ClusterID &id)
 {
     auto *chat = ChatEngine::instance();
-    const QString path = QDir(chat->dataDir()).filePath(QStringLiteral("outbox/seedlings.png"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString fileId = QStringLiteral("demo-seedlings");
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(QColor(QStringLiteral("#6BA368")));
-    picture.save(path, "PNG");
+    chat->saveImage(chat->imagePath(fileId), picture);
+    chat->cacheImage(fileId, picture.scaled(160, 100));
     chat->setSendAnswer(ChatEngine::SendAnswer::Fail, 0, 100);
-    const ChatMsgPtr sent = chat->sendImage(id, QUrl::fromLocalFile(path));
+    const ChatMsgPtr sent = chat->sendMsgContent(int(ChatMsgType::Image), id, CoreEngine::instance()->serverTime(),
+                                                 QStringLiteral("{\"fileId\": \"%1\"}").arg(fileId));
     chat->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
     const quint64 localID = sent ? sent->localID() : 0;
-    QTimer::singleShot(300, page, [page, localID]() {
+    QTimer::singleShot(250, page, [page, id, localID]() {
         askRow(rowOfKind<ChatMessageImageItem>(page, localID), ChatItemModelRole::ResendRole);
+        ChatEngine::instance()->reportTransferProgress(id, localID, FileTransferStatus::Upload, 12000, 24000);
     });
+    // After the picture: the upload ends, and the server takes the message.
+    QTimer::singleShot(1500, page, [id, localID]() { ChatEngine::instance()->finishTransfer(id, localID, 1); });
 }
 
 // The host's own answers to the requests the messages page sends it.

@@ -232,14 +232,20 @@ void FileMessageActions::saveToCloud(const QModelIndex &index)
     const quint64 shareId = contentNumber(*msg, "shareId");
 
     auto *picker = new CloudFolderSelectWidget(target.folder, m_page, shareId);
-    KivCustomNormalDialog dialog(1, m_page, Qt::WindowFlags(), false, false);
-    dialog.setTitleText(tr(target.title));
-    dialog.setCenterWidget(picker, true);
-    connect(picker, &CloudFolderSelectBaseWidget::signalOk, &dialog, &QDialog::accept);
-    connect(picker, &CloudFolderSelectBaseWidget::signalCancel, &dialog, &QDialog::reject);
+    // On the heap: the page may go while the dialog runs, and its children with it.
+    const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(1, m_page, Qt::WindowFlags(), false, false);
+    dialog->setTitleText(tr(target.title));
+    dialog->setCenterWidget(picker, true);
+    connect(picker, &CloudFolderSelectBaseWidget::signalOk, dialog, &QDialog::accept);
+    connect(picker, &CloudFolderSelectBaseWidget::signalCancel, dialog, &QDialog::reject);
     const QPointer<FileMessageActions> self(this);
-    const int accepted = dialog.exec();
-    if (!self || !accepted)
+    const int accepted = dialog->exec();
+    if (!self || !dialog)
+        return;
+    const qint64 folderId = picker->folderId();
+    const QString categoryIds = picker->getSelectedCategoryIds();
+    delete dialog;
+    if (!accepted)
         return;
 
     // The list went on while the dialog was open: the row is read again.
@@ -257,7 +263,6 @@ void FileMessageActions::saveToCloud(const QModelIndex &index)
     if (!now || !now->constChatMessage())
         return;
     const ChatMsgPtr saved = now->constChatMessage();
-    const qint64 folderId = picker->folderId();
     switch (now->type()) {
     case ItemType::File:
     case ItemType::Image:
@@ -268,7 +273,7 @@ void FileMessageActions::saveToCloud(const QModelIndex &index)
         break;
     case ItemType::Exam:
     case ItemType::TestPaper:
-        saveToQuestionBank(saved, picker->getSelectedCategoryIds());
+        saveToQuestionBank(saved, categoryIds);
         break;
     default:
         break;

@@ -140,13 +140,13 @@ void MessageSaveAs::saveImage(ChatMessageItem *item)
     const QString name = defaultImageName(image ? msg->decodeFromExtra(QStringLiteral("fileName")).toString() : QString());
     const QString start =
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
+    const QPointer<MessageSaveAs> self(this);
     const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
                                                      imageFilter(QFileInfo(name).suffix(), cachedPath));
-    if (chosen.isEmpty())
+    if (!self || chosen.isEmpty())
         return;
     if (!mayWrite(chosen))
         return;
-    KivSettings::instance()->setSaveAsFilesPath(chosen);
     // The row may have changed while the dialog was open.
     auto *now = qobject_cast<ChatMessageImageItem *>(resolve());
     if (!now)
@@ -161,11 +161,12 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
         return;
     const ChatMsgPtr msg = item->constChatMessage();
     const QString local = file->fileLocalPath();
+    const QPointer<MessageSaveAs> self(this);
     if (!local.isEmpty() && !QFileInfo::exists(local)) {
         const int answer = ThemeMessageBox<1>::question(
             m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
             KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
-        if (answer == KivMessageBox::Yes && resolve() == item)
+        if (self && answer == KivMessageBox::Yes && resolve() == item)
             ChatEngine::instance()->downloadFile(msg, file->fileType(), local, 0);
         return;
     }
@@ -174,9 +175,8 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
     const QString chosen =
         KivModal::getSaveFileName(m_page, tr("ID_NewChat_SaveFileAs"), start,
                                   QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()));
-    if (chosen.isEmpty() || !mayWrite(chosen))
+    if (!self || chosen.isEmpty() || !mayWrite(chosen))
         return;
-    KivSettings::instance()->setSaveAsFilesPath(chosen);
     auto *now = qobject_cast<ChatMessageFileItem *>(resolve());
     if (!now)
         return;
@@ -186,6 +186,7 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
         return;
     }
     // Never downloaded: straight to the chosen place.
+    KivSettings::instance()->setSaveAsFilesPath(chosen);
     ChatEngine::instance()->downloadFile(now->constChatMessage(), now->fileType(), chosen, 0);
 }
 
@@ -201,12 +202,17 @@ bool MessageSaveAs::mayWrite(const QString &target)
 
 void MessageSaveAs::copyTo(const QString &source, const QString &target)
 {
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target))
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target)) {
+        KivSettings::instance()->setSaveAsFilesPath(target);
         return;
-    const QPointer<QWidget> page(m_page);
-    SafeFileCopy::start(source, target, this, [page](bool ok) {
-        if (!ok && page)
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), page, PopupMs);
+    }
+    // The settings are written once the copy is in place: their file's sync would otherwise wait
+    // on the GUI thread for the disk the copy keeps busy.
+    SafeFileCopy::start(source, target, this, [this, target](bool ok) {
+        if (ok)
+            KivSettings::instance()->setSaveAsFilesPath(target);
+        else
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, PopupMs);
     });
 }
 
@@ -256,10 +262,11 @@ void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
     const QPointer<MessageSaveAs> self(this);
     const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
                                                      imageFilter(QFileInfo(given).suffix(), request->cachedPath));
+    const bool usable = self && !chosen.isEmpty() && mayWrite(chosen);
     if (!self)
         return;
     request->phase = Pending::Chosen;
-    request->chosen = chosen.isEmpty() || !mayWrite(chosen) ? QString() : chosen;
+    request->chosen = usable ? chosen : QString();
     if (request->failed) {
         finish(request);
         inform(m_page, tr("ID_downloadfailed"));
@@ -293,10 +300,8 @@ void MessageSaveAs::complete(PendingIt request)
     const QString chosen = request->chosen;
     const QString source = request->cachedPath;
     finish(request);
-    if (chosen.isEmpty())
-        return;
-    KivSettings::instance()->setSaveAsFilesPath(chosen);
-    copyTo(source, chosen);
+    if (!chosen.isEmpty())
+        copyTo(source, chosen);
 }
 
 void MessageSaveAs::finish(PendingIt request)

@@ -63,7 +63,8 @@ private:
     void finish(PendingIt request);
     // The dialog's filter: "<name> (*.<suffix>)"; without a suffix, the cached picture's format.
     static QString imageFilter(const QString &suffix, const QString &cachedPath);
-    // The copy of the chosen file: the place must take files; the remembered folder follows it.
+    // The copy of the chosen file, told when it fails; the remembered folder follows it once it
+    // is in place.
     void copyTo(const QString &source, const QString &target);
     // The chosen place for a file may be written; told in a box when not.
     bool mayWrite(const QString &target);

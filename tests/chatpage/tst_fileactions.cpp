@@ -107,6 +107,7 @@ private slots:
     void questionBankAnswers();
     void preview_data();
     void preview();
+    void previewOfAnUploadGetsAShareCopy();
     void openFile();
     void openWebCards_data();
     void openWebCards();
@@ -381,6 +382,27 @@ void TestFileActions::preview()
     m_page->ask(10001, ChatItemModelRole::FilePreviewRole);
     QCOMPARE(courseware.recorder().count(QStringLiteral("previewFile")), previewed ? 1 : 0);
     QCOMPARE(dialogTexts(answers), box.isEmpty() ? QStringList() : QStringList{box});
+    Extension::instance()->removeObject(&courseware);
+}
+
+void TestFileActions::previewOfAnUploadGetsAShareCopy()
+{
+    MemoryCoursewareMgr courseware;
+    Extension::instance()->addObject(&courseware);
+    const ChatMsgPtr stored =
+        store(fileMsg(Group, 10001, ChatMsgType::File, QStringLiteral("plan.pdf"), 5001, bits({T::Shared})));
+    // The file is being uploaded again while it is on the server.
+    QVERIFY(ChatEngine::instance()->reportTransferProgress(Group, stored->localID(), T::Upload, 10, 100));
+    m_page->open(Group);
+    m_page->ask(10001, ChatItemModelRole::FilePreviewRole);
+    const QList<EngineCall> calls = courseware.recorder().calls(QStringLiteral("previewFile"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].args.mid(0, 3), (QVariantList{quint64(5001), quint64(2101), QStringLiteral("plan.pdf")}));
+    const QJsonObject copy = QJsonDocument::fromJson(calls[0].args.value(5).toString().toUtf8()).object();
+    QCOMPARE(copy.value(QStringLiteral("transferState")).toInt(), bits({T::Share, T::Shared}));
+    // The row keeps its own state.
+    const int own = m_page->item(10001)->constChatMessage()->decodeFromExtra(QStringLiteral("transferState")).toInt();
+    QCOMPARE(own, bits({T::Upload, T::Uploading, T::Shared}));
     Extension::instance()->removeObject(&courseware);
 }
 

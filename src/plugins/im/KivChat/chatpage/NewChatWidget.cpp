@@ -11,6 +11,7 @@
 #include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
 #include "chatpage/QRCodeRoute.h"
+#include "chatpage/TempClassTip.h"
 #include "common/EngineCodes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -369,75 +370,25 @@ bool NewChatWidget::isConversationInvalid() const
 
 // ---- The temporary-classroom tip ----
 
-QWidget *NewChatWidget::buildTempClassTip()
-{
-    auto *tip = new QWidget(this);
-    auto *layout = bareLayout<QVBoxLayout>(tip);
-
-    auto *box = new QWidget;
-    box->setMinimumSize(170, 32);
-    box->setStyleSheet(QStringLiteral("background-color:black;border-radius:4px;"));
-    auto *boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(8, 6, 8, 6);
-    auto *label = new QLabel(tr("ID_TempClass_Not_Open"));
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(154);
-    boxLayout->addWidget(label);
-
-    auto *arrowRow = new QWidget;
-    auto *arrowLayout = new QHBoxLayout(arrowRow);
-    arrowLayout->setContentsMargins(138, 0, 21, 0);
-    auto *arrow = new QWidget;
-    arrow->setFixedSize(11, 5);
-    arrow->setStyleSheet(QStringLiteral("image: url(:/chat/images/chat/noallowTempClassTip.svg)"));
-    arrowLayout->addWidget(arrow);
-
-    layout->addWidget(box);
-    layout->addWidget(arrowRow);
-    label->adjustSize();
-    box->adjustSize();
-    arrowRow->adjustSize();
-    tip->adjustSize();
-
-    connect(&m_tipTimer, &QTimer::timeout, tip, [this]() {
-        m_tempClassTip->hide();
-        m_tipTimer.stop();
-    });
-    return tip;
-}
-
 void NewChatWidget::showTempClassTip(bool show)
 {
     if (!m_tempClassTip)
-        m_tempClassTip = buildTempClassTip();
+        m_tempClassTip = new TempClassTip(this);
     if (!show) {
         m_tempClassTip->hide();
         return;
     }
-    if (m_tempClassTip->isVisible())
-        return;
     const int y = height() - m_sendWidget->height() - m_tempClassTip->height() - 10;
     const int x = m_sendWidget->x() + m_sendWidget->width() - m_tempClassTip->width();
-    m_tempClassTip->move(x, y);
-    m_tempClassTip->show();
-    m_tipTimer.start(TipShowMs);
+    m_tempClassTip->showAt(QPoint(x, y));
 }
 
 void NewChatWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     qInfo() << "chat page resized, composer pane height" << m_sendWidget->parentWidget()->height();
-    if (m_tempClassTip && m_tempClassTip->isVisible()) {
-        m_tempClassTip->hide();
-        m_tipTimer.stop();
-    }
+    if (m_tempClassTip && m_tempClassTip->isVisible())
+        m_tempClassTip->hideNow();
 }
 
 // ---- Drops go to the composer ----

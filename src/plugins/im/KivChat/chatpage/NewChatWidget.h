@@ -25,6 +25,7 @@ class ChatMsgView;
 class ChatMsgViewModel;
 class ChatSendWidget;
 class MultiSelectWidget;
+class TempClassTip;
 class QSplitter;
 
 // The body of every conversation page (one-to-one, group chat tab, assistant): the message
@@ -180,7 +181,6 @@ private:
     void initMultiSelect();
     void connectModel();
     void connectEngines();
-    QWidget *buildTempClassTip();
     // A failed transfer of the file whose menu opened last.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
     // The slots whose actions are not built yet say what reached them.
@@ -201,8 +201,7 @@ private:
     // Asks the service to delete a class notice; a refusal is told for 3000 ms.
     void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
 
-    QTimer m_tipTimer;
-    QWidget *m_tempClassTip = nullptr;
+    TempClassTip *m_tempClassTip = nullptr;
     // The menu state: the row and message the message menu opened on last, whether that message
     // was the pinned one (when Pin was offered) and the QR code of an image row's picture.
     QPersistentModelIndex m_menuIndex;

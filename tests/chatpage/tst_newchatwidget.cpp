@@ -3,6 +3,8 @@
 #include "MessageModelFixture.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "ChatPageFixture.h"
 
 #include <KivChat/chatpage/MultiSelectWidget.h>
 #include <KivChat/chatpage/NewChatWidget.h>
@@ -11,7 +13,10 @@
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/ChatImagePreview.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivCommon/ShareToChatTool.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivContactsEngine/SchoolChartManager.h>
 
@@ -52,6 +57,8 @@ private slots:
     void switchEndsMultiSelect();
     void actionsReachTheirHandlers_data();
     void actionsReachTheirHandlers();
+    void builtActionsReachTheirHandlers_data();
+    void builtActionsReachTheirHandlers();
     void tempClassTipRightAlignedForThreeSeconds();
     void tempClassTipHidesOnLeaveAndResize();
     void dropsOnlyWhileTheConversationIsUsable_data();
@@ -183,7 +190,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("invitation") << int(R::InvitationRole) << QVariant(2) << "onInvitation not built yet, button 2";
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
     QTest::newRow("look info") << int(R::LookInfoRole) << QVariant(true) << "onLookInfo not built yet, row 1 card true";
-    QTest::newRow("transmit") << int(R::TransmitRole) << none << "onTransmit not built yet, row 1";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
     QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
                                     << "onViewNoticeDetails not built yet, row 1";
@@ -197,18 +203,7 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
                                       << "onViewClusterHomepage not built yet, row 1";
     QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";
     QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
-    QTest::newRow("preview image") << int(R::PreviewImageRole) << none << "onPreviewImage not built yet, row 1";
-    QTest::newRow("resend") << int(R::ResendRole) << none << "onResend not built yet, row 1";
     QTest::newRow("avatar menu") << int(R::HeadMenuRole) << QVariant(QPoint(5, 5)) << "onHeadMenu not built yet, row 1";
-    QTest::newRow("upload") << int(R::FileUploadRole) << none << "onFileUpload not built yet, row 1";
-    QTest::newRow("cancel upload") << int(R::FileCancelUploadRole) << none << "onFileCancelUpload not built yet, row 1";
-    QTest::newRow("download") << int(R::FileDownloadRole) << none << "onFileDownload not built yet, row 1";
-    QTest::newRow("cancel download") << int(R::FileCancelDownloadRole) << none
-                                     << "onFileCancelDownload not built yet, row 1";
-    QTest::newRow("download again") << int(R::FileReDownloadRole) << none << "onFileReDownload not built yet, row 1";
-    QTest::newRow("save to cloud") << int(R::FileSaveToCloudRole) << none << "onFileSaveToCloud not built yet, row 1";
-    QTest::newRow("open file") << int(R::FileOpenRole) << none << "onFileOpen not built yet, row 1";
-    QTest::newRow("preview file") << int(R::FilePreviewRole) << none << "onFilePreview not built yet, row 1";
 }
 
 void TestNewChatWidget::actionsReachTheirHandlers()
@@ -226,6 +221,69 @@ void TestNewChatWidget::actionsReachTheirHandlers()
     QCOMPARE(handled.size(), 1);
     QVERIFY2(handled.first().message.contains(QStringLiteral("NewChatWidget::") + logged),
              qPrintable(handled.first().message));
+}
+
+void TestNewChatWidget::builtActionsReachTheirHandlers_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("type");  // of the acted-on message, 10004
+    QTest::addColumn<int>("state"); // its transfer state
+    QTest::addColumn<QString>("reached");
+    namespace R = ChatItemModelRole;
+    using T = FileTransferStatus;
+    const int file = int(ChatMsgType::File);
+    const int shared = int(T::Share) | int(T::Shared);
+    const int shareFailed = int(T::Share) | int(T::ShareFailed);
+    QTest::newRow("transmit") << int(R::TransmitRole) << file << shared << "share shareSharedCloudFile";
+    QTest::newRow("preview image") << int(R::PreviewImageRole) << int(ChatMsgType::Image) << 0 << "preview load";
+    QTest::newRow("resend") << int(R::ResendRole) << int(ChatMsgType::Text) << 0 << "engine resendChatMsg";
+    QTest::newRow("upload") << int(R::FileUploadRole) << file << shareFailed << "engine reshareFile";
+    QTest::newRow("cancel upload") << int(R::FileCancelUploadRole) << file << shared << "engine cancelFileTransfer";
+    QTest::newRow("download") << int(R::FileDownloadRole) << file << shared << "engine downloadFile";
+    QTest::newRow("cancel download") << int(R::FileCancelDownloadRole) << file << shared
+                                     << "engine cancelFileTransfer";
+    QTest::newRow("download again") << int(R::FileReDownloadRole) << file << shared << "engine downloadFile";
+    QTest::newRow("save to cloud") << int(R::FileSaveToCloudRole) << file << shared << "asked KivCustomNormalDialog";
+    QTest::newRow("open file") << int(R::FileOpenRole) << file << shared << "asked KivMessageBox";
+    QTest::newRow("preview file") << int(R::FilePreviewRole) << file << shared << "asked KivMessageBox";
+}
+
+void TestNewChatWidget::builtActionsReachTheirHandlers()
+{
+    QFETCH(int, role);
+    QFETCH(int, type);
+    QFETCH(int, state);
+    QFETCH(QString, reached);
+    ChatMsg msg = type == int(ChatMsgType::Image)
+        ? ChatPageFixture::imageMsg(Group, 10004, Peer, QStringLiteral("pic"))
+        : ChatPageFixture::fileMsg(Group, 10004, ChatMsgType(type), QStringLiteral("big.txt"), 5001, state);
+    // A text file too large to preview; the text row a plain one.
+    msg.encodeToContent(QStringLiteral("fileSize"), 0x200000);
+    if (type == int(ChatMsgType::Text))
+        msg.setContent(QStringLiteral("hello"));
+    store(msg);
+    open(Group);
+    QModelIndex row;
+    for (int i = 0; i < model()->rowCount() && !row.isValid(); ++i) {
+        if (rows(model()).value(i).endsWith(QLatin1String(" 10004")))
+            row = model()->index(i);
+    }
+    QVERIFY(row.isValid());
+    ModalAnswerer answers;
+    model()->setData(row, QVariant(), role);
+    QStringList seen;
+    for (const EngineCall &call : ChatEngine::instance()->recorder().calls()) {
+        if (call.name.startsWith(QLatin1String("resend")) || call.name.startsWith(QLatin1String("reshare"))
+            || call.name.contains(QLatin1String("File")))
+            seen << QStringLiteral("engine ") + call.name;
+    }
+    for (const EngineCall &call : ShareToChatTool::instance()->recorder().calls())
+        seen << QStringLiteral("share ") + call.name;
+    for (const EngineCall &call : ChatImagePreview::recorder().calls())
+        seen << QStringLiteral("preview ") + call.name;
+    for (const KivModal::Asked &asked : answers.asked(KivModal::Kind::Dialog))
+        seen << QStringLiteral("asked ") + asked.what;
+    QCOMPARE(seen, QStringList{reached});
 }
 
 void TestNewChatWidget::tempClassTipRightAlignedForThreeSeconds()

@@ -153,6 +153,11 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         QStringLiteral("/kivbase/api/class/notice/confim"),
         QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", QJsonObject()}}));
 
+    // Exams and test papers saved into the user's question bank.
+    for (const char *kind : {"userTopic", "userPaper"})
+        service.setReply(QStringLiteral("/question-bank-business-service/%1/shareSave").arg(QLatin1String(kind)),
+                         QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}}));
+
     DemoWindow window;
     school.applyDrafts();
     window.show();

@@ -8,6 +8,8 @@
 #include <KivChat/mainwindow/DetachWindow.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/mediaitems/ChatMessageAudioItem.h>
+#include <KivChat/mediaitems/ChatMessageFileItem.h>
+#include <KivChat/mediaitems/ChatMessageImageItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -16,13 +18,17 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivCommon/ChatImagePreview.h>
 #include <KivWidgets/ChatTextEdit.h>
+#include <KivWidgets/KivCustomNormalDialog.h>
 #include <KivWidgets/KivModal.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -31,6 +37,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QtDebug>
 
@@ -321,7 +328,75 @@ QPixmap grabWithPopups(QWidget *window)
             && (top->windowType() == Qt::Popup || top->windowFlags().testFlag(Qt::FramelessWindowHint)))
             painter.drawPixmap(window->mapFromGlobal(top->geometry().topLeft()), top->grab());
     }
+    // The page's own windows over it, as on a screen: dialogs and the image preview.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && (qobject_cast<KivCustomNormalDialog *>(top) || qobject_cast<ChatImagePreview *>(top)))
+            painter.drawPixmap(window->mapFromGlobal(top->geometry().topLeft()), top->grab());
+    }
     return shot;
+}
+
+// ---- Saving, file actions and resending ----
+
+// The first row of the shown conversation that holds an item of kind T (and, with localID, that
+// message), or an invalid index.
+template<typename T>
+QModelIndex rowOfKind(QWidget *page, quint64 localID = 0)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    for (int i = 0; model && i < model->rowCount(); ++i) {
+        const QModelIndex row = model->index(i, 0);
+        const auto *item = qobject_cast<T *>(row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+        if (item && (localID == 0 || item->constChatMessage()->localID() == localID)) {
+            view->scrollTo(row);
+            return row;
+        }
+    }
+    qWarning() << "the shown conversation has no such row";
+    return QModelIndex();
+}
+
+// What a row's button or click asks its model for.
+void askRow(const QModelIndex &row, int role)
+{
+    if (row.isValid())
+        const_cast<QAbstractItemModel *>(row.model())->setData(row, QVariant(), role);
+}
+
+// Closes the windows the previous step opened over the page.
+void closePageWindows()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<KivCustomNormalDialog *>(top); dialog && dialog->isVisible())
+            dialog->reject();
+        else if (auto *preview = qobject_cast<ChatImagePreview *>(top))
+            preview->close();
+    }
+}
+
+// A picture the user sends whose sending the server refuses, then sends again with a click on its
+// resend mark: its copy is uploaded again (half way at the picture; the row keeps its mark until
+// the server answers).
+void sendFailingPicture(QWidget *page, const ClusterID &id)
+{
+    auto *chat = ChatEngine::instance();
+    const QString fileId = QStringLiteral("demo-seedlings");
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#6BA368")));
+    chat->saveImage(chat->imagePath(fileId), picture);
+    chat->cacheImage(fileId, picture.scaled(160, 100));
+    chat->setSendAnswer(ChatEngine::SendAnswer::Fail, 0, 100);
+    const ChatMsgPtr sent = chat->sendMsgContent(int(ChatMsgType::Image), id, CoreEngine::instance()->serverTime(),
+                                                 QStringLiteral("{\"fileId\": \"%1\"}").arg(fileId));
+    chat->setSendAnswer(ChatEngine::SendAnswer::Succeed, 0, 600);
+    const quint64 localID = sent ? sent->localID() : 0;
+    QTimer::singleShot(250, page, [page, id, localID]() {
+        askRow(rowOfKind<ChatMessageImageItem>(page, localID), ChatItemModelRole::ResendRole);
+        ChatEngine::instance()->reportTransferProgress(id, localID, FileTransferStatus::Upload, 12000, 24000);
+    });
+    // After the picture: the upload ends, and the server takes the message.
+    QTimer::singleShot(1500, page, [id, localID]() { ChatEngine::instance()->finishTransfer(id, localID, 1); });
 }
 
 // The host's own answers to the requests the messages page sends it.
@@ -543,6 +618,28 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          [page]() {
              if (auto *view = visibleChild<ChatMsgView>(page))
                  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 900);
+         }},
+        // Save a file to the cloud disk: the folder picker over the file cards.
+        {QStringLiteral("file-save-to-cloud"),
+         [page]() {
+             QTimer::singleShot(0, page, [page]() {
+                 askRow(rowOfKind<ChatMessageFileItem>(page), ChatItemModelRole::FileSaveToCloudRole);
+             });
+         }},
+        // The picker is cancelled; a click on the club's picture opens its preview.
+        {QStringLiteral("club-image-preview"),
+         [page]() {
+             closePageWindows();
+             clickRow(page, Club);
+             QTimer::singleShot(150, page, [page]() {
+                 askRow(rowOfKind<ChatMessageImageItem>(page), ChatItemModelRole::PreviewImageRole);
+             });
+         }},
+        // A picture whose upload failed is sent again: it is on its way once more.
+        {QStringLiteral("club-image-resent"),
+         [page]() {
+             closePageWindows();
+             sendFailingPicture(page, Club);
          }},
         {QStringLiteral("class-draft-back"), [page]() { clickRow(page, ClassChat); }},
         // The teacher unpins the message and the user asks for the class's older messages; the

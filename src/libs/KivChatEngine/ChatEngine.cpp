@@ -906,28 +906,37 @@ bool ChatEngine::reportTransferProgress(const ClusterID &id, quint64 localID, Fi
     return true;
 }
 
-bool ChatEngine::finishTransfer(const ClusterID &id, quint64 localID, int errorNo)
+ChatMsgPtr ChatEngine::endTransfer(const ClusterID &id, quint64 localID, quint64 msgID, bool success,
+                                   FileTransferStatus *ended)
 {
-    const ChatMsgPtr msg = changeStored(id, localID, 0, [errorNo](ChatMsg &stored) {
+    return changeStored(id, localID, msgID, [success, ended](ChatMsg &stored) {
         const int state = stored.decodeFromExtra(QStringLiteral("transferState"), 0).toInt();
         for (FileTransferStatus kind : {FileTransferStatus::Upload, FileTransferStatus::Download,
                                         FileTransferStatus::Share, FileTransferStatus::SaveToCloud}) {
             const int k = int(kind);
             if (!(state & (k << 1)))
                 continue;
-            const int outcome = errorNo == 1 ? k << 4 : k << 2;
+            *ended = kind;
+            const int outcome = success ? k << 4 : k << 2;
             stored.encodeToExtra(QStringLiteral("transferState"),
                                  FileTransferStatusOp::clearTransferStatus(state, kind) | k | outcome);
             return true;
         }
         return false; // nothing was running
     });
+}
+
+bool ChatEngine::finishTransfer(const ClusterID &id, quint64 localID, int errorNo)
+{
+    FileTransferStatus ended = FileTransferStatus(0);
+    const ChatMsgPtr msg = endTransfer(id, localID, 0, errorNo == 1, &ended);
     if (!msg)
         return false;
     {
         QMutexLocker locker(&m_mutex);
         m_transferring.remove(localID);
     }
+    afterTransfer(msg, ended, errorNo == 1);
     emit updateTransferStatus(msg, errorNo);
     return true;
 }
@@ -1398,6 +1407,8 @@ void ChatEngine::reset()
         m_pending.clear();
         m_transferring.clear();
         m_evaluations.clear();
+        m_downloadTargets.clear();
+        m_sendsAfterTransfer.clear();
         m_nextKey = 1;
         m_nextLocalID = 1;
     }
@@ -1415,6 +1426,7 @@ void ChatEngine::reset()
     m_translator = nullptr;
     m_loadSessionAvailable = true;
     m_dataDir.clear();
+    m_serverFiles.clear();
     m_recorder.clear();
     // Held readers go on last, with the store emptied.
     holdWorkerQueries(false);
@@ -1483,6 +1495,247 @@ void ChatEngine::finishThumbnailDownload(const ChatMsgPtr &msg, bool saved)
     // A stored thumbnail reaches the rows as the message's update, on a later turn.
     if (changed && saved)
         later([this, changed]() { emit updateChatMsgs({changed}); });
+}
+
+} // namespace KivEngine
+
+// ---- Transfers and resends the pages ask for ----
+
+namespace KivEngine {
+
+ChatMsgPtr ChatEngine::startTransfer(const QString &name, const ChatMsgPtr &msg, FileTransferStatus kind,
+                                     const QVariantList &arguments, bool record)
+{
+    if (!msg) {
+        qWarning() << name << "without a message";
+        return nullptr;
+    }
+    if (record)
+        m_recorder.record(name, QVariantList{toVariant(msg->clusterID()), msg->msgID()} + arguments);
+    const int running = int(kind) << 1;
+    bool busy = false;
+    const ChatMsgPtr started = changeStored(msg->clusterID(), msg->localID(), msg->msgID(),
+                                            [kind, running, &busy](ChatMsg &stored) {
+                                                const int state =
+                                                    stored.decodeFromExtra(QStringLiteral("transferState"), 0).toInt();
+                                                for (int bit : {0x2, 0x100, 0x8000, 0x400000}) {
+                                                    if (state & bit) {
+                                                        busy = true;
+                                                        return false;
+                                                    }
+                                                }
+                                                stored.encodeToExtra(QStringLiteral("transferState"),
+                                                                     FileTransferStatusOp::clearTransferStatus(
+                                                                         state & ~0x204081, kind)
+                                                                         | int(kind) | running);
+                                                return true;
+                                            });
+    if (!started) {
+        qWarning() << name << "refused, msgID" << msg->msgID() << (busy ? "a transfer runs already" : "not stored");
+        return nullptr;
+    }
+    QMutexLocker locker(&m_mutex);
+    m_transferring.insert(started->localID());
+    return started;
+}
+
+void ChatEngine::downloadImage(const ChatMsgPtr &msg, int option)
+{
+    const ChatMsgPtr started = startTransfer(QStringLiteral("downloadImage"), msg, FileTransferStatus::Download, {option});
+    if (!started)
+        return;
+    emit updateChatMsgs({started});
+    later([this, started]() {
+        emit updateTransferReady(started, started->decodeFromContent(QStringLiteral("fileName")).toString());
+    });
+}
+
+void ChatEngine::downloadFile(const ChatMsgPtr &msg, int fileKind, const QString &savePath, int option)
+{
+    const ChatMsgPtr started =
+        startTransfer(QStringLiteral("downloadFile"), msg, FileTransferStatus::Download, {fileKind, savePath, option});
+    if (!started)
+        return;
+    QString target = savePath;
+    if (target.isEmpty()) {
+        const QString name = QFileInfo(started->decodeFromContent(QStringLiteral("fileName")).toString()).fileName();
+        target = QDir(downloadDir()).filePath(name.isEmpty() ? QString::number(started->msgID()) : name);
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_downloadTargets.insert(started->localID(), target);
+    }
+    emit updateChatMsgs({started});
+}
+
+void ChatEngine::cancelFileTransfer(const ChatMsgPtr &msg)
+{
+    if (!msg)
+        return;
+    m_recorder.record(QStringLiteral("cancelFileTransfer"), {toVariant(msg->clusterID()), msg->msgID()});
+    FileTransferStatus cancelled = FileTransferStatus(0);
+    const ChatMsgPtr stopped = endTransfer(msg->clusterID(), msg->localID(), msg->msgID(), false, &cancelled);
+    if (!stopped) {
+        qInfo() << "nothing to cancel, msgID" << msg->msgID();
+        return;
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_transferring.remove(stopped->localID());
+    }
+    afterTransfer(stopped, cancelled, false);
+    emit updateTransferStatus(stopped, TransferCancelled);
+}
+
+void ChatEngine::afterTransfer(const ChatMsgPtr &msg, FileTransferStatus kind, bool success)
+{
+    QString target;
+    bool waitingSend = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        target = m_downloadTargets.take(msg->localID());
+        waitingSend = m_sendsAfterTransfer.remove(msg->localID());
+    }
+    if (kind == FileTransferStatus::Download && success) {
+        const bool picture = msg->type() == ChatMsgType::Image;
+        const QString key = msg->decodeFromContent(picture ? QStringLiteral("fileId") : QStringLiteral("shareId"))
+                                .toString();
+        if (picture)
+            target = imagePath(key);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QSaveFile out(target);
+        if (target.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(m_serverFiles.value(key)) < 0
+            || !out.commit()) {
+            qWarning() << "a downloaded file cannot be written, msgID" << msg->msgID();
+        } else if (!picture) {
+            changeStored(msg->clusterID(), msg->localID(), msg->msgID(), [&target](ChatMsg &stored) {
+                stored.encodeToExtra(QStringLiteral("localPath"), target);
+                return true;
+            });
+            msg->encodeToExtra(QStringLiteral("localPath"), target);
+        }
+    }
+    if (waitingSend && (kind == FileTransferStatus::Upload || kind == FileTransferStatus::Share)) {
+        const quint64 localID = msg->localID();
+        if (!success)
+            later([this, localID]() { settleSend(localID, SendAnswer::Fail, 0); });
+        else if (m_sendAnswer != SendAnswer::Hold)
+            later([this, localID, answer = m_sendAnswer, errorCode = m_sendErrorCode]() {
+                settleSend(localID, answer, errorCode);
+            }, m_sendDelayMs);
+    }
+}
+
+void ChatEngine::resend(const QString &name, const ChatMsgPtr &msg, FileTransferStatus kind,
+                        const QVariantList &arguments)
+{
+    if (!msg) {
+        qWarning() << name << "without a message";
+        return;
+    }
+    m_recorder.record(name, QVariantList{toVariant(msg->clusterID()), msg->msgID()} + arguments);
+    const ChatMsgPtr again = changeStored(msg->clusterID(), msg->localID(), 0, [](ChatMsg &stored) {
+        if (stored.sentStatus() != ChatMsg::SendFailed)
+            return false;
+        stored.setSentStatus(ChatMsg::Sending);
+        return true;
+    });
+    if (!again) {
+        qWarning() << name << "refused: no failed message with local id" << msg->localID();
+        return;
+    }
+    ChatMsgPtr sent = again;
+    if (int(kind) != 0) {
+        sent = startTransfer(name, again, kind, arguments, false);
+        if (!sent) {
+            settleSend(again->localID(), SendAnswer::Fail, 0);
+            return;
+        }
+        QMutexLocker locker(&m_mutex);
+        m_sendsAfterTransfer.insert(sent->localID());
+    }
+    emit updateChatMsgs({sent});
+    followLastMessage(sent);
+    if (int(kind) == 0 && m_sendAnswer != SendAnswer::Hold) {
+        const quint64 localID = sent->localID();
+        later([this, localID, answer = m_sendAnswer, errorCode = m_sendErrorCode]() {
+            settleSend(localID, answer, errorCode);
+        }, m_sendDelayMs);
+    }
+}
+
+void ChatEngine::reuploadFile(const ChatMsgPtr &msg)
+{
+    // The file to upload is the one the caller's message names now.
+    if (msg) {
+        const QVariant path = msg->decodeFromExtra(QStringLiteral("localPath"));
+        changeStored(msg->clusterID(), msg->localID(), 0, [&path](ChatMsg &stored) {
+            if (stored.sentStatus() == ChatMsg::SendFailed && path.isValid())
+                stored.encodeToExtra(QStringLiteral("localPath"), path);
+            return true;
+        });
+    }
+    resend(QStringLiteral("reuploadFile"), msg, FileTransferStatus::Upload,
+           {msg ? msg->decodeFromExtra(QStringLiteral("localPath")).toString() : QString()});
+}
+
+void ChatEngine::reshareFile(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("reshareFile"), msg, FileTransferStatus::Share, {});
+}
+
+void ChatEngine::reshareHomework(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("reshareHomework"), msg, FileTransferStatus::Share, {});
+}
+
+void ChatEngine::reshareExam(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("reshareExam"), msg, FileTransferStatus::Share, {});
+}
+
+void ChatEngine::reshareTestPaper(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("reshareTestPaper"), msg, FileTransferStatus::Share, {});
+}
+
+void ChatEngine::saveFileToCloud(const ChatMsgPtr &msg, qint64 folderId)
+{
+    if (const ChatMsgPtr started =
+            startTransfer(QStringLiteral("saveFileToCloud"), msg, FileTransferStatus::SaveToCloud, {folderId}))
+        emit updateChatMsgs({started});
+}
+
+void ChatEngine::saveHomeworkToCloud(const ChatMsgPtr &msg, qint64 folderId)
+{
+    if (const ChatMsgPtr started =
+            startTransfer(QStringLiteral("saveHomeworkToCloud"), msg, FileTransferStatus::SaveToCloud, {folderId}))
+        emit updateChatMsgs({started});
+}
+
+void ChatEngine::resendChatMsg(const ChatMsgPtr &msg, int option)
+{
+    resend(QStringLiteral("resendChatMsg"), msg, FileTransferStatus(0), {option});
+}
+
+void ChatEngine::resendImage(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("resendImage"), msg, FileTransferStatus(0), {});
+}
+
+void ChatEngine::resendClusterNotice(const ChatMsgPtr &msg)
+{
+    resend(QStringLiteral("resendClusterNotice"), msg, FileTransferStatus(0), {});
+}
+
+void ChatEngine::setServerFile(const QString &key, const QByteArray &data)
+{
+    m_serverFiles.insert(key, data);
+}
+
+QString ChatEngine::downloadDir() const
+{
+    return QDir(dataDir()).filePath(QStringLiteral("downloads"));
 }
 
 } // namespace KivEngine

@@ -164,6 +164,42 @@ public:
                                int transitionState, const QString &previewImg, const QString &duration,
                                quint64 schoolUid, quint64 orgDiskId, bool alias);
 
+    // ---- Transfers and resends the pages ask for ----
+    // Status of a transfer the user cancelled (updateTransferStatus).
+    static constexpr int TransferCancelled = 3;
+    // Each marks the stored message's transfer as running ("transferState": the kind with its
+    // in-progress bit) and records the call; the transfer ends as finishTransfer says. A
+    // download that ends well writes the server's file (setServerFile: by the content's
+    // "fileId" for a picture, its "shareId" for a file; empty when the server has none): a
+    // picture to imagePath, a file to savePath (empty: downloadDir and its own name), whose
+    // "localPath" then names it. A picture's download reports updateTransferReady with the
+    // picture's name on the next turn. Requests for a message the engine does not hold, or one
+    // whose transfer runs already, are refused with a warning.
+    void downloadImage(const ChatMsgPtr &msg, int option);
+    void downloadFile(const ChatMsgPtr &msg, int fileKind, const QString &savePath, int option);
+    // Stops the running transfer: its kind fails, with updateTransferStatus(TransferCancelled).
+    void cancelFileTransfer(const ChatMsgPtr &msg);
+    // A failed message's file is uploaded again (its "localPath"), or its share repeated; the
+    // message is being sent again meanwhile, and when the transfer ends well the server answers
+    // the send as setSendAnswer says (a failed transfer fails the send).
+    void reuploadFile(const ChatMsgPtr &msg);
+    void reshareFile(const ChatMsgPtr &msg);
+    void reshareHomework(const ChatMsgPtr &msg);
+    void reshareExam(const ChatMsgPtr &msg);
+    void reshareTestPaper(const ChatMsgPtr &msg);
+    // Copies of a delivered file into a folder of the user's cloud disk.
+    void saveFileToCloud(const ChatMsgPtr &msg, qint64 folderId);
+    void saveHomeworkToCloud(const ChatMsgPtr &msg, qint64 folderId);
+    // A failed message is sent again as it is stored: back in state Sending (updateChatMsgs),
+    // answered as setSendAnswer says. Only failed messages are resent.
+    void resendChatMsg(const ChatMsgPtr &msg, int option);
+    void resendImage(const ChatMsgPtr &msg);
+    void resendClusterNotice(const ChatMsgPtr &msg);
+    // The bytes the server holds under a file's key.
+    void setServerFile(const QString &key, const QByteArray &data);
+    // Where downloads without a chosen place go.
+    QString downloadDir() const;
+
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     void setDataDir(const QString &dir);
     QString dataDir() const;
@@ -272,6 +308,8 @@ signals:
     void updateTransferProcess(const KivEngine::ChatMsgPtr &msg, const QString &speed, const QString &remainingTime,
                                qlonglong transferSize, qlonglong totalSize);
     void updateTransferStatus(const KivEngine::ChatMsgPtr &msg, int errorNo);
+    // A download knows its file's name; its data follows.
+    void updateTransferReady(const KivEngine::ChatMsgPtr &msg, const QString &fileName);
     void responseChatMsgs(const KivEngine::ClusterID &id, quint64 localMsgID, int num, bool isForward,
                           bool isIncludeTarget, uint key);
     void responseMentions(const KivEngine::ClusterID &id, const std::vector<quint64> &msgIDs);
@@ -344,6 +382,19 @@ private:
     // Runs work on a later turn of the engine's thread, unless a reset comes first.
     void later(std::function<void()> work, int delayMs = 0);
     static QString safeFileName(const QString &fileID);
+    // Starts a transfer of kind on the stored message (with record, the call is recorded under
+    // name); a copy of it, or null when refused.
+    ChatMsgPtr startTransfer(const QString &name, const ChatMsgPtr &msg, FileTransferStatus kind,
+                             const QVariantList &arguments, bool record = true);
+    // A resend: the failed message goes back to Sending; when viaTransfer, its send waits for the
+    // transfer of kind to end.
+    void resend(const QString &name, const ChatMsgPtr &msg, FileTransferStatus kind, const QVariantList &arguments);
+    // Ends the running transfer of the stored message (its kind into ended); a copy of the
+    // message, or null when nothing ran.
+    ChatMsgPtr endTransfer(const ClusterID &id, quint64 localID, quint64 msgID, bool success,
+                           FileTransferStatus *ended);
+    // What an ended transfer leaves behind: the downloaded file, the send that waited for it.
+    void afterTransfer(const ChatMsgPtr &msg, FileTransferStatus kind, bool success);
 
     // Held readers on other threads wait for the hold to be lifted.
     void waitWhileHeld() const;
@@ -374,6 +425,9 @@ private:
     std::function<QString(const QString &, const QString &)> m_translator;
     bool m_loadSessionAvailable = true;
     QString m_dataDir;
+    QHash<QString, QByteArray> m_serverFiles;
+    QHash<quint64, QString> m_downloadTargets; // by local id
+    QSet<quint64> m_sendsAfterTransfer;        // local ids of resends waiting for their upload
     std::atomic<quint64> m_generation{0}; // bumped by reset: work queued before it is dropped
     mutable CallRecorder m_recorder;      // queries are recorded too
 };

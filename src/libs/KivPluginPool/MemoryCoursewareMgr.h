@@ -12,6 +12,8 @@ class KIVPLUGINPOOL_EXPORT MemoryCoursewareMgr : public ICoursewareMgr
 public:
     using ICoursewareMgr::ICoursewareMgr;
 
+    void previewFile(quint64 shareId, quint64 shareUid, const QString &fileName, const QString &localPath,
+                     const QString &content, const QString &extra) override;
     void closePreview(quint64 shareId, quint64 shareUid, const QString &tip) override;
 
     CallRecorder &recorder() { return m_recorder; }

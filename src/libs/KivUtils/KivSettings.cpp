@@ -3,6 +3,7 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -63,6 +64,21 @@ bool KivSettings::getIsShowNoticeNewIcon() const
 void KivSettings::setIsShowNoticeNewIcon(bool show)
 {
     m_settings->setValue(NoticeNewIconKey, show);
+}
+
+QString KivSettings::getSaveAsFilesPath() const
+{
+    const QString last = m_settings->value(QStringLiteral("Chat/SaveAsFilesPath")).toString();
+    const QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void KivSettings::setSaveAsFilesPath(const QString &filePath)
+{
+    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), filePath);
 }
 
 bool KivSettings::getIsClassFileTip() const

@@ -54,6 +54,11 @@ public:
     // host's system-wide key hook calls it.)
     void pressScreenShotShortcut();
 
+    // The folder the next save-as dialog opens in ("Chat/SaveAsFilesPath": the folder of the
+    // last file saved as; the user's documents until then), and the file the user last saved as.
+    QString getSaveAsFilesPath() const;
+    void setSaveAsFilesPath(const QString &filePath);
+
     QString fileName() const;
     // Forgets every value (tests).
     void clear();

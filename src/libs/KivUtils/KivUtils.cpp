@@ -5,6 +5,9 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QStandardPaths>
@@ -353,6 +356,23 @@ void setServer2path(const QString &path)
 {
     QMutexLocker locker(&server2Mutex);
     server2Path = path;
+}
+
+bool folderIsWriteable(const QString &path, QString *errorText)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(folder);
+    // A probe file tells what permissions alone do not (read-only mounts, ACLs).
+    bool writable = info.isDir() && info.isWritable();
+    if (writable) {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kivwrite-XXXXXX")));
+        writable = probe.open();
+    }
+    if (!writable && errorText) {
+        const QString text = QCoreApplication::translate("KivUtils", "ID_FolderNotWritable");
+        *errorText = text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(folder)) : text;
+    }
+    return writable;
 }
 
 } // namespace KivUtils

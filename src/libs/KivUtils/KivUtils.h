@@ -101,6 +101,9 @@ KIVUTILS_EXPORT qreal winMonitorScale(const QPoint &globalPos);
 KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 // The product's name as the host shows it in titles: the application's display name.
 KIVUTILS_EXPORT QString getAppTitle();
+// Whether a file may be written at path: its folder exists and takes new files. When not,
+// errorText (if given) receives the user's text ("ID_FolderNotWritable" with the folder).
+KIVUTILS_EXPORT bool folderIsWriteable(const QString &path, QString *errorText);
 // Gives the widget's text the host's bold weight.
 KIVUTILS_EXPORT void styleBold(QWidget *widget);
 

@@ -136,5 +136,77 @@
         <source>ID_NewChat_IFBlockMessage</source>
         <translation>Block this message for the whole class?</translation>
     </message>
+    <message>
+        <source>ID_Imagefiles</source>
+        <translation>Image files</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_AllSavingFailed</source>
+        <translation>Saving failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>ID_MyQuestionBank</source>
+        <translation>My question bank</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_FileHasBeenBlocked</source>
+        <translation>The file has been blocked and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_FileHasBeenCleared</source>
+        <translation>The file has been removed from this computer. Download it again?</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_FileHasBeenRecalled</source>
+        <translation>The file has been recalled and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_FileSizeOver</source>
+        <translation>The file is too large to preview.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_FilesHaveBeenCleanedUp</source>
+        <translation>The local file has been removed; it cannot be sent again.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_QuestionHasBeenRecalled</source>
+        <translation>The question has been recalled and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_QuestionhasHasBeenBlocked</source>
+        <translation>The question has been blocked and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_SaveAsFailed</source>
+        <translation>The file could not be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_SaveFileAs</source>
+        <translation>Save file as</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_TaskTemplateHasBeenBlocked</source>
+        <translation>The homework has been blocked and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_TaskTemplateHasBeenRecalled</source>
+        <translation>The homework has been recalled and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_TestPaperHasBeenBlocked</source>
+        <translation>The test paper has been blocked and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_TestPaperHasBeenRecalled</source>
+        <translation>The test paper has been recalled and cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ID_SaveImageAs</source>
+        <translation>Save picture as</translation>
+    </message>
+    <message>
+        <source>ID_Untitledimage</source>
+        <translation>Untitled picture</translation>
+    </message>
 </context>
 </TS>

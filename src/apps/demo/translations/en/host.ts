@@ -21,6 +21,10 @@
         <translation>Assistant teacher</translation>
     </message>
     <message>
+        <source>ID_FolderNotWritable</source>
+        <translation>Files cannot be saved in %1. Choose another folder.</translation>
+    </message>
+    <message>
         <source>ID_MessageBox_Information</source>
         <translation>Information</translation>
     </message>
@@ -143,6 +147,22 @@
     <message>
         <source>ID_CloudError_NoPermission</source>
         <translation>You may not use this file.</translation>
+    </message>
+    <message>
+        <source>ID_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ID_CloudDisk_My</source>
+        <translation>My cloud disk</translation>
+    </message>
+    <message>
+        <source>ID_imagepreview_Title</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
+        <source>ID_imagepreview_NoPicture</source>
+        <translation>The picture is not on this computer.</translation>
     </message>
 </context>
 </TS>

@@ -2,11 +2,16 @@
 
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/FileMessageActions.h"
+#include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
 #include "chatpage/MessageOperationEvent.h"
+#include "chatpage/MessageResender.h"
+#include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
 #include "chatpage/QRCodeRoute.h"
+#include "chatpage/TempClassTip.h"
 #include "common/EngineCodes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -98,6 +103,8 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     , m_textOpenLinkInClassroom(tr("ID_OpenLink_InClassRoom"))
     , m_textPleaseUnmuteRetry(tr("ID_NewChat_PleaseUnmuteRetry"))
 {
+    m_saveAs = new MessageSaveAs(this);
+    m_fileActions = new FileMessageActions(this);
     initView();
     initAssistantMenu();
     initSendWidget();
@@ -120,11 +127,8 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     connectEngines();
 }
 
-NewChatWidget::~NewChatWidget()
-{
-    if (m_imagePreview)
-        m_imagePreview->close();
-}
+// The file actions close an open image preview when they go.
+NewChatWidget::~NewChatWidget() = default;
 
 void NewChatWidget::initView()
 {
@@ -366,75 +370,25 @@ bool NewChatWidget::isConversationInvalid() const
 
 // ---- The temporary-classroom tip ----
 
-QWidget *NewChatWidget::buildTempClassTip()
-{
-    auto *tip = new QWidget(this);
-    auto *layout = bareLayout<QVBoxLayout>(tip);
-
-    auto *box = new QWidget;
-    box->setMinimumSize(170, 32);
-    box->setStyleSheet(QStringLiteral("background-color:black;border-radius:4px;"));
-    auto *boxLayout = new QHBoxLayout(box);
-    boxLayout->setContentsMargins(8, 6, 8, 6);
-    auto *label = new QLabel(tr("ID_TempClass_Not_Open"));
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::Normal);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    label->setMinimumWidth(154);
-    boxLayout->addWidget(label);
-
-    auto *arrowRow = new QWidget;
-    auto *arrowLayout = new QHBoxLayout(arrowRow);
-    arrowLayout->setContentsMargins(138, 0, 21, 0);
-    auto *arrow = new QWidget;
-    arrow->setFixedSize(11, 5);
-    arrow->setStyleSheet(QStringLiteral("image: url(:/chat/images/chat/noallowTempClassTip.svg)"));
-    arrowLayout->addWidget(arrow);
-
-    layout->addWidget(box);
-    layout->addWidget(arrowRow);
-    label->adjustSize();
-    box->adjustSize();
-    arrowRow->adjustSize();
-    tip->adjustSize();
-
-    connect(&m_tipTimer, &QTimer::timeout, tip, [this]() {
-        m_tempClassTip->hide();
-        m_tipTimer.stop();
-    });
-    return tip;
-}
-
 void NewChatWidget::showTempClassTip(bool show)
 {
     if (!m_tempClassTip)
-        m_tempClassTip = buildTempClassTip();
+        m_tempClassTip = new TempClassTip(this);
     if (!show) {
         m_tempClassTip->hide();
         return;
     }
-    if (m_tempClassTip->isVisible())
-        return;
     const int y = height() - m_sendWidget->height() - m_tempClassTip->height() - 10;
     const int x = m_sendWidget->x() + m_sendWidget->width() - m_tempClassTip->width();
-    m_tempClassTip->move(x, y);
-    m_tempClassTip->show();
-    m_tipTimer.start(TipShowMs);
+    m_tempClassTip->showAt(QPoint(x, y));
 }
 
 void NewChatWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     qInfo() << "chat page resized, composer pane height" << m_sendWidget->parentWidget()->height();
-    if (m_tempClassTip && m_tempClassTip->isVisible()) {
-        m_tempClassTip->hide();
-        m_tipTimer.stop();
-    }
+    if (m_tempClassTip && m_tempClassTip->isVisible())
+        m_tempClassTip->hideNow();
 }
 
 // ---- Drops go to the composer ----
@@ -491,7 +445,7 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
         return;
     const ChatMsgPtr &menuMsg = item->constChatMessage();
     if (menuMsg->msgID() != m_menuMsgId || menuMsg->type() != ChatMsgType::File || msg->msgID() != m_menuMsgId
-        || status == KivChat::EngineCodes::TransferDone)
+        || status == KivChat::EngineCodes::TransferDone || status == ChatEngine::TransferCancelled)
         return;
     if (status == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
@@ -527,11 +481,6 @@ void NewChatWidget::onVerify()
 void NewChatWidget::onLookInfo(QModelIndex index, bool isCardItem)
 {
     qInfo() << "NewChatWidget::onLookInfo not built yet, row" << index.row() << "card" << isCardItem;
-}
-
-void NewChatWidget::onTransmit(QModelIndex index)
-{
-    notBuiltYet("onTransmit", index);
 }
 
 void NewChatWidget::onEnterFreeMeeting(QModelIndex index)
@@ -574,60 +523,10 @@ void NewChatWidget::onEnterMeeting(QModelIndex index)
     notBuiltYet("onEnterMeeting", index);
 }
 
-void NewChatWidget::onPreviewImage(QModelIndex index)
-{
-    notBuiltYet("onPreviewImage", index);
-}
-
-void NewChatWidget::onResend(QModelIndex index)
-{
-    notBuiltYet("onResend", index);
-}
-
 void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
 {
     Q_UNUSED(pos)
     notBuiltYet("onHeadMenu", index);
-}
-
-void NewChatWidget::onFileUpload(QModelIndex index)
-{
-    notBuiltYet("onFileUpload", index);
-}
-
-void NewChatWidget::onFileCancelUpload(QModelIndex index)
-{
-    notBuiltYet("onFileCancelUpload", index);
-}
-
-void NewChatWidget::onFileDownload(QModelIndex index)
-{
-    notBuiltYet("onFileDownload", index);
-}
-
-void NewChatWidget::onFileCancelDownload(QModelIndex index)
-{
-    notBuiltYet("onFileCancelDownload", index);
-}
-
-void NewChatWidget::onFileReDownload(QModelIndex index)
-{
-    notBuiltYet("onFileReDownload", index);
-}
-
-void NewChatWidget::onFileSaveToCloud(QModelIndex index)
-{
-    notBuiltYet("onFileSaveToCloud", index);
-}
-
-void NewChatWidget::onFileOpen(QModelIndex index)
-{
-    notBuiltYet("onFileOpen", index);
-}
-
-void NewChatWidget::onFilePreview(QModelIndex index)
-{
-    notBuiltYet("onFilePreview", index);
 }
 
 void NewChatWidget::onShowAssistantMenu()
@@ -677,64 +576,9 @@ void NewChatWidget::onBatchSaveToCloud()
 
 // ---- Menu entries whose actions come with their own features ----
 
-void NewChatWidget::onMenuActionTransmit()
-{
-    notBuiltYet("onMenuActionTransmit", m_menuIndex);
-}
-
 void NewChatWidget::onMenuActionSelect()
 {
     notBuiltYet("onMenuActionSelect", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionResend()
-{
-    notBuiltYet("onMenuActionResend", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionSave()
-{
-    notBuiltYet("onMenuActionSave", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileSaveToCloud()
-{
-    notBuiltYet("onMenuActionFileSaveToCloud", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileOpen()
-{
-    notBuiltYet("onMenuActionFileOpen", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileOpenFolder()
-{
-    notBuiltYet("onMenuActionFileOpenFolder", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileUpload()
-{
-    notBuiltYet("onMenuActionFileUpload", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileCancelUpload()
-{
-    notBuiltYet("onMenuActionFileCancelUpload", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileDownload()
-{
-    notBuiltYet("onMenuActionFileDownload", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileCancelDownload()
-{
-    notBuiltYet("onMenuActionFileCancelDownload", m_menuIndex);
-}
-
-void NewChatWidget::onMenuActionFileReDownload()
-{
-    notBuiltYet("onMenuActionFileReDownload", m_menuIndex);
 }
 
 void NewChatWidget::onMenuOpenLinkInClassroom()
@@ -891,6 +735,14 @@ ChatMessageItem *NewChatWidget::menuItem() const
 {
     auto *item = m_menuIndex.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
     if (!item || !item->constChatMessage() || item->constChatMessage()->msgID() != m_menuMsgId)
+        return nullptr;
+    return item;
+}
+
+ChatMessageItem *NewChatWidget::itemAt(const QModelIndex &index, quint64 msgId)
+{
+    auto *item = index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    if (!item || !item->constChatMessage() || (msgId != 0 && item->constChatMessage()->msgID() != msgId))
         return nullptr;
     return item;
 }
@@ -1189,4 +1041,128 @@ void NewChatWidget::trackMessageOperation(const ChatMsgPtr &message, const QStri
                                           const QString &multiSelectId)
 {
     MessageOperationEvent::track(message, operation, multiSelectId, m_clusterId);
+}
+
+// ---- Saving, forwarding, files and resending: the helpers act, the page dispatches ----
+
+void NewChatWidget::onMenuActionSave()
+{
+    m_saveAs->saveAs(m_menuIndex, m_menuMsgId);
+}
+
+void NewChatWidget::onMenuActionTransmit()
+{
+    onTransmit(m_menuIndex);
+}
+
+void NewChatWidget::onTransmit(QModelIndex index)
+{
+    ChatMessageItem *item = clickedItem(index);
+    if (!item)
+        return;
+    trackMessageOperation(item->constChatMessage(), QStringLiteral("转发"));
+    MessageForwarder::forward(item->constChatMessage(), this);
+}
+
+void NewChatWidget::onResend(QModelIndex index)
+{
+    if (!isConversationInvalid())
+        MessageResender::resendByMsg(this, index);
+}
+
+void NewChatWidget::onMenuActionResend()
+{
+    // As every entry: the row must still hold the message the menu opened on.
+    if (menuItem() && !isConversationInvalid())
+        MessageResender::resendByMsg(this, m_menuIndex);
+}
+
+void NewChatWidget::onFileUpload(QModelIndex index)
+{
+    m_fileActions->upload(index);
+}
+
+void NewChatWidget::onFileCancelUpload(QModelIndex index)
+{
+    m_fileActions->cancelUpload(index);
+}
+
+void NewChatWidget::onFileDownload(QModelIndex index)
+{
+    m_fileActions->download(index);
+}
+
+void NewChatWidget::onFileCancelDownload(QModelIndex index)
+{
+    m_fileActions->cancelDownload(index);
+}
+
+void NewChatWidget::onFileReDownload(QModelIndex index)
+{
+    m_fileActions->reDownload(index);
+}
+
+void NewChatWidget::onFileSaveToCloud(QModelIndex index)
+{
+    m_fileActions->saveToCloud(index);
+}
+
+void NewChatWidget::onFileOpen(QModelIndex index)
+{
+    m_fileActions->open(index);
+}
+
+void NewChatWidget::onFileOpenFolder(QModelIndex index)
+{
+    m_fileActions->openFolder(index);
+}
+
+void NewChatWidget::onFilePreview(QModelIndex index)
+{
+    m_fileActions->preview(index);
+}
+
+void NewChatWidget::onPreviewImage(QModelIndex index)
+{
+    m_fileActions->previewImage(index);
+}
+
+void NewChatWidget::onMenuActionFileUpload()
+{
+    onFileUpload(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileCancelUpload()
+{
+    onFileCancelUpload(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileDownload()
+{
+    onFileDownload(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileCancelDownload()
+{
+    onFileCancelDownload(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileReDownload()
+{
+    onFileReDownload(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileSaveToCloud()
+{
+    onFileSaveToCloud(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileOpen()
+{
+    onFileOpen(m_menuIndex);
+}
+
+void NewChatWidget::onMenuActionFileOpenFolder()
+{
+    onFileOpenFolder(m_menuIndex);
 }

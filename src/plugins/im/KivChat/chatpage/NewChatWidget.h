@@ -19,10 +19,13 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class FileMessageActions;
+class MessageSaveAs;
 class ChatMsgView;
 class ChatMsgViewModel;
 class ChatSendWidget;
 class MultiSelectWidget;
+class TempClassTip;
 class QSplitter;
 
 // The body of every conversation page (one-to-one, group chat tab, assistant): the message
@@ -63,6 +66,19 @@ public:
     // usable). Actions and drops are refused while it holds.
     bool isConversationInvalid() const;
 
+    // ---- What the page's action helpers share ----
+    KivEngine::ClusterID clusterId() const { return m_clusterId; }
+    // Whether the user may not write in the conversation.
+    bool isMuted(const KivEngine::ClusterID &id) const;
+    // Sends "MessageOperation" for an action on message with its label.
+    void trackMessageOperation(const KivEngine::ChatMsgPtr &message, const QString &operation,
+                               const QString &multiSelectId = QString());
+    // The item of a row while it holds a message (with msgId not 0: that message); else null.
+    static ChatMessageItem *itemAt(const QModelIndex &index, quint64 msgId = 0);
+    // The save-as and file actions (tests reach the image preview through them).
+    FileMessageActions *fileActions() const { return m_fileActions; }
+    MessageSaveAs *saveAs() const { return m_saveAs; }
+
 signals:
     // The hosting page is asked to open the cluster's information drawer.
     void drawerClusterInfo();
@@ -95,6 +111,7 @@ public slots:
     void onFileReDownload(QModelIndex index);
     void onFileSaveToCloud(QModelIndex index);
     void onFileOpen(QModelIndex index);
+    void onFileOpenFolder(QModelIndex index);
     void onFilePreview(QModelIndex index);
     void onUndoneEdit(QModelIndex index);
     // The pinned-message bar was used.
@@ -131,7 +148,7 @@ private slots:
     void onMenuActionShielding();
     void onMenuActionMessageTop();
     void onMenuActionEnterClassRoom();
-    // Entries whose actions come with forwarding, saving, files, resending, classrooms,
+    // Forwarding, saving, files and resending; the entries whose actions come with classrooms,
     // member details, notices and multi-select.
     void onMenuActionTransmit();
     void onMenuActionSelect();
@@ -164,7 +181,6 @@ private:
     void initMultiSelect();
     void connectModel();
     void connectEngines();
-    QWidget *buildTempClassTip();
     // A failed transfer of the file whose menu opened last.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
     // The slots whose actions are not built yet say what reached them.
@@ -182,16 +198,10 @@ private:
     bool isUndoTimeout(const KivEngine::ChatMsgPtr &msg) const;
     // Reads the QR code of the picture into m_qrCodeText; true when there is one.
     bool hasQRCode(const QString &path);
-    // Whether the user may not write in the conversation.
-    bool isMuted(const KivEngine::ClusterID &id) const;
     // Asks the service to delete a class notice; a refusal is told for 3000 ms.
     void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
-    // Sends "MessageOperation" for an action on message with its label.
-    void trackMessageOperation(const KivEngine::ChatMsgPtr &message, const QString &operation,
-                               const QString &multiSelectId = QString());
 
-    QTimer m_tipTimer;
-    QWidget *m_tempClassTip = nullptr;
+    TempClassTip *m_tempClassTip = nullptr;
     // The menu state: the row and message the message menu opened on last, whether that message
     // was the pinned one (when Pin was offered) and the QR code of an image row's picture.
     QPersistentModelIndex m_menuIndex;
@@ -208,7 +218,8 @@ private:
     QWidget *m_assistantMenuParent = nullptr;
     QWidget *m_assistantMenuHolder = nullptr;
     AssistantMenuWidget *m_assistantMenu = nullptr;
-    QPointer<QWidget> m_imagePreview;
+    MessageSaveAs *m_saveAs = nullptr;
+    FileMessageActions *m_fileActions = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_inputSwitch = nullptr;
     std::map<quint64, KivEngine::ChatMsgPtr> m_selectedMsgs;

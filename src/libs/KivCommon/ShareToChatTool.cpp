@@ -1,0 +1,60 @@
+#include "ShareToChatTool.h"
+
+#include <KivCommonEngine/StandIn.h>
+
+#include <QCryptographicHash>
+#include <QWidget>
+
+namespace {
+
+QString nameOf(const QWidget *parent)
+{
+    return parent ? parent->metaObject()->className() : QString();
+}
+
+} // namespace
+
+ShareToChatTool *ShareToChatTool::instance()
+{
+    static ShareToChatTool *tool = new ShareToChatTool;
+    return tool;
+}
+
+ShareToChatTool::ShareToChatTool(QObject *parent)
+    : QObject(parent)
+{
+    StandIn::adopt(this, [this]() { m_recorder.clear(); });
+}
+
+void ShareToChatTool::shareText(const QString &content, QWidget *parent)
+{
+    m_recorder.record(QStringLiteral("shareText"), {content, nameOf(parent)});
+}
+
+void ShareToChatTool::shareAttachChatMsg(int type, int size, const QByteArray &data, const QString &content,
+                                         const QString &extra, QWidget *parent)
+{
+    const QString sum = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    m_recorder.record(QStringLiteral("shareAttachChatMsg"), {type, size, sum, content, extra, nameOf(parent)});
+}
+
+void ShareToChatTool::shareSharedCloudFile(int type, const QString &content, const QString &extra, QWidget *parent,
+                                           bool isMulti, const std::vector<KivEngine::ClusterID> &targets,
+                                           int option, int source)
+{
+    m_recorder.record(QStringLiteral("shareSharedCloudFile"),
+                      {type, content, extra, nameOf(parent), isMulti, int(targets.size()), option, source});
+}
+
+void ShareToChatTool::shareAssistantMsg(const QString &content, const QString &extra, QWidget *parent)
+{
+    m_recorder.record(QStringLiteral("shareAssistantMsg"), {content, extra, nameOf(parent)});
+}
+
+void ShareToChatTool::shareNoAttachChatMsg(int type, const QString &content, const QString &extra,
+                                           const QList<quint64> &userIds, const QList<quint64> &clusterIds,
+                                           QWidget *parent)
+{
+    m_recorder.record(QStringLiteral("shareNoAttachChatMsg"),
+                      {type, content, extra, userIds.size(), clusterIds.size(), nameOf(parent)});
+}

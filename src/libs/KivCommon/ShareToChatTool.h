@@ -1,0 +1,44 @@
+#pragma once
+
+#include "kivcommon_export.h"
+
+#include <KivCommonEngine/CallRecorder.h>
+#include <KivCommonEngine/ClusterID.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+// The host's share tool: the user picks the conversations a message goes to, and the tool sends
+// the copies. The stand-in records what it was given (by the parent's object name, the
+// picture's size and checksum in place of its bytes).
+class KIVCOMMON_EXPORT ShareToChatTool : public QObject
+{
+    Q_OBJECT
+public:
+    static ShareToChatTool *instance();
+
+    void shareText(const QString &content, QWidget *parent);
+    // A message with a picture (its thumbnail file's bytes).
+    void shareAttachChatMsg(int type, int size, const QByteArray &data, const QString &content, const QString &extra,
+                            QWidget *parent);
+    // A file kept on the server (files, homework, exams, test papers).
+    void shareSharedCloudFile(int type, const QString &content, const QString &extra, QWidget *parent,
+                              bool isMulti, const std::vector<KivEngine::ClusterID> &targets, int option,
+                              int source);
+    void shareAssistantMsg(const QString &content, const QString &extra, QWidget *parent);
+    void shareNoAttachChatMsg(int type, const QString &content, const QString &extra, const QList<quint64> &userIds,
+                              const QList<quint64> &clusterIds, QWidget *parent);
+
+    CallRecorder &recorder() { return m_recorder; }
+
+private:
+    explicit ShareToChatTool(QObject *parent = nullptr);
+
+    CallRecorder m_recorder;
+};

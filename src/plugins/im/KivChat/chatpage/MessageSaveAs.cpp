@@ -1,0 +1,312 @@
+#include "chatpage/MessageSaveAs.h"
+
+#include "chatpage/NewChatWidget.h"
+#include "chatpage/SafeFileCopy.h"
+#include "mediaitems/ChatMessageFileItem.h"
+#include "mediaitems/ChatMessageImageItem.h"
+#include "messagelist/ChatMessageItem.h"
+
+#include <KivChatEngine/ChatEngine.h>
+#include <KivUtils/FileTransferStatus.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/KivModal.h>
+#include <KivWidgets/SimpleMessagePopup.h>
+#include <KivWidgets/kivmessagebox>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtDebug>
+
+using namespace KivEngine;
+
+namespace {
+
+constexpr int PopupMs = 3000;
+
+void inform(QWidget *page, const QString &text)
+{
+    ThemeMessageBox<1>::information(page, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
+                                    KivMessageBox::Ok, KivMessageBox::NoButton);
+}
+
+int transferState(const ChatMsgPtr &msg)
+{
+    return msg ? msg->decodeFromExtra(QStringLiteral("transferState"), 0).toInt() : 0;
+}
+
+} // namespace
+
+MessageSaveAs::MessageSaveAs(NewChatWidget *page)
+    : QObject(page)
+    , m_page(page)
+{
+}
+
+MessageSaveAs::~MessageSaveAs()
+{
+    for (Pending &request : m_pending) {
+        disconnect(request.ready);
+        disconnect(request.status);
+    }
+}
+
+bool MessageSaveAs::isSaving() const
+{
+    for (const Pending &request : m_pending) {
+        if (request.phase != Pending::Downloading)
+            return true;
+    }
+    return false;
+}
+
+QString MessageSaveAs::uniqueFilePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // The name up to its first dot, past a leading one (".profile" is all name).
+    const int dot = name.indexOf(QLatin1Char('.'), name.startsWith(QLatin1Char('.')) ? 1 : 0);
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString suffix = dot < 0 ? QString() : name.mid(dot);
+    const QDir folder = info.dir();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder.filePath(QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString MessageSaveAs::defaultImageName(const QString &fileName)
+{
+    const QString name = QStringLiteral("%1_%2").arg(QStringLiteral("Nembrix"),
+                                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    // A peer's name gives only a plain suffix: no separator of any system gets into the path.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,10}")));
+    const QString suffix = QFileInfo(fileName).suffix();
+    return plain.match(suffix).hasMatch() ? name + QLatin1Char('.') + suffix : name;
+}
+
+QString MessageSaveAs::imageFilter(const QString &suffix, const QString &cachedPath)
+{
+    QString pattern = suffix;
+    if (pattern.isEmpty())
+        pattern = QString::fromLatin1(QImageReader::imageFormat(cachedPath));
+    return QStringLiteral("%1 (*.%2)").arg(tr("ID_Imagefiles"), pattern);
+}
+
+ChatMessageItem *MessageSaveAs::resolve() const
+{
+    return NewChatWidget::itemAt(m_index, m_msgId);
+}
+
+void MessageSaveAs::saveAs(const QModelIndex &index, quint64 msgId)
+{
+    m_index = index;
+    m_msgId = msgId;
+    ChatMessageItem *item = resolve();
+    if (!item)
+        return;
+    m_page->trackMessageOperation(item->constChatMessage(), QStringLiteral("另存为"));
+    switch (item->constChatMessage()->type()) {
+    case ChatMsgType::Image:
+        saveImage(item);
+        break;
+    case ChatMsgType::File:
+        saveFile(item);
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageSaveAs::saveImage(ChatMessageItem *item)
+{
+    if (isSaving())
+        return;
+    auto *image = qobject_cast<ChatMessageImageItem *>(item);
+    const ChatMsgPtr msg = item->constChatMessage();
+    const QString cachedPath = image ? ChatEngine::instance()->imagePath(image->fileId()) : QString();
+    if (image && !QFileInfo::exists(cachedPath)) {
+        downloadFirst(msg, cachedPath);
+        return;
+    }
+    const QString name = defaultImageName(image ? msg->decodeFromExtra(QStringLiteral("fileName")).toString() : QString());
+    const QString start =
+        uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
+    const QPointer<MessageSaveAs> self(this);
+    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
+                                                     imageFilter(QFileInfo(name).suffix(), cachedPath));
+    if (!self || chosen.isEmpty())
+        return;
+    if (!mayWrite(chosen))
+        return;
+    // The row may have changed while the dialog was open.
+    auto *now = qobject_cast<ChatMessageImageItem *>(resolve());
+    if (!now)
+        return;
+    copyTo(ChatEngine::instance()->imagePath(now->fileId()), chosen);
+}
+
+void MessageSaveAs::saveFile(ChatMessageItem *item)
+{
+    auto *file = qobject_cast<ChatMessageFileItem *>(item);
+    if (!file)
+        return;
+    const ChatMsgPtr msg = item->constChatMessage();
+    const QString local = file->fileLocalPath();
+    const QPointer<MessageSaveAs> self(this);
+    if (!local.isEmpty() && !QFileInfo::exists(local)) {
+        const int answer = ThemeMessageBox<1>::question(
+            m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
+            KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
+        if (self && answer == KivMessageBox::Yes && resolve() == item)
+            ChatEngine::instance()->downloadFile(msg, file->fileType(), local, 0);
+        return;
+    }
+    const QString start = QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(),
+                                                      QFileInfo(file->fileName()).fileName());
+    const QString chosen =
+        KivModal::getSaveFileName(m_page, tr("ID_NewChat_SaveFileAs"), start,
+                                  QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()));
+    if (!self || chosen.isEmpty() || !mayWrite(chosen))
+        return;
+    auto *now = qobject_cast<ChatMessageFileItem *>(resolve());
+    if (!now)
+        return;
+    const QString source = now->fileLocalPath();
+    if (!source.isEmpty() && QFileInfo::exists(source)) {
+        copyTo(source, chosen);
+        return;
+    }
+    // Never downloaded: straight to the chosen place.
+    KivSettings::instance()->setSaveAsFilesPath(chosen);
+    ChatEngine::instance()->downloadFile(now->constChatMessage(), now->fileType(), chosen, 0);
+}
+
+bool MessageSaveAs::mayWrite(const QString &target)
+{
+    QString error;
+    if (KivUtils::folderIsWriteable(target, &error))
+        return true;
+    qInfo() << "save as: the chosen folder takes no files, path length" << target.size();
+    inform(m_page, error);
+    return false;
+}
+
+void MessageSaveAs::copyTo(const QString &source, const QString &target)
+{
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target)) {
+        KivSettings::instance()->setSaveAsFilesPath(target);
+        return;
+    }
+    // The settings are written once the copy is in place: their file's sync would otherwise wait
+    // on the GUI thread for the disk the copy keeps busy.
+    SafeFileCopy::start(source, target, this, [this, target](bool ok) {
+        if (ok)
+            KivSettings::instance()->setSaveAsFilesPath(target);
+        else
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, PopupMs);
+    });
+}
+
+// ---- Download first ----
+
+void MessageSaveAs::downloadFirst(const ChatMsgPtr &msg, const QString &cachedPath)
+{
+    Pending pending;
+    pending.msg = msg;
+    pending.cachedPath = cachedPath;
+    m_pending.push_back(pending);
+    const PendingIt request = std::prev(m_pending.end());
+    auto *chat = ChatEngine::instance();
+    const ClusterID id = msg->clusterID();
+    const quint64 msgId = msg->msgID();
+    auto same = [id, msgId](const ChatMsgPtr &other) {
+        return other && other->clusterID() == id && other->msgID() == msgId;
+    };
+    request->ready = connect(
+        chat, &ChatEngine::updateTransferReady, this,
+        [this, request, same](const ChatMsgPtr &other, const QString &fileName) {
+            if (same(other))
+                onReady(request, fileName);
+        },
+        Qt::QueuedConnection);
+    request->status = connect(
+        chat, &ChatEngine::updateTransferStatus, this,
+        [this, request, same](const ChatMsgPtr &other, int) {
+            if (same(other))
+                onStatus(request, other);
+        },
+        Qt::QueuedConnection);
+    qInfo() << "save as: the picture is downloaded first, msgID" << msgId;
+    chat->downloadImage(msg, 0);
+}
+
+void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
+{
+    disconnect(request->ready);
+    request->phase = Pending::Choosing;
+    // The engine's name, never a folder of its own: the dialog opens in the remembered one.
+    const QString given = QFileInfo(fileName).fileName();
+    const QString name = given.isEmpty() ? tr("ID_Untitledimage") : given;
+    const QString start =
+        uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
+    // The download may end while the dialog is open: onStatus then leaves the rest to us.
+    const QPointer<MessageSaveAs> self(this);
+    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
+                                                     imageFilter(QFileInfo(given).suffix(), request->cachedPath));
+    const bool usable = self && !chosen.isEmpty() && mayWrite(chosen);
+    if (!self)
+        return;
+    request->phase = Pending::Chosen;
+    request->chosen = usable ? chosen : QString();
+    if (request->failed) {
+        finish(request);
+        inform(m_page, tr("ID_downloadfailed"));
+    } else if (request->downloaded) {
+        complete(request);
+    }
+}
+
+void MessageSaveAs::onStatus(PendingIt request, const ChatMsgPtr &msg)
+{
+    const int state = transferState(msg);
+    if (!(state & int(FileTransferStatus::Download)))
+        return;
+    if (state & int(FileTransferStatus::Downloaded)) {
+        request->downloaded = true;
+        // Before the dialog's answer the copy waits for it.
+        if (request->phase == Pending::Chosen)
+            complete(request);
+    } else if (state & int(FileTransferStatus::DownloadFailed)) {
+        if (request->phase == Pending::Choosing) {
+            request->failed = true;
+            return;
+        }
+        finish(request);
+        inform(m_page, tr("ID_downloadfailed"));
+    }
+}
+
+void MessageSaveAs::complete(PendingIt request)
+{
+    const QString chosen = request->chosen;
+    const QString source = request->cachedPath;
+    finish(request);
+    if (!chosen.isEmpty())
+        copyTo(source, chosen);
+}
+
+void MessageSaveAs::finish(PendingIt request)
+{
+    disconnect(request->ready);
+    disconnect(request->status);
+    m_pending.erase(request);
+}

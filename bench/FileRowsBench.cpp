@@ -33,18 +33,11 @@ constexpr quint64 Me = 1000;
 constexpr int PageRows = 30;
 constexpr int ViewportRows = 12;
 constexpr int Width = 600;
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 
 std::unique_ptr<QTemporaryDir> g_dir;
-std::map<std::string, double> g_meanMs;
-bool g_checksFailed = false;
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
+using KivBench::check;
+using KivBench::record;
 
 // Row i: a plain card, a failed upload or a video with its cover, in turn.
 ChatMsgPtr fileMessage(int i)
@@ -128,14 +121,6 @@ void build(Rows &rows, const std::vector<ChatMsgPtr> &msgs)
     }
 }
 
-void record(const std::string &name, const std::vector<double> &times)
-{
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    g_meanMs[name] = sum / double(std::max<size_t>(1, times.size()));
-}
-
 void BM_BuildFilePage(benchmark::State &state)
 {
     std::vector<ChatMsgPtr> msgs;
@@ -210,14 +195,10 @@ KivBench::Program KivBench::program()
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
-        const auto line = [](const std::string &name, double target, const char *targetName) {
-            std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(), g_meanMs[name],
-                        100.0 * g_meanMs[name] / FrameMs, g_meanMs[name] < target ? "under" : "OVER", targetName);
-        };
-        line("build a page of 30 file rows", FrameMs, "one frame");
-        line("paint a viewport of 12 file rows (600 wide)", FrameMs / 4, "a quarter frame");
+        KivBench::printMean("build a page of 30 file rows", FrameMs, "one frame");
+        KivBench::printMean("paint a viewport of 12 file rows (600 wide)", FrameMs / 4, "a quarter frame");
         g_dir.reset();
-        return g_checksFailed ? 1 : 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

@@ -28,28 +28,13 @@
 
 namespace {
 
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 constexpr int ListedUploads = 20;
 const QByteArray BenchKey("YmVuY2htYXJrIGtleSBvZiB0aGUgc3RvcmUgMjAyNiE=");
 
 std::unique_ptr<QTemporaryDir> g_dir;
-std::map<std::string, double> g_meanMs;
-bool g_checksFailed = false;
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
-
-void record(const std::string &name, const std::vector<double> &times)
-{
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    g_meanMs[name] = sum / double(std::max<size_t>(1, times.size()));
-}
+using KivBench::check;
+using KivBench::record;
 
 // A recorded lesson's first frame: shades and lines, so its JPEG is of a real size.
 QPixmap cover(int seed)
@@ -224,15 +209,14 @@ KivBench::Program KivBench::program()
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
         const std::string step = "one progress step, 20 uploads listed";
-        std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s a quarter frame)\n", step.c_str(), g_meanMs[step],
-                    100.0 * g_meanMs[step] / FrameMs, g_meanMs[step] < FrameMs / 4 ? "under" : "OVER");
-        const double few = g_meanMs["load 50 drafts"];
-        const double many = g_meanMs["load 200 drafts"];
+        KivBench::printMean(step, FrameMs / 4, "a quarter frame");
+        const double few = KivBench::meanOf("load 50 drafts");
+        const double many = KivBench::meanOf("load 200 drafts");
         std::printf("  load %d drafts: mean %.1f ms; load %d drafts: mean %.1f ms (%.1f times for %d times the "
                     "drafts)\n",
                     g_fewDrafts, few, g_manyDrafts, many, few > 0 ? many / few : 0.0, g_manyDrafts / g_fewDrafts);
         g_dir.reset();
-        return g_checksFailed ? 1 : 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

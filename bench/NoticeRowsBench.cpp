@@ -37,18 +37,11 @@ constexpr quint64 Me = 1000;
 constexpr int PageRows = 30;
 constexpr int ViewportRows = 20;
 constexpr int Width = 600;
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
-std::map<std::string, double> g_meanMs;
-bool g_checksFailed = false;
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
+using KivBench::check;
+using KivBench::record;
 
 QString json(const QJsonObject &object)
 {
@@ -158,14 +151,6 @@ void build(Rows &rows, const std::vector<ChatMsgPtr> &msgs)
     }
 }
 
-void record(const std::string &name, const std::vector<double> &times)
-{
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    g_meanMs[name] = sum / double(std::max<size_t>(1, times.size()));
-}
-
 void BM_BuildNoticePage(benchmark::State &state)
 {
     std::vector<ChatMsgPtr> msgs;
@@ -241,13 +226,9 @@ KivBench::Program KivBench::program()
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
-        const auto line = [](const std::string &name, double target, const char *targetName) {
-            std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(), g_meanMs[name],
-                        100.0 * g_meanMs[name] / FrameMs, g_meanMs[name] < target ? "under" : "OVER", targetName);
-        };
-        line("build a page of 30 notice rows", FrameMs, "one frame");
-        line("paint a viewport of 20 notice rows (600 wide)", FrameMs / 4, "a quarter frame");
-        return g_checksFailed ? 1 : 0;
+        KivBench::printMean("build a page of 30 notice rows", FrameMs, "one frame");
+        KivBench::printMean("paint a viewport of 20 notice rows (600 wide)", FrameMs / 4, "a quarter frame");
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

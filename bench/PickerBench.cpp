@@ -30,31 +30,16 @@
 
 namespace {
 
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 constexpr int Packages = 10;
 
 std::unique_ptr<QTemporaryDir> g_dir;
-std::map<std::string, double> g_meanMs;
-bool g_checksFailed = false;
+using KivBench::check;
+using KivBench::record;
 
 int stickersEach()
 {
     return KivBench::count(60, 12);
-}
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
-
-void record(const std::string &name, const std::vector<double> &times)
-{
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    g_meanMs[name] = sum / double(std::max<size_t>(1, times.size()));
 }
 
 void setUp()
@@ -191,16 +176,16 @@ KivBench::Program KivBench::program()
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
         const auto line = [](const std::string &name, const char *verdict) {
-            std::printf("  %s: mean %.3f ms (%.2f frames%s)\n", name.c_str(), g_meanMs[name], g_meanMs[name] / FrameMs,
+            std::printf("  %s: mean %.3f ms (%.2f frames%s)\n", name.c_str(), KivBench::meanOf(name), KivBench::meanOf(name) / FrameMs,
                         verdict);
         };
-        const double paint = g_meanMs["paint the emoji page"];
+        const double paint = KivBench::meanOf("paint the emoji page");
         line("paint the emoji page", paint < FrameMs / 4 ? "; under a quarter frame" : "; OVER a quarter frame");
         line("load 10 packages into the picker", "");
         line("fill one page of 60 stickers (a tab chosen)", "");
         line("fill all 10 pages at once", "");
         g_dir.reset();
-        return g_checksFailed ? 1 : 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

@@ -36,20 +36,13 @@ constexpr quint64 Me = 1000;
 constexpr int PageRows = 30;
 constexpr int ViewportRows = 8;
 constexpr int Width = 600;
-constexpr double FrameMs = 1000.0 / 60.0;
-const QString PageName = QStringLiteral("build a page of 30 picture rows (640 x 480 JPEG thumbnails)");
-const QString ViewportName = QStringLiteral("paint a viewport of 8 picture rows (600 wide)");
+using KivBench::FrameMs;
+const std::string PageName("build a page of 30 picture rows (640 x 480 JPEG thumbnails)");
+const std::string ViewportName("paint a viewport of 8 picture rows (600 wide)");
 
 std::unique_ptr<QTemporaryDir> g_dir;
-std::map<QString, double> g_meanMs;
-bool g_checksFailed = false;
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
+using KivBench::check;
+using KivBench::record;
 
 QString fileIdOf(int i)
 {
@@ -148,7 +141,7 @@ void BM_BuildPicturePage(benchmark::State &state)
     }
     for (const auto &item : page.items())
         check(!item->isPlaceholder() && item->picture().size() == QSize(213, 160), "every thumbnail fitted");
-    g_meanMs[PageName] = KivBench::meanMs(times);
+    record(PageName, times);
 }
 
 void BM_PaintPictureViewport(benchmark::State &state)
@@ -165,7 +158,7 @@ void BM_PaintPictureViewport(benchmark::State &state)
         times.push_back(KivBench::elapsedMs(timer));
     }
     check(canvas.pixelColor(Width / 2, canvas.height() / 2).isValid(), "the viewport was painted");
-    g_meanMs[ViewportName] = KivBench::meanMs(times);
+    record(ViewportName, times);
 }
 
 } // namespace
@@ -185,14 +178,10 @@ KivBench::Program KivBench::program()
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
-        const auto line = [](const QString &name, double target, const char *targetName) {
-            std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", qPrintable(name), g_meanMs[name],
-                        100.0 * g_meanMs[name] / FrameMs, g_meanMs[name] < target ? "under" : "OVER", targetName);
-        };
-        line(PageName, 3 * FrameMs, "three frames");
-        line(ViewportName, FrameMs / 4, "a quarter frame");
+        KivBench::printMean(PageName, 3 * FrameMs, "three frames");
+        KivBench::printMean(ViewportName, FrameMs / 4, "a quarter frame");
         g_dir.reset();
-        return g_checksFailed ? 1 : 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

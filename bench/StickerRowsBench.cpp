@@ -34,18 +34,12 @@ constexpr quint64 Me = 1000;
 constexpr int ViewportRows = 10;
 constexpr int Stickers = 4; // the rows show four different stickers
 constexpr int Width = 600;
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
+const std::string StickerViewport("paint a viewport of 10 animated sticker rows");
 
 std::unique_ptr<QTemporaryDir> g_dir;
-double g_meanMs = 0;
-bool g_checksFailed = false;
-
-void check(bool ok, const char *what)
-{
-    if (!ok && !g_checksFailed)
-        std::printf("CHECK FAILED: %s\n", what);
-    g_checksFailed = g_checksFailed || !ok;
-}
+using KivBench::check;
+using KivBench::record;
 
 ChatMsgPtr stickerMessage(int i)
 {
@@ -129,10 +123,7 @@ void BM_PaintAnimatedStickers(benchmark::State &state)
     for (const auto &item : items)
         check(item->showsSticker() && item->isAnimating(), "every sticker is shown and animated");
     check(advanced > 0, "the movies advanced");
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    g_meanMs = sum / double(std::max<size_t>(1, times.size()));
+    record(StickerViewport, times);
 }
 
 } // namespace
@@ -149,11 +140,9 @@ KivBench::Program KivBench::program()
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
-        std::printf("  paint a viewport of 10 animated sticker rows: mean %.3f ms (%.1f%% of a frame; %s a quarter "
-                    "frame)\n",
-                    g_meanMs, 100.0 * g_meanMs / FrameMs, g_meanMs < FrameMs / 4 ? "under" : "OVER");
+        KivBench::printMean(StickerViewport, FrameMs / 4, "a quarter frame");
         g_dir.reset();
-        return g_checksFailed ? 1 : 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

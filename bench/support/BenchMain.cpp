@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace KivBench {
@@ -31,6 +32,46 @@ int repetitions(int wanted)
 int count(int wanted, int quick)
 {
     return KivBench::quick() ? quick : wanted;
+}
+
+namespace {
+
+bool g_checksFailed = false;
+std::map<std::string, double> g_meanMs;
+
+} // namespace
+
+void check(bool ok, const char *what)
+{
+    if (!ok && !g_checksFailed)
+        std::printf("CHECK FAILED: %s\n", what);
+    g_checksFailed = g_checksFailed || !ok;
+}
+
+bool checksFailed()
+{
+    return g_checksFailed;
+}
+
+void record(const std::string &name, const std::vector<double> &timesMs)
+{
+    double sum = 0;
+    for (double t : timesMs)
+        sum += t;
+    g_meanMs[name] = timesMs.empty() ? 0 : sum / double(timesMs.size());
+}
+
+double meanOf(const std::string &name)
+{
+    const auto found = g_meanMs.find(name);
+    return found == g_meanMs.end() ? 0 : found->second;
+}
+
+void printMean(const std::string &name, double targetMs, const char *targetName)
+{
+    const double mean = meanOf(name);
+    std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(), mean, 100.0 * mean / FrameMs,
+                mean < targetMs ? "under" : "OVER", targetName);
 }
 
 } // namespace KivBench

@@ -5,10 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // One main for every benchmark program: the offscreen application, the host's pictures, quiet
 // logs; then the program's own steps, in the order below.
 namespace KivBench {
+
+constexpr double FrameMs = 1000.0 / 60.0; // one frame at 60 Hz
 
 struct Program
 {
@@ -30,5 +34,14 @@ int repetitions(int wanted);
 // A count of rows or messages: wanted, or the small one of a quick run, which takes the same
 // roads (the sanitized test build is many times slower).
 int count(int wanted, int quick);
+
+// What a program's summary reads: checks made while measuring (the first failure is printed, and
+// any makes the exit code 1) and the mean of each measured step, by name.
+void check(bool ok, const char *what);
+bool checksFailed();
+void record(const std::string &name, const std::vector<double> &timesMs);
+double meanOf(const std::string &name); // 0 for a name never recorded
+// The summary's line of a step: its mean, its share of a frame, and whether it is under the target.
+void printMean(const std::string &name, double targetMs, const char *targetName);
 
 } // namespace KivBench

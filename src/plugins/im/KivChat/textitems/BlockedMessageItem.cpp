@@ -54,6 +54,11 @@ void BlockedMessageItem::setBgColor(const QColor &color)
     update();
 }
 
+const QTextDocument *BlockedMessageItem::document() const
+{
+    return m_paragraph.document();
+}
+
 QString BlockedMessageItem::text() const
 {
     return m_paragraph.document()->toPlainText();

@@ -23,8 +23,8 @@ public:
 
     // The paragraph as it stands, without markup.
     QString text() const;
-    // The laid-out paragraph.
-    const QTextDocument *document() const { return m_paragraph.document(); }
+    // The laid-out paragraph (made on first use).
+    const QTextDocument *document() const;
 
 protected:
     BlockedMessageItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);

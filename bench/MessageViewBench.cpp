@@ -71,6 +71,15 @@ ChatMsg mixedMessage(int i)
         type = ChatMsgType::Image;
         content = json({{"fileID", QStringLiteral("img%1").arg(i)}, {"width", 320}, {"height", 200}});
         break;
+    // Shared cards: a test paper (a document laid out per paint) and a micro-lecture.
+    case 4:
+        type = ChatMsgType::TestPaper;
+        content = json({{"shareId", QStringLiteral("%1").arg(i)}, {"fileName", "Fractions quiz, week 3"}});
+        break;
+    case 6:
+        type = ChatMsgType::MicrolectureShare;
+        content = json({{"lectureId", i}, {"authorUid", 2001}, {"title", "Photosynthesis in five minutes"}});
+        break;
     case 5:
         type = ChatMsgType::File;
         content = json({{"fileName", "worksheet.pdf"}, {"fileSize", 204800}, {"fileID", QStringLiteral("f%1").arg(i)}});

@@ -1,18 +1,23 @@
-// Exam and homework shares: the twins' values, the share stored once after sending, the
-// preview on a click, the failure line and its button, the copy.
+// Exam, homework and test-paper shares: the twins' values, the paper's pie, the share stored
+// once after sending, the preview on a click, the failure line and its button, the copy.
 #include "IdTexts.h"
 #include "MessageItemsFixture.h"
 #include "PaintRecorder.h"
 
 #include <KivChat/mediaitems/ChatMessageExamItem.h>
 #include <KivChat/mediaitems/ChatMessageHomeworkItem.h>
+#include <KivChat/mediaitems/ChatMessageTestPaperItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChatEngine/ChatEngine.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -43,6 +48,18 @@ std::unique_ptr<ChatMessageShareItem> makeShare(bool exam, const ChatMsgPtr &msg
     return std::make_unique<ChatMessageHomeworkItem>(msg, model);
 }
 
+const QString PaperContent = QStringLiteral("{\"shareId\":\"9001\",\"resourceId\":\"31\",\"fileName\":\"Algebra quiz\","
+                                       "\"shareUid\":\"2002\"}");
+
+ChatMsgPtr paperMessage(int state, ChatMsg::SentStatus status = ChatMsg::Sent, const QString &localPath = QString())
+{
+    ChatMsgPtr msg = message(Teacher, ChatMsgType::TestPaper, PaperContent, status);
+    msg->encodeToExtra(QStringLiteral("transferState"), state);
+    if (!localPath.isEmpty())
+        msg->encodeToExtra(QStringLiteral("localPath"), localPath);
+    return msg;
+}
+
 } // namespace
 
 class TestShareCards : public QObject
@@ -64,6 +81,18 @@ private slots:
     void failureLines();
     void menuDotsAskForTheMenu();
     void copyCarriesSizeZeroAndTheTemplate();
+    // The test paper: the same card with its own pie.
+    void paperReadsTheShare();
+    void paperProgress_data();
+    void paperProgress();
+    void paperFailedShare_data();
+    void paperFailedShare();
+    void paperMenuDotsOnlyWithoutButtons_data();
+    void paperMenuDotsOnlyWithoutButtons();
+    void paperSharedMark_data();
+    void paperSharedMark();
+    void paperCopy_data();
+    void paperCopy();
 
 private:
     struct Card
@@ -74,6 +103,8 @@ private:
         QRect card;
     };
     Card make(bool exam, const ChatMsgPtr &msg);
+    Card make(std::unique_ptr<ChatMessageShareItem> item);
+    Card makePaper(const ChatMsgPtr &msg);
     bool click(Card &card, const QPoint &pos);
     QStringList painted(Card &card);
     QList<int> actions() const;
@@ -104,8 +135,18 @@ void TestShareCards::cleanup()
 
 TestShareCards::Card TestShareCards::make(bool exam, const ChatMsgPtr &msg)
 {
+    return make(makeShare(exam, msg, m_rows.model()));
+}
+
+TestShareCards::Card TestShareCards::makePaper(const ChatMsgPtr &msg)
+{
+    return make(std::make_unique<ChatMessageTestPaperItem>(msg, m_rows.model()));
+}
+
+TestShareCards::Card TestShareCards::make(std::unique_ptr<ChatMessageShareItem> item)
+{
     Card card;
-    card.item = makeShare(exam, msg, m_rows.model());
+    card.item = std::move(item);
     card.index = m_rows.add(false);
     const int h = card.item->sizeHint(optionFor(QRect(0, 0, Width, 0)), card.index).height();
     card.option = optionFor(QRect(0, 0, Width, h));
@@ -295,6 +336,185 @@ void TestShareCards::copyCarriesSizeZeroAndTheTemplate()
     QCOMPARE(attributes.value(QStringLiteral("msgType")).toString(), QString::number(int(ChatMsgType::Exam)));
     QCOMPARE(attributes.value(QStringLiteral("icon")).toString(), QStringLiteral(":/chat/images/chat/file_exam.svg"));
     QCOMPARE(attributes.value(QStringLiteral("name")).toString(), QStringLiteral("Unit test.kivdt"));
+}
+
+void TestShareCards::paperReadsTheShare()
+{
+    Card card = makePaper(paperMessage(0x40000));
+    QCOMPARE(int(card.item->type()), int(ChatMessageItem::ItemType::TestPaper));
+    QCOMPARE(card.item->fileId(), quint64(9001));
+    QCOMPARE(card.item->resourceId(), quint64(31));
+    QCOMPARE(card.item->shareUid(), quint64(2002));
+    QCOMPARE(card.item->fileName(), QStringLiteral("Algebra quiz"));
+    QCOMPARE(card.item->cardSize(), QSize(272, 68));
+    QCOMPARE(card.item->iconPath(), QStringLiteral(":/chat/images/chat/file_testPaper.svg"));
+    const QStringList texts = painted(card);
+    QVERIFY2(texts.contains(QStringLiteral("ID_ChatMessageTestPaper_TestPaper")), qPrintable(texts.join('|')));
+    QVERIFY(texts.join(QString()).contains(QStringLiteral("Algebra")));
+}
+
+void TestShareCards::paperProgress_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<int>("degrees");
+
+    QTest::newRow("below 360: whole circle") << qint64(359) << qint64(1) << 360;
+    QTest::newRow("tenth of a degree a byte") << qint64(3600) << qint64(100) << 10;
+    QTest::newRow("half of 500") << qint64(500) << qint64(250) << 180;
+    QTest::newRow("all of 500") << qint64(500) << qint64(500) << 360;
+    QTest::newRow("more than the total") << qint64(500) << qint64(900) << 360;
+    QTest::newRow("nothing yet") << qint64(500) << qint64(0) << 0;
+    QTest::newRow("very large") << (qint64(1) << 62) << (qint64(1) << 61) << 180;
+}
+
+void TestShareCards::paperProgress()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, done);
+    QFETCH(int, degrees);
+
+    Card card = makePaper(paperMessage(0x4000 | 0x8000, ChatMsg::Sending));
+    card.item->updateFileTransfer(QString(), QString(), done, total);
+    QCOMPARE(card.item->progress(), degrees);
+    painted(card);
+    card.item->finishFileTransfer();
+    QCOMPARE(card.item->progress(), 0);
+}
+
+void TestShareCards::paperFailedShare_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("upload");
+
+    QTest::newRow("share failed: Upload") << (0x4000 | 0x10000) << "ID_ChatMessageExam_ShareFailed" << true;
+    QTest::newRow("sharing again: busy, no button") << (0x4000 | 0x8000 | 0x10000) << QString() << false;
+    QTest::newRow("download failed: text only") << (0x80 | 0x200) << "ID_downloadfailed" << false;
+}
+
+void TestShareCards::paperFailedShare()
+{
+    QFETCH(int, state);
+    QFETCH(QString, failure);
+    QFETCH(bool, upload);
+
+    Card card = makePaper(paperMessage(state, ChatMsg::Sending));
+    QCOMPARE(card.item->buttonTypes().isEmpty(), !upload);
+    const QStringList texts = painted(card);
+    QCOMPARE(texts.contains(QStringLiteral("ID_Upload")), upload);
+    if (failure.isEmpty()) {
+        QVERIFY(texts.contains(QStringLiteral("ID_ChatMessageTestPaper_TestPaper")));
+    } else {
+        QVERIFY2(texts.contains(failure), qPrintable(texts.join('|')));
+        QVERIFY(!texts.contains(QStringLiteral("ID_ChatMessageTestPaper_TestPaper")));
+    }
+    // The Upload label sits at the inner bottom-right corner, where the dots are otherwise.
+    QVERIFY(click(card, card.card.bottomRight() - QPoint(16, 16)));
+    QCOMPARE(actions(), upload ? QList<int>{ChatItemModelRole::FileUploadRole}
+                               : QList<int>{ChatItemModelRole::ShowMenuRole});
+}
+
+void TestShareCards::paperMenuDotsOnlyWithoutButtons_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<int>>("roles");
+
+    QTest::newRow("shared: the menu") << 0x40000 << QList<int>{ChatItemModelRole::ShowMenuRole};
+    QTest::newRow("failed share of a shared paper: preview, no menu")
+        << (0x4000 | 0x10000 | 0x40000) << QList<int>{ChatItemModelRole::FilePreviewRole};
+}
+
+void TestShareCards::paperMenuDotsOnlyWithoutButtons()
+{
+    QFETCH(int, state);
+    QFETCH(QList<int>, roles);
+
+    Card card = makePaper(paperMessage(state, ChatMsg::Sending));
+    // Inside the dots area, below where the Upload label ends.
+    const QPoint dots = card.card.bottomRight() - QPoint(20, 7);
+    QVERIFY(click(card, dots));
+    QCOMPARE(actions(), roles);
+    if (roles == QList<int>{ChatItemModelRole::ShowMenuRole})
+        QCOMPARE(m_rows.model()->values.last().toPoint(), dots);
+}
+
+void TestShareCards::paperSharedMark_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("stored"); // the state after the first analysis
+    QTest::addColumn<int>("saves");
+
+    QTest::newRow("sent: marked and stored once") << int(ChatMsg::Sent) << 0x40000 << 1;
+    QTest::newRow("sending: not marked") << int(ChatMsg::Sending) << 0 << 0;
+    QTest::newRow("send failed: not marked") << int(ChatMsg::SendFailed) << 0 << 0;
+}
+
+void TestShareCards::paperSharedMark()
+{
+    QFETCH(int, status);
+    QFETCH(int, stored);
+    QFETCH(int, saves);
+
+    ChatEngine *engine = ChatEngine::instance();
+    const ChatMsgPtr msg = paperMessage(0, ChatMsg::SentStatus(status));
+    Card card = makePaper(msg);
+    QCOMPARE(card.item->fileTransferStatus(), stored);
+    QCOMPARE(msg->decodeFromExtra(QStringLiteral("transferState"), -1).toInt(), stored);
+    QCOMPARE(engine->recorder().count(QStringLiteral("saveChatMsgExtra")), saves);
+    QVERIFY(click(card, card.card.topLeft() + QPoint(20, 20)));
+    QCOMPARE(actions(), stored ? QList<int>{ChatItemModelRole::FilePreviewRole} : QList<int>{});
+
+    // Sent later: the next analysis marks it, and only once.
+    msg->setSentStatus(ChatMsg::Sent);
+    card.item->finishFileTransfer();
+    card.item->finishFileTransfer();
+    QCOMPARE(card.item->fileTransferStatus(), 0x40000);
+    QCOMPARE(engine->recorder().count(QStringLiteral("saveChatMsgExtra")), 1);
+}
+
+void TestShareCards::paperCopy_data()
+{
+    QTest::addColumn<bool>("fileThere");
+
+    QTest::newRow("local file there: its URL too") << true;
+    QTest::newRow("local file missing: the XML only") << false;
+}
+
+void TestShareCards::paperCopy()
+{
+    QFETCH(bool, fileThere);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Algebra quiz.kivdt"));
+    if (fileThere) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("paper");
+    }
+    // Still sharing: the copy carries the share as done.
+    Card card = makePaper(paperMessage(0x4000 | 0x8000, ChatMsg::Sending, path));
+    std::unique_ptr<QMimeData> data(card.item->createMimeDataFromSelection());
+    QVERIFY(data);
+    QCOMPARE(data->formats().contains(QStringLiteral("text/uri-list")), fileThere);
+    if (fileThere)
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    QVERIFY(!data->formats().contains(QStringLiteral("ViViro_Desktop_Format")));
+    QXmlStreamReader reader(data->data(QStringLiteral("Kiv_RichEdit_Format")));
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name().toString(), QStringLiteral("KivRichEditFormat"));
+    QVERIFY(reader.readNextStartElement());
+    const QXmlStreamAttributes attributes = reader.attributes();
+    QCOMPARE(attributes.value(QStringLiteral("msgType")).toString(), QString::number(int(ChatMsgType::TestPaper)));
+    QCOMPARE(attributes.value(QStringLiteral("icon")).toString(),
+             QStringLiteral(":/chat/images/chat/file_testPaper.svg"));
+    QCOMPARE(attributes.value(QStringLiteral("name")).toString(), QStringLiteral("Algebra quiz"));
+    QCOMPARE(attributes.value(QStringLiteral("size")).toString(), QStringLiteral("0"));
+    QCOMPARE(attributes.value(QStringLiteral("text")).toString(), QStringLiteral("ID_ChatMessageTestPaper_TestPaper"));
+    const QJsonObject extra = QJsonDocument::fromJson(attributes.value(QStringLiteral("extra")).toUtf8()).object();
+    QCOMPARE(extra.value(QStringLiteral("transferState")).toInt() & (0x4000 | 0x8000), 0x4000);
+    // The row's own message is left as it was.
+    QCOMPARE(card.item->fileTransferStatus(), 0x4000 | 0x8000);
 }
 
 QTEST_MAIN(TestShareCards)

@@ -30,7 +30,7 @@
 #include <KivChat/textitems/ChatMessageSeparatorItem.h>
 #include <KivChat/textitems/ChatMessageShieldingItem.h>
 #include <KivChat/textitems/ChatMessageSurveyItem.h>
-#include <KivChat/textitems/ChatMessageTestPaperItem.h>
+#include <KivChat/mediaitems/ChatMessageTestPaperItem.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivChat/textitems/ChatMessageTimeItem.h>
 #include <KivChat/textitems/ChatMessageUndoneItem.h>

@@ -417,10 +417,11 @@ void TestMsgModelMerge::staleTransferBitsFailInMemoryOnly_data()
     QTest::addColumn<int>("shown");
     QTest::newRow("upload") << 6 << 0x1 + 0x2 << false << 0x1 + 0x4;
     QTest::newRow("download") << 6 << 0x80 + 0x100 << false << 0x80 + 0x200;
-    // Homework and exam shares that were sent carry the shared bit (else their rows add it).
+    // Homework, exam and test-paper shares that were sent carry the shared bit (else their rows
+    // add it).
     QTest::newRow("share") << 9 << 0x4000 + 0x8000 + 0x40000 << false << 0x4000 + 0x10000 + 0x40000;
     QTest::newRow("save to cloud") << 14 << 0x200000 + 0x400000 + 0x40000 << false << 0x200000 + 0x800000 + 0x40000;
-    QTest::newRow("all four") << 16 << 0x60C183 << false << 0xA14285;
+    QTest::newRow("all four") << 16 << 0x60C183 + 0x40000 << false << 0xA14285 + 0x40000;
     QTest::newRow("done bits stay") << 6 << 0x80 + 0x800 << false << 0x80 + 0x800;
     QTest::newRow("a transfer running now") << 6 << 0x80 + 0x100 << true << 0x80 + 0x100;
     QTest::newRow("not a file") << 0 << 0x80 + 0x100 << false << 0x80 + 0x100;

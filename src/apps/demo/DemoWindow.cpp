@@ -711,6 +711,13 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              if (auto *view = visibleChild<ChatMsgView>(page))
                  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 400);
          }},
+        // Further up still: test papers shared, failed and being shared, a shared micro-lecture
+        // and a shared collection.
+        {QStringLiteral("card-rows-shares"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 700);
+         }},
         // The official account: its name and tag over its messages, its menu bar in the composer's
         // place, then the pop-up of an entry with sub-entries.
         {QStringLiteral("assistant"), [page]() { clickRow(page, Assistant); }},

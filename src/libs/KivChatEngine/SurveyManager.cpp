@@ -20,7 +20,40 @@ SurveyManager::SurveyManager(QObject *parent)
 
 QString SurveyManager::desc(int type) const
 {
-    return type == Name ? m_name : m_summary;
+    switch (type) {
+    case Name:
+        return m_name;
+    case ButtonLabel:
+        return m_buttonLabel;
+    default:
+        return m_summary;
+    }
+}
+
+QString SurveyManager::getSurveyInfo(int type) const
+{
+    switch (type) {
+    case CardText:
+        return m_cardText;
+    case ButtonLabel:
+        return m_buttonLabel;
+    case Address:
+        return m_address;
+    case PictureId:
+        return m_pictureId;
+    default:
+        return desc(type);
+    }
+}
+
+void SurveyManager::setCard(const QString &text, const QString &buttonLabel, const QString &address,
+                            const QString &pictureId)
+{
+    m_cardText = text;
+    m_buttonLabel = buttonLabel;
+    m_address = address;
+    m_pictureId = pictureId;
+    emit surveyInfoChanged();
 }
 
 void SurveyManager::hide()
@@ -70,4 +103,8 @@ void SurveyManager::reset()
     m_session.reset();
     m_name.clear();
     m_summary.clear();
+    m_cardText.clear();
+    m_buttonLabel.clear();
+    m_address.clear();
+    m_pictureId.clear();
 }

@@ -44,5 +44,9 @@
         <source>ID_ChatMessageExam_TaskTemplate</source>
         <translation>Task template</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageTestPaper_TestPaper</source>
+        <translation>Test paper</translation>
+    </message>
 </context>
 </TS>

@@ -252,5 +252,9 @@
         <source>ID_ClusterCreateChat_Content2</source>
         <translation>Plan lessons, homework and exams for the class in a course of its own.</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageMicrolectureShare_Collection</source>
+        <translation>Collection</translation>
+    </message>
 </context>
 </TS>

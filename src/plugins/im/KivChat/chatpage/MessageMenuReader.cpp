@@ -7,7 +7,7 @@
 #include "mediaitems/ChatMessageHomeworkItem.h"
 #include "mediaitems/ChatMessageImageItem.h"
 #include "messagelist/ChatItemModelRole.h"
-#include "textitems/ChatMessageTestPaperItem.h"
+#include "mediaitems/ChatMessageTestPaperItem.h"
 #include "textitems/ChatMessageTextItem.h"
 
 #include <KivChatEngine/ChatEngine.h>

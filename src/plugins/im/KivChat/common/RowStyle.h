@@ -331,6 +331,7 @@ namespace Share {
 
 constexpr QColor ExamFailure = hex(0x999999);
 constexpr QColor HomeworkFailure = hex(0x8D9AA9);
+constexpr QColor TestPaperFailure = HomeworkFailure;
 
 } // namespace Share
 
@@ -412,5 +413,49 @@ constexpr QColor Text = hex(0x38404A);
 constexpr qreal TextOpacity = 0.5;
 
 } // namespace Pin
+
+// ---- The questionnaire card ----
+namespace Survey {
+
+constexpr QSize CardSize(216, 217);
+constexpr QSize PictureSize(214, 120);
+constexpr int ButtonHeight = 36;
+constexpr int Radius = 5;
+constexpr int TextInset = 10;
+constexpr int TextPixelSize = 12;
+constexpr int ButtonPixelSize = 14;
+constexpr QColor TextColour = hex(0x808080);
+constexpr QColor Button = hex(0x009265);
+
+} // namespace Survey
+
+// ---- Micro-lecture share and invitation cards ----
+namespace Microlecture {
+
+constexpr int CardWidth = 214;
+constexpr int CoverHeight = 120;   // the card is the cover over its text band
+constexpr int TextBand = 60;
+constexpr int LongTextBand = 80;   // a title wider than one line
+constexpr int OneLineTitleWidth = 184;
+constexpr QSize CoverLimit(428, 240); // a sender's cover is decoded at most this large
+constexpr int Radius = 4;
+constexpr int PlayMark = 42;
+constexpr int TextInset = 10;
+constexpr int TitlePixelSize = 14;
+constexpr QColor Title = hex(0x1D1D1D);
+constexpr int AuthorFoot = 20; // the bottom of a share card that opens nothing
+constexpr int AuthorRow = 36;
+constexpr int Avatar = 14;
+constexpr int AuthorIndent = 20;
+constexpr int AuthorPixelSize = 12;
+constexpr QColor Author = hex(0xB5B5B5);
+constexpr int TagPixelSize = 10;
+constexpr int TagPadding = 4;
+constexpr int TagRadius = 2;
+constexpr int TagInset = 6;
+constexpr QColor Tag = hex(0x009265);
+constexpr QSize DetailPage(972, 376);
+
+} // namespace Microlecture
 
 } // namespace KivChat::RowStyle

@@ -70,7 +70,12 @@ void ChatMessageFileTransferItem::updateFileTransfer(const QString &speed, const
 {
     Q_UNUSED(speed)
     Q_UNUSED(remainingTime)
-    m_progress = FileTransferStatusOp::transferProgress(transferSize, totalSize);
+    m_progress = progressDegrees(transferSize, totalSize);
+}
+
+int ChatMessageFileTransferItem::progressDegrees(qint64 transferred, qint64 total) const
+{
+    return FileTransferStatusOp::transferProgress(transferred, total);
 }
 
 void ChatMessageFileTransferItem::finishFileTransfer()

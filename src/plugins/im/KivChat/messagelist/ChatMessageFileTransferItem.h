@@ -41,6 +41,8 @@ protected:
     // gap between them.
     QSize sizeBelowQuote(const QSize &content) const;
     bool hasTransferBit(FileTransferStatus bit) const { return m_fileTransferStatus & int(bit); }
+    // Degrees of the pie for a progress report.
+    virtual int progressDegrees(qint64 transferred, qint64 total) const;
 
 private:
     int m_fileTransferStatus = 0;

@@ -26,7 +26,7 @@
 #include "textitems/ChatMessageSeparatorItem.h"
 #include "textitems/ChatMessageShieldingItem.h"
 #include "textitems/ChatMessageSurveyItem.h"
-#include "textitems/ChatMessageTestPaperItem.h"
+#include "mediaitems/ChatMessageTestPaperItem.h"
 #include "textitems/ChatMessageTextItem.h"
 #include "textitems/ChatMessageTimeItem.h"
 #include "textitems/ChatMessageUndoneItem.h"

@@ -2,7 +2,10 @@
 
 #include "messagelist/ChatMessageItem.h"
 
-// The questionnaire card.
+#include <QString>
+
+// The questionnaire card: a picture, a text and a button, all from the questionnaire manager; the
+// button opens the questionnaire in the system browser with the user's openid.
 class KIVCHAT_EXPORT ChatMessageSurveyItem : public ChatMessageItem
 {
     Q_OBJECT
@@ -12,5 +15,26 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
-    KIV_UNFINISHED_ROW
+    // The address the button opens, before the openid is added.
+    QString address() const { return m_address; }
+    // The questionnaire service's name for a user: the uid in base 32, lower case, and a check
+    // character from its last two decimal digits.
+    static QString openId(quint64 uid);
+
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) override;
+    bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) override;
+    QSize contentSize() const override;
+
+private:
+    QRect buttonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    QPixmap picture(qreal dpr) const;
+
+    QString m_address;
+    QString m_text;
+    QString m_buttonLabel;
+    QString m_pictureId;
 };

@@ -7,6 +7,10 @@
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
+#include <KivCommon/ImSignalObject.h>
+#include <QMouseEvent>
+#include <QUrl>
+
 #include <KivChat/carditems/ChatMessageAssistantItem.h>
 #include <KivChat/carditems/ChatMessageCardItem.h>
 #include <KivChat/carditems/ChatMessageClusterCardItem.h>
@@ -133,6 +137,35 @@ bool holdsMarkup(const QTextDocument *document)
     return false;
 }
 
+// Assistant and LMS card rows clicked over their bubble: whatever the message holds, a link they
+// hand on is empty or a web address.
+void clickAllOver(ChatMessageItem *row, QAbstractItemModel *model, const QModelIndex &index)
+{
+    auto webOrEmpty = [](const QString &url) {
+        const QString scheme = QUrl(url).scheme();
+        KIV_FUZZ_CHECK(url.isEmpty() || scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    };
+    auto *bus = ImSignalObject::instance();
+    QObject guard;
+    QObject::connect(bus, &ImSignalObject::signalSharedCardClicked, &guard,
+                     [&](const QString &url, quint64, quint64) { webOrEmpty(url); });
+    QObject::connect(bus, &ImSignalObject::signalShowAssistantHelpWidget, &guard,
+                     [&](HelpWidgetType, bool, const QString &url, const QString &) { webOrEmpty(url); });
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 600, 0);
+    option.rect.setHeight(row->sizeHint(option, index).height());
+    for (int y = 0; y < option.rect.height(); y += 9) {
+        for (int x = 0; x < option.rect.width(); x += 23) {
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, QPointF(x, y), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                row->processEvent(&event, model, option, index);
+            }
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -152,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         FuzzHost::sizeAndPaint(row.get(), index);
+        const ChatMessageItem::ItemType kind = row->type();
+        if (kind == ChatMessageItem::ItemType::Assistant || kind == ChatMessageItem::ItemType::LmsActivityCard)
+            clickAllOver(row.get(), &model, index);
     }
     FuzzHost::finishInput();
     return 0;

@@ -3,6 +3,7 @@
 #include "MessageModelFixture.h"
 #include "SignalLog.h"
 
+#include <KivChat/carditems/ChatMessageAssistantItem.h>
 #include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
@@ -102,6 +103,7 @@ private slots:
     void senderNameRole_data();
     void senderNameRole();
     void selectedTextRowsWithoutSelection();
+    void selectedTextRowsListAssistantRows();
     void dataOutsideTheRows();
     void factoryTable_data();
     void factoryTable();
@@ -307,6 +309,30 @@ void TestMsgModelRoles::selectedTextRowsWithoutSelection()
     const QVariant selected = m_page->model()->index(0).data(ChatItemModelRole::SelectedTextRowsRole);
     QVERIFY(selected.canConvert<QModelIndexList>());
     QCOMPARE(selected.value<QModelIndexList>(), QModelIndexList());
+}
+
+void TestMsgModelRoles::selectedTextRowsListAssistantRows()
+{
+    ChatMsg answer = text(Group, 10001);
+    answer.setType(ChatMsgType::Assistant);
+    answer.setOriginnalType(ChatMsgType::Assistant);
+    answer.setContent(QStringLiteral("{\"richContent\":\"An answer to copy\"}"));
+    store(answer);
+    store(text(Group, 10002, EngineFixture::MyUid));
+    m_page->open(Group);
+    ChatMsgViewModel *model = m_page->model();
+    const QModelIndex index = model->index(1);
+    auto *row = qobject_cast<ChatMessageAssistantItem *>(index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+    QVERIFY(row);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, PageWidth, 0);
+    option.rect.setHeight(row->sizeHint(option, index).height());
+    const QPoint inText = row->textRect(option, index).center();
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(inText), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(row->processEvent(&doubleClick, model, option, index));
+    QCOMPARE(row->selection().toPlainText(), QStringLiteral("An answer to copy"));
+    QCOMPARE(model->index(0).data(ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>(),
+             QModelIndexList{index});
 }
 
 void TestMsgModelRoles::dataOutsideTheRows()

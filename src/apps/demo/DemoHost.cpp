@@ -142,6 +142,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         return 1;
     school.fillEngines(service.baseUrl().toString());
     DemoSchool::servePhotos(service);
+    // Assistant and LMS cards: two covers (a third never comes) and the short link.
+    DemoSchool::serveCards(service);
     // The host's sticker store, its pictures where the store keeps them.
     QTemporaryDir stickers;
     DemoToolbar::fillStickerStore(stickers.path());

@@ -396,6 +396,24 @@ void DemoSchool::servePhotos(LoopbackHttpServer &service)
     service.setReply(stored, bytes, 200, "image/png");
 }
 
+void DemoSchool::serveCards(LoopbackHttpServer &service)
+{
+    const auto png = [](const QSize &size, const char *ground, const char *figure) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        gardenPhoto(size, QColor(QString::fromLatin1(ground)), QColor(QString::fromLatin1(figure))).save(&buffer, "PNG");
+        return bytes;
+    };
+    service.setReply(QStringLiteral("/web/img/assistant-class-files.png"), png(QSize(640, 320), "#2E7D5B", "#FFFFFF"),
+                     200, "image/png");
+    service.setReply(QStringLiteral("/web/img/lms-quiz.png"), png(QSize(72, 72), "#3D5A98", "#F2C14E"), 200,
+                     "image/png");
+    service.setReply(QStringLiteral("/infra/short-url/api/get"),
+                     QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}},
+                                               {"data", QJsonObject{{"lUrl", "https://lms.example.org/quiz/3"}}}}));
+}
+
 void DemoSchool::fillTasks(uint now) const
 {
     std::vector<quint64> courseIds;

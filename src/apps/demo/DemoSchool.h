@@ -24,6 +24,8 @@ public:
 
     // The thumbnails the sample's cloud-disk pictures fetch from the service.
     static void servePhotos(LoopbackHttpServer &service);
+    // The covers of the assistant and LMS cards and the LMS card's short link.
+    static void serveCards(LoopbackHttpServer &service);
 
     // Someone of the conversation writes now: the message arrives from the server.
     static void receive(const KivEngine::ClusterID &id, quint64 talker, const QString &text);

@@ -82,6 +82,8 @@ signals:
     void menuSearchUserBySecretKey(const QString &key);
     // A link shared from an LMS activity was clicked in a conversation of that school.
     void signalSharedLinkClicked(const QString &url, quint64 schoolId, quint64 clusterId);
+    // An LMS activity card was clicked: its (expanded) link, in a conversation of that school.
+    void signalSharedCardClicked(const QString &url, quint64 schoolId, quint64 clusterId);
     // A micro-lecture page (detail, collection picker, ...) in a window of the given size.
     void openMicrolectureSubWidget(int type, const QString &url, const QSize &size, quint64 id, QWidget *parent);
     void openNoticeSubWidget(QWidget *widget, quint64 id);

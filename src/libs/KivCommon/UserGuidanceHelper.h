@@ -2,6 +2,7 @@
 
 #include "kivcommon_export.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -34,8 +35,21 @@ public:
         m_needProcess = false;
         emit closedUserGuidanceWidget();
     }
+    // A guidance step's link in an assistant message; the helper records the steps it is given.
+    struct Step
+    {
+        int step = 0;
+        QString lmsUrl;
+        quint64 courseId = 0;
+    };
+    void clickedNPCStep1Item(const QString &lmsUrl, quint64 courseId) { m_steps.append({1, lmsUrl, courseId}); }
+    void clickedNPCStep2Item(quint64 courseId) { m_steps.append({2, QString(), courseId}); }
+    void clickedNPCStep3Item(quint64 courseId) { m_steps.append({3, QString(), courseId}); }
+    QList<Step> steps() const { return m_steps; }
+
     void reset()
     {
+        m_steps.clear();
         m_needProcess = false;
         m_courseId = 0;
         m_welcomes.clear();
@@ -52,4 +66,5 @@ private:
     quint64 m_courseId = 0;
     QString m_welcomes;
     QString m_packageName;
+    QList<Step> m_steps;
 };

@@ -57,5 +57,25 @@
         <source>ID_Cluster_Notice_ConfirmSuccessfully</source>
         <translation>Confirmed</translation>
     </message>
+    <message>
+        <source>ID_Assistant_LoadingPicture</source>
+        <translation>Loading picture</translation>
+    </message>
+    <message>
+        <source>ID_Assistant_ViewDetails</source>
+        <translation>View details</translation>
+    </message>
+    <message>
+        <source>ID_ASSISTANT_HELPFUL_FORYOU</source>
+        <translation>Was this answer helpful to you?</translation>
+    </message>
+    <message>
+        <source>ID_ASSISTANT_HELPFUL</source>
+        <translation>Helpful</translation>
+    </message>
+    <message>
+        <source>ID_ASSISTANT_UNHELPFUL</source>
+        <translation>Not helpful</translation>
+    </message>
 </context>
 </TS>

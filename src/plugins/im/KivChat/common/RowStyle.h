@@ -458,4 +458,57 @@ constexpr QSize DetailPage(972, 376);
 
 } // namespace Microlecture
 
+// ---- LMS activity cards: title, description and a small cover over a foot line ----
+namespace LmsCard {
+
+constexpr int Width = 272;                  // the content
+constexpr QMargins CardPadding(12, 12, 12, 4); // from the bubble to the card area
+constexpr int TitleLine = 20;
+constexpr int TitleOneLineWidth = 248;
+constexpr int DescLine = 18;
+constexpr int DescWidth = 198;
+constexpr int DescOneBoxWidth = 396;        // two lines of description
+constexpr int CoverSide = 36;
+constexpr int FixedHeight = 58;             // gaps, rule and foot line
+constexpr int TitleWeight = 57;
+constexpr int MeasureWeight = 63;
+constexpr QColor Title = hex(0x1C1F25);
+constexpr QColor Description = hex(0x8D9AA9);
+constexpr qreal RuleOpacity = 0.08;
+
+} // namespace LmsCard
+
+// ---- Assistant messages: rich text or a card with its cover, and the evaluation foot ----
+namespace Assistant {
+
+constexpr int TextMaxWidth = 336;
+constexpr QMargins TextPadding(15, 12, 15, 12);
+constexpr int CardWidth = 320;
+constexpr int CoverHeight = 160;
+constexpr int TitleTop = 172;               // the cover and a 12-px gap
+constexpr int TitleOneLineWidth = 273;      // an advance below this takes one line
+constexpr int DescWidth = 272;
+constexpr int FootHeight = 35;
+constexpr int DescFoot = 47;                // below the description: gap and foot
+constexpr int NoDescFoot = 45;
+constexpr int EvaluationHeight = 98;
+constexpr int CardRadius = 4;
+constexpr QColor OtherLink = hex(0x009265);
+constexpr QColor OtherText = hex(0x232323);
+constexpr QColor CoverFill = hex(0xFBFBFB);
+constexpr QColor LoadingText = hex(0xB3B3B3);
+constexpr QColor CardTitle = hex(0x1C1F25);
+constexpr QColor CardDescription = hex(0x8D9AA9);
+constexpr QColor FootText = hex(0xB2BBC5);
+constexpr QColor Selection = hex(0x0078D7);
+constexpr QColor Prompt = hex(0x525D6D);
+constexpr QColor ButtonFrame = hex(0xDADEE4);
+constexpr QColor HelpfulFill = QColor(0, 146, 101, 20);
+constexpr QColor HelpfulText = hex(0x009265);
+constexpr QColor UnhelpfulFill = hex(0xFAEDED);
+constexpr QColor UnhelpfulText = hex(0xBD2D2D);
+constexpr QColor OtherChoiceFill = hex(0xF5F5F5);
+
+} // namespace Assistant
+
 } // namespace KivChat::RowStyle

@@ -141,7 +141,9 @@ QVariant ChatMsgViewModel::data(const QModelIndex &index, int role) const
     case ChatItemModelRole::SelectedTextRowsRole: {
         QModelIndexList rows;
         for (int row = 0; row < m_items.size(); ++row) {
-            if (m_items[row]->type() == Kind::Text && m_items[row]->hasSelection())
+            // Assistant rows select their text as text rows do, and copy it alike.
+            const Kind kind = m_items[row]->type();
+            if ((kind == Kind::Text || kind == Kind::Assistant) && m_items[row]->hasSelection())
                 rows << this->index(row);
         }
         return QVariant::fromValue(rows);

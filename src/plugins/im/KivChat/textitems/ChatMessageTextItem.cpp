@@ -1,5 +1,7 @@
 #include "ChatMessageTextItem.h"
 
+#include "common/SelectionCopy.h"
+
 #include "common/ChatObjects.h"
 #include "common/MemberNames.h"
 #include "common/RowStyle.h"
@@ -50,7 +52,6 @@ using namespace KivChat;
 namespace {
 
 // The clipboard formats of copied message text.
-const QString DesktopMimeType = QStringLiteral("ViViro_Desktop_Format");
 
 using namespace KivChat::RowStyle;
 using namespace KivChat::RowStyle::Text;
@@ -558,45 +559,20 @@ QString ChatMessageTextItem::getSenderName() const
 
 QMimeData *ChatMessageTextItem::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
     QAbstractItemModel *model = m_itemModel.data();
     if (!model)
-        return data;
+        return new QMimeData;
     const QModelIndexList rows =
         model->data(m_itemIndex, ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>();
-    if (rows.isEmpty())
-        return data;
-
-    QByteArray xml;
-    QString plain;
-    QXmlStreamWriter writer(&xml);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeStartElement(QString::fromLatin1(ChatTextEdit::RichEditRootElement));
-    const bool several = rows.size() > 1;
+    QList<KivChat::SelectionPart> parts;
     for (int i = 0; i < rows.size(); ++i) {
-        auto *row = qobject_cast<ChatMessageTextItem *>(
-            rows.at(i).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
-        if (!row)
-            continue;
-        if (several) {
-            if (i > 0) {
-                ChatTextEdit::writeCData(writer, QStringLiteral("\n"));
-                plain += QLatin1Char('\n');
-            }
-            const QString header = QStringLiteral("%1:\n").arg(row->getSenderName());
-            ChatTextEdit::writeCData(writer, header);
-            plain += header;
-        }
-        ChatTextEdit::writeRichText(writer, plain, row->selection());
+        if (auto *row = qobject_cast<ChatMessageTextItem *>(
+                rows.at(i).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>()))
+            parts.append({row->getSenderName(), row->selection(), i == 0});
     }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-
-    data->setData(QString::fromLatin1(ChatTextEdit::RichEditMimeType), xml);
-    data->setData(DesktopMimeType, plain.toUtf8());
-    data->setText(plain);
-    return data;
+    if (rows.isEmpty())
+        return new QMimeData;
+    return KivChat::selectionMimeData(parts, rows.size() > 1);
 }
 
 void ChatMessageTextItem::startDrag(QWidget *source)

@@ -58,21 +58,6 @@ void decodeUrl(QString &url)
     url.replace(QLatin1String("&gt;"), QLatin1String(">"));
 }
 
-const QStringList &shortUrlHosts()
-{
-    static const QStringList hosts = {
-        QStringLiteral("kiv.link"),        QStringLiteral("t.kiv.cn"),   QStringLiteral("s.kiv.cn"),
-        QStringLiteral("u.kiv.cn"),        QStringLiteral("go.kiv.cn"),  QStringLiteral("t.kivschool.com"),
-        QStringLiteral("s.kivschool.com"), QStringLiteral("kivsch.ooo"),
-    };
-    return hosts;
-}
-
-bool isShortUrl(const QString &url)
-{
-    return shortUrlHosts().contains(QUrl(url, QUrl::TolerantMode).host(QUrl::FullyDecoded));
-}
-
 bool isOpenableExpansion(const QString &url)
 {
     static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),

@@ -2,6 +2,8 @@
 
 #include "kivchat_export.h"
 
+#include "common/ShortLinks.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,10 +31,6 @@ KIVCHAT_EXPORT QString linkedHtml(const QString &segment);
 
 // Turns the entities of an anchor's address back into characters, in place.
 KIVCHAT_EXPORT void decodeUrl(QString &url);
-
-// The hosts of the service's short links, and whether an address is on one of them.
-KIVCHAT_EXPORT const QStringList &shortUrlHosts();
-KIVCHAT_EXPORT bool isShortUrl(const QString &url);
 
 // Whether an address that the service expanded from a short link may be opened: the schemes
 // that message links carry (http, https, ftp, rtsp), "weixin", or none; never file: or another

@@ -3,6 +3,7 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -86,6 +87,19 @@ QString KivSettings::getUploadFilesPath() const
 void KivSettings::setUploadFilesPath(const QString &path)
 {
     m_settings->setValue(QStringLiteral("Chat/UploadFilesPath"), path);
+}
+
+QString KivSettings::getSaveAsFilesPath() const
+{
+    return m_settings
+        ->value(QStringLiteral("Chat/SaveAsFilesPath"),
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+        .toString();
+}
+
+void KivSettings::setSaveAsFilesPath(const QString &filePath)
+{
+    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), QFileInfo(filePath).absolutePath());
 }
 
 bool KivSettings::getIsScreenShotShortcut() const

@@ -2,11 +2,14 @@
 
 #include "KivSettings.h"
 
+#include <algorithm>
+
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
@@ -353,6 +356,41 @@ void setServer2path(const QString &path)
 {
     QMutexLocker locker(&server2Mutex);
     server2Path = path;
+}
+
+QString handleSameFileName(const QString &path, bool isDir)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = isDir ? QString() : info.completeSuffix();
+    const QString base = isDir || suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+    const QDir folder = info.absoluteDir();
+    for (int n = 1;; ++n) {
+        QString name = QStringLiteral("%1(%2)").arg(base).arg(n);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString candidate = folder.filePath(name);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool isNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool folderIsWriteable(const QString &path, QString &error)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (path.isEmpty() || !folder.isDir() || !folder.isWritable()) {
+        error = QCoreApplication::translate("KivUtils", "ID_FolderNotWriteable");
+        return false;
+    }
+    return true;
 }
 
 } // namespace KivUtils

@@ -113,6 +113,16 @@ KIVUTILS_EXPORT QPixmap loadFromPath(const QString &path);
 KIVUTILS_EXPORT QString getServer2path();
 KIVUTILS_EXPORT void setServer2path(const QString &path);
 
+// ---- Saving files ----
+// path itself when nothing exists there, else the first free "name(n).suffix" beside it
+// (isDir: a folder's name, the whole last part counted as the name).
+KIVUTILS_EXPORT QString handleSameFileName(const QString &path, bool isDir);
+// Whether the text is a non-empty run of decimal digits.
+KIVUTILS_EXPORT bool isNumber(const QString &text);
+// Whether a file can be written at path (a file's path: its folder must be an existing,
+// writable folder); false with a user text in error.
+KIVUTILS_EXPORT bool folderIsWriteable(const QString &path, QString &error);
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

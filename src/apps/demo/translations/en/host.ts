@@ -144,5 +144,9 @@
         <source>ID_CloudError_NoPermission</source>
         <translation>You may not use this file.</translation>
     </message>
+    <message>
+        <source>ID_FolderNotWriteable</source>
+        <translation>Files cannot be saved in this folder. Choose another one.</translation>
+    </message>
 </context>
 </TS>

@@ -153,6 +153,9 @@ private slots:
     void savingAsNamesTheFile();
     void aServiceDownloadGoesToTheHost_data();
     void aServiceDownloadGoesToTheHost();
+    void aCopyThatFailsSaysSo();
+    void aFreeNameIsFoundBesideTakenOnes_data();
+    void aFreeNameIsFoundBesideTakenOnes();
 
 private:
     // A draft row with its two files (or without them), stored; its row id.
@@ -649,6 +652,48 @@ void TestMicrolecturePage::aServiceDownloadGoesToTheHost()
               {json({{"fileName", "lesson.mp4"}, {"downloadUrl", "https://cdn.example/v/1.mp4"}})});
     QCOMPARE(seen.line(), effects);
     QCOMPARE(QDir(pathOf(QStringLiteral("saved"))).exists(), true);
+}
+
+void TestMicrolecturePage::aCopyThatFailsSaysSo()
+{
+    const int id = storeDraft(60);
+    const QString folder = pathOf(QStringLiteral("saved"));
+    // A folder where the file would go: nothing replaces it.
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/week1.mp4")));
+    ModalAnswerer answers;
+    answers.answerFiles({folder + QStringLiteral("/week1.mp4")});
+    TestPage page;
+    page.call(QStringLiteral("downloadMicrolecture"), {json({{"lectureId", id}, {"fileName", "lesson.mp4"}})});
+    const QList<KivModal::Asked> dialogs = answers.asked(KivModal::Kind::Dialog);
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first().text, QStringLiteral("ID_Microlecture_SaveFailed"));
+    QVERIFY(SimpleMessagePopup::shown().isEmpty());
+    QVERIFY(QFileInfo(folder + QStringLiteral("/week1.mp4")).isDir());
+}
+
+void TestMicrolecturePage::aFreeNameIsFoundBesideTakenOnes_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("free") << QStringList() << "a.mp4" << false << "a.mp4";
+    QTest::newRow("taken") << QStringList{"a.mp4"} << "a.mp4" << false << "a(1).mp4";
+    QTest::newRow("taken twice") << QStringList{"a.mp4", "a(1).mp4"} << "a.mp4" << false << "a(2).mp4";
+    QTest::newRow("two suffixes") << QStringList{"a.tar.gz"} << "a.tar.gz" << false << "a(1).tar.gz";
+    QTest::newRow("no suffix") << QStringList{"notes"} << "notes" << false << "notes(1)";
+    QTest::newRow("a folder") << QStringList{"v1.2"} << "v1.2" << true << "v1.2(1)";
+}
+
+void TestMicrolecturePage::aFreeNameIsFoundBesideTakenOnes()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, name);
+    QFETCH(bool, isDir);
+    QFETCH(QString, free);
+    for (const QString &file : taken)
+        writeFile(pathOf(file), "x");
+    QCOMPARE(KivUtils::handleSameFileName(pathOf(name), isDir), pathOf(free));
 }
 
 QTEST_MAIN(TestMicrolecturePage)

@@ -80,6 +80,13 @@ signals:
     void signalStartupClassroom(quint64 schoolId, quint64 classId, quint64 courseId, RoomType type, bool flag1,
                                 const QString &name, QSharedPointer<OpaqueCommonPod> pod, bool flag2);
     void menuSearchUserBySecretKey(const QString &key);
+    // The host starts its local recording classroom (always 0, 0, 0, an empty name,
+    // RoomType::LocalRecording, no options), then records what setMicrolectureInfo names: a new
+    // micro-lecture of a collection (draft 0, no files) or the continuation of a local draft.
+    void signalStartupLocalClassroom(quint64 schoolId, quint64 classId, quint64 courseId, const QString &name,
+                                     RoomType type, QSharedPointer<OpaqueCommonPod> pod);
+    void setMicrolectureInfo(int draftId, int duration, int collectionId, QString collectionName, QString videoPath,
+                             QString kivdbPath);
     // A link shared from an LMS activity was clicked in a conversation of that school.
     void signalSharedLinkClicked(const QString &url, quint64 schoolId, quint64 clusterId);
     // An LMS activity card was clicked: its (expanded) link, in a conversation of that school.

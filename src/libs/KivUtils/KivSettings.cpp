@@ -104,6 +104,19 @@ void KivSettings::setUploadFilesPath(const QString &path)
     m_settings->setValue(QStringLiteral("Chat/UploadFilesPath"), path);
 }
 
+QString KivSettings::getSaveAsFilesPath() const
+{
+    return m_settings
+        ->value(QStringLiteral("Chat/SaveAsFilesPath"),
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+        .toString();
+}
+
+void KivSettings::setSaveAsFilesPath(const QString &filePath)
+{
+    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), QFileInfo(filePath).absolutePath());
+}
+
 bool KivSettings::getIsScreenShotShortcut() const
 {
     return m_settings->value(ScreenShotEnabledKey, true).toBool();

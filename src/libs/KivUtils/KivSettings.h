@@ -44,6 +44,12 @@ public:
     QString getUploadFilesPath() const;
     void setUploadFilesPath(const QString &path);
 
+    // The folder a save-as dialog proposes: where the user last saved a file
+    // ("Chat/SaveAsFilesPath", the downloads folder until then). The setter takes the chosen
+    // file's path and keeps its folder.
+    QString getSaveAsFilesPath() const;
+    void setSaveAsFilesPath(const QString &filePath);
+
     // The global screenshot shortcut: whether it is on ("Shortcut/ScreenShotEnabled") and its
     // keys ("Shortcut/ScreenShotKey", in portable text form).
     bool getIsScreenShotShortcut() const;

@@ -2,6 +2,8 @@
 
 #include "KivSettings.h"
 
+#include <algorithm>
+
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QTemporaryFile>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
@@ -358,21 +361,47 @@ void setServer2path(const QString &path)
     server2Path = path;
 }
 
-bool folderIsWriteable(const QString &path, QString *errorText)
+bool folderIsWriteable(const QString &path, QString &error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     const QFileInfo info(folder);
     // A probe file tells what permissions alone do not (read-only mounts, ACLs).
-    bool writable = info.isDir() && info.isWritable();
+    bool writable = !path.isEmpty() && info.isDir() && info.isWritable();
     if (writable) {
         QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kivwrite-XXXXXX")));
         writable = probe.open();
     }
-    if (!writable && errorText) {
+    if (!writable) {
         const QString text = QCoreApplication::translate("KivUtils", "ID_FolderNotWritable");
-        *errorText = text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(folder)) : text;
+        error = text.contains(QLatin1String("%1")) ? text.arg(QDir::toNativeSeparators(folder)) : text;
     }
     return writable;
+}
+
+QString handleSameFileName(const QString &path, bool isDir)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = isDir ? QString() : info.completeSuffix();
+    const QString base = isDir || suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+    const QDir folder = info.absoluteDir();
+    for (int n = 1;; ++n) {
+        QString name = QStringLiteral("%1(%2)").arg(base).arg(n);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString candidate = folder.filePath(name);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool isNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 }
 
 } // namespace KivUtils

@@ -102,8 +102,8 @@ KIVUTILS_EXPORT QString constEscapeHtmlTag(const QString &text);
 // The product's name as the host shows it in titles: the application's display name.
 KIVUTILS_EXPORT QString getAppTitle();
 // Whether a file may be written at path: its folder exists and takes new files. When not,
-// errorText (if given) receives the user's text ("ID_FolderNotWritable" with the folder).
-KIVUTILS_EXPORT bool folderIsWriteable(const QString &path, QString *errorText);
+// error receives the user's text ("ID_FolderNotWritable" with the folder).
+KIVUTILS_EXPORT bool folderIsWriteable(const QString &path, QString &error);
 // Gives the widget's text the host's bold weight.
 KIVUTILS_EXPORT void styleBold(QWidget *widget);
 
@@ -115,6 +115,13 @@ KIVUTILS_EXPORT QPixmap loadFromPath(const QString &path);
 // "server2" under the application's data folder unless set; the demo gives each run its own.
 KIVUTILS_EXPORT QString getServer2path();
 KIVUTILS_EXPORT void setServer2path(const QString &path);
+
+// ---- Saving files ----
+// path itself when nothing exists there, else the first free "name(n).suffix" beside it
+// (isDir: a folder's name, the whole last part counted as the name).
+KIVUTILS_EXPORT QString handleSameFileName(const QString &path, bool isDir);
+// Whether the text is a non-empty run of decimal digits.
+KIVUTILS_EXPORT bool isNumber(const QString &text);
 
 } // namespace KivUtils
 

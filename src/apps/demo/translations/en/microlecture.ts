@@ -68,5 +68,33 @@
         <source>ID_Microlecture_Uplimit</source>
         <translation>You have reached the limit of micro-lectures. The recording was kept as a draft.</translation>
     </message>
+    <message>
+        <source>ID_Requesting</source>
+        <translation>Requesting...</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_IFDeleteDraft</source>
+        <translation>The files of this draft are missing. Delete the draft?</translation>
+    </message>
+    <message>
+        <source>ID_XFiles</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>ID_AllFiles</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>ID_SaveFile</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_DownloadSucc</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_SaveFailed</source>
+        <translation>The micro-lecture could not be saved there.</translation>
+    </message>
 </context>
 </TS>

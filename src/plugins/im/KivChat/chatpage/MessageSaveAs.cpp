@@ -193,7 +193,7 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
 bool MessageSaveAs::mayWrite(const QString &target)
 {
     QString error;
-    if (KivUtils::folderIsWriteable(target, &error))
+    if (KivUtils::folderIsWriteable(target, error))
         return true;
     qInfo() << "save as: the chosen folder takes no files, path length" << target.size();
     inform(m_page, error);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kivutils_export.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkReply;
+class KivNetworkAccessManager;
+
+// The host's downloader of one file into memory: download() fetches the target address, and
+// finished (with downloadedData) or error follows. A new download drops the one running.
+class KIVUTILS_EXPORT FileDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileDownloader(const QUrl &url, QObject *parent = nullptr);
+    ~FileDownloader() override;
+
+    void setTargetUrl(const QUrl &url);
+    QUrl targetUrl() const { return m_url; }
+    void download(QNetworkRequest::CacheLoadControl cache = QNetworkRequest::PreferNetwork);
+    QByteArray downloadedData() const { return m_data; }
+
+signals:
+    void finished();
+    void error(int code, const QString &text);
+
+private:
+    void onReplyFinished(QNetworkReply *reply);
+
+    QUrl m_url;
+    QByteArray m_data;
+    KivNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+};

@@ -37,5 +37,17 @@
         <source>ID_datamgr_FileFormatNotSupport</source>
         <translation>This file format is not supported.</translation>
     </message>
+    <message>
+        <source>ID_UploadAgain</source>
+        <translation>Upload again</translation>
+    </message>
+    <message>
+        <source>ID_Online_Converting</source>
+        <translation>Converting</translation>
+    </message>
+    <message>
+        <source>ID_kivconvertkivpptwidget_ConvertFail</source>
+        <translation>Conversion failed</translation>
+    </message>
 </context>
 </TS>

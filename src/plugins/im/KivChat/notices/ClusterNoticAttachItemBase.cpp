@@ -11,8 +11,11 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QSvgRenderer>
 #include <QUrl>
 #include <QtDebug>
 
@@ -361,4 +364,39 @@ void ClusterNoticAttachItemBase::onClickedReupload()
     fileData->status = Status::New;
     processItemData();
     update();
+}
+
+void ClusterNoticAttachItemBase::renderSvg(QPainter *painter, const QString &resource, const QRectF &rect)
+{
+    QSvgRenderer renderer(resource);
+    renderer.render(painter, rect);
+}
+
+void ClusterNoticAttachItemBase::drawProgressRing(QPainter *painter, const QRect &ring, const QColor &track,
+                                                  int percent)
+{
+    painter->save();
+    QPainterPath band;
+    band.addRect(QRectF(ring));
+    band.addEllipse(QRectF(ring.adjusted(4, 4, -4, -4)));
+    painter->setClipPath(band, Qt::IntersectClip);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(track);
+    painter->drawEllipse(ring);
+    const int span = int(qBound(0, percent, 100) * 360 / 100.0);
+    painter->setBrush(QColor(0x00, 0x92, 0x65));
+    painter->drawPie(ring, ((450 - span) % 360) * 16, span * 16);
+    painter->restore();
+}
+
+bool ClusterNoticAttachItemBase::isInCloud() const
+{
+    return fileData && fileData->status >= Status::Uploaded;
+}
+
+void ClusterNoticAttachItemBase::setUpView(const QSize &size)
+{
+    setFixedSize(size);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
 }

@@ -13,6 +13,7 @@
 
 class ClusterNoticAttachVideoCapter;
 class FileDownloader;
+class QPainter;
 class QPropertyAnimation;
 
 // The behaviour of one attachment of a class notice, under the two views (tile and card): it
@@ -59,6 +60,15 @@ signals:
     void signalUploadCosSuccessProcess(HandlerParam pod);
 
 protected:
+    // The views' shared drawing: an SVG resource rendered into rect, and the upload ring (a
+    // track 4 px wide with the green arc growing clockwise from twelve o'clock).
+    static void renderSvg(QPainter *painter, const QString &resource, const QRectF &rect);
+    static void drawProgressRing(QPainter *painter, const QRect &ring, const QColor &track, int percent);
+    // A view's fixed size, with the pointer followed and the arrow cursor.
+    void setUpView(const QSize &size);
+    // Statuses from Uploaded on: the file is in cloud storage.
+    bool isInCloud() const;
+
     void uploadCosSuccessProcess(QSharedPointer<ResponsePod> pod);
     void startDownloadImage(const QString &url);
     void startGetVideoCapter();

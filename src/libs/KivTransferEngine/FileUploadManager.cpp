@@ -57,17 +57,22 @@ bool FileUploadManager::requestUploadNoticAttachFile(QString &taskId, const QStr
 bool FileUploadManager::answerNoticAttachUpload(const QString &taskId, int errorNo, const QJsonObject &data,
                                                 int networkError)
 {
+    const QJsonObject body{{QStringLiteral("error_info"),
+                            QJsonObject{{QStringLiteral("errno"), errorNo}, {QStringLiteral("error"), QString()}}},
+                           {QStringLiteral("data"), data}};
+    return answerNoticAttachUploadBody(taskId, QJsonDocument(body).toJson(QJsonDocument::Compact), networkError);
+}
+
+bool FileUploadManager::answerNoticAttachUploadBody(const QString &taskId, const QByteArray &body, int networkError)
+{
     const auto it = m_tasks.find(taskId);
     if (it == m_tasks.end() || !it->reply)
         return false;
     const UploadReply done = std::exchange(it->reply, UploadReply());
-    const QJsonObject body{{QStringLiteral("error_info"),
-                            QJsonObject{{QStringLiteral("errno"), errorNo}, {QStringLiteral("error"), QString()}}},
-                           {QStringLiteral("data"), data}};
-    const auto reply = QSharedPointer<ResponsePod>::create(
-        networkError, networkError ? QStringLiteral("transfer failed") : QString(),
-        QJsonDocument(body).toJson(QJsonDocument::Compact), QUrl(QStringLiteral("cos://upload")));
-    const bool ok = networkError == 0 && errorNo == 1;
+    const auto reply = QSharedPointer<ResponsePod>::create(networkError,
+                                                           networkError ? QStringLiteral("transfer failed") : QString(),
+                                                           body, QUrl(QStringLiteral("cos://upload")));
+    const bool ok = reply->isOk() && reply->pareseErrorNo() == 1;
     endTask(taskId, ok ? Uploaded : Failed, QString(), ok ? QString() : reply->pareseErrorString());
     // The real library calls back from its own thread.
     std::unique_ptr<QThread> worker(QThread::create([done, reply]() { done(reply); }));

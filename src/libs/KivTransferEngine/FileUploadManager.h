@@ -76,6 +76,8 @@ public:
     // called on a worker thread; this returns once it ran. False for an unknown task or one
     // answered already.
     bool answerNoticAttachUpload(const QString &taskId, int errorNo, const QJsonObject &data, int networkError = 0);
+    // The same with the reply's body as the service sent it.
+    bool answerNoticAttachUploadBody(const QString &taskId, const QByteArray &body, int networkError = 0);
 
     // The tasks that were started and not dropped, oldest first.
     QStringList tasks() const;

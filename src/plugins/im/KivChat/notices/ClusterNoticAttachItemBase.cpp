@@ -41,6 +41,8 @@ ClusterNoticAttachItemBase::ClusterNoticAttachItemBase(QWidget *parent)
     connect(uploads, &FileUploadManager::uploadProgress, this, &ClusterNoticAttachItemBase::onUploadProgress);
     connect(this, &ClusterNoticAttachItemBase::clickedItem, this, &ClusterNoticAttachItemBase::onClickedItem);
     connect(this, &ClusterNoticAttachItemBase::clickedReupload, this, &ClusterNoticAttachItemBase::onClickedReupload);
+    connect(this, &ClusterNoticAttachItemBase::clickedDownloadFile, this,
+            &ClusterNoticAttachItemBase::onClickedDownloadFile);
     // The upload's reply comes from the transfer library's thread: queued into this one.
     connect(this, &ClusterNoticAttachItemBase::signalUploadCosSuccessProcess, this,
             &ClusterNoticAttachItemBase::onUploadCosSuccessProcess);
@@ -355,6 +357,12 @@ void ClusterNoticAttachItemBase::openLink() const
         return;
     }
     QDesktopServices::openUrl(url);
+}
+
+void ClusterNoticAttachItemBase::onClickedDownloadFile()
+{
+    if (fileData)
+        qInfo() << "notice attachment: saving the source file is not built yet, origin" << fileData->originId;
 }
 
 void ClusterNoticAttachItemBase::onClickedReupload()

@@ -86,6 +86,9 @@ private slots:
     void onRecvFrameImage(QImage image);
     void onClickedItem(QSharedPointer<ClusterNoticAttachData> pItem);
     void onClickedReupload();
+    // Saving the source file (the save dialog and the host's transfer list) is not built yet:
+    // the request is logged.
+    void onClickedDownloadFile();
     void onUploadCosSuccessProcess(HandlerParam pod);
 
 private:

@@ -2,13 +2,20 @@
 // text (the unnamed body, or "@files readonly=<0|1> settle=<index>"), read into records,
 // written back and read again; then the service's file infos ("@infos", the body of a
 // getFiles reply) and conversion states ("@states", of a getFilesTransitionState reply) over
-// those records. A record settled before the replies is left as it was.
+// those records. A record settled before the replies is left as it was. The attachment list
+// shows the records throughout, its items moved on by every change and painted; "@upload
+// net=<error>" is the reply to a local file's upload, which never leaves it uploading.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
+#include <KivChat/notices/ClusterNoticAttachItemBase.h>
 #include <KivChat/notices/ClusterNoticAttachManager.h>
+#include <KivChat/notices/ClusterNoticAttachWidget.h>
+#include <KivTransferEngine/FileUploadManager.h>
 #include <KivUtils/ResponsePod.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,18 +52,52 @@ void checkWritten(const QString &json)
     KIV_FUZZ_CHECK(files.value(QStringLiteral("audio")).toArray().isEmpty());
 }
 
+// The list holds the manager's records, once each and in its order; every item paints.
+void checkList(const ClusterNoticAttachWidget &list, const ClusterNoticAttachManager &manager)
+{
+    const QList<ClusterNoticAttachItemBase *> items = list.attachItems();
+    const QList<QSharedPointer<ClusterNoticAttachData>> all = manager.getAllAttachData();
+    KIV_FUZZ_CHECK(items.size() == all.size());
+    for (int i = 0; i < items.size(); ++i) {
+        KIV_FUZZ_CHECK(items.at(i)->getFileData() == all.at(i));
+        ClusterNoticAttachItemBase *item = items.at(i);
+        QImage image(item->size(), QImage::Format_ARGB32);
+        item->render(&image);
+        KIV_FUZZ_CHECK(item->uploadProgress() >= 0 && item->uploadProgress() <= 100);
+    }
+}
+
+// A local file uploaded and answered with the body: it ends failed or in the cloud.
+void uploadOnce(ClusterNoticAttachManager &manager, const ClusterNoticAttachWidget &list,
+                const FuzzInput::Section &upload)
+{
+    const auto record = ClusterNoticAttachData::createLocalFileData(QStringLiteral("/fuzz/notice/plan.docx"));
+    manager.addAttachData(record);
+    KIV_FUZZ_CHECK(record->status == ClusterNoticAttachData::Uploading);
+    const QString task = list.attachItems().last()->uploadTask();
+    const int networkError = int(upload.number("net", 0));
+    KIV_FUZZ_CHECK(FileUploadManager::instance()->answerNoticAttachUploadBody(task, upload.body, networkError));
+    for (int turn = 0; turn < 3 && record->status == ClusterNoticAttachData::Uploading; ++turn)
+        QCoreApplication::processEvents();
+    KIV_FUZZ_CHECK(record->status == ClusterNoticAttachData::UploadFailed
+                   || record->status == ClusterNoticAttachData::Settled
+                   || record->status == ClusterNoticAttachData::Converting);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const FuzzInput::Input input(data, size, {"files", "infos", "states"});
+    const FuzzInput::Input input(data, size, {"files", "infos", "states", "upload"});
     const FuzzInput::Section &filesSection = input.section("files");
     const QString files = filesSection.present ? filesSection.text() : input.unnamed().text();
     const bool readOnly = filesSection.number("readonly", 0) != 0;
     FuzzHost::resetWorld();
     {
         auto manager = std::make_unique<ClusterNoticAttachManager>();
+        ClusterNoticAttachWidget list(manager.get(), nullptr);
         manager->loadJsonString(files, readOnly);
+        checkList(list, *manager);
         checkRecords(*manager);
         const QList<QSharedPointer<ClusterNoticAttachData>> loaded = manager->getAllAttachData();
         for (const QSharedPointer<ClusterNoticAttachData> &record : loaded)
@@ -90,11 +131,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (states.present)
             manager->handlegetFilesTransitionState(HandlerParam::create(0, QString(), states.body, ServiceUrl));
         checkRecords(*manager);
+        checkList(list, *manager);
         KIV_FUZZ_CHECK(manager->getAllAttachData() == loaded);
         if (settled) {
             KIV_FUZZ_CHECK(settled->status == ClusterNoticAttachData::Settled);
             KIV_FUZZ_CHECK(settled->fileSize == before.fileSize && settled->localPath == before.localPath
                            && settled->previewUrl == before.previewUrl && settled->previewImgUrl == before.previewImgUrl);
+        }
+        const FuzzInput::Section &upload = input.section("upload");
+        if (upload.present) {
+            uploadOnce(*manager, list, upload);
+            checkList(list, *manager);
         }
         QString error;
         manager->isCheckCreate(error);

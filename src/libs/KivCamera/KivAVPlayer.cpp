@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,12 @@ void KivAVPlayer::setUsePcmPlayer(bool use)
     catalogue().recorder.record(QStringLiteral("setUsePcmPlayer"), {use});
 }
 
+void KivAVPlayer::setOnlyRecvImage(bool only)
+{
+    catalogue().recorder.record(QStringLiteral("setOnlyRecvImage"), {only});
+    m_onlyImage = only;
+}
+
 void KivAVPlayer::setVolume(int volume)
 {
     catalogue().recorder.record(QStringLiteral("setVolume"), {volume});
@@ -107,6 +114,7 @@ void KivAVPlayer::setFile(const QString &path)
     m_path = path;
     m_durationMs = 0;
     m_loaded = false;
+    m_playWhenLoaded = false;
 }
 
 void KivAVPlayer::setAsyncLoad(bool async)
@@ -140,6 +148,8 @@ bool KivAVPlayer::load()
         }
         m_durationMs = duration;
         m_loaded = true;
+        if (std::exchange(m_playWhenLoaded, false))
+            play();
         return true;
     }
     const QString path = m_path;
@@ -149,12 +159,15 @@ bool KivAVPlayer::load()
         const qint64 duration = mediaDuration(path);
         if (duration < 0) {
             qWarning() << "player cannot read the file, name length" << path.size();
+            m_playWhenLoaded = false;
             emit error(UnknownFile);
             return;
         }
         m_durationMs = duration;
         m_loaded = true;
         emit loaded();
+        if (std::exchange(m_playWhenLoaded, false))
+            play();
     });
     return true;
 }
@@ -168,12 +181,20 @@ void KivAVPlayer::setStartPosition(qint64 positionMs)
 void KivAVPlayer::play()
 {
     catalogue().recorder.record(QStringLiteral("play"), {m_startMs});
+    if (!m_loaded && m_onlyImage && !m_path.isEmpty()) {
+        // The picture-only player opens its file itself and plays once it is open.
+        m_playWhenLoaded = true;
+        load();
+        return;
+    }
     if (!m_loaded) {
         qWarning() << "player asked to play before a file was loaded";
         return;
     }
     m_positionMs = m_startMs;
     setState(Playing);
+    if (m_onlyImage)
+        sendFirstFrameLater();
     if (catalogue().systemPlayback) {
         if (!m_output) {
             m_output = new QMediaPlayer(this);
@@ -218,7 +239,10 @@ void KivAVPlayer::seek(qint64 positionMs)
 
 void KivAVPlayer::setState(State state)
 {
+    const bool changed = m_state != state;
     m_state = state;
+    if (changed)
+        emit stateChanged(int(state));
     if (m_output) {
         if (state == Playing)
             m_output->play();
@@ -244,12 +268,47 @@ void KivAVPlayer::moveOn(qint64 ms)
 {
     if (m_state != Playing)
         return;
+    const qint64 from = m_positionMs;
     m_positionMs = qMin(m_positionMs + ms, m_durationMs);
+    if (m_onlyImage)
+        sendFrames(from, m_positionMs);
+    if (m_state != Playing)
+        return; // a receiver of a frame stopped the playback
     if (m_positionMs >= m_durationMs) {
         stop();
         return;
     }
     emit positionChanged(m_positionMs);
+}
+
+void KivAVPlayer::sendFrames(qint64 fromMs, qint64 toMs)
+{
+    const std::optional<Media> media = catalogue().find(m_path);
+    if (!media)
+        return;
+    const QPointer<KivAVPlayer> self(this);
+    for (auto it = media->frames.upperBound(fromMs); it != media->frames.constEnd() && it.key() <= toMs; ++it) {
+        emit sendFrameImage(it.value());
+        if (!self || m_state != Playing)
+            return;
+    }
+}
+
+void KivAVPlayer::sendFirstFrameLater()
+{
+    const QString path = m_path;
+    QTimer::singleShot(0, this, [this, path]() {
+        if (m_state != Playing || path != m_path)
+            return;
+        const std::optional<Media> media = catalogue().find(path);
+        if (!media || media->frames.isEmpty())
+            return;
+        // The frame shown at the position: the last one that starts at or before it.
+        auto it = media->frames.upperBound(m_positionMs);
+        if (it != media->frames.constBegin())
+            --it;
+        emit sendFrameImage(it.value());
+    });
 }
 
 void KivAVPlayer::forgetPlayback()
@@ -258,6 +317,7 @@ void KivAVPlayer::forgetPlayback()
     m_positionMs = 0;
     m_startMs = 0;
     m_loaded = false;
+    m_playWhenLoaded = false;
     m_durationMs = 0;
     m_path.clear();
     if (m_ticker)

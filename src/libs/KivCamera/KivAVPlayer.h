@@ -31,6 +31,10 @@ public:
     ~KivAVPlayer() override;
 
     void setUsePcmPlayer(bool use);
+    // Pictures only: play opens the file itself, no sound is made and every frame the playback
+    // passes is handed on (sendFrameImage), the first one as it starts.
+    void setOnlyRecvImage(bool only);
+    bool isLoaded() const { return m_loaded; }
     void setVolume(int volume);
     void setFile(const QString &path);
     QString file() const { return m_path; }
@@ -80,6 +84,8 @@ signals:
     void error(int code);
     void positionChanged(qint64 positionMs);
     void stopped();
+    void stateChanged(int state);
+    void sendFrameImage(const QImage &image);
 
 private:
     // The length of the file at path, from the catalogue or its AAC frames; -1 when unknown.
@@ -87,11 +93,16 @@ private:
     void moveOn(qint64 ms);
     void setState(State state);
     void forgetPlayback();
+    // Picture-only playback: the frames whose positions lie in (fromMs, toMs].
+    void sendFrames(qint64 fromMs, qint64 toMs);
+    void sendFirstFrameLater();
 
     QString m_path;
     qint64 m_durationMs = 0;
     bool m_asyncLoad = true;
     bool m_loaded = false;
+    bool m_onlyImage = false;
+    bool m_playWhenLoaded = false;
     State m_state = Stopped;
     qint64 m_startMs = 0;
     qint64 m_positionMs = 0;

@@ -2,6 +2,12 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QJsonDocument>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
 FileUploadManager *FileUploadManager::instance()
 {
     static FileUploadManager *manager = new FileUploadManager;
@@ -28,8 +34,50 @@ bool FileUploadManager::uploadMicrolectureVideo(QString &taskId, const QString &
     if (path.isEmpty())
         return false;
     taskId = QStringLiteral("upload-%1").arg(m_nextTask++);
-    m_tasks.insert(taskId, Task{path, Uploading, QString()});
+    m_tasks.insert(taskId, Task{path, Uploading, QString(), UploadReply()});
     m_order.append(taskId);
+    return true;
+}
+
+bool FileUploadManager::requestUploadNoticAttachFile(QString &taskId, const QString &path,
+                                                     QSharedPointer<MessengerIdPod> messenger, UploadReply done,
+                                                     QSharedPointer<CosUploadPathPrefixPod> prefix)
+{
+    Q_UNUSED(messenger)
+    m_recorder.record(QStringLiteral("requestUploadNoticAttachFile"),
+                      {path, prefix ? prefix->prefix : QString(), prefix ? prefix->tokenFlag : -1});
+    if (path.isEmpty())
+        return false;
+    taskId = QStringLiteral("upload-%1").arg(m_nextTask++);
+    m_tasks.insert(taskId, Task{path, Uploading, QString(), std::move(done)});
+    m_order.append(taskId);
+    return true;
+}
+
+bool FileUploadManager::answerNoticAttachUpload(const QString &taskId, int errorNo, const QJsonObject &data,
+                                                int networkError)
+{
+    const QJsonObject body{{QStringLiteral("error_info"),
+                            QJsonObject{{QStringLiteral("errno"), errorNo}, {QStringLiteral("error"), QString()}}},
+                           {QStringLiteral("data"), data}};
+    return answerNoticAttachUploadBody(taskId, QJsonDocument(body).toJson(QJsonDocument::Compact), networkError);
+}
+
+bool FileUploadManager::answerNoticAttachUploadBody(const QString &taskId, const QByteArray &body, int networkError)
+{
+    const auto it = m_tasks.find(taskId);
+    if (it == m_tasks.end() || !it->reply)
+        return false;
+    const UploadReply done = std::exchange(it->reply, UploadReply());
+    const auto reply = QSharedPointer<ResponsePod>::create(networkError,
+                                                           networkError ? QStringLiteral("transfer failed") : QString(),
+                                                           body, QUrl(QStringLiteral("cos://upload")));
+    const bool ok = reply->isOk() && reply->pareseErrorNo() == 1;
+    endTask(taskId, ok ? Uploaded : Failed, QString(), ok ? QString() : reply->pareseErrorString());
+    // The real library calls back from its own thread.
+    std::unique_ptr<QThread> worker(QThread::create([done, reply]() { done(reply); }));
+    worker->start();
+    worker->wait();
     return true;
 }
 

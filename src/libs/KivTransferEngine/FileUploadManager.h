@@ -3,11 +3,37 @@
 #include "kivtransferengine_export.h"
 
 #include <KivCommonEngine/CallRecorder.h>
+#include <KivUtils/ResponsePod.h>
+
+#include <QJsonObject>
+#include <QSharedPointer>
+
+#include <functional>
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+// Who the upload is for; the notice attachments pass none.
+struct MessengerIdPod
+{
+    quint64 uid = 0;
+};
+
+// Where in cloud storage an upload goes.
+struct CosUploadPathPrefixPod
+{
+    CosUploadPathPrefixPod(const QString &prefix, int tokenFlag, bool isPublic, const QString &a = {},
+                           const QString &b = {}, const QString &c = {})
+        : prefix(prefix), tokenFlag(tokenFlag), isPublic(isPublic), extra{a, b, c}
+    {
+    }
+    QString prefix;
+    int tokenFlag = 0;
+    bool isPublic = false;
+    QStringList extra;
+};
 
 // Stand-in of the host's uploads to cloud storage. An upload is a task with an id; a test or
 // the demo moves it on (progress, finished with its address, failed with a reason), and each
@@ -28,6 +54,12 @@ public:
     // Starts uploading a micro-lecture video and writes the new task's id into taskId; false
     // (and no task) for an empty path.
     bool uploadMicrolectureVideo(QString &taskId, const QString &path);
+    using UploadReply = std::function<void(QSharedPointer<ResponsePod>)>;
+    // Starts uploading a notice attachment: the task id is written into taskId at once, the
+    // reply goes to done (from a thread of the transfer library) when the task is answered.
+    // False (and no task) for an empty path. Recorded with the path, prefix and token flag.
+    bool requestUploadNoticAttachFile(QString &taskId, const QString &path, QSharedPointer<MessengerIdPod> messenger,
+                                      UploadReply done, QSharedPointer<CosUploadPathPrefixPod> prefix);
     // The address of an uploaded task's file; empty before it finished or for an unknown id.
     QString getUploadUrl(const QString &taskId) const;
     // Drops the task (cancelling it when it runs). Recorded.
@@ -38,6 +70,14 @@ public:
     bool reportProgress(const QString &taskId, qint64 sent, qint64 total);
     bool finishUpload(const QString &taskId, const QString &url);
     bool failUpload(const QString &taskId, const QString &reason);
+
+    // Answers a notice attachment's upload with the service's reply (errno, data, or a transport
+    // failure as networkError): the task ends (status 2, or 3 for a failure) and its callback is
+    // called on a worker thread; this returns once it ran. False for an unknown task or one
+    // answered already.
+    bool answerNoticAttachUpload(const QString &taskId, int errorNo, const QJsonObject &data, int networkError = 0);
+    // The same with the reply's body as the service sent it.
+    bool answerNoticAttachUploadBody(const QString &taskId, const QByteArray &body, int networkError = 0);
 
     // The tasks that were started and not dropped, oldest first.
     QStringList tasks() const;
@@ -58,6 +98,7 @@ private:
         QString path;
         int status = Uploading;
         QString url;
+        UploadReply reply; // notice attachments: the reply, until it is given
     };
 
     explicit FileUploadManager(QObject *parent = nullptr);

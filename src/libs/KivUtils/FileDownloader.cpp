@@ -13,8 +13,21 @@ FileDownloader::FileDownloader(const QUrl &url, QObject *parent)
 
 FileDownloader::~FileDownloader() = default;
 
-void FileDownloader::download(QNetworkRequest::CacheLoadControl preference)
+void FileDownloader::setTargetUrl(const QUrl &url)
 {
+    m_url = url;
+}
+
+void FileDownloader::download(QNetworkRequest::CacheLoadControl cache)
+{
+    if (m_reply) {
+        QNetworkReply *old = m_reply;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    m_reply = nullptr;
+    m_data.clear();
     const QString scheme = m_url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         QMetaObject::invokeMethod(
@@ -22,18 +35,21 @@ void FileDownloader::download(QNetworkRequest::CacheLoadControl preference)
             Qt::QueuedConnection);
         return;
     }
-    if (!m_manager) {
-        m_manager = new KivNetworkAccessManager(this);
-        connect(m_manager, &QNetworkAccessManager::finished, this, &FileDownloader::onFinished);
-    }
+    if (!m_network)
+        m_network = new KivNetworkAccessManager(this);
     QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, preference);
-    m_manager->get(request);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cache);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { onReplyFinished(reply); });
 }
 
-void FileDownloader::onFinished(QNetworkReply *reply)
+void FileDownloader::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         emit error(int(reply->error()), reply->errorString());

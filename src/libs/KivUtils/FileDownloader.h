@@ -5,14 +5,16 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 class KivNetworkAccessManager;
 class QNetworkReply;
 
-// The host's download of one file into memory. Only http and https addresses are fetched; any
-// other ends in error on a later turn. Redirections are not followed: a redirecting answer is
-// an error.
+// The host's download of one file into memory: download() fetches the target address, and
+// finished (with downloadedData) or error follows. Only http and https addresses are fetched;
+// any other ends in error on a later turn. Redirections are not followed: a redirecting answer
+// is an error. A new download drops the one running.
 class KIVUTILS_EXPORT FileDownloader : public QObject
 {
     Q_OBJECT
@@ -20,18 +22,21 @@ public:
     explicit FileDownloader(const QUrl &url, QObject *parent = nullptr);
     ~FileDownloader() override;
 
-    void download(QNetworkRequest::CacheLoadControl preference = QNetworkRequest::PreferNetwork);
-    QByteArray downloadedData() const { return m_data; }
+    void setTargetUrl(const QUrl &url);
+    QUrl targetUrl() const { return m_url; }
     QUrl url() const { return m_url; }
+    void download(QNetworkRequest::CacheLoadControl cache = QNetworkRequest::PreferNetwork);
+    QByteArray downloadedData() const { return m_data; }
 
 signals:
     void finished();
-    void error(int code, const QString &errorString);
+    void error(int code, const QString &text);
 
 private:
-    void onFinished(QNetworkReply *reply);
+    void onReplyFinished(QNetworkReply *reply);
 
     QUrl m_url;
     QByteArray m_data;
-    KivNetworkAccessManager *m_manager = nullptr;
+    KivNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
 };

@@ -12,5 +12,42 @@
         <source>ID_Cluster_Notice_HasUploadingFile</source>
         <translation>Attachments are still uploading. Please wait a moment.</translation>
     </message>
+    <!-- Attachment items -->
+    <message>
+        <source>ID_Cluster_Notice_FileUploadingPleaseWait</source>
+        <translation>The file is uploading. Please wait.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_FileTransitionPleaseWait</source>
+        <translation>The file is being converted. Please wait.</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_FileConversionFailed</source>
+        <translation>The file could not be converted.</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_ProhibitDisseminationAndDownload</source>
+        <translation>This file breaks the content rules and cannot be shared or downloaded.</translation>
+    </message>
+    <message>
+        <source>ID_File_NotExist</source>
+        <translation>The file no longer exists.</translation>
+    </message>
+    <message>
+        <source>ID_datamgr_FileFormatNotSupport</source>
+        <translation>This file format is not supported.</translation>
+    </message>
+    <message>
+        <source>ID_UploadAgain</source>
+        <translation>Upload again</translation>
+    </message>
+    <message>
+        <source>ID_Online_Converting</source>
+        <translation>Converting</translation>
+    </message>
+    <message>
+        <source>ID_kivconvertkivpptwidget_ConvertFail</source>
+        <translation>Conversion failed</translation>
+    </message>
 </context>
 </TS>

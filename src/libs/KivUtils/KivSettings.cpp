@@ -66,21 +66,6 @@ void KivSettings::setIsShowNoticeNewIcon(bool show)
     m_settings->setValue(NoticeNewIconKey, show);
 }
 
-QString KivSettings::getSaveAsFilesPath() const
-{
-    const QString last = m_settings->value(QStringLiteral("Chat/SaveAsFilesPath")).toString();
-    const QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return folder;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
-
-void KivSettings::setSaveAsFilesPath(const QString &filePath)
-{
-    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), filePath);
-}
-
 bool KivSettings::getIsClassFileTip() const
 {
     return m_settings->value(ClassFileTipKey, true).toBool();
@@ -106,10 +91,11 @@ void KivSettings::setUploadFilesPath(const QString &path)
 
 QString KivSettings::getSaveAsFilesPath() const
 {
-    return m_settings
-        ->value(QStringLiteral("Chat/SaveAsFilesPath"),
-                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
-        .toString();
+    const QString folder = m_settings->value(QStringLiteral("Chat/SaveAsFilesPath")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() : downloads;
 }
 
 void KivSettings::setSaveAsFilesPath(const QString &filePath)

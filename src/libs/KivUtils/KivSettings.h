@@ -45,8 +45,8 @@ public:
     void setUploadFilesPath(const QString &path);
 
     // The folder a save-as dialog proposes: where the user last saved a file
-    // ("Chat/SaveAsFilesPath", the downloads folder until then). The setter takes the chosen
-    // file's path and keeps its folder.
+    // ("Chat/SaveAsFilesPath"; the downloads folder until then, or once that folder is gone).
+    // The setter takes the chosen file's path and keeps its folder.
     QString getSaveAsFilesPath() const;
     void setSaveAsFilesPath(const QString &filePath);
 
@@ -59,11 +59,6 @@ public:
     // The user pressed the shortcut anywhere on the desktop: screenShotShortcutSignal. (The
     // host's system-wide key hook calls it.)
     void pressScreenShotShortcut();
-
-    // The folder the next save-as dialog opens in ("Chat/SaveAsFilesPath": the folder of the
-    // last file saved as; the user's documents until then), and the file the user last saved as.
-    QString getSaveAsFilesPath() const;
-    void setSaveAsFilesPath(const QString &filePath);
 
     QString fileName() const;
     // Forgets every value (tests).

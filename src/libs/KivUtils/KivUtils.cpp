@@ -402,7 +402,6 @@ bool isNumber(const QString &text)
         return false;
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
-}
 
 } // namespace KivUtils
 

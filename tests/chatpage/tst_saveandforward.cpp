@@ -13,6 +13,7 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ShareToChatTool.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivUtils/FileTransferStatus.h>
 #include <KivUtils/KivSettings.h>
 #include <KivWidgets/KivMessageBox.h>
 #include <KivWidgets/KivModal.h>
@@ -456,9 +457,12 @@ void TestSaveAndForward::forwardByKind()
         QCOMPARE(calls[0].args.value(0).toInt(), firstArgument);
     QCOMPARE(calls[0].args.contains(QStringLiteral("NewChatWidget")), true);
     if (call == QLatin1String("shareSharedCloudFile")) {
-        // A file of no transfer yet goes as a share.
+        // A file of no transfer yet goes as a share, not a running one (a sent share card may
+        // also carry its shared mark).
         const QJsonObject extra = QJsonDocument::fromJson(calls[0].args.value(2).toString().toUtf8()).object();
-        QCOMPARE(extra.value(QStringLiteral("transferState")).toInt(), int(FileTransferStatus::Share));
+        const int state = extra.value(QStringLiteral("transferState")).toInt();
+        QCOMPARE(FileTransferStatusOp::transferKind(state), FileTransferStatus::Share);
+        QCOMPARE(state & (int(FileTransferStatus::Share) << 1), 0);
         QCOMPARE(calls[0].args.mid(4), (QVariantList{false, 0, 0, 0}));
     }
 }

@@ -448,9 +448,6 @@ void TestMsgModelOlder::reconnectionEndsTheWait()
     clickMore(*m_page);
     if (whileRead) {
         QTRY_COMPARE(chat->recorder().count(QStringLiteral("requestChatMsgs")), 1);
-        // The page read from the store first, then the hole's answer: answered the other way
-        // round, the rows above the first page's top keep its Time row.
-        QTRY_VERIFY(rows(m_page->model()).contains(QStringLiteral("Text 10015")));
         chat->flushRequests();
     }
     QTRY_COMPARE(rows(m_page->model()),

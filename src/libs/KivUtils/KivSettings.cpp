@@ -92,7 +92,7 @@ void KivSettings::setUploadFilesPath(const QString &path)
 QString KivSettings::getSaveAsFilesPath() const
 {
     const QString folder = m_settings->value(QStringLiteral("Chat/SaveAsFilesPath")).toString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    if (!folder.isEmpty())
         return folder;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return downloads.isEmpty() ? QDir::homePath() : downloads;

@@ -45,7 +45,7 @@ public:
     void setUploadFilesPath(const QString &path);
 
     // The folder a save-as dialog proposes: where the user last saved a file
-    // ("Chat/SaveAsFilesPath"; the downloads folder until then, or once that folder is gone).
+    // ("Chat/SaveAsFilesPath"; the downloads folder until then).
     // The setter takes the chosen file's path and keeps its folder.
     QString getSaveAsFilesPath() const;
     void setSaveAsFilesPath(const QString &filePath);

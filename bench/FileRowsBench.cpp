@@ -167,13 +167,7 @@ void BM_PaintFileViewport(benchmark::State &state)
         }
     };
     paint(); // pictures that are kept are made once
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        paint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> times = KivBench::timeEach(state, paint);
     check(canvas.pixelColor(Width / 2, height / 2).isValid(), "the viewport was painted");
     record("paint a viewport of 12 file rows (600 wide)", times);
 }

@@ -198,13 +198,7 @@ void BM_PaintNoticeViewport(benchmark::State &state)
         }
     };
     paint(); // avatars are made once
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        paint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> times = KivBench::timeEach(state, paint);
     check(canvas.pixelColor(Width / 2, height / 2).isValid(), "the viewport was painted");
     record("paint a viewport of 20 notice rows (600 wide)", times);
 }

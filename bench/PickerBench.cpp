@@ -91,13 +91,7 @@ void BM_PaintEmojiPage(benchmark::State &state)
         grid->render(&painter);
     };
     paint(); // the pictures are scaled once
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        paint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> times = KivBench::timeEach(state, paint);
     check(grid->rowCount() >= 5, "the emoji page shows its rows");
     record("paint the emoji page", times);
 }

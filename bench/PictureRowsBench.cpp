@@ -150,13 +150,7 @@ void BM_PaintPictureViewport(benchmark::State &state)
     page.build(pageMessages());
     QImage canvas(Width, page.height(ViewportRows), QImage::Format_ARGB32_Premultiplied);
     page.paint(canvas, ViewportRows); // pictures that are kept are made once
-    std::vector<double> times;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        page.paint(canvas, ViewportRows);
-        times.push_back(KivBench::elapsedMs(timer));
-    }
+    const std::vector<double> times = KivBench::timeEach(state, [&]() { page.paint(canvas, ViewportRows); });
     check(canvas.pixelColor(Width / 2, canvas.height() / 2).isValid(), "the viewport was painted");
     record(ViewportName, times);
 }

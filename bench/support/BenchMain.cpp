@@ -3,6 +3,7 @@
 #include <KivResources/KivResources.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -65,6 +66,18 @@ double meanOf(const std::string &name)
 {
     const auto found = g_meanMs.find(name);
     return found == g_meanMs.end() ? 0 : found->second;
+}
+
+std::vector<double> timeEach(benchmark::State &state, const std::function<void()> &step)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
 }
 
 void printMean(const std::string &name, double targetMs, const char *targetName)

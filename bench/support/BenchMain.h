@@ -41,6 +41,8 @@ void check(bool ok, const char *what);
 bool checksFailed();
 void record(const std::string &name, const std::vector<double> &timesMs);
 double meanOf(const std::string &name); // 0 for a name never recorded
+// Runs step once for each iteration of the benchmark and gives each run's time in milliseconds.
+std::vector<double> timeEach(benchmark::State &state, const std::function<void()> &step);
 // The summary's line of a step: its mean, its share of a frame, and whether it is under the target.
 void printMean(const std::string &name, double targetMs, const char *targetName);
 

@@ -9,6 +9,7 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/microlecture/MicrolectureManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
@@ -23,6 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtDebug>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,9 +68,8 @@ void pinAndGuard()
 
 // The teacher's micro-lectures on this machine, in a fresh encrypted store of the run's own
 // folder: two drafts and an upload that failed. The service creates and registers uploads.
-void fillMicrolectures(const QString &folder, LoopbackHttpServer &service)
+void fillMicrolectures(LoopbackHttpServer &service)
 {
-    KivUtils::setServer2path(folder);
     const auto reply = [](const QJsonObject &data) {
         return QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", data}});
     };
@@ -110,6 +115,51 @@ void fillMicrolectures(const QString &folder, LoopbackHttpServer &service)
     store.updateReleaseMicrolecture(failed);
 }
 
+// Runs its tasks once the messages page's first frame is painted, in the order added.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *page, QObject *parent)
+        : QObject(parent)
+        , m_page(page)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    void add(std::function<void()> task) { m_tasks.push_back(std::move(task)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget != m_page && !m_page->isAncestorOf(widget))
+            return false;
+        qApp->removeEventFilter(this);
+        // Once the whole frame is painted and out: a posted call runs after the paint returns, and
+        // before what the page itself posts while it paints.
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                for (const auto &task : m_tasks)
+                    task();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget *m_page;
+    std::vector<std::function<void()>> m_tasks;
+};
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
@@ -125,6 +175,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
                                    QStringLiteral("Save pictures of the windows into <folder> and quit."),
                                    QStringLiteral("folder"));
     parser.addOption(screenshots);
+    QCommandLineOption firstPaint(QStringLiteral("first-paint"),
+                                  QStringLiteral("Print the milliseconds from main to the first paint and quit."));
+    parser.addOption(firstPaint);
     parser.process(app);
 
     // The service the plug-in talks to, on this machine only.
@@ -141,14 +194,10 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     if (!school.load(QStringLiteral(":/demo/sample-school.json")))
         return 1;
     school.fillEngines(service.baseUrl().toString());
-    DemoSchool::servePhotos(service);
-    // Assistant and LMS cards: two covers (a third never comes) and the short link.
-    DemoSchool::serveCards(service);
-    // The host's sticker store, its pictures where the store keeps them.
+    // The folders of the host's sticker store and of the micro-lecture store.
     QTemporaryDir stickers;
-    DemoToolbar::fillStickerStore(stickers.path());
     QTemporaryDir microlectures;
-    fillMicrolectures(microlectures.path(), service);
+    KivUtils::setServer2path(microlectures.path());
 
     // Pinned class notices ask the service for the user's confirmation.
     service.setReply(
@@ -161,6 +210,25 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
                          QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}}));
 
     DemoWindow window;
+    auto *afterFirstPaint = new AfterFirstPaint(window.messagesPage(), &window);
+    if (parser.isSet(firstPaint)) {
+        // The start-up benchmark reads the line: the milliseconds since the launcher's main began.
+        afterFirstPaint->add([]() {
+            const qint64 started = qApp->property("kivDemoStartedNs").toLongLong();
+            qInfo().noquote() << "first paint" << QString::number((steadyNs() - started) / 1e6, 'f', 3);
+            QApplication::quit();
+        });
+    } else {
+        // The sticker store's, the sample's and the service's pictures take a while to draw and
+        // write, the encrypted store to open; nothing of them shows before a page or conversation
+        // is opened: they come once the first frame is out.
+        afterFirstPaint->add([&stickers]() { DemoToolbar::fillStickerStore(stickers.path()); });
+        afterFirstPaint->add([&service]() { fillMicrolectures(service); });
+        afterFirstPaint->add([&school]() { school.cachePictures(); });
+        afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
+        // Assistant and LMS cards: two covers (a third never comes) and the short link.
+        afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });
+    }
     school.applyDrafts();
     window.show();
     // The messages module is the one in front.

@@ -131,9 +131,7 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         chat->addSession(session);
     }
 
-    cacheFileCovers();
     fillVoicesAndStickers();
-    cachePhotos();
     const uint now = core->serverTime();
     fillUnreadHistory(now);
     quint64 previousQuote = 0;
@@ -294,6 +292,12 @@ void DemoSchool::cacheFileCovers()
                                                               QColor(QStringLiteral("#C0504D"))));
     chat->cacheImage(QStringLiteral("demo-cover-wide"), cover(QSize(640, 360), QColor(QStringLiteral("#E3A33B")),
                                                               QColor(QStringLiteral("#3A3A3A"))));
+}
+
+void DemoSchool::cachePictures() const
+{
+    cacheFileCovers();
+    cachePhotos();
 }
 
 void DemoSchool::fillVoicesAndStickers() const

@@ -19,6 +19,9 @@ public:
     // Hands the sample drafts to the conversation list, as the messages page does when the
     // user leaves a conversation with an unsent text.
     void applyDrafts() const;
+    // The pictures of the sample's messages in the engine's picture cache (file covers, the photo
+    // club's photos): nothing shows them before a conversation is opened.
+    void cachePictures() const;
 
     const QJsonObject &data() const { return m_data; }
 

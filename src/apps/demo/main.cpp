@@ -8,9 +8,16 @@
 #include <QLibrary>
 #include <QtDebug>
 
+#include <chrono>
+
 int main(int argc, char *argv[])
 {
+    // When main began, for the host's start-up figure (--first-paint).
+    const qint64 started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
     QApplication app(argc, argv);
+    app.setProperty("kivDemoStartedNs", started);
     QApplication::setApplicationName(QStringLiteral("kivchat-demo"));
     EnglishTexts::install(&app);
 

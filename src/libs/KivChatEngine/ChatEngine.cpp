@@ -1477,7 +1477,10 @@ bool ChatEngine::cacheImage(const QString &id, const QImage &image)
         qWarning() << "caching a picture without an id";
         return false;
     }
-    return saveImage(thumbnailPath(id), image);
+    // A cache is written more often than it is kept: the fastest deflate (PNG quality 80 is
+    // level 1), the pixels the same.
+    constexpr int FastPngQuality = 80;
+    return saveImage(thumbnailPath(id), image, FastPngQuality);
 }
 
 void ChatEngine::finishThumbnailDownload(const ChatMsgPtr &msg, bool saved)

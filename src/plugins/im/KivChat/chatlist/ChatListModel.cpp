@@ -351,8 +351,12 @@ void ChatListModel::replaceSession(int position, const ChatListSortKey &key)
 
 void ChatListModel::moveSession(int position)
 {
+    moveSession(position, sortKey(*sessionAt(position)));
+}
+
+void ChatListModel::moveSession(int position, const ChatListSortKey &key)
+{
     Row &row = m_rows[m_order[size_t(position)]];
-    const ChatListSortKey key = sortKey(*row.session);
     const int place = placeFor(key, position);
     row.key = key;
     if (place != position) {
@@ -439,7 +443,7 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
     // The draft's time is part of the row's key: the row goes where it now belongs.
     const int row = findSession(id);
     if (row >= 0)
-        moveSession(row);
+        moveSession(row, ChatListSortKey(*sessionAt(row), entry.first));
     else
         repaintRow(indexOf(id));
     activeChatWith(false);

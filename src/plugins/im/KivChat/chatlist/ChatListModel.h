@@ -154,6 +154,8 @@ private:
     void removeSession(int position);
     void replaceSession(int position, const ChatListSortKey &key);
     void moveSession(int position);
+    // The same with the row's new key, when the caller has it at hand.
+    void moveSession(int position, const ChatListSortKey &key);
     void activeChatWith(bool bScroll);
     uint draftTime(const KivEngine::ClusterID &id) const;
     // A re-keyed conversation's stored draft goes to its new key (unless one is stored there).

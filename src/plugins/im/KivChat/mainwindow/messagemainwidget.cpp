@@ -89,16 +89,18 @@ MessageMainWidget::MessageMainWidget(QWidget *parent)
     setPalette(background);
     setAutoFillBackground(true);
 
+    // The splitter and its look first, then the stacks made inside it: a widget moved to another
+    // parent, or under a new style sheet, has the style sheets of its whole tree worked out again.
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setHandleWidth(0);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { image: none; }"));
     initLeft();
     initRight();
     QTimer::singleShot(DetachPrepareMs, this, &MessageMainWidget::initDetachWidget);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
-    m_splitter->setHandleWidth(0);
-    m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_leftStack);
     m_splitter->addWidget(m_rightStack);
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { image: none; }"));
     const QVariant stackedSize = qApp->property("ImStackedSize");
     if (stackedSize.isValid())
         m_splitter->setSizes({ListWidth, stackedSize.toSize().width() - ListWidth});
@@ -140,9 +142,11 @@ MessageMainWidget::~MessageMainWidget()
 
 void MessageMainWidget::initLeft()
 {
+    // The list is made on its own and moved in: made inside the stack, its scroll bar would
+    // miss its style sheet.
     m_chatListWidget = new ChatListWidget(nullptr);
     m_chatListWidget->setMainWidget(this);
-    m_leftStack = new QStackedWidget(this);
+    m_leftStack = new QStackedWidget(m_splitter);
     m_leftStack->setMinimumWidth(300);
     m_leftStack->setMaximumWidth(450);
     m_leftStack->addWidget(m_chatListWidget);
@@ -150,13 +154,31 @@ void MessageMainWidget::initLeft()
 
 void MessageMainWidget::initRight()
 {
-    m_rightStack = new QStackedWidget(this);
+    m_rightStack = new QStackedWidget(m_splitter);
     m_rightStack->setMinimumWidth(610);
     connect(m_rightStack, &QStackedWidget::currentChanged, this, &MessageMainWidget::onStackWidgetCurrentChanged);
-    // The group page is made in advance, without being shown.
-    QMetaObject::invokeMethod(
-        this, [this]() { setActiveItem(GroupChat, false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MessageMainWidget::prepareGroupPage, Qt::QueuedConnection);
     setActiveItem(Help, true);
+}
+
+void MessageMainWidget::prepareGroupPage()
+{
+    // Made before the first frame, it would delay the frame by as long as it takes to make.
+    if (isVisible() && !m_painted) {
+        m_groupPageAfterPaint = true;
+        return;
+    }
+    setActiveItem(GroupChat, false);
+}
+
+void MessageMainWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    m_painted = true;
+    if (m_groupPageAfterPaint) {
+        m_groupPageAfterPaint = false;
+        QMetaObject::invokeMethod(this, &MessageMainWidget::prepareGroupPage, Qt::QueuedConnection);
+    }
 }
 
 void MessageMainWidget::connectBus()
@@ -190,28 +212,29 @@ void MessageMainWidget::connectBus()
 
 QWidget *MessageMainWidget::makePage(ActiveItem item)
 {
+    // Each page is made inside the stack that takes it, so its style sheets are worked out once.
     switch (item) {
     case Help:
-        m_helpWidget = new HelpWidget(this);
+        m_helpWidget = new HelpWidget(m_rightStack);
         connect(m_helpWidget, &HelpWidget::close, this, &MessageMainWidget::onHelpWidgetClose);
         return m_helpWidget;
     case Blank:
-        return m_blankWidget = new RightBlankWidget(this, RightBlankWidget::MessagesBlank);
+        return m_blankWidget = new RightBlankWidget(m_rightStack, RightBlankWidget::MessagesBlank);
     case FriendChat:
-        return m_friendChatWidget = new FriendChatWidget(this);
+        return m_friendChatWidget = new FriendChatWidget(m_rightStack);
     case GroupChat:
-        return m_groupChatWidget = new GroupChatWidget(this, false);
+        return m_groupChatWidget = new GroupChatWidget(m_rightStack, false);
     case SearchPublicCourse:
-        return m_searchPublicCourseWidget = new SearchPublicCourseWidget(this);
+        return m_searchPublicCourseWidget = new SearchPublicCourseWidget(m_rightStack);
     case SearchClass:
-        return m_searchClassWidget = new SearchClassWidget(this);
+        return m_searchClassWidget = new SearchClassWidget(m_rightStack);
     case Microlecture:
-        m_microlectureWidget = new MicrolectureTabWidget(this);
+        m_microlectureWidget = new MicrolectureTabWidget(m_rightStack);
         connect(m_microlectureWidget, &MicrolectureTabWidget::completeDraftRecord, ImSignalObject::instance(),
                 &ImSignalObject::completeDraftRecord);
         return m_microlectureWidget;
     case AssistantChat:
-        return m_assistantChatWidget = new AssistantChatWidget(this);
+        return m_assistantChatWidget = new AssistantChatWidget(m_rightStack);
     }
     return nullptr;
 }

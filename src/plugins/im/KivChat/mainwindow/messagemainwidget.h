@@ -83,12 +83,18 @@ public slots:
     void onPopupClusterHomepage(KivEngine::ClusterID id, QString url);
     void onClusterHomepageTitleChanged(KivEngine::ClusterID id, QString title);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void initLeft();
     void initRight();
     void initDetachWidget();
     void connectBus();
     QWidget *makePage(ActiveItem item);
+    // Makes the group page in advance, without showing it; on a page shown but not painted yet,
+    // after its first frame.
+    void prepareGroupPage();
     // The kind of the page the stack shows; false when the stack shows none of the pages made.
     bool shownPage(ActiveItem &item) const;
     // Calls f with the conversation page of that kind, when it has been made.
@@ -110,6 +116,8 @@ private:
     KivEngine::ClusterID m_currentClusterId;
     ActiveItem m_lastActiveItem = Blank;
     ActiveItem m_currentActiveItem = Blank;
+    bool m_painted = false;
+    bool m_groupPageAfterPaint = false;
     QStackedWidget *m_leftStack = nullptr;
     QStackedWidget *m_rightStack = nullptr;
     ChatListWidget *m_chatListWidget = nullptr;

@@ -30,6 +30,10 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_ChatMessageShielding_BlockedMessage"), 1},
         {QStringLiteral("ID_ChatMessageShielding_SomeBodyBlockedMessage"), 2},
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
+        // Multi-select and the member actions.
+        {QStringLiteral("ID_MsgSelect_MaxSelectTip"), 1},
+        {QStringLiteral("ID_MsgSelect_SaveNumTip"), 1},
+        {QStringLiteral("ID_MeetingClusterInfo_IFDeleteMember"), 1},
     };
     return counts;
 }

@@ -197,8 +197,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
                                    << "onRemindStudentNotice not built yet, row 1";
     QTest::newRow("assistant details") << int(R::ViewAssistantDetailsRole) << none
                                        << "onViewAssistantDetails not built yet, row 1";
-    QTest::newRow("check state") << int(R::ItemCheckStateChangeRole) << none
-                                 << "onItemCheckStateChange not built yet, row 1";
     QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
                                       << "onViewClusterHomepage not built yet, row 1";
     QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";

@@ -32,6 +32,10 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
         // The save-as dialog of the micro-lecture pages.
         {QStringLiteral("ID_XFiles"), 1},
+        // Multi-select and the member actions.
+        {QStringLiteral("ID_MsgSelect_MaxSelectTip"), 1},
+        {QStringLiteral("ID_MsgSelect_SaveNumTip"), 1},
+        {QStringLiteral("ID_MeetingClusterInfo_IFDeleteMember"), 1},
     };
     return counts;
 }

@@ -1410,6 +1410,7 @@ void ChatEngine::reset()
         m_downloadTargets.clear();
         m_sendsAfterTransfer.clear();
         m_nextKey = 1;
+        m_nextBatchTask = 1;
         m_nextLocalID = 1;
     }
     m_newMsgPending.clear();
@@ -1739,6 +1740,42 @@ void ChatEngine::setServerFile(const QString &key, const QByteArray &data)
 QString ChatEngine::downloadDir() const
 {
     return QDir(dataDir()).filePath(QStringLiteral("downloads"));
+}
+
+// ---- Batch save as ----
+
+QString ChatEngine::batchSaveAs(QString folder, std::vector<ChatMsgPtr> msgs)
+{
+    const QString taskId = QStringLiteral("batch-save-%1").arg(m_nextBatchTask++);
+    m_recorder.record(QStringLiteral("batchSaveAs"), {folder, int(msgs.size()), taskId});
+    bool hasError = false;
+    bool hasSuccess = false;
+    for (const ChatMsgPtr &msg : msgs) {
+        if (!msg) {
+            hasError = true;
+            continue;
+        }
+        const QString source = msg->type() == ChatMsgType::Image
+            ? imagePath(msg->decodeFromContent(QStringLiteral("fileId")).toString())
+            : msg->decodeFromExtra(QStringLiteral("localPath")).toString();
+        QString name = QFileInfo(msg->decodeFromContent(QStringLiteral("fileName")).toString()).fileName();
+        if (name.isEmpty())
+            name = QFileInfo(source).fileName();
+        const QFileInfo target(QDir(folder).filePath(name));
+        QString path = target.filePath();
+        for (int n = 1; QFileInfo::exists(path); ++n)
+            path = QDir(folder).filePath(QStringLiteral("%1(%2)%3")
+                                             .arg(target.completeBaseName())
+                                             .arg(n)
+                                             .arg(target.suffix().isEmpty() ? QString() : "." + target.suffix()));
+        const bool saved = !source.isEmpty() && !name.isEmpty() && QFile::copy(source, path);
+        if (!saved)
+            qWarning() << "batch save as: a message's file was not saved, msgID" << msg->msgID();
+        hasError |= !saved;
+        hasSuccess |= saved;
+    }
+    later([this, taskId, hasError, hasSuccess]() { emit batchSaveAsFinished(taskId, hasError, hasSuccess); });
+    return taskId;
 }
 
 } // namespace KivEngine

@@ -200,6 +200,12 @@ public:
     // Where downloads without a chosen place go.
     QString downloadDir() const;
 
+    // ---- Batch save as ----
+    // Copies the local files of the messages (a file's "localPath", a picture's cached full
+    // size) into folder under their own names, made unique; one batchSaveAsFinished with the
+    // returned task id follows on a later turn (hasError: one was not saved; hasSuccess: one was).
+    QString batchSaveAs(QString folder, std::vector<ChatMsgPtr> msgs);
+
     // ---- Feeding the stand-in (host start-up, tests, demo) ----
     void setDataDir(const QString &dir);
     QString dataDir() const;
@@ -318,6 +324,7 @@ signals:
     void messageToTopChatMsg(const KivEngine::ChatMsgPtr &msg, bool isTop);
     void hideStickMessage(const KivEngine::ClusterID &id);
     void capturedSensitiveInfo(const KivEngine::ClusterID &id, int infoType);
+    void batchSaveAsFinished(const QString &taskId, bool hasError, bool hasSuccess);
 
 private:
     explicit ChatEngine(QObject *parent = nullptr);
@@ -411,6 +418,7 @@ private:
     std::vector<Request> m_pending;
     std::map<std::pair<ClusterID, quint64>, AssistantEvaluateInfo> m_evaluations;
     uint m_nextKey = 1;
+    quint64 m_nextBatchTask = 1;
     quint64 m_nextLocalID = 1;
     ClusterID m_currentChat;
     int m_currentTabItem = 0;

@@ -3,6 +3,7 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCryptographicHash>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -23,7 +24,10 @@ ShareToChatTool *ShareToChatTool::instance()
 ShareToChatTool::ShareToChatTool(QObject *parent)
     : QObject(parent)
 {
-    StandIn::adopt(this, [this]() { m_recorder.clear(); });
+    StandIn::adopt(this, [this]() {
+        m_recorder.clear();
+        m_multiShareAnswer = true;
+    });
 }
 
 void ShareToChatTool::shareText(const QString &content, QWidget *parent)
@@ -57,4 +61,13 @@ void ShareToChatTool::shareNoAttachChatMsg(int type, const QString &content, con
 {
     m_recorder.record(QStringLiteral("shareNoAttachChatMsg"),
                       {type, content, extra, userIds.size(), clusterIds.size(), nameOf(parent)});
+}
+
+bool ShareToChatTool::shareMultiMessages(std::vector<KivEngine::ChatMsgPtr> msgs, QWidget *parent)
+{
+    QStringList ids;
+    for (const KivEngine::ChatMsgPtr &msg : msgs)
+        ids << (msg ? QString::number(msg->msgID()) : QStringLiteral("null"));
+    m_recorder.record(QStringLiteral("shareMultiMessages"), {ids.join(QLatin1Char(',')), nameOf(parent)});
+    return m_multiShareAnswer;
 }

@@ -3,6 +3,7 @@
 #include "kivcommon_export.h"
 
 #include <KivCommonEngine/CallRecorder.h>
+#include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 
 #include <QByteArray>
@@ -35,10 +36,16 @@ public:
     void shareNoAttachChatMsg(int type, const QString &content, const QString &extra, const QList<quint64> &userIds,
                               const QList<quint64> &clusterIds, QWidget *parent);
 
+    // Several messages forwarded at once (recorded by their ids, in the order given); true when
+    // the user went ahead, as setMultiShareAnswer says (true until set).
+    bool shareMultiMessages(std::vector<KivEngine::ChatMsgPtr> msgs, QWidget *parent);
+    void setMultiShareAnswer(bool goAhead) { m_multiShareAnswer = goAhead; }
+
     CallRecorder &recorder() { return m_recorder; }
 
 private:
     explicit ShareToChatTool(QObject *parent = nullptr);
 
     CallRecorder m_recorder;
+    bool m_multiShareAnswer = true;
 };

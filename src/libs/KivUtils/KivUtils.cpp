@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QXmlStreamWriter>
 #include <QUrlQuery>
+#include <QUuid>
 
 // Texts of codes as UTF-8.
 #define ZX_USE_UTF8 1
@@ -147,6 +148,11 @@ QString urlSplicing(const QString &base, const QString &path)
     if (!baseSlash && !pathSlash)
         return base + QLatin1Char('/') + path;
     return base + path;
+}
+
+QString createUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QString getMessageBoxTitle(QMessageBox::Icon icon)

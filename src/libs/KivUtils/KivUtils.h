@@ -54,6 +54,9 @@ KIVUTILS_EXPORT void handleShadowClick(QWidget *widget, const QMargins &margins)
 // base and path joined with exactly one "/" between them.
 KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
+// A new unique id, as text without braces.
+KIVUTILS_EXPORT QString createUuid();
+
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);
 

@@ -208,5 +208,34 @@
         <source>ID_Untitledimage</source>
         <translation>Untitled picture</translation>
     </message>
+    <!-- The multi-select bar and its batch actions. -->
+    <message>
+        <source>ID_MsgSelect_Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>ID_SaveAs</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_MaxSelectTip</source>
+        <translation>You can select up to %1 messages</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_SaveAsNoFileTip</source>
+        <translation>None of the selected messages has a file that can be saved.</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_SaveToCloudNoFileTip</source>
+        <translation>None of the selected messages can be saved to the cloud disk.</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_SaveNumTip</source>
+        <translation>Save %1 files?</translation>
+    </message>
+    <message>
+        <source>ID_MsgSelect_PartSavingFailed</source>
+        <translation>Some files could not be saved</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
 #include "chatpage/FileMessageActions.h"
+#include "chatpage/MessageBatchActions.h"
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
@@ -60,6 +61,7 @@ constexpr int MessagePaneHeight = 544;
 constexpr int SendPaneHeight = 156;
 constexpr int AssistantBarHeight = 58;
 constexpr int TipShowMs = 3000;
+constexpr std::size_t MaxSelectedMessages = 50;
 
 // A layout with no margins and no spacing, set on the widget.
 template<typename Layout>
@@ -105,6 +107,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
 {
     m_saveAs = new MessageSaveAs(this);
     m_fileActions = new FileMessageActions(this);
+    m_batchActions = new MessageBatchActions(this);
     initView();
     initAssistantMenu();
     initSendWidget();
@@ -418,6 +421,83 @@ void NewChatWidget::showAssistantMenu(bool showInputSwitch)
     m_splitter->handle(1)->setEnabled(false);
 }
 
+// ---- Multi-select ----
+
+void NewChatWidget::onMenuActionSelect()
+{
+    ChatMessageItem *item = menuItem();
+    if (!item || isConversationInvalid() || item->constChatMessage()->sentStatus() != ChatMsg::Sent)
+        return;
+    m_sendHolder->hide();
+    m_multiSelectHolder->show();
+    // The model records ticks only while the host's flag is up.
+    ImSignalObject::instance()->setMultiSelectingState(true);
+    onItemCheckStateChange(m_menuIndex);
+    trackMessageOperation(item->constChatMessage(), QStringLiteral("多选"));
+}
+
+void NewChatWidget::onItemCheckStateChange(QModelIndex index)
+{
+    auto *item = index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    if (!item || !item->constChatMessage() || isConversationInvalid())
+        return;
+    const ChatMsgPtr msg = item->constChatMessage();
+    Qt::CheckState state = Qt::Unchecked;
+    if (item->checkState() != Qt::Unchecked) {
+        m_selectedMsgs.erase(msg->msgID());
+    } else if (m_selectedMsgs.size() < MaxSelectedMessages) {
+        m_selectedMsgs.emplace(msg->msgID(), msg);
+        state = Qt::Checked;
+    } else {
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgSelect_MaxSelectTip").arg(MaxSelectedMessages), this,
+                                               TipShowMs);
+        return;
+    }
+    item->setItemCheckState(state);
+    m_model->setMsgCheckState(msg, state);
+}
+
+void NewChatWidget::onCloseSelectWidget()
+{
+    m_selectedMsgs.clear();
+    m_model->clearCheckState();
+    ImSignalObject::instance()->setMultiSelectingState(false);
+    m_multiSelectHolder->hide();
+    const bool noComposer =
+        m_clusterId.type() == ClusterType::Questionnaire || m_clusterId.type() == ClusterType::Assistant;
+    m_sendHolder->setVisible(!noComposer);
+}
+
+std::vector<ChatMsgPtr> NewChatWidget::selectedMessages() const
+{
+    std::vector<ChatMsgPtr> out;
+    out.reserve(m_selectedMsgs.size());
+    for (const auto &entry : m_selectedMsgs)
+        out.push_back(entry.second);
+    return out;
+}
+
+void NewChatWidget::onBatchForward()
+{
+    const QPointer<NewChatWidget> self(this);
+    if (m_batchActions->forward(selectedMessages()) && self)
+        onCloseSelectWidget();
+}
+
+void NewChatWidget::onBatchSaveAs()
+{
+    const QPointer<NewChatWidget> self(this);
+    if (m_batchActions->saveAs(selectedMessages()) && self)
+        onCloseSelectWidget();
+}
+
+void NewChatWidget::onBatchSaveToCloud()
+{
+    const QPointer<NewChatWidget> self(this);
+    if (m_batchActions->saveToCloud(selectedMessages()) && self)
+        onCloseSelectWidget();
+}
+
 // ---- Engine changes ----
 
 void NewChatWidget::onUndoOrSheildingChatMsg(ChatMsgPtr msgPtr)
@@ -503,11 +583,6 @@ void NewChatWidget::onViewAssistantDetails(QModelIndex index)
     notBuiltYet("onViewAssistantDetails", index);
 }
 
-void NewChatWidget::onItemCheckStateChange(QModelIndex index)
-{
-    notBuiltYet("onItemCheckStateChange", index);
-}
-
 void NewChatWidget::onViewClusterHomepage(QModelIndex index)
 {
     notBuiltYet("onViewClusterHomepage", index);
@@ -554,32 +629,7 @@ void NewChatWidget::onShowNone()
     notBuiltYet("onShowNone");
 }
 
-void NewChatWidget::onCloseSelectWidget()
-{
-    notBuiltYet("onCloseSelectWidget");
-}
-
-void NewChatWidget::onBatchForward()
-{
-    notBuiltYet("onBatchForward");
-}
-
-void NewChatWidget::onBatchSaveAs()
-{
-    notBuiltYet("onBatchSaveAs");
-}
-
-void NewChatWidget::onBatchSaveToCloud()
-{
-    notBuiltYet("onBatchSaveToCloud");
-}
-
 // ---- Menu entries whose actions come with their own features ----
-
-void NewChatWidget::onMenuActionSelect()
-{
-    notBuiltYet("onMenuActionSelect", m_menuIndex);
-}
 
 void NewChatWidget::onMenuOpenLinkInClassroom()
 {

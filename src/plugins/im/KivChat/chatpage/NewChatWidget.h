@@ -20,6 +20,7 @@
 class AssistantMenuWidget;
 class ChatMessageItem;
 class FileMessageActions;
+class MessageBatchActions;
 class MessageSaveAs;
 class ChatMsgView;
 class ChatMsgViewModel;
@@ -181,6 +182,8 @@ private:
     void initMultiSelect();
     void connectModel();
     void connectEngines();
+    // The ticked messages in message-id order.
+    std::vector<KivEngine::ChatMsgPtr> selectedMessages() const;
     // A failed transfer of the file whose menu opened last.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
     // The slots whose actions are not built yet say what reached them.
@@ -219,6 +222,7 @@ private:
     QWidget *m_assistantMenuHolder = nullptr;
     AssistantMenuWidget *m_assistantMenu = nullptr;
     MessageSaveAs *m_saveAs = nullptr;
+    MessageBatchActions *m_batchActions = nullptr;
     FileMessageActions *m_fileActions = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_inputSwitch = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kivchat_export.h"
+
 #include "common/RowStyle.h"
 #include "textitems/MessageLinks.h"
 
@@ -27,7 +29,7 @@ class QTextFrame;
 // A row either writes document() itself, or hands write() what writes it: the text is then laid
 // out on a document shared for measuring, and the row's own document is made (and written the
 // same way) only when the row is first painted or hit: most rows of a long list never are.
-class NoticeDocument
+class KIVCHAT_EXPORT NoticeDocument
 {
 public:
     // Writes a document and gives the row's size measured on it.

@@ -30,6 +30,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_ChatMessageShielding_BlockedMessage"), 1},
         {QStringLiteral("ID_ChatMessageShielding_SomeBodyBlockedMessage"), 2},
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
+        // Invitation cards
+        {QStringLiteral("ID_WebProxyError_AddClassStudent"), 1},
     };
     return counts;
 }

@@ -18,6 +18,14 @@ QString WebProxyError::convertClusterNoticeError(int networkError, int errorNo)
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_ClusterNotice").arg(errorNo);
 }
 
+QString WebProxyError::convertAddClassStudentError(int networkError, int errorNo, const QString &errorText)
+{
+    Q_UNUSED(errorText)
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddClassStudent").arg(errorNo);
+}
+
 QString WebProxyError::convertResponseError(const HandlerParam &reply)
 {
     if (!reply)

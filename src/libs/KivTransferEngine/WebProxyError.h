@@ -26,6 +26,9 @@ public:
     static QString convertGeneralError(int networkError, int errorNo);
     // What the user is told about a class-notice request the service refused.
     static QString convertClusterNoticeError(int networkError, int errorNo);
+    // What the user is told when adding them to a lesson failed. The service's own error text
+    // is not shown: it may hold anything, and the number says what went wrong.
+    static QString convertAddClassStudentError(int networkError, int errorNo, const QString &errorText);
     // The same for a reply of the host's HTTP manager: its transfer error, else its errno (a
     // null reply counts as a failed transfer).
     static QString convertResponseError(const HandlerParam &reply);

@@ -57,5 +57,29 @@
         <source>ID_Cluster_Notice_ConfirmSuccessfully</source>
         <translation>Confirmed</translation>
     </message>
+    <message>
+        <source>ID_Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMeeting_Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMeeting_BeenCancelled</source>
+        <translation>This lesson has been cancelled.</translation>
+    </message>
+    <message>
+        <source>ID_MeetingDetail_ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>ID_today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>ID_tomorrow</source>
+        <translation>Tomorrow</translation>
+    </message>
 </context>
 </TS>

@@ -197,6 +197,35 @@ constexpr int ActionHitGrowth = 10;
 
 } // namespace NoticeCard
 
+// ---- The invitation cards (meetings, temporary classrooms, trial lessons) ----
+namespace InvitationCard {
+
+constexpr int CardRadius = 8;
+constexpr QMargins Padding(15, 12, 15, 12);
+constexpr int HeadHeight = 24;     // the teacher's avatar and name
+constexpr int HeadAdvance = 36;    // from the head line to the time band
+constexpr int AvatarGap = 8;
+constexpr int TimeHeight = 32;
+constexpr int TimePixelSize = 30;
+constexpr int TimeWeight = 25;
+constexpr int DayGap = 10;
+constexpr int DayPixelSize = 10;
+constexpr int NamePixelSize = 12;
+constexpr int TextPixelSize = 14;
+constexpr int EndedGap = 6;
+constexpr int BandAdvance = 40;    // from the time band to the class line
+constexpr QSize ButtonSize(54, 24);
+constexpr int ButtonRadius = 3;
+constexpr int HitBandHeight = 40;  // the button's hit area is centred in this band
+constexpr QColor Grey = hex(0x8A8A8B);
+constexpr QColor Time = hex(0x1A1A47);
+constexpr QColor Day = hex(0x8D8D8D);
+constexpr QColor ClassName = hex(0x737373);
+constexpr QColor Enter = hex(0x4C6DF2);
+constexpr QColor Note = hex(0x5774F3);
+
+} // namespace InvitationCard
+
 // ---- The one-line stand-in of rows whose own layout is not built yet ----
 constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble
 constexpr int StandInQuoteGap = 6;

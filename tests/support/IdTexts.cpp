@@ -32,6 +32,7 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
         // Invitation cards
         {QStringLiteral("ID_WebProxyError_AddClassStudent"), 1},
+        {QStringLiteral("ID_WebProxyError_AddTemporaryClassStudent"), 1},
     };
     return counts;
 }

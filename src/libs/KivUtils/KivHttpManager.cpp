@@ -204,6 +204,8 @@ void KivHttpManager::requestGetSchoolAuthInfo(quint64 schoolId, Done done, QShar
 
 // ---- Lessons ----
 
+const QString KivHttpManager::AddTemporaryClassStudentPath =
+    QStringLiteral("/api/nembrix.api.php?action=addTemporaryClassStudent");
 const QString KivHttpManager::AddClassStudentPath = QStringLiteral("/kivbase/api/course/lesson/addStudent");
 
 void KivHttpManager::requestAddClassStudent(const QString &extra, quint64 schoolId, quint64 courseId,

@@ -95,6 +95,8 @@ public:
     static void requestAddClassStudent(const QString &extra, quint64 schoolId, quint64 courseId, quint64 lessonId,
                                        const QString &memberJson, Done done, QSharedPointer<CommonPostParamPod> pod);
     static const QString AddClassStudentPath;
+    // Where a user joins a temporary classroom ("SID", "clientCourseId", "clientClassId", "members").
+    static const QString AddTemporaryClassStudentPath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

@@ -81,5 +81,37 @@
         <source>ID_tomorrow</source>
         <translation>Tomorrow</translation>
     </message>
+    <message>
+        <source>ID_Enter_Classroom</source>
+        <translation>Enter classroom</translation>
+    </message>
+    <message>
+        <source>ID_meetinglistdelegate_Ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_TempClassroom</source>
+        <translation>'s classroom</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_CountDown</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_Duration</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>ID_min_minute</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>ID_stage_NumberOfPeopleOnStage</source>
+        <translation>On stage</translation>
+    </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_VIEW_HOMEPAGE_TIP</source>
+        <translation>Open the class homepage to see what the class shares.</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ChatMessageMeetingItem.h"
 
+#include "InvitationClock.h"
 #include "InvitationContent.h"
 
 #include "common/RowStyle.h"
@@ -40,7 +41,6 @@ namespace Style = KivChat::RowStyle::InvitationCard;
 namespace {
 
 const QString JoinExtra = QStringLiteral("MsgMeeting");
-constexpr int CheckIntervalMs = 5000;
 constexpr QSize CardSize(300, 116);
 
 QFont pixelFont(QFont font, int pixelSize)
@@ -61,10 +61,7 @@ ChatMessageMeetingItem::ChatMessageMeetingItem(const ChatMsgPtr &msg, QAbstractL
 {
     analyzeMessage();
     if (!m_isEnded) {
-        m_timer = new QTimer;
-        m_timer->setInterval(CheckIntervalMs);
-        connect(m_timer, &QTimer::timeout, this, &ChatMessageMeetingItem::onCheckFreeMeetingMsg);
-        m_timer->start();
+        m_timer = InvitationClock::startStatusTimer(this, &ChatMessageMeetingItem::onCheckFreeMeetingMsg);
     }
 }
 
@@ -120,9 +117,7 @@ QSize ChatMessageMeetingItem::contentSize() const
 
 void ChatMessageMeetingItem::onCheckFreeMeetingMsg()
 {
-    const QDateTime now = CoreEngine::instance()->currentDateTime();
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(m_startTime);
-    if (m_isEnded || start.secsTo(now) < m_duration)
+    if (m_isEnded || !InvitationClock::hasEnded(m_startTime, m_duration))
         return;
     m_isEnded = true;
     if (m_timer)

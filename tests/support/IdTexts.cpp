@@ -36,6 +36,9 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_MsgSelect_MaxSelectTip"), 1},
         {QStringLiteral("ID_MsgSelect_SaveNumTip"), 1},
         {QStringLiteral("ID_MeetingClusterInfo_IFDeleteMember"), 1},
+        // Invitation cards
+        {QStringLiteral("ID_WebProxyError_AddClassStudent"), 1},
+        {QStringLiteral("ID_WebProxyError_AddTemporaryClassStudent"), 1},
     };
     return counts;
 }

@@ -6,6 +6,7 @@
 
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/Session.h>
+#include <KivCourseEngine/SnapshotLesson.h>
 
 #include <QObject>
 #include <QSet>
@@ -79,6 +80,8 @@ signals:
     // Start or join a classroom: the lesson (class) of a course of a school.
     void signalStartupClassroom(quint64 schoolId, quint64 classId, quint64 courseId, RoomType type, bool flag1,
                                 const QString &name, QSharedPointer<OpaqueCommonPod> pod, bool flag2);
+    // The meeting notes of an ended lesson are asked for.
+    void signalNoteClicked(const KivEngine::SnapshotLessonPtr &lesson);
     void menuSearchUserBySecretKey(const QString &key);
     // The host starts its local recording classroom (always 0, 0, 0, an empty name,
     // RoomType::LocalRecording, no options), then records what setMicrolectureInfo names: a new

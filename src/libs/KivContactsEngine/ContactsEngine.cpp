@@ -112,6 +112,11 @@ QString ContactsEngine::userDisplayName(quint64 uid, bool preferRemark) const
     return user->displayName.isEmpty() ? user->nickname : user->displayName;
 }
 
+void ContactsEngine::refreshCourseMembers(quint64 courseId, quint64 classId, const ClusterID &conversation)
+{
+    m_recorder.record(QStringLiteral("refreshCourseMembers"), {courseId, classId, QVariant::fromValue(conversation)});
+}
+
 UserInfoPtr ContactsEngine::userInfo(quint64 uid, int refresh) const
 {
     Q_UNUSED(refresh)

@@ -81,6 +81,9 @@ public:
     // with updateClusterMemberSetting for its members, after the mutes that have run out by the
     // server's clock have ended.
     void requestMemberSetting(const ClusterID &id);
+    // Asks the server again for the members of a course's conversation (someone joined one of
+    // its lessons); recorded as "refreshCourseMembers".
+    void refreshCourseMembers(quint64 courseId, quint64 classId, const ClusterID &conversation);
     // Asks the server what conversations the ids stand for (a conversation with a teacher of the
     // school becomes the one-to-one conversation with that teacher). The callback gets the
     // resolved ids the server knows, in order, on one of the engine's worker threads.

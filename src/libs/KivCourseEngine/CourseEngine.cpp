@@ -168,6 +168,22 @@ QFuture<LessonInfoPtr> CourseEngine::singleLessons(const SnapshotLessonPtr &less
     return readyFuture(m_infos.value(lesson->classId));
 }
 
+QFuture<LessonInfoPtr> CourseEngine::requestLessonInfo(quint64 schoolId, quint64 courseId, quint64 lessonId) const
+{
+    m_recorder.record(QStringLiteral("requestLessonInfo"), {schoolId, courseId, lessonId});
+    const auto pending = m_pendingInfos.find(lessonId);
+    if (pending != m_pendingInfos.end())
+        return pending->future();
+    QFutureInterface<LessonInfoPtr> promise;
+    promise.reportStarted();
+    const LessonInfoPtr info = m_infos.value(lessonId);
+    QTimer::singleShot(0, this, [promise, info]() mutable {
+        promise.reportResult(info);
+        promise.reportFinished();
+    });
+    return promise.future();
+}
+
 bool CourseEngine::canEnterClassroom(quint64 classId) const
 {
     const SnapshotLessonPtr lesson = m_lessons.value(classId);

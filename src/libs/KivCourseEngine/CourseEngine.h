@@ -43,6 +43,10 @@ public:
     qint64 lessonRemainingTime(const SnapshotLessonPtr &lesson, qint64 offset) const;
     // The lesson's details; the future may still be running (see setLessonInfo).
     QFuture<LessonInfoPtr> singleLessons(const SnapshotLessonPtr &lesson) const;
+    // The lesson's details asked of the service: the future is answered on a later turn with
+    // what setLessonInfo holds (null when it holds nothing), or when completeLessonInfo
+    // completes a held one.
+    QFuture<LessonInfoPtr> requestLessonInfo(quint64 schoolId, quint64 courseId, quint64 lessonId) const;
     // Whether the lesson's classroom can be entered now: from EnterAheadSeconds before its start
     // until it ends (or while setLessonStatus says it is in class).
     bool canEnterClassroom(quint64 classId) const;

@@ -18,6 +18,9 @@ public:
     QString teacherName;
     quint16 kind = 0;
     int lengthMinutes = 0;
+    bool meetingNote = false; // notes were taken in the meeting
+
+    bool hasMeetingNote() const { return meetingNote; }
 
     // The lesson's length as a short text ("45 min").
     QString lengthText() const;

@@ -22,6 +22,7 @@ public:
     qint64 endTime = 0;
     quint32 identity = 0; // the user's role in the lesson; 0 while unknown
     bool isEnd = false;
+    bool isCancel = false; // the lesson was called off
     QString name;
 
     // The start as a short text ("HH:mm", with the date when it is not today).

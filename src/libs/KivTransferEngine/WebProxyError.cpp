@@ -1,6 +1,8 @@
 #include "WebProxyError.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QtDebug>
 
 namespace KivEngine {
 
@@ -16,6 +18,41 @@ QString WebProxyError::convertClusterNoticeError(int networkError, int errorNo)
     if (networkError != 0)
         return convertGeneralError(networkError, errorNo);
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_ClusterNotice").arg(errorNo);
+}
+
+QString WebProxyError::convertAddClassStudentError(int networkError, int errorNo, const QString &errorText)
+{
+    Q_UNUSED(errorText)
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddClassStudent").arg(errorNo);
+}
+
+QString WebProxyError::convertAddTemporaryClassStudentError(int networkError, int errorNo, const QString &errorText)
+{
+    Q_UNUSED(errorText)
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddTemporaryClassStudent").arg(errorNo);
+}
+
+namespace {
+QHash<QString, int> &webErrors()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+} // namespace
+
+void WebProxyError::updateWebErrorStatistic(QString source, const QString &message)
+{
+    qInfo() << "web error statistic, source" << source << "message length" << message.size();
+    ++webErrors()[source];
+}
+
+int WebProxyError::webErrorCount(const QString &source)
+{
+    return webErrors().value(source);
 }
 
 QString WebProxyError::convertResponseError(const HandlerParam &reply)

@@ -26,6 +26,16 @@ public:
     static QString convertGeneralError(int networkError, int errorNo);
     // What the user is told about a class-notice request the service refused.
     static QString convertClusterNoticeError(int networkError, int errorNo);
+    // What the user is told when adding them to a lesson failed. The service's own error text
+    // is not shown: it may hold anything, and the number says what went wrong.
+    static QString convertAddClassStudentError(int networkError, int errorNo, const QString &errorText);
+    // The same for joining a temporary classroom.
+    static QString convertAddTemporaryClassStudentError(int networkError, int errorNo, const QString &errorText);
+    // Counts a failed web request of a source for the transfer statistics; the message is
+    // logged by its length only, as it may carry what the service echoed.
+    static void updateWebErrorStatistic(QString source, const QString &message);
+    // Failed web requests counted so far, by source.
+    static int webErrorCount(const QString &source);
     // The same for a reply of the host's HTTP manager: its transfer error, else its errno (a
     // null reply counts as a failed transfer).
     static QString convertResponseError(const HandlerParam &reply);

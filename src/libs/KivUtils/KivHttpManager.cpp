@@ -202,6 +202,24 @@ void KivHttpManager::requestGetSchoolAuthInfo(quint64 schoolId, Done done, QShar
                           std::move(pod));
 }
 
+// ---- Lessons ----
+
+const QString KivHttpManager::AddTemporaryClassStudentPath =
+    QStringLiteral("/api/nembrix.api.php?action=addTemporaryClassStudent");
+const QString KivHttpManager::AddClassStudentPath = QStringLiteral("/kivbase/api/course/lesson/addStudent");
+
+void KivHttpManager::requestAddClassStudent(const QString &extra, quint64 schoolId, quint64 courseId,
+                                            quint64 lessonId, const QString &memberJson, Done done,
+                                            QSharedPointer<CommonPostParamPod> pod)
+{
+    Q_UNUSED(extra)
+    const QMap<QString, QVariant> params{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("class_id"), QString::number(lessonId)},
+                                         {QStringLiteral("students"), memberJson}};
+    noSetHeaderCommonPost(params, std::move(done), AddClassStudentPath, std::move(pod));
+}
+
 // ---- Cloud files of class notices ----
 
 const QString KivHttpManager::CloudFilesInfoPath = QStringLiteral("/cloudspace/api/appendix/getFiles");

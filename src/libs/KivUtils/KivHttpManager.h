@@ -89,6 +89,15 @@ public:
     static const QString CloudFilesInfoPath;
     static const QString CloudFilesTransitionStatePath;
 
+    // ---- Lessons ----
+    // Adds members (students) to a lesson of a course: memberJson is the members' list as
+    // JSON text. The extra is the caller's mark of the request; the service does not read it.
+    static void requestAddClassStudent(const QString &extra, quint64 schoolId, quint64 courseId, quint64 lessonId,
+                                       const QString &memberJson, Done done, QSharedPointer<CommonPostParamPod> pod);
+    static const QString AddClassStudentPath;
+    // Where a user joins a temporary classroom ("SID", "clientCourseId", "clientClassId", "members").
+    static const QString AddTemporaryClassStudentPath;
+
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,
                      const QSharedPointer<CommonPostParamPod> &pod);

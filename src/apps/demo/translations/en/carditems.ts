@@ -77,5 +77,61 @@
         <source>ID_ASSISTANT_UNHELPFUL</source>
         <translation>Not helpful</translation>
     </message>
+    <message>
+        <source>ID_Enter</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMeeting_Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMeeting_BeenCancelled</source>
+        <translation>This lesson has been cancelled.</translation>
+    </message>
+    <message>
+        <source>ID_MeetingDetail_ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>ID_today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>ID_tomorrow</source>
+        <translation>Tomorrow</translation>
+    </message>
+    <message>
+        <source>ID_Enter_Classroom</source>
+        <translation>Enter classroom</translation>
+    </message>
+    <message>
+        <source>ID_meetinglistdelegate_Ended</source>
+        <translation>Ended</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_TempClassroom</source>
+        <translation>'s classroom</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_CountDown</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTempClassroom_Duration</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>ID_min_minute</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>ID_stage_NumberOfPeopleOnStage</source>
+        <translation>On stage</translation>
+    </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_VIEW_HOMEPAGE_TIP</source>
+        <translation>Open the class homepage to see what the class shares.</translation>
+    </message>
 </context>
 </TS>

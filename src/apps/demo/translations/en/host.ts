@@ -125,6 +125,14 @@
         <translation>The transfer failed (error %1).</translation>
     </message>
     <message>
+        <source>ID_WebProxyError_AddClassStudent</source>
+        <translation>You could not be added to the lesson (error %1).</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_AddTemporaryClassStudent</source>
+        <translation>You could not join the classroom (error %1).</translation>
+    </message>
+    <message>
         <source>ID_WebProxyError_ClusterNotice</source>
         <translation>The class notice could not be changed (error %1).</translation>
     </message>

@@ -2,20 +2,69 @@
 
 #include "messagelist/ChatMessageItem.h"
 
-// The invitation to a temporary classroom.
+#include <KivUtils/ResponsePod.h>
+
+#include <QString>
+
+class QTimer;
+
+// The invitation to a temporary classroom: its title, a countdown of the time left (its length
+// once over), the people on stage and one button. Entering registers the user as a student of
+// the classroom with the service first, then asks the host to open it. The end and the
+// countdown are read on the core engine's clock, every 5 s until it has ended.
 class KIVCHAT_EXPORT ChatMessageTempClassroomItem : public ChatMessageItem
 {
     Q_OBJECT
 public:
     ChatMessageTempClassroomItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
+    ~ChatMessageTempClassroomItem() override;
 
     void analyzeMessage() override;
     ItemType type() const override;
 
-    // Whether the invitation's classroom has ended (content "isEnd" or "status" 2).
-    bool isEnded() const;
-    // Asks to enter the invitation's classroom: the host's classroom manager takes it.
+    bool isEnded() const { return m_isEnded; }
+    // Joins the classroom; nothing while a join is under way or once the classroom has ended.
     void enter();
+    // The title as shown (elided to 190 px).
+    QString getTempClassRoomName() const { return m_tmpClassroomName; }
+    // The bubble for a row rectangle, and the button's part of it.
+    QRect getItemSize(const QRect &rect, QModelIndex index) const;
+    QRect getButtonItemSize(const QRect &rect, QModelIndex index) const;
+    // The button can be clicked: false while the join request runs.
+    bool isEnabled() const { return m_isEnabled; }
+    bool isChecking() const;
+    // The time line: the countdown ("mm:ss", never below 00:00) or the length once over.
+    QString timeText() const;
+    QString stageText() const;
 
-    KIV_UNFINISHED_ROW
+protected:
+    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) override;
+    bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) override;
+    QSize contentSize() const override;
+
+private slots:
+    void onCheckTempClassRoomMsg();
+    void onAddTemporaryClassStudentFinished(QString data, int networkError, int errorNo, QString errorString);
+
+private:
+    QRect calcButtonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void onReply(const HandlerParam &reply);
+
+    QTimer *m_timer = nullptr;
+    qint64 m_startTime = 0;
+    qint64 m_duration = 0;
+    quint64 m_schoolId = 0;
+    quint64 m_courseId = 0;
+    quint64 m_classId = 0;
+    quint64 m_tmpClassroomMode = 0;
+    quint64 m_onStageCount = 0;
+    QString m_tmpClassroomName; // as shown
+    QString m_fullName;         // as given, or made of the sender's name: what the classroom is started with
+    bool m_isEnded = false;
+    bool m_isEnabled = true;
+    QString m_enterText;
+    QString m_endText;
 };

@@ -197,6 +197,102 @@ constexpr int ActionHitGrowth = 10;
 
 } // namespace NoticeCard
 
+// ---- The contact card ----
+namespace ContactCard {
+
+constexpr QSize Size(272, 98);
+constexpr QMargins Content(12, 12, 12, 38); // avatar and name
+constexpr int AvatarSide = 48;
+constexpr int NameGap = 16;
+constexpr int NamePixelSize = 14;
+constexpr int FootHeight = 26;
+constexpr int FootInset = 12;
+constexpr int LabelPixelSize = 12;
+constexpr qreal RuleOpacity = 0.05;
+constexpr QPoint DotsInset(13, 11); // the rightmost dot's centre, from the bubble's bottom right
+constexpr int DotStep = 5;
+constexpr qreal DotRadius = 1.5;
+constexpr QMargins HotSpot(0, 0, 10, 3); // the dots' 20 px square, inside the bubble's bottom right
+constexpr int HotSpotSide = 20;
+constexpr QColor Name = hex(0x1C1F25);
+constexpr QColor Label = hex(0x8D9AA9);
+constexpr QColor Dots = hex(0xB2BBC5);
+
+} // namespace ContactCard
+
+// ---- The class-homepage card ----
+namespace HomepageCard {
+
+constexpr int Width = 272;
+constexpr QMargins Inner(12, 12, 12, 4);
+constexpr int TitlePixelSize = 14;
+constexpr int TextPixelSize = 12;
+constexpr int TitleLine = 20, TitleLines = 40;
+constexpr int TextLines = 36, TextLinesLong = 51;
+constexpr int FooterHeight = 28;
+constexpr int Gap = 8;
+constexpr int IconSide = 36;
+constexpr int IconGap = 10;
+constexpr int MenuSide = 20;
+constexpr int ElideAllowance = 15; // taken off the lines' total width
+constexpr int RuleDrop = 2;
+constexpr int FooterTextDrop = 7;
+constexpr int FooterTextHeight = 17;
+constexpr int FooterTextRoom = 40;
+constexpr int MenuDrop = 5;
+constexpr int MenuHitDrop = 10; // from the footer's top
+constexpr qreal RuleOpacity = 0.08;
+constexpr QColor Title = hex(0x1C1F25);
+constexpr QColor Text = hex(0x8D9AA9);
+
+} // namespace HomepageCard
+
+// ---- The invitation cards (meetings, temporary classrooms, trial lessons) ----
+namespace InvitationCard {
+
+constexpr int CardRadius = 8;
+constexpr QMargins Padding(15, 12, 15, 12);
+constexpr int HeadHeight = 24;     // the teacher's avatar and name
+constexpr int HeadAdvance = 36;    // from the head line to the time band
+constexpr int AvatarGap = 8;
+constexpr int TimeHeight = 32;
+constexpr int TimePixelSize = 30;
+constexpr int TimeWeight = 25;
+constexpr int DayGap = 10;
+constexpr int DayPixelSize = 10;
+constexpr int NamePixelSize = 12;
+constexpr int TextPixelSize = 14;
+constexpr int EndedGap = 6;
+constexpr int BandAdvance = 40;    // from the time band to the class line
+constexpr QSize ButtonSize(54, 24);
+constexpr int ButtonRadius = 3;
+constexpr int HitBandHeight = 40;  // the button's hit area is centred in this band
+constexpr QColor Grey = hex(0x8A8A8B);
+constexpr QColor Time = hex(0x1A1A47);
+constexpr QColor Day = hex(0x8D8D8D);
+constexpr QColor ClassName = hex(0x737373);
+constexpr QColor Enter = hex(0x4C6DF2);
+constexpr QColor Note = hex(0x5774F3);
+
+// The temporary classroom's card, on the row's own bubble.
+constexpr QSize TempCardSize(272, 147);
+constexpr int TempRadius = 5;
+constexpr int TempInset = 16;
+constexpr int TempTitleWidth = 190;
+constexpr int TempTitleWeight = 57;
+constexpr int TempTitleGap = 8;
+constexpr int TempLinePixelSize = 13;
+constexpr int TempLineGap = 2;
+constexpr QMargins TempButton(20, 99, 20, 16); // the painted button, inside the bubble
+constexpr QMargins TempButtonHit(20, 100, 20, 16);
+constexpr int TempButtonRadius = 6;
+constexpr QColor TempTitle = hex(0x38404A);
+constexpr QColor TempLine = hex(0x525D6D);
+constexpr QColor TempEnter = hex(0x009265);
+constexpr QColor TempDisabled = hex(0xD9D9D9);
+
+} // namespace InvitationCard
+
 // ---- The one-line stand-in of rows whose own layout is not built yet ----
 constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble
 constexpr int StandInQuoteGap = 6;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 KivSettings *KivSettings::instance(const QString &name)
@@ -86,6 +87,20 @@ QString KivSettings::getUploadFilesPath() const
 void KivSettings::setUploadFilesPath(const QString &path)
 {
     m_settings->setValue(QStringLiteral("Chat/UploadFilesPath"), path);
+}
+
+QString KivSettings::getSaveAsFilesPath() const
+{
+    return m_settings
+        ->value(QStringLiteral("Chat/SaveAsFilesPath"),
+                QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+        .toString();
+}
+
+void KivSettings::setSaveAsFilesPath(const QString &path)
+{
+    const QFileInfo info(path);
+    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), info.isDir() ? path : info.absolutePath());
 }
 
 bool KivSettings::getIsScreenShotShortcut() const

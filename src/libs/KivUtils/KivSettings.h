@@ -54,6 +54,11 @@ public:
     // host's system-wide key hook calls it.)
     void pressScreenShotShortcut();
 
+    // The folder save-as dialogs start in ("Chat/SaveAsFilesPath", the downloads folder until
+    // set). Given a file's path, the folder that holds it is kept.
+    QString getSaveAsFilesPath() const;
+    void setSaveAsFilesPath(const QString &path);
+
     QString fileName() const;
     // Forgets every value (tests).
     void clear();

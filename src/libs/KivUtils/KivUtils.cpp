@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QScreen>
@@ -141,6 +142,32 @@ QString urlSplicing(const QString &base, const QString &path)
     if (!baseSlash && !pathSlash)
         return base + QLatin1Char('/') + path;
     return base + path;
+}
+
+QString handleSameFileName(const QString &path, bool isDir)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString base = isDir ? info.fileName() : info.completeBaseName();
+    const QString suffix = isDir || info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool isNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
 }
 
 QString getMessageBoxTitle(QMessageBox::Icon icon)

@@ -54,6 +54,12 @@ KIVUTILS_EXPORT void handleShadowClick(QWidget *widget, const QMargins &margins)
 // base and path joined with exactly one "/" between them.
 KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
+// The path itself when no file is there, else the first free "name (n).suffix" beside it.
+// isDir: the path names a folder (no suffix split).
+KIVUTILS_EXPORT QString handleSameFileName(const QString &path, bool isDir);
+// Whether the whole text is a decimal number.
+KIVUTILS_EXPORT bool isNumber(const QString &text);
+
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);
 

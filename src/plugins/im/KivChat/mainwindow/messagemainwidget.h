@@ -17,6 +17,7 @@
 
 class AssistantChatWidget;
 class ChatListWidget;
+class ClusterHomepageWidget;
 class DetachWindow;
 class FriendChatWidget;
 class GroupChatWidget;
@@ -84,6 +85,8 @@ public slots:
     void onClusterHomepageTitleChanged(KivEngine::ClusterID id, QString title);
 
 private:
+    // The homepage pop-up open for the class, or null.
+    ClusterHomepageWidget *homepagePopup(const KivEngine::ClusterID &id) const;
     void initLeft();
     void initRight();
     void initDetachWidget();

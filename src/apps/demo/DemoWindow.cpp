@@ -16,6 +16,7 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivCourseEngine/SchoolInfoAbnormalManager.h>
 #include <KivWidgets/ChatTextEdit.h>
 #include <KivWidgets/KivModal.h>
 
@@ -592,6 +593,25 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  if (button->isVisible())
                      button->click();
              }
+         }},
+        // The course's class files: the school's storage nearly full, so its teacher sees the
+        // banner over the page with the upgrade link.
+        {QStringLiteral("course-class-files-tab"),
+         [page]() {
+             for (auto *button : page->findChildren<QAbstractButton *>(QStringLiteral("btnFile"))) {
+                 if (button->isVisible())
+                     button->click();
+             }
+             SchoolInfoAbnormalManager::Abnormal full;
+             full.abnormalType = 3;
+             full.serviceType = 1;
+             full.text = QStringLiteral("The school's cloud storage is nearly full.");
+             full.linkText = QStringLiteral("Upgrade now");
+             full.borderColor = QStringLiteral("#FFB800");
+             full.backgroundColor = QStringLiteral("#FFF8E6");
+             full.animationColor = QStringLiteral("#FFB800");
+             full.animate = true;
+             SchoolInfoAbnormalManager::instance()->reportAbnormal(1, full);
          }},
         // Shares of an exam and of a homework (its share failed), voice messages (others' unplayed
         // ones with red dots), an animated, a still and a downloading sticker; the user starts the

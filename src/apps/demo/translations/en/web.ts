@@ -52,5 +52,17 @@
         <source>ID_SaveFile</source>
         <translation>Save file</translation>
     </message>
+    <message>
+        <source>ID_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ID_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ID_ClusterImage_SelectTitle</source>
+        <translation>Choose a class image</translation>
+    </message>
 </context>
 </TS>

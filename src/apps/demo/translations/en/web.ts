@@ -60,9 +60,5 @@
         <source>ID_OK</source>
         <translation>OK</translation>
     </message>
-    <message>
-        <source>ID_ClusterImage_SelectTitle</source>
-        <translation>Choose a class image</translation>
-    </message>
 </context>
 </TS>

@@ -5,7 +5,10 @@
 
 #include <KivChat/mainwindow/GroupChatWidget.h>
 #include <KivChat/messageview/MessageStickWidget.h>
+#include <KivChat/web/ClusterHomepageWidget.h>
 #include <KivChat/web/HelpWidget.h>
+#include <KivCommon/ImSignalObject.h>
+#include <KivWebControl/KivWebView.h>
 #include <KivChatEngine/ChatEngine.h>
 
 #include <QSplitter>
@@ -28,6 +31,7 @@ private slots:
     void listWidthFromTheHost_data();
     void listWidthFromTheHost();
     void pinOfTheConversationLeftGoes();
+    void homepagePopUpsOnePerClass();
 };
 
 void TestMessageMainWidget::init()
@@ -90,6 +94,35 @@ void TestMessageMainWidget::pinOfTheConversationLeftGoes()
     open(Group);
     QTRY_VERIFY(bar->isVisible());
     QCOMPARE(bar->msg()->msgID(), quint64(10002));
+}
+
+void TestMessageMainWidget::homepagePopUpsOnePerClass()
+{
+    QPointer<ClusterHomepageWidget> popup;
+    {
+        MessageMainWidget main;
+        auto *bus = ImSignalObject::instance();
+        const QString first = QStringLiteral("http://127.0.0.1:1/web/client/doc/1");
+        emit bus->signalPopupClusterHomepage(Course, first);
+        emit bus->signalPopupClusterHomepage(Course, QStringLiteral("http://127.0.0.1:1/web/client/doc/2"));
+        QList<ClusterHomepageWidget *> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *homepage = qobject_cast<ClusterHomepageWidget *>(window))
+                windows << homepage;
+        }
+        QCOMPARE(windows.size(), 1);
+        popup = windows.first();
+        QCOMPARE(popup->displayType(), ClusterHomepageWidget::Popup);
+        QCOMPARE(popup->getClusterId(), Course);
+        QCOMPARE(popup->webView()->url(), QUrl(first));
+        QVERIFY(popup->isVisible());
+
+        emit bus->signalClusterHomepageTitleChanged(Group, QStringLiteral("Other"));
+        emit bus->signalClusterHomepageTitleChanged(Course, QStringLiteral("Plan"));
+        QCOMPARE(popup->title(), QStringLiteral("Plan"));
+    }
+    // The messages page closes its pop-ups when it goes.
+    QTRY_VERIFY(popup.isNull());
 }
 
 QTEST_MAIN(TestMessageMainWidget)

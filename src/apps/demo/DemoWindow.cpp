@@ -14,11 +14,15 @@
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
+#include <KivChat/web/ClusterGroupImageSelectItem.h>
+#include <KivChat/web/ClusterGroupImageSelectWidget.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCommon/ChatImagePreview.h>
+#include <KivCourseEngine/CourseHeadManager.h>
+#include <KivCourseEngine/SchoolInfoAbnormalManager.h>
 #include <KivWidgets/ChatTextEdit.h>
 #include <KivWidgets/KivCustomNormalDialog.h>
 #include <KivWidgets/KivModal.h>
@@ -33,6 +37,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -315,6 +320,58 @@ void clickMenuCell(QWidget *page, int cell)
     QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(bar, &release);
+}
+
+// The head-image picker the demo opens, while it is open.
+QPointer<ClusterGroupImageSelectWidget> &imagePicker()
+{
+    static QPointer<ClusterGroupImageSelectWidget> picker;
+    return picker;
+}
+
+// Opens the picker, framed as the host's dialog would be, over the window; the host's presets
+// are pictures painted here.
+void openImagePicker(QWidget *window)
+{
+    const auto preset = [](const QColor &colour, const QString &key) {
+        QImage picture(236, 132, QImage::Format_RGB32);
+        picture.fill(colour);
+        QPainter painter(&picture);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 18, QFont::Bold));
+        painter.drawText(picture.rect(), Qt::AlignCenter, key);
+        return CourseHeadManager::ImageInfo{true, picture, key, QStringLiteral("https://img.example/%1.jpg").arg(key)};
+    };
+    CourseHeadManager::CourseHeadInfo nature{true, QStringLiteral("Nature"), {}};
+    const QList<QColor> greens{QColor(0x2E7D32), QColor(0x388E3C), QColor(0x43A047), QColor(0x66BB6A), QColor(0x1B5E20)};
+    for (int i = 0; i < greens.size(); ++i)
+        nature.images << preset(greens.at(i), QStringLiteral("Leaf %1").arg(i + 1));
+    CourseHeadManager::CourseHeadInfo space{true, QStringLiteral("Space"), {}};
+    space.images << preset(QColor(0x1A237E), QStringLiteral("Moon")) << preset(QColor(0x311B92), QStringLiteral("Stars"));
+    CourseHeadManager::instance()->setDataInfoList({nature, space});
+
+    auto *picker = new ClusterGroupImageSelectWidget(window);
+    picker->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(picker, &ClusterGroupImageSelectWidget::clickedCancelButton, picker, &QWidget::close);
+    QObject::connect(picker, &ClusterGroupImageSelectWidget::clickedOKButton, picker, &QWidget::close);
+    picker->move(window->mapToGlobal(QPoint((window->width() - picker->width()) / 2, (window->height() - picker->height()) / 2)));
+    picker->show();
+    imagePicker() = picker;
+}
+
+// Chooses the second group's first image, then closes the picker after its screenshot.
+void chooseImagePickerImage()
+{
+    ClusterGroupImageSelectWidget *picker = imagePicker();
+    if (!picker || picker->groupItems().size() < 2)
+        return;
+    ClusterGroupImageSelectItem *space = picker->groupItems().at(1);
+    const QPoint at = space->thumbnailRect(0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, space->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(space, &press);
+    QTimer::singleShot(700, picker, [picker]() { picker->close(); });
 }
 
 // The window as the user sees it: with the pop-ups open over it, which are windows of their own.
@@ -690,6 +747,29 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                      button->click();
              }
          }},
+        // The course's class files: the school's storage nearly full, so its teacher sees the
+        // banner over the page with the upgrade link.
+        {QStringLiteral("course-class-files-tab"),
+         [page]() {
+             for (auto *button : page->findChildren<QAbstractButton *>(QStringLiteral("btnFile"))) {
+                 if (button->isVisible())
+                     button->click();
+             }
+             SchoolInfoAbnormalManager::Abnormal full;
+             full.abnormalType = 3;
+             full.serviceType = 1;
+             full.text = QStringLiteral("The school's cloud storage is nearly full.");
+             full.linkText = QStringLiteral("Upgrade now");
+             full.borderColor = QStringLiteral("#FFB800");
+             full.backgroundColor = QStringLiteral("#FFF8E6");
+             full.animationColor = QStringLiteral("#FFB800");
+             full.animate = true;
+             SchoolInfoAbnormalManager::instance()->reportAbnormal(1, full);
+         }},
+        // The picker of a class's new head image over the course page, as its teacher opens
+        // it: two groups of the host's presets, then an image of the second one chosen.
+        {QStringLiteral("class-image-picker"), [this]() { openImagePicker(this); }},
+        {QStringLiteral("class-image-picker-chosen"), []() { chooseImagePickerImage(); }},
         // Shares of an exam and of a homework (its share failed), voice messages (others' unplayed
         // ones with red dots), an animated, a still and a downloading sticker; the user starts the
         // 65 s voice message two fifths in, with a click on its track.

@@ -125,6 +125,8 @@ signals:
     void signalShowUpgrade(QWidget *parent, bool show, const QString &text);
     // The cloud disk's lists changed (a file was saved or opened).
     void signalRefreshCloudDisk();
+    // A teacher asked to upgrade the school's service (from: 2 the class files).
+    void signalServiceVersionUpgrade(quint64 schoolId, quint64 courseId, int from, bool flag, QWidget *parent);
     // The user rated an assistant answer (isUseful as the page gives it).
     void signalAssistantRebotEvaluate(const KivEngine::ClusterID &clusterId, quint64 contentId, quint64 msgId,
                                       int isUseful);

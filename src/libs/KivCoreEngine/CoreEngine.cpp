@@ -44,7 +44,12 @@ void CoreEngine::setBaseUrls(const QString &webBaseUrl, const QString &apiBaseUr
     // The host's network layer addresses the service here.
     KivNetworkUtil::instance()->setBaseUrl(QUrl(apiBaseUrl));
     if (webChanged)
-        emit signalWebDataChanged();
+        emit signalWebDataChanged(QString());
+}
+
+void CoreEngine::setWebData(const QString &data)
+{
+    emit signalWebDataChanged(data);
 }
 
 void CoreEngine::reconnect()

@@ -48,11 +48,14 @@ public:
     bool isClockFrozen() const { return m_frozenNow.isValid(); }
     // The connection to the server came back: signalBasicReconnected.
     void reconnect();
+    // The host's web data (a JSON text the service handed down): signalWebDataChanged.
+    void setWebData(const QString &data);
     void reset();
 
 signals:
     void signalBasicReconnected();
-    void signalWebDataChanged();
+    // The host's web data changed (a JSON text; the web address moved: empty).
+    void signalWebDataChanged(const QString &data);
     // Stand-in only: the clock was set or moved.
     void clockMoved();
 

@@ -4,6 +4,7 @@
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 
+#include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -376,6 +377,27 @@ void CourseEngine::completeLessonInfo(quint64 lessonId)
     m_pendingInfos.erase(pending);
 }
 
+QFuture<SchoolInfoPtr> CourseEngine::requestSchoolInfo(quint64 schoolId, int option)
+{
+    m_recorder.record(QStringLiteral("requestSchoolInfo"), {schoolId, option});
+    QFutureInterface<SchoolInfoPtr> answer;
+    answer.reportStarted();
+    // A copy: the record the future hands out is never changed under its reader.
+    const SchoolInfoPtr known = m_schools.value(schoolId);
+    const SchoolInfoPtr record = known ? SchoolInfoPtr::create(*known) : SchoolInfoPtr();
+    QTimer::singleShot(0, this, [answer, record]() mutable {
+        answer.reportResult(record);
+        answer.reportFinished();
+    });
+    return answer.future();
+}
+
+void CourseEngine::setSchoolInfo(const SchoolInfo &info)
+{
+    m_schools.insert(info.schoolId, SchoolInfoPtr::create(info));
+    emit signalSchoolInfoChanged(info.schoolId);
+}
+
 void CourseEngine::reset()
 {
     for (auto &pending : m_pendingInfos) {
@@ -389,6 +411,7 @@ void CourseEngine::reset()
     m_recent.clear();
     m_status.clear();
     m_infos.clear();
+    m_schools.clear();
     m_inClassroom.clear();
     m_wallClock->stop();
     m_lastClock = 0;

@@ -2,6 +2,7 @@
 
 #include "CourseInfo.h"
 #include "LessonInfo.h"
+#include "SchoolInfo.h"
 #include "SnapshotCourse.h"
 #include "SnapshotLesson.h"
 #include "kivcourseengine_export.h"
@@ -54,6 +55,8 @@ public:
     // (0, 0) for a lesson the engine does not hold.
     QPair<int, int> courseLessonCount(quint64 classId) const;
     // The course's picture: its conversation's avatar.
+    // The school's record, on a later turn (null for a school the engine does not know).
+    QFuture<SchoolInfoPtr> requestSchoolInfo(quint64 schoolId, int option);
     QPixmap coursePixmap(quint64 courseId) const;
     QString courseName(quint64 courseId) const;
 
@@ -91,11 +94,14 @@ public:
     // Details of a lesson; when not ready, singleLessons' future runs until completeLessonInfo.
     void setLessonInfo(const LessonInfo &info, bool ready = true);
     void completeLessonInfo(quint64 lessonId);
+    // A school's record, new or changed: signalSchoolInfoChanged.
+    void setSchoolInfo(const SchoolInfo &info);
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
 signals:
     void signalSnapshotCompleted();
+    void signalSchoolInfoChanged(quint64 schoolId);
     void signalCourseAdded(quint64 schoolId, quint64 courseId);
     void signalRemoveCourse(quint64 schoolId, quint64 courseId);
     void signalLessonRoleInvalid(quint64 schoolId, quint64 courseId, quint64 lessonId);
@@ -127,6 +133,7 @@ private:
     QHash<quint64, int> m_status;
     QHash<quint64, LessonInfoPtr> m_infos;
     mutable QHash<quint64, QFutureInterface<LessonInfoPtr>> m_pendingInfos;
+    QHash<quint64, SchoolInfoPtr> m_schools;
     QHash<quint64, QPair<int, int>> m_inClassroom; // lesson id -> (in the classroom, total)
     QTimer *m_wallClock = nullptr;
     qint64 m_lastClock = 0; // server time of the last look; 0 before the first

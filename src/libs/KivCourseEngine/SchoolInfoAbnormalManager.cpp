@@ -18,3 +18,22 @@ void SchoolInfoAbnormalManager::updateSchoolAbnormalInfo(quint64 schoolId, int k
 {
     m_recorder.record(QStringLiteral("updateSchoolAbnormalInfo"), {schoolId, kind, force});
 }
+
+void SchoolInfoAbnormalManager::updateClosePopupWidgetTime(quint64 schoolId, uint time)
+{
+    m_recorder.record(QStringLiteral("updateClosePopupWidgetTime"), {schoolId, time});
+}
+
+void SchoolInfoAbnormalManager::reportAbnormal(quint64 schoolId, const Abnormal &abnormal)
+{
+    m_recorder.record(QStringLiteral("reportAbnormal"), {schoolId, abnormal.abnormalType});
+    emit showSchoolInfoAbnormalPopup(schoolId, abnormal.abnormalType, abnormal.serviceType, abnormal.text,
+                                     abnormal.linkText, abnormal.tipText, abnormal.iconPath, abnormal.borderColor,
+                                     abnormal.backgroundColor, abnormal.animationColor, abnormal.animate);
+}
+
+void SchoolInfoAbnormalManager::clearAbnormal(quint64 schoolId)
+{
+    m_recorder.record(QStringLiteral("clearAbnormal"), {schoolId});
+    emit hideSchoolInfoAbnormalPopup(schoolId);
+}

@@ -98,9 +98,11 @@ QString KivSettings::getSaveAsFilesPath() const
     return downloads.isEmpty() ? QDir::homePath() : downloads;
 }
 
-void KivSettings::setSaveAsFilesPath(const QString &filePath)
+void KivSettings::setSaveAsFilesPath(const QString &path)
 {
-    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), QFileInfo(filePath).absolutePath());
+    // A chosen file keeps its folder; a chosen folder is kept as it is.
+    const QFileInfo info(path);
+    m_settings->setValue(QStringLiteral("Chat/SaveAsFilesPath"), info.isDir() ? path : info.absolutePath());
 }
 
 bool KivSettings::getIsScreenShotShortcut() const

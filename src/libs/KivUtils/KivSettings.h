@@ -46,9 +46,9 @@ public:
 
     // The folder a save-as dialog proposes: where the user last saved a file
     // ("Chat/SaveAsFilesPath"; the downloads folder until then).
-    // The setter takes the chosen file's path and keeps its folder.
+    // The setter takes the chosen file's path and keeps its folder, or a chosen folder itself.
     QString getSaveAsFilesPath() const;
-    void setSaveAsFilesPath(const QString &filePath);
+    void setSaveAsFilesPath(const QString &path);
 
     // The global screenshot shortcut: whether it is on ("Shortcut/ScreenShotEnabled") and its
     // keys ("Shortcut/ScreenShotKey", in portable text form).

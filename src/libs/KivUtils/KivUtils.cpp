@@ -155,6 +155,42 @@ QString createUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QString handleToDebugUrlForFrontEnd(const QString &path, const QString &url)
+{
+    Q_UNUSED(path)
+    return url;
+}
+
+namespace {
+
+QHash<quint64, int> &storageStates()
+{
+    static QHash<quint64, int> states;
+    static const bool registered = []() {
+        StandIn::onReset([]() { states.clear(); });
+        return true;
+    }();
+    Q_UNUSED(registered)
+    return states;
+}
+
+} // namespace
+
+int getSchoolStorageState(quint64 schoolId)
+{
+    return storageStates().value(schoolId);
+}
+
+void setSchoolStorageState(quint64 schoolId, int state)
+{
+    storageStates().insert(schoolId, state);
+}
+
+QJsonObject stringToJsonObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
 QString getMessageBoxTitle(QMessageBox::Icon icon)
 {
     switch (icon) {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QJsonObject>
 #include <QMap>
 #include <QMargins>
 #include <QMessageBox>
@@ -56,6 +57,16 @@ KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
 
 // A new unique id, as text without braces.
 KIVUTILS_EXPORT QString createUuid();
+
+// The address a front-end page loads: a developer's machine may point a page's path elsewhere;
+// here the address comes back unchanged.
+KIVUTILS_EXPORT QString handleToDebugUrlForFrontEnd(const QString &path, const QString &url);
+// How full a school's cloud storage is (the host's number: 1 nearly full, 2 full; 0 unknown),
+// and the stand-in's feeding.
+KIVUTILS_EXPORT int getSchoolStorageState(quint64 schoolId);
+KIVUTILS_EXPORT void setSchoolStorageState(quint64 schoolId, int state);
+// The text's JSON object; empty when it is not one.
+KIVUTILS_EXPORT QJsonObject stringToJsonObject(const QString &text);
 
 // The title of a themed box for a message box icon.
 KIVUTILS_EXPORT QString getMessageBoxTitle(QMessageBox::Icon icon);

@@ -9,6 +9,11 @@ GlobalWebBridge::GlobalWebBridge(KivWebView *view)
 {
 }
 
+GlobalWebBridge::GlobalWebBridge(KivWebView *view, QObject *parent)
+    : KivWebBridge(view, parent)
+{
+}
+
 void GlobalWebBridge::updateStorageState(const QJsonObject &state)
 {
     callJs(QStringLiteral("updateStorageState"), QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));

@@ -10,6 +10,7 @@
 #include "mainwindow/SearchClassWidget.h"
 #include "mainwindow/SearchPublicCourseWidget.h"
 #include "microlecture/MicrolectureTabWidget.h"
+#include "web/ClusterHomepageWidget.h"
 #include "web/HelpWidget.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -595,12 +596,31 @@ void MessageMainWidget::onSendAssistantText(QString text, QString id)
 
 void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
 {
-    qInfo() << "homepage pop-up request not handled yet:" << id.toString() << url;
+    ClusterHomepageWidget *window = homepagePopup(id);
+    if (!window) {
+        window = new ClusterHomepageWidget(ClusterHomepageWidget::Popup);
+        m_homepagePopups.append(window);
+        window->reset(id, url);
+    }
+    window->show();
+    window->raise();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
 }
 
 void MessageMainWidget::onClusterHomepageTitleChanged(ClusterID id, QString title)
 {
-    qInfo() << "homepage title not handled yet:" << id.toString() << "title length:" << title.size();
+    if (ClusterHomepageWidget *window = homepagePopup(id))
+        window->setTitle(title);
+}
+
+ClusterHomepageWidget *MessageMainWidget::homepagePopup(const ClusterID &id) const
+{
+    for (const QPointer<QWidget> &popup : m_homepagePopups) {
+        auto *window = qobject_cast<ClusterHomepageWidget *>(popup.data());
+        if (window && window->getClusterId() == id)
+            return window;
+    }
+    return nullptr;
 }
 
 void MessageMainWidget::onSearchClass(const QString &text)

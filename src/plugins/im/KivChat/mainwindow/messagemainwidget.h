@@ -17,6 +17,7 @@
 
 class AssistantChatWidget;
 class ChatListWidget;
+class ClusterHomepageWidget;
 class DetachWindow;
 class FriendChatWidget;
 class GroupChatWidget;
@@ -87,6 +88,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The homepage pop-up open for the class, or null.
+    ClusterHomepageWidget *homepagePopup(const KivEngine::ClusterID &id) const;
     void initLeft();
     void initRight();
     void initDetachWidget();

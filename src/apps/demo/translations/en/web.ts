@@ -1,0 +1,64 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English texts of the web pages of a class: homepage, class files, head image and its picker. One message per text id; see README. -->
+<TS version="2.1" language="en">
+<context>
+    <name>KivChat</name>
+    <message>
+        <source>ID_Assistant_LoadFailed</source>
+        <translation>Failed to load</translation>
+    </message>
+    <message>
+        <source>ID_Notice_CheckNetwork</source>
+        <translation>Please check your network and try again</translation>
+    </message>
+    <message>
+        <source>ID_Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>ID_Requesting</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>ID_min</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>ID_max</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>ID_Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>ID_Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>ID_CloudSpace_TransmitSuccessTip</source>
+        <translation>Shared to the conversation</translation>
+    </message>
+    <message>
+        <source>ID_XFiles</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>ID_AllFiles</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>ID_SaveFile</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>ID_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ID_OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>

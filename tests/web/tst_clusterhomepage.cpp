@@ -8,7 +8,7 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivUtils/FileTransferState.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivUtils/KivSettings.h>
 #include <KivWebControl/KivWebView.h>
 #include <KivWebControl/QCefWebPage.h>

@@ -6,7 +6,7 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivUtils/FileTransferState.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWebControl/KivWebView.h>

@@ -45,10 +45,6 @@
         <translation>%1 files</translation>
     </message>
     <message>
-        <source>ID_AllFiles</source>
-        <translation>All files</translation>
-    </message>
-    <message>
         <source>ID_SaveFile</source>
         <translation>Save file</translation>
     </message>

@@ -17,10 +17,6 @@
         <translation>Refresh</translation>
     </message>
     <message>
-        <source>ID_Requesting</source>
-        <translation>Loading...</translation>
-    </message>
-    <message>
         <source>ID_min</source>
         <translation>Minimize</translation>
     </message>
@@ -41,20 +37,8 @@
         <translation>Shared to the conversation</translation>
     </message>
     <message>
-        <source>ID_XFiles</source>
-        <translation>%1 files</translation>
-    </message>
-    <message>
-        <source>ID_SaveFile</source>
-        <translation>Save file</translation>
-    </message>
-    <message>
         <source>ID_Cancel</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>ID_OK</source>
-        <translation>OK</translation>
     </message>
 </context>
 </TS>

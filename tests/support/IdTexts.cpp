@@ -39,6 +39,8 @@ const QHash<QString, int> &placeCounts()
         // Invitation cards
         {QStringLiteral("ID_WebProxyError_AddClassStudent"), 1},
         {QStringLiteral("ID_WebProxyError_AddTemporaryClassStudent"), 1},
+        {QStringLiteral("ID_WebProxyError_AddMeetingClassStudent"), 1},
+        {QStringLiteral("ID_ChatMessageTrialClassroom_FreeMeetingTimeLimit"), 1},
     };
     return counts;
 }

@@ -36,6 +36,18 @@ QString WebProxyError::convertAddTemporaryClassStudentError(int networkError, in
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddTemporaryClassStudent").arg(errorNo);
 }
 
+QString WebProxyError::convertAddMeetingClassStudentError(const QJsonArray &data, int networkError, int errorNo,
+                                                          const QString &errorText)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(errorText)
+    if (networkError == 0 && errorNo == 1)
+        return QString();
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddMeetingClassStudent").arg(errorNo);
+}
+
 namespace {
 QHash<QString, int> &webErrors()
 {

@@ -2,6 +2,7 @@
 
 #include "kivtransferengine_export.h"
 
+#include <QJsonArray>
 #include <QString>
 
 #include <KivUtils/ResponsePod.h>
@@ -31,6 +32,9 @@ public:
     static QString convertAddClassStudentError(int networkError, int errorNo, const QString &errorText);
     // The same for joining a temporary classroom.
     static QString convertAddTemporaryClassStudentError(int networkError, int errorNo, const QString &errorText);
+    // The same for joining a trial lesson; empty when the answer means success.
+    static QString convertAddMeetingClassStudentError(const QJsonArray &data, int networkError, int errorNo,
+                                                      const QString &errorText);
     // Counts a failed web request of a source for the transfer statistics; the message is
     // logged by its length only, as it may carry what the service echoed.
     static void updateWebErrorStatistic(QString source, const QString &message);

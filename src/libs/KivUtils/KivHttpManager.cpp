@@ -220,6 +220,19 @@ void KivHttpManager::requestAddClassStudent(const QString &extra, quint64 school
     noSetHeaderCommonPost(params, std::move(done), AddClassStudentPath, std::move(pod));
 }
 
+const QString KivHttpManager::AddMeetingClassStudentPath = QStringLiteral("/kivbase/api/meeting/addClassStudent");
+
+void KivHttpManager::requestAddMeetingClassStudent(quint64 schoolId, quint64 courseId, quint64 lessonId,
+                                                   const QString &memberJson, Done done,
+                                                   QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> params{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("class_id"), QString::number(lessonId)},
+                                         {QStringLiteral("members"), memberJson}};
+    noSetHeaderCommonPost(params, std::move(done), AddMeetingClassStudentPath, std::move(pod));
+}
+
 // ---- Cloud files of class notices ----
 
 const QString KivHttpManager::CloudFilesInfoPath = QStringLiteral("/cloudspace/api/appendix/getFiles");

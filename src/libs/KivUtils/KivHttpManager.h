@@ -97,6 +97,11 @@ public:
     static const QString AddClassStudentPath;
     // Where a user joins a temporary classroom ("SID", "clientCourseId", "clientClassId", "members").
     static const QString AddTemporaryClassStudentPath;
+    // Adds members to a trial lesson (a free meeting) of a course; the answer's "data" is an array.
+    static void requestAddMeetingClassStudent(quint64 schoolId, quint64 courseId, quint64 lessonId,
+                                              const QString &memberJson, Done done,
+                                              QSharedPointer<CommonPostParamPod> pod);
+    static const QString AddMeetingClassStudentPath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

@@ -133,5 +133,17 @@
         <source>ID_CLUSTER_HOMEPAGE_VIEW_HOMEPAGE_TIP</source>
         <translation>Open the class homepage to see what the class shares.</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageTrialClassroom_InviteYouJoinTheMeeting</source>
+        <translation> invites you to a free trial lesson</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageTrialClassroom_FreeMeetingTimeLimit</source>
+        <translation>The free meeting lasts at most %1 minutes.</translation>
+    </message>
+    <message>
+        <source>ID_Meeting</source>
+        <translation>Meeting</translation>
+    </message>
 </context>
 </TS>

@@ -172,5 +172,9 @@
         <source>ID_imagepreview_NoPicture</source>
         <translation>The picture is not on this computer.</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_AddMeetingClassStudent</source>
+        <translation>You could not join the trial lesson (error %1).</translation>
+    </message>
 </context>
 </TS>

@@ -19,17 +19,8 @@
 #include <QPainterPath>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::ContactCard;
-
-namespace {
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-} // namespace
 
 ChatMessageCardItem::ChatMessageCardItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)

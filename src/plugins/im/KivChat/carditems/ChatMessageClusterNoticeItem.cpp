@@ -22,6 +22,7 @@
 #include <algorithm>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::NoticeCard;
 
 namespace {
@@ -30,13 +31,6 @@ const QString NoticeIcon = QStringLiteral(":/chat/images/chat/cluster_notice.svg
 const QString AttachmentIcon = QStringLiteral(":/chat/images/chat/cluster_notice_attachment.svg");
 const QString ArrowIcon = QStringLiteral(":/chat/images/chat/notice_arrow_right.svg");
 const QString CompleteIcon = QStringLiteral(":/chat/images/chat/cluster_notice_complete.svg");
-
-QFont pixelFont(QFont font, int pixelSize, int weight)
-{
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 // The fonts the card measures in are default fonts, whatever the view's.
 QFont measureFont(int pixelSize)

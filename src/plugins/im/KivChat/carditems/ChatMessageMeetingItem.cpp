@@ -36,18 +36,13 @@
 #include <algorithm>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::InvitationCard;
 
 namespace {
 
 const QString JoinExtra = QStringLiteral("MsgMeeting");
 constexpr QSize CardSize(300, 116);
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 bool contains(const std::vector<quint64> &uids, quint64 uid)
 {

@@ -30,16 +30,11 @@
 #include <algorithm>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::InvitationCard;
 
 namespace {
 
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 QFont titleFont(QFont font)
 {

@@ -1,22 +1,73 @@
 #include "ChatMessageTrialClassroomItem.h"
 
-#include "common/MessageTexts.h"
+#include "InvitationClock.h"
+#include "InvitationContent.h"
 
+#include "common/RowStyle.h"
+#include "messagelist/ChatItemModelRole.h"
+
+#include <KivCommon/ImSignalObject.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivCourseEngine/CourseEngine.h>
+#include <KivTransferEngine/WebProxyError.h>
+#include <KivUtils/KivHttpManager.h>
+#include <KivUtils/KivSettings.h>
+#include <KivUtils/KivUtils.h>
+#include <KivWidgets/kivmessagebox>
 
+#include <QAbstractItemModel>
+#include <QCursor>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QTimer>
 #include <QtDebug>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
+namespace Style = KivChat::RowStyle::InvitationCard;
 
 ChatMessageTrialClassroomItem::ChatMessageTrialClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
+    , m_enterText(tr("ID_Enter"))
+    , m_endText(tr("ID_MeetingDetail_ended"))
 {
     analyzeMessage();
+    if (!m_isEnded)
+        m_timer = InvitationClock::startStatusTimer(this, &ChatMessageTrialClassroomItem::onCheckFreeMeetingMsg);
+}
+
+ChatMessageTrialClassroomItem::~ChatMessageTrialClassroomItem()
+{
+    if (m_timer)
+        m_timer->deleteLater();
 }
 
 void ChatMessageTrialClassroomItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? MessageTexts::kindText(int(ChatMsgType::TrialClassroom)) : QString();
+    if (!m_chatMessage)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8());
+    if (doc.isObject()) {
+        const QJsonObject content = doc.object();
+        using namespace InvitationContent;
+        m_schoolId = readUnsigned(content, QStringLiteral("SID"));
+        m_courseId = readUnsigned(content, QStringLiteral("CourseId"));
+        m_classId = readUnsigned(content, QStringLiteral("CID"));
+        m_startTime = readSeconds(content, QStringLiteral("StartTime"));
+        m_duration = readSeconds(content, QStringLiteral("MeetingTimeLength"));
+        m_teacherName = content.value(QStringLiteral("TeacherName")).toString();
+    } else {
+        qWarning() << "trial classroom invitation without a content object, msgID" << m_chatMessage->msgID()
+                   << "length" << m_chatMessage->content().size();
+    }
+    onCheckFreeMeetingMsg();
 }
 
 ChatMessageItem::ItemType ChatMessageTrialClassroomItem::type() const
@@ -24,12 +75,197 @@ ChatMessageItem::ItemType ChatMessageTrialClassroomItem::type() const
     return ItemType::TrialClassroom;
 }
 
-bool ChatMessageTrialClassroomItem::isEnded() const
+QSize ChatMessageTrialClassroomItem::contentSize() const
 {
-    if (!m_chatMessage)
+    return Style::TrialCardSize;
+}
+
+bool ChatMessageTrialClassroomItem::isChecking() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+// ---- State ----
+
+void ChatMessageTrialClassroomItem::onCheckFreeMeetingMsg()
+{
+    // No repaint: the ended look shows at the row's next paint.
+    if (m_isEnded || !InvitationClock::hasEnded(m_startTime, m_duration))
+        return;
+    m_isEnded = true;
+    if (m_timer)
+        m_timer->stop();
+}
+
+void ChatMessageTrialClassroomItem::startClassroom() const
+{
+    qInfo() << "trial classroom row starts lesson" << m_classId << "course" << m_courseId;
+    emit ImSignalObject::instance()->signalStartupClassroom(m_schoolId, m_classId, m_courseId, RoomType::Lesson,
+                                                           false, QString(), QSharedPointer<OpaqueCommonPod>(),
+                                                           true);
+}
+
+void ChatMessageTrialClassroomItem::enter()
+{
+    const SnapshotLessonPtr lesson = CourseEngine::instance()->snapshotLesson(m_classId);
+    if (lesson && lesson->state == 1 && !lesson->isCancel) {
+        startClassroom();
+        return;
+    }
+    // The menu may call this while a join runs: one request at a time.
+    if (!m_isEnabled)
+        return;
+    m_isEnabled = false;
+    auto *core = CoreEngine::instance();
+    const QJsonObject me{{QStringLiteral("uid"), QString::number(core->myUid())},
+                         {QStringLiteral("account"), core->myTelephone()},
+                         {QStringLiteral("nickname"), core->myNickname()}};
+    const QString members = QString::fromUtf8(QJsonDocument(QJsonArray{me}).toJson(QJsonDocument::Compact));
+    update();
+    qInfo() << "trial classroom row adds the user to lesson" << m_classId;
+    KivHttpManager::requestAddMeetingClassStudent(
+        m_schoolId, m_courseId, m_classId, members,
+        [this](HandlerParam reply) {
+            if (!reply) {
+                onAddMeetingClassStudentFinished(QJsonArray(), -1, 0, QString(), QString());
+                return;
+            }
+            const bool ok = reply->isOk();
+            onAddMeetingClassStudentFinished(ok ? reply->getDataJsonArray() : QJsonArray(), reply->networkError(),
+                                             ok ? reply->pareseErrorNo() : 0,
+                                             ok ? reply->pareseErrorString() : reply->errorString(), QString());
+        },
+        QSharedPointer<CommonPostParamPod>::create(m_classId, this, false, false));
+}
+
+void ChatMessageTrialClassroomItem::onAddMeetingClassStudentFinished(QJsonArray jsonDataObject, int networkError,
+                                                                     int errorNo, QString errorString,
+                                                                     QString serialNumber)
+{
+    Q_UNUSED(serialNumber)
+    m_isEnabled = true;
+    update();
+    const QString text =
+        WebProxyError::convertAddMeetingClassStudentError(jsonDataObject, networkError, errorNo, errorString);
+    if (text.isEmpty()) {
+        startClassroom();
+        return;
+    }
+    qInfo() << "trial classroom join failed, lesson" << m_classId << "network" << networkError << "errno" << errorNo;
+    ThemeMessageBox<1>::warning(nullptr, KivUtils::getMessageBoxTitle(QMessageBox::Warning), text, KivMessageBox::Ok,
+                                KivMessageBox::NoButton);
+}
+
+// ---- Input ----
+
+QRect ChatMessageTrialClassroomItem::calcButtonRect(const QStyleOptionViewItem &option,
+                                                    const QModelIndex &index) const
+{
+    const QRect shape = shapeRect(option, index);
+    const QRect foot = shape.adjusted(0, shape.height() - Style::TrialFootHit, -Style::TrialButtonInset, 0);
+    const QFontMetrics metrics(pixelFont(option.font, Style::TrialSmallPixelSize));
+    const int w = metrics.horizontalAdvance(m_enterText);
+    const int fh = metrics.height();
+    return foot.adjusted(foot.width() - w, (foot.height() - fh) / 2, 0, (fh - foot.height()) / 2);
+}
+
+bool ChatMessageTrialClassroomItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
+                                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
+        return true;
+    if (event->type() != QEvent::MouseButtonRelease)
         return false;
-    // The classroom runs from "StartTime" for "MeetingTimeLength" seconds.
-    const qint64 start = m_chatMessage->decodeFromContent(QStringLiteral("StartTime"), 0).toLongLong();
-    const qint64 length = m_chatMessage->decodeFromContent(QStringLiteral("MeetingTimeLength"), 0).toLongLong();
-    return start > 0 && length > 0 && qint64(CoreEngine::instance()->serverTime()) > start + length;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || m_isEnded || !m_isEnabled)
+        return false;
+    if (calcButtonRect(option, index).contains(mouse->pos()) && model && m_chatMessage)
+        model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->msgID()),
+                       ChatItemModelRole::EnterFreeMeetingRole);
+    return true;
+}
+
+bool ChatMessageTrialClassroomItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
+                                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
+        return true;
+    // The hand also while the join runs: the button is only waiting.
+    if (event->type() == QEvent::MouseMove && !m_isEnded) {
+        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
+        updateCursor(option.widget, QCursor(calcButtonRect(option, index).contains(pos) ? Qt::PointingHandCursor
+                                                                                        : Qt::ArrowCursor));
+    }
+    return true;
+}
+
+// ---- Painting ----
+
+QString ChatMessageTrialClassroomItem::startText() const
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(m_startTime);
+    if (KivSettings::instance(QString())->getUiLocaleLang().language() == QLocale::Chinese)
+        return QLocale(QLocale::Chinese, QLocale::AnyCountry).toString(start, QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QLocale(QLocale::English, QLocale::AnyCountry).toString(start, QStringLiteral("MMM dd,yyyy hh:mm"));
+}
+
+void ChatMessageTrialClassroomItem::drawContent(QPainter *painter, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    const QRect shape = shapeRect(option, index);
+    QRect area = shape.adjusted(Style::TrialInset, 0, 0, -Style::TrialFootHeight - 1);
+    painter->save();
+
+    const int icon = Style::TrialIconSize;
+    QSvgRenderer(QStringLiteral(":/chat/images/chat/trialclassroom.svg"))
+        .render(painter, QRectF(area.adjusted(0, Style::TrialIconTop, -(area.width() - icon),
+                                              -(area.height() - icon - Style::TrialIconTop))));
+    area.adjust(icon + Style::TrialIconGap, 0, 0, -Style::TrialInset);
+
+    painter->setPen(Style::TrialTitle);
+    painter->setFont(pixelFont(painter->font(), Style::TrialTitlePixelSize));
+    const QString title =
+        QStringLiteral("%1%2").arg(KivUtilsHelper::limitString(painter->fontMetrics(), m_teacherName,
+                                                               Style::TrialNameWidth),
+                                   tr("ID_ChatMessageTrialClassroom_InviteYouJoinTheMeeting"));
+    painter->drawText(area.adjusted(0, Style::TrialTitleTop, 0, 0), Qt::AlignLeft | Qt::AlignTop, title);
+
+    const QFont small = pixelFont(painter->font(), Style::TrialSmallPixelSize);
+    painter->setFont(small);
+    QTextDocument document;
+    QTextOption textOption(Qt::AlignLeft);
+    textOption.setWrapMode(QTextOption::WrapAnywhere);
+    textOption.setTextDirection(Qt::LeftToRight);
+    document.setDefaultTextOption(textOption);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(small);
+    document.setPlainText(title);
+    area.setTop(area.top() + int(document.size().height() + 15.0));
+
+    painter->setPen(Style::TrialText);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                      QStringLiteral("%1  (%2%3)").arg(startText()).arg(m_duration / 60).arg(tr("ID_min_minute")));
+    area.setTop(area.top() + painter->fontMetrics().height());
+
+    document.setHtml(QStringLiteral("<p style='font-size:12px; color:#666666;'>%1</p>")
+                         .arg(tr("ID_ChatMessageTrialClassroom_FreeMeetingTimeLimit").arg(m_duration / 60)));
+    document.setTextWidth(area.width());
+    painter->translate(area.topLeft());
+    document.drawContents(painter, QRectF(0, 0, area.width(), area.height()));
+    painter->restore();
+
+    QRect foot = shape.adjusted(0, shape.height() - Style::TrialFootHeight, 0, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(Style::TrialLine, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->drawLine(foot.topLeft(), foot.topRight());
+    painter->setFont(small);
+    painter->setPen(Style::TrialLabel);
+    painter->drawText(foot.adjusted(Style::TrialInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tr("ID_Meeting"));
+    foot.adjust(0, 0, -Style::TrialButtonInset, 0);
+    const QString button = m_isEnded ? m_endText : m_enterText;
+    painter->setPen(m_isEnded || !m_isEnabled ? Style::TrialText : Style::TrialEnter);
+    const int width = painter->fontMetrics().horizontalAdvance(button);
+    painter->drawText(foot.adjusted(foot.width() - width, 0, 0, 0), Qt::AlignCenter, button);
+    painter->restore();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QMargins>
 #include <QRect>
 #include <QRgb>
@@ -14,6 +15,15 @@ namespace KivChat::RowStyle {
 constexpr QColor hex(QRgb rgb)
 {
     return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+}
+
+// The font at a pixel size, and at a weight when one is given.
+inline QFont pixelFont(QFont font, int pixelSize, int weight = -1)
+{
+    font.setPixelSize(pixelSize);
+    if (weight >= 0)
+        font.setWeight(weight);
+    return font;
 }
 
 // ---- The frame of a row ----
@@ -290,6 +300,25 @@ constexpr QColor TempTitle = hex(0x38404A);
 constexpr QColor TempLine = hex(0x525D6D);
 constexpr QColor TempEnter = hex(0x009265);
 constexpr QColor TempDisabled = hex(0xD9D9D9);
+
+// The trial lesson's card, on the row's own bubble.
+constexpr QSize TrialCardSize(328, 123);
+constexpr int TrialInset = 9;           // the icon's and the foot label's left inset; the text's bottom margin
+constexpr int TrialIconSize = 60;
+constexpr int TrialIconTop = 10;
+constexpr int TrialIconGap = 8;
+constexpr int TrialTitleTop = 11;
+constexpr int TrialTitlePixelSize = 14;
+constexpr int TrialNameWidth = 60;      // the teacher's name is elided to this
+constexpr int TrialSmallPixelSize = 12;
+constexpr int TrialFootHeight = 29;     // painted
+constexpr int TrialFootHit = 31;        // the button's hit band
+constexpr int TrialButtonInset = 10;
+constexpr QColor TrialTitle = hex(0x202020);
+constexpr QColor TrialText = hex(0x666666);
+constexpr QColor TrialLine = hex(0xC5C8D0);
+constexpr QColor TrialLabel = hex(0x999999);
+constexpr QColor TrialEnter = hex(0x30BA78);
 
 } // namespace InvitationCard
 

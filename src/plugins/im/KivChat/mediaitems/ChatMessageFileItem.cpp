@@ -34,6 +34,7 @@
 #include <algorithm>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::File;
 
 namespace {
@@ -47,14 +48,6 @@ const QString KivMp4Icon = QStringLiteral(":/chat/images/chat/file_kivmp4.svg");
 
 using KivChat::contentSigned;
 using KivChat::contentUnsigned;
-
-QFont pixelFont(QFont font, int pixelSize, int weight = -1)
-{
-    font.setPixelSize(pixelSize);
-    if (weight >= 0)
-        font.setWeight(weight);
-    return font;
-}
 
 QPixmap resourcePixmap(const QString &path)
 {

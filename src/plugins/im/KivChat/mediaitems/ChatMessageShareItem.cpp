@@ -16,19 +16,10 @@
 #include <QtDebug>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 using KivChat::contentUnsigned;
 using ButtonType = ChatMessageFileItem::OperateButtonType;
 namespace Style = KivChat::RowStyle::File;
-
-namespace {
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-} // namespace
 
 ChatMessageShareItem::ChatMessageShareItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageFileTransferItem(msg, model)

@@ -21,15 +21,10 @@
 #include <QtDebug>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::Microlecture;
 
 namespace {
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 QTextOption titleOption()
 {

@@ -17,6 +17,7 @@
 #include <QtDebug>
 
 using namespace KivEngine;
+using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::Survey;
 
 namespace {
@@ -52,12 +53,6 @@ bool isWebAddress(const QString &address)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-QFont pixelFont(QFont font, int pixelSize)
-{
-    font.setPixelSize(pixelSize);
-    return font;
 }
 
 } // namespace

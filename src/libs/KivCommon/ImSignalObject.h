@@ -134,6 +134,8 @@ signals:
     void openExamSubWidget(QWidget *parent, const QString &url, const QSize &size, quint64 id, bool a, bool b);
     void gotoClusterManagement(const KivEngine::ClusterID &id);
     void prepareCourseModule();
+    // A learning-management tip is shown for a course: other tips of the course give way.
+    void signalLMSShowTip(qulonglong schoolId, qulonglong courseId);
 
 private:
     explicit ImSignalObject(QObject *parent = nullptr);

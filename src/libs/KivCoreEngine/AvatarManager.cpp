@@ -88,4 +88,21 @@ void AvatarManager::reset()
 {
     m_users.clear();
     m_clusters.clear();
+    m_heads.clear();
+    m_recorder.clear();
+}
+
+bool AvatarManager::hasHeadAavatar(const KivEngine::ClusterID &id) const
+{
+    return m_heads.contains(id);
+}
+
+void AvatarManager::downloadHeadImage(const KivEngine::ClusterID &id, const QString &url, const QString &second)
+{
+    m_recorder.record(QStringLiteral("downloadHeadImage"), {QVariant::fromValue(id), url, second});
+}
+
+void AvatarManager::setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image)
+{
+    m_heads.insert(id, image);
 }

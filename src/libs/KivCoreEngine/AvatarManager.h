@@ -2,9 +2,11 @@
 
 #include "kivcoreengine_export.h"
 
+#include <KivCommonEngine/CallRecorder.h>
 #include <KivCommonEngine/ClusterID.h>
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 
@@ -30,6 +32,16 @@ public:
     void setClusterAvatars(const std::vector<KivEngine::ClusterID> &ids, const QPixmap &picture);
     void reset();
 
+    // ---- Class head images ----
+    // Whether the class's head image is in the cache.
+    bool hasHeadAavatar(const KivEngine::ClusterID &id) const;
+    // Fetches the class's head image from the address; the host hands it to the group page.
+    // Recorded ("downloadHeadImage": id, address, second text); nothing is fetched here.
+    void downloadHeadImage(const KivEngine::ClusterID &id, const QString &url, const QString &second);
+    // Feeding: a head image the cache holds.
+    void setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image);
+    CallRecorder &recorder() { return m_recorder; }
+
 signals:
     void userAvatarChanged(const std::vector<quint64> &uids);
     void clusterAvatarChanged(const std::vector<KivEngine::ClusterID> &ids);
@@ -40,4 +52,6 @@ private:
 
     QHash<quint64, QPixmap> m_users;
     QHash<KivEngine::ClusterID, QPixmap> m_clusters;
+    QHash<KivEngine::ClusterID, QImage> m_heads;
+    CallRecorder m_recorder;
 };

@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QXmlStreamWriter>
 #include <QUrlQuery>
+#include <QUrl>
 #include <QUuid>
 
 // Texts of codes as UTF-8.
@@ -148,6 +149,18 @@ QString urlSplicing(const QString &base, const QString &path)
     if (!baseSlash && !pathSlash)
         return base + QLatin1Char('/') + path;
     return base + path;
+}
+
+bool generateClusterHeadImageUrl(const QString &avatarUrl, QString &imageUrl, QString &second)
+{
+    const QUrl url(avatarUrl);
+    second.clear();
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        imageUrl.clear();
+        return false;
+    }
+    imageUrl = avatarUrl;
+    return true;
 }
 
 QString createUuid()

@@ -40,5 +40,25 @@
         <source>ID_Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>ID_ClusterImage_ChangedImage</source>
+        <translation>Change image</translation>
+    </message>
+    <message>
+        <source>ID_ChangedImage</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>ID_ClusterImage_TipTitle</source>
+        <translation>Give your class a face</translation>
+    </message>
+    <message>
+        <source>ID_ClusterImage_TipContent</source>
+        <translation>Teachers can change the class head image here.</translation>
+    </message>
+    <message>
+        <source>ID_Ok_d</source>
+        <translation>OK</translation>
+    </message>
 </context>
 </TS>

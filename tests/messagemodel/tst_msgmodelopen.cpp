@@ -39,6 +39,7 @@ private slots:
     void sameConversationIsNotOpenedAgain();
     void emptyLocalPageIsFilledByTheAnswer();
     void holeIsFilledByTheAnswer();
+    void fillFromBelowStopsAtAHole();
     void answersNotForThisPageChangeNothing_data();
     void answersNotForThisPageChangeNothing();
     void separatorAndTopTool_data();
@@ -265,6 +266,28 @@ void TestMsgModelOpen::holeIsFilledByTheAnswer()
     chat->flushRequests();
     settle();
     QCOMPARE(rows(m_page->model()), (QStringList{"More", "Time"} + texts(10021, 10050)));
+}
+
+void TestMsgModelOpen::fillFromBelowStopsAtAHole()
+{
+    // Only 10036 .. 10038 of the newest page are shown (10039 .. 10050 are never shown), so the
+    // short answer for 10030 .. 10035 is made up from as far down as 10009; 10010 is on the
+    // server only, and nothing below it may join the rows before it is fetched.
+    auto *chat = ChatEngine::instance();
+    chat->setAutoRespond(false);
+    storeRanges(Group, QStringLiteral("10001-10009,10011-10029,10036-10038"), true);
+    storeRanges(Group, QStringLiteral("10010-10010,10030-10035"), false);
+    for (quint64 msgID = 10039; msgID <= 10050; ++msgID) {
+        ChatMsg hidden = text(Group, msgID);
+        hidden.setIsIgnore(true);
+        store(hidden);
+    }
+    m_page->open(Group);
+    QCOMPARE(rows(m_page->model()), QStringList{"More"} + texts(10036, 10038));
+
+    chat->flushRequests();
+    settle();
+    QCOMPARE(rows(m_page->model()), (QStringList{"More", "Time"} + texts(10011, 10038)));
 }
 
 void TestMsgModelOpen::answersNotForThisPageChangeNothing_data()

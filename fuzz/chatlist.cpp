@@ -36,26 +36,12 @@
 #include <memory>
 
 using namespace KivEngine;
+using FuzzInput::Bytes;
 
 namespace {
 
 constexpr quint64 School = 77;
 constexpr quint64 Course = 601;
-
-class Bytes
-{
-public:
-    explicit Bytes(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-    }
-    bool atEnd() const { return m_at >= m_bytes.size(); }
-    int next() { return atEnd() ? 0 : quint8(m_bytes.at(m_at++)); }
-
-private:
-    QByteArray m_bytes;
-    int m_at = 0;
-};
 
 uint now()
 {
@@ -90,12 +76,7 @@ void checkOrder(const ChatListModel *model, const std::map<ClusterID, uint> &dra
 void paintRows(ChatListModel *model)
 {
     const ChatListViewItem delegate(nullptr);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        FuzzHost::paintAtWidths(
-            [&](const QStyleOptionViewItem &option) { return delegate.sizeHint(option, index); },
-            [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); });
-    }
+    FuzzHost::paintRows(delegate, *model);
 }
 
 QString lineOf(const QByteArray &body, int which)

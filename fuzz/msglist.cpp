@@ -44,25 +44,10 @@
 #include <vector>
 
 using namespace KivEngine;
+using FuzzInput::Bytes;
 using Kind = ChatMessageItem::ItemType;
 
 namespace {
-
-// The operations' bytes, read one at a time.
-class Bytes
-{
-public:
-    explicit Bytes(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-    }
-    bool atEnd() const { return m_at >= m_bytes.size(); }
-    int next() { return atEnd() ? 0 : quint8(m_bytes.at(m_at++)); }
-
-private:
-    QByteArray m_bytes;
-    int m_at = 0;
-};
 
 ChatMessageItem *itemAt(const ChatMsgViewModel *model, int row)
 {

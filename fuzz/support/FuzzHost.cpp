@@ -10,6 +10,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -144,6 +145,15 @@ void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &siz
         image.fill(Qt::white);
         QPainter painter(&image);
         paint(&painter, option);
+    }
+}
+
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        paintAtWidths([&](const QStyleOptionViewItem &option) { return delegate.sizeHint(option, index); },
+                      [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); });
     }
 }
 

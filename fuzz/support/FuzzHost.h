@@ -10,6 +10,7 @@
 #include <functional>
 
 class ChatMessageItem;
+class QAbstractItemDelegate;
 class QPainter;
 
 // The world every fuzz target runs in: an application on the offscreen platform, the stand-in
@@ -56,6 +57,9 @@ private:
 // for (bounded; the painting still gets its whole rectangle).
 void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
                    const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint);
+
+// Every row of a model sized and painted by a delegate (paintAtWidths).
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model);
 
 // Lets the row take the answers it asked for when it was built (a sticker's download), then
 // sizes and paints it at a few widths.

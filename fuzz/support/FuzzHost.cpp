@@ -8,16 +8,19 @@
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace KivEngine;
@@ -39,6 +42,23 @@ const QStringList CaughtSchemes = {
 // already going away.
 UrlCapture *catcher = nullptr;
 
+// The process's own home, so that no two fuzz processes (of this tree or another) share files.
+void makeOwnHome()
+{
+    static char home[] = "/tmp/kiv-fuzz-XXXXXX";
+    if (!mkdtemp(home)) {
+        std::fprintf(stderr, "no home of its own for the fuzz process\n");
+        std::abort();
+    }
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        unsetenv(name);
+    setenv("HOME", home, 1);
+    std::atexit([]() {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    });
+}
+
 void dropLog(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
@@ -54,6 +74,7 @@ void start()
     static QApplication *app = nullptr;
     if (app)
         return;
+    makeOwnHome();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing an input does may start a program: no opener, no browser.
     qputenv("PATH", "/nonexistent");
@@ -69,6 +90,11 @@ void start()
 void resetWorld()
 {
     EngineFixture::reset();
+    // Each input's pictures, stickers and served files are its own: a failure replays from its
+    // input alone.
+    QDir data(ChatEngine::instance()->dataDir());
+    data.removeRecursively();
+    KIV_FUZZ_CHECK(!data.exists());
     AvatarManager::instance()->reset();
     ImSignalObject::instance()->setMultiSelectingState(false);
     delete catcher;

@@ -194,6 +194,16 @@ void checkRows(const ChatMsgViewModel *model, const ClusterID &id, const std::se
         if (!PageRules::isPageHidden(msg->type()))
             have.insert(PageRules::orderOf(msg));
     }
+    if (tracing()) {
+        for (const auto &order : expected) {
+            if (!have.count(order))
+                std::fprintf(stderr, "no row: %llu/%llu\n", order.first, order.second);
+        }
+        for (const auto &order : have) {
+            if (!expected.count(order))
+                std::fprintf(stderr, "row not expected: %llu/%llu\n", order.first, order.second);
+        }
+    }
     KIV_FUZZ_CHECK(have == expected);
 }
 

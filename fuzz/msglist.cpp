@@ -352,13 +352,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 3: {
                 // A page handed over as the loads hand theirs: a stretch of the store without a
                 // hole (a load fetches the holes of its page before handing it over).
-                // It reaches the rows from above or overlaps them, as a load's page does.
+                // It ends right above the rows or among them, as an older page does.
                 const auto [firstShown, lastShown] = shownRange(page.model);
                 if (firstShown == 0)
                     break;
-                const quint64 reach = lastShown - firstShown + 70;
-                const quint64 to = std::max<quint64>({PageRules::FirstMsgID, firstShown - 1,
-                                                      firstShown - 30 + quint64(bytes.next() << 8 | bytes.next()) % reach});
+                const quint64 reach = lastShown - firstShown + 2;
+                const quint64 to = std::max<quint64>(PageRules::FirstMsgID,
+                                                     firstShown - 1 + quint64(bytes.next() << 8 | bytes.next()) % reach);
                 const quint64 lowest = to - std::min<quint64>(to - PageRules::FirstMsgID, quint64(bytes.next() % 40));
                 ChatMsgPtr top;
                 if (!chat->getChatMsg(world.id, to, top))

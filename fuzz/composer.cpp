@@ -23,18 +23,6 @@
 
 using namespace KivEngine;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzHost::resetWorld();
@@ -57,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         composer->resize(600, 160);
         composer->show();
         composer->setCluster(FuzzHost::Class);
-        settle();
+        FuzzHost::settle();
 
         if (input.section("draft").present)
             composer->restoreDraft(QTextDocumentFragment::fromHtml(input.section("draft").text()));
@@ -90,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (input.section("names").number("everyone", 0) != 0)
             composer->mentionOne(QString(), 0, false);
-        settle();
+        FuzzHost::settle();
         KIV_FUZZ_CHECK(composer->quotedMsgID() == 0 || (quoted && composer->quotedMsgID() == quoted->msgID()));
         composer->grab();
 
         QMetaObject::invokeMethod(composer.get(), "onBtnSend");
-        settle();
+        FuzzHost::settle();
         for (const EngineCall &call : chat->recorder().calls()) {
             if (call.name.startsWith(QLatin1String("send")))
                 KIV_FUZZ_CHECK(call.args.value(0).value<ClusterID>() == FuzzHost::Class);

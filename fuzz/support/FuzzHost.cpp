@@ -114,6 +114,14 @@ void resetWorld()
     contacts->addCluster(ClusterBuilder(PeerChat).settings().members({Me, Student}));
 }
 
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 void finishInput()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -33,6 +33,9 @@ void start();
 // the same state whatever the one before it left.
 void resetWorld();
 
+// Runs what is posted for a few turns of the event loop (answers on a later turn, layouts).
+void settle();
+
 // Ends an input: runs what it left queued (deferred deletions, engine answers, repaints).
 void finishInput();
 

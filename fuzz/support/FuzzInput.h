@@ -94,7 +94,8 @@ void applyNames(const Input &input);
 // names (applyNames), the input read with the sections of messageWithQuote, and its message.
 struct QuotingInput
 {
-    QuotingInput(const uint8_t *data, size_t size);
+    // more: sections of the target's own, read besides those of messageWithQuote.
+    QuotingInput(const uint8_t *data, size_t size, const QList<QByteArray> &more = {});
     const Section &header() const { return input.section("msg"); }
 
     Input input;

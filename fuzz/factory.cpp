@@ -20,18 +20,6 @@
 
 using namespace KivEngine;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzInput::QuotingInput input(data, size);
@@ -58,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ChatEngine::instance()->addMessage(*msg);
         model->setClusterID(id);
         model->chatWith(id, false, false);
-        settle();
+        FuzzHost::settle();
         if (!history)
             ChatEngine::instance()->receiveMessage(*msg);
-        settle();
+        FuzzHost::settle();
         for (const int width : {240, 600, 1400}) {
             page.resize(width, 700);
-            settle();
+            FuzzHost::settle();
             page.grab();
             view->scrollToTop();
             page.grab();

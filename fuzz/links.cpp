@@ -1,24 +1,35 @@
 // Links in message text and the routes they take: a text row built from the message, clicked
 // all over its bubble; each click on a link takes the link's route (a page of the service, a
-// class, course, contact or micro-lecture of the service, a short link the service expands).
-// Whatever the text, nothing but a page on the service's own web host is opened, and it is
-// opened through the catcher, never the system's opener. The answers of the requests a route
-// makes may come after the row is gone.
+// class, course, contact or micro-lecture of the service, a short link the service expands:
+// the loopback service answers the expansion with the body of "@expand", its "status" field the
+// HTTP status). Whatever the text and the answer, nothing but a page on the service's own web
+// host is opened, and it is opened through the catcher, never the system's opener. The answers
+// of the requests a route makes may come after the row is gone.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <memory>
 
 using namespace KivEngine;
 
 namespace {
+
+const QString ShortUrlPath = QStringLiteral("/infra/short-url/api/get");
+
+LoopbackHttpServer &service()
+{
+    static auto *server = new LoopbackHttpServer;
+    return *server;
+}
 
 void click(ChatMessageItem *row, QAbstractItemModel *model, const QStyleOptionViewItem &option,
            const QModelIndex &index, const QPoint &pos)
@@ -29,8 +40,8 @@ void click(ChatMessageItem *row, QAbstractItemModel *model, const QStyleOptionVi
     row->processEvent(&release, model, option, index);
 }
 
-// Runs the event loop for a while: the requests of the routes go to a closed local port, which
-// refuses them at once.
+// Runs the event loop for a while: the requests of the routes go to the loopback service, or
+// to a closed local port, which refuses them at once.
 void settle(int milliseconds)
 {
     QElapsedTimer timer;
@@ -43,8 +54,14 @@ void settle(int milliseconds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const FuzzInput::QuotingInput input(data, size);
+    const FuzzInput::QuotingInput input(data, size, {"expand"});
     const ChatMsgPtr &msg = input.msg;
+    const FuzzInput::Section &expand = input.input.section("expand");
+    const int status = int(expand.number("status", 200));
+    service().clearReplies();
+    service().setReply(ShortUrlPath, expand.body, status >= 200 && status < 600 ? status : 200);
+    auto *core = CoreEngine::instance();
+    core->setBaseUrls(core->webBaseUrl(), service().baseUrl().toString());
 
     FuzzHost::RowsModel model;
     const QModelIndex index = model.addRow(true);
@@ -61,12 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int x = bubble.left() + 4; x < bubble.right(); x += 20)
             click(row.get(), &model, option, index, QPoint(x, y));
     }
-    // Some answers reach the row, others come once it is gone.
+    // Some answers reach the row, others come once it is gone. An expansion the input answers
+    // is waited for (a while at most), so that what it says is opened or refused.
     if (hasLink)
         settle(2);
+    const auto expansions = [](const LoopbackHttpRequest &request) { return request.path == ShortUrlPath; };
+    const QList<LoopbackHttpRequest> asked = service().requests();
+    if (input.input.section("expand").present && std::any_of(asked.begin(), asked.end(), expansions)) {
+        QElapsedTimer timer;
+        timer.start();
+        while (FuzzHost::openedUrls().isEmpty() && timer.elapsed() < 40)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     row.reset();
     if (hasLink)
-        settle(8);
+        settle(2);
+    service().clearRequests();
 
     const QString webHost = QUrl(CoreEngine::instance()->webBaseUrl()).host();
     for (const QUrl &opened : FuzzHost::openedUrls()) {

@@ -32,12 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QCoreApplication::processEvents();
     {
         const ChatListViewItem delegate(nullptr);
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            FuzzHost::paintAtWidths(
-                [&](const QStyleOptionViewItem &option) { return delegate.sizeHint(option, index); },
-                [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); });
-        }
+        FuzzHost::paintRows(delegate, *model);
     }
     ChatListModel::release();
     FuzzHost::finishInput();

@@ -8,15 +8,19 @@
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace KivEngine;
@@ -38,6 +42,23 @@ const QStringList CaughtSchemes = {
 // already going away.
 UrlCapture *catcher = nullptr;
 
+// The process's own home, so that no two fuzz processes (of this tree or another) share files.
+void makeOwnHome()
+{
+    static char home[] = "/tmp/kiv-fuzz-XXXXXX";
+    if (!mkdtemp(home)) {
+        std::fprintf(stderr, "no home of its own for the fuzz process\n");
+        std::abort();
+    }
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        unsetenv(name);
+    setenv("HOME", home, 1);
+    std::atexit([]() {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    });
+}
+
 void dropLog(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
@@ -53,6 +74,7 @@ void start()
     static QApplication *app = nullptr;
     if (app)
         return;
+    makeOwnHome();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing an input does may start a program: no opener, no browser.
     qputenv("PATH", "/nonexistent");
@@ -68,6 +90,11 @@ void start()
 void resetWorld()
 {
     EngineFixture::reset();
+    // Each input's pictures, stickers and served files are its own: a failure replays from its
+    // input alone.
+    QDir data(ChatEngine::instance()->dataDir());
+    data.removeRecursively();
+    KIV_FUZZ_CHECK(!data.exists());
     AvatarManager::instance()->reset();
     ImSignalObject::instance()->setMultiSelectingState(false);
     delete catcher;
@@ -85,6 +112,14 @@ void resetWorld()
                              .members({Me, Student}, ClusterMemberInfo::Student)
                              .member(Teacher, ClusterMemberInfo::Teacher));
     contacts->addCluster(ClusterBuilder(PeerChat).settings().members({Me, Student}));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 void finishInput()
@@ -144,6 +179,15 @@ void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &siz
         image.fill(Qt::white);
         QPainter painter(&image);
         paint(&painter, option);
+    }
+}
+
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        paintAtWidths([&](const QStyleOptionViewItem &option) { return delegate.sizeHint(option, index); },
+                      [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ChatMessageItem;
+class QAbstractItemDelegate;
 class QPainter;
 
 // The world every fuzz target runs in: an application on the offscreen platform, the stand-in
@@ -31,6 +32,9 @@ void start();
 // Empties the engines and puts the class and the chat back, so that every input starts from
 // the same state whatever the one before it left.
 void resetWorld();
+
+// Runs what is posted for a few turns of the event loop (answers on a later turn, layouts).
+void settle();
 
 // Ends an input: runs what it left queued (deferred deletions, engine answers, repaints).
 void finishInput();
@@ -56,6 +60,9 @@ private:
 // for (bounded; the painting still gets its whole rectangle).
 void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
                    const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint);
+
+// Every row of a model sized and painted by a delegate (paintAtWidths).
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model);
 
 // Lets the row take the answers it asked for when it was built (a sticker's download), then
 // sizes and paints it at a few widths.

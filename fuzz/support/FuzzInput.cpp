@@ -220,18 +220,18 @@ namespace {
 
 // The world is reset before the input's messages are stored in it, and the members take the
 // input's names first.
-Input inFreshWorld(const uint8_t *data, size_t size)
+Input inFreshWorld(const uint8_t *data, size_t size, const QList<QByteArray> &more)
 {
     FuzzHost::resetWorld();
-    Input input(data, size, quotingSections());
+    Input input(data, size, quotingSections() + more);
     applyNames(input);
     return input;
 }
 
 } // namespace
 
-QuotingInput::QuotingInput(const uint8_t *data, size_t size)
-    : input(inFreshWorld(data, size))
+QuotingInput::QuotingInput(const uint8_t *data, size_t size, const QList<QByteArray> &more)
+    : input(inFreshWorld(data, size, more))
     , msg(messageWithQuote(input))
 {
 }

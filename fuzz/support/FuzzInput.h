@@ -51,6 +51,22 @@ private:
     Section m_missing;
 };
 
+// The bytes of a sequence target's operations, read one at a time; past the end they read as 0.
+class Bytes
+{
+public:
+    explicit Bytes(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+    bool atEnd() const { return m_at >= m_bytes.size(); }
+    int next() { return atEnd() ? 0 : quint8(m_bytes.at(m_at++)); }
+
+private:
+    QByteArray m_bytes;
+    int m_at = 0;
+};
+
 // The message of a header section and its content and extra sections ("msg", "content",
 // "extra"; "quote", "quote.content", "quote.extra" for prefix "quote"). Header fields, each with
 // a default: type (0), orig (type), id (20001), local (501), talker (2001), name (empty),
@@ -78,7 +94,8 @@ void applyNames(const Input &input);
 // names (applyNames), the input read with the sections of messageWithQuote, and its message.
 struct QuotingInput
 {
-    QuotingInput(const uint8_t *data, size_t size);
+    // more: sections of the target's own, read besides those of messageWithQuote.
+    QuotingInput(const uint8_t *data, size_t size, const QList<QByteArray> &more = {});
     const Section &header() const { return input.section("msg"); }
 
     Input input;

@@ -12,6 +12,7 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCoreEngine/UserDeviceManager.h>
 #include <KivCourseEngine/CourseEngine.h>
+#include <KivUtils/KivSettings.h>
 
 #include <QDesktopServices>
 #include <QMetaMethod>
@@ -494,7 +495,8 @@ void TestEngines::singletonsLiveInTheGuiThread()
     QThread *gui = QCoreApplication::instance()->thread();
     QFuture<QList<QThread *>> asked = QtConcurrent::run([]() {
         return QList<QThread *>{TaskSyncManager::instance()->thread(), ExamManager::instance()->thread(),
-                                AvatarManager::instance()->thread(), ImSignalObject::instance()->thread()};
+                                AvatarManager::instance()->thread(), ImSignalObject::instance()->thread(),
+                                KivSettings::instance(QStringLiteral("first-asked-by-a-worker"))->thread()};
     });
     for (QThread *home : asked.result())
         QCOMPARE(home, gui);

@@ -83,6 +83,8 @@ private slots:
     void assistantRating();
     void ticksOfRowsMadeAgain_data();
     void ticksOfRowsMadeAgain();
+    void unsentMessagesCoverNoId_data();
+    void unsentMessagesCoverNoId();
 
 private:
     std::unique_ptr<Page> m_page;
@@ -500,6 +502,52 @@ void TestMsgModelLocate::ticksOfRowsMadeAgain()
             checked << rows(m_page->model()).at(row);
     }
     QCOMPARE(checked, selecting ? QStringList{QStringLiteral("Text %1").arg(ticked)} : QStringList());
+}
+
+void TestMsgModelLocate::unsentMessagesCoverNoId_data()
+{
+    QTest::addColumn<bool>("locate");
+    QTest::addColumn<quint64>("from");
+    QTest::addColumn<quint64>("to");
+    QTest::newRow("the window of a located message") << true << quint64(10025) << quint64(10055);
+    QTest::newRow("a newer page") << false << quint64(10021) << quint64(10050);
+}
+
+void TestMsgModelLocate::unsentMessagesCoverNoId()
+{
+    // 10030 .. 10035 are on the server only; six of the user's failed messages stand after 10040
+    // in the store, as many as the missing ids: the stretch is still not whole.
+    QFETCH(bool, locate);
+    QFETCH(quint64, from);
+    QFETCH(quint64, to);
+    auto *chat = ChatEngine::instance();
+    chat->setAutoRespond(false);
+    storeRanges(Group, QStringLiteral("10001-10029,10036-10100"), true);
+    storeRun(Group, 10030, 10035, false);
+    for (int n = 0; n < 6; ++n) {
+        ChatMsg failed = text(Group, 10040, EngineFixture::MyUid);
+        failed.setSentStatus(ChatMsg::SendFailed);
+        store(failed);
+    }
+    m_page->open(Group);
+    if (!locate) {
+        m_page->model()->locateMsg(10005);
+        settle();
+    }
+    chat->recorder().clear();
+
+    if (locate)
+        m_page->model()->locateMsg(10040);
+    else
+        m_page->model()->loadNewerPage();
+    // The missing ids are asked for, and their rows come with the answer.
+    QVERIFY(!engineCalls(QStringLiteral("requestChatMsgs")).isEmpty());
+    chat->flushRequests();
+    settle();
+    const QStringList shown = rows(m_page->model());
+    for (quint64 msgID = from; msgID <= to; ++msgID)
+        QVERIFY2(shown.contains(QStringLiteral("Text %1").arg(msgID)), qPrintable(shown.join(QLatin1Char(','))));
+    QCOMPARE(shown.count(QStringLiteral("Text 10040!")), 6);
 }
 
 QTEST_MAIN(TestMsgModelLocate)

@@ -73,6 +73,7 @@ private slots:
     void sendResults_data();
     void sendResults();
     void sendingOwnMessageHidesTheTools();
+    void sendAfterAMessageTheListMissed();
     void newMessageOnScreenIsReported();
     void newMessageOutOfSightIsUnread();
     void mentionIsCounted();
@@ -284,6 +285,22 @@ void TestMsgModelMerge::sendingOwnMessageHidesTheTools()
     QCOMPARE(intsOf(fresh), QList<int>{0});
     QCOMPARE(engineCalls(QStringLiteral("setTopMsgID")), QStringList{"601 0"});
     QCOMPARE(engineCalls(QStringLiteral("setNewMsgPending")), QStringList{"601 false"});
+}
+
+void TestMsgModelMerge::sendAfterAMessageTheListMissed()
+{
+    // 10041 reached the store without reaching the open list; the user's message goes after it
+    // and shares its id, so the list is brought to the newest messages with both.
+    storeRun(Group, 10001, 10040);
+    m_page->open(Group);
+    store(text(Group, 10041));
+    ChatEngine::instance()->setSendAnswer(ChatEngine::SendAnswer::Hold);
+    ChatEngine::instance()->sendText(Group, QStringLiteral("mine"));
+    settle();
+    const QStringList shown = rows(m_page->model());
+    QCOMPARE(shown.last(), QStringLiteral("Text 10041~"));
+    QVERIFY(shown.contains(QStringLiteral("Text 10040")));
+    QCOMPARE(shown.indexOf(QStringLiteral("Text 10041")), shown.indexOf(QStringLiteral("Text 10040")) + 1);
 }
 
 void TestMsgModelMerge::newMessageOnScreenIsReported()

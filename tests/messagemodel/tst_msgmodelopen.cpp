@@ -29,6 +29,8 @@ private slots:
     void newestPage_data();
     void newestPage();
     void holeCountsOnlySentNeighbours();
+    void unsentMessagesAtTheEndsCloseNoGap_data();
+    void unsentMessagesAtTheEndsCloseNoGap();
     void timeRowsOnOpening_data();
     void timeRowsOnOpening();
     void typesWithoutRowStillMoveTheTime();
@@ -39,6 +41,7 @@ private slots:
     void sameConversationIsNotOpenedAgain();
     void emptyLocalPageIsFilledByTheAnswer();
     void holeIsFilledByTheAnswer();
+    void fillFromBelowStopsAtAHole();
     void answersNotForThisPageChangeNothing_data();
     void answersNotForThisPageChangeNothing();
     void separatorAndTopTool_data();
@@ -121,6 +124,44 @@ void TestMsgModelOpen::holeCountsOnlySentNeighbours()
     m_page->open(Group);
     QCOMPARE(engineCalls(QStringLiteral("requestChatMsgs")), QStringList{"601 10041 1 true true 1"});
     QCOMPARE(rows(m_page->model()), (QStringList{"More", "Text 10041!", "Text 10042"}));
+}
+
+void TestMsgModelOpen::unsentMessagesAtTheEndsCloseNoGap_data()
+{
+    QTest::addColumn<quint64>("firstLocal");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("expected");
+    // The user's failed message after 10041 is the newest in the store; 10041 is on the server.
+    // The page stays 30 message rows long.
+    QTest::newRow("the newest id") << quint64(10012) << "601 10041 1 true true 1"
+                                   << texts(10013, 10041) + QStringList{"Text 10041!"};
+    // The failed message is all the store holds of the conversation.
+    QTest::newRow("the whole page") << quint64(0) << "601 10041 30 true true 1"
+                                    << texts(10012, 10041) + QStringList{"Text 10041!"};
+}
+
+void TestMsgModelOpen::unsentMessagesAtTheEndsCloseNoGap()
+{
+    QFETCH(quint64, firstLocal);
+    QFETCH(QString, request);
+    QFETCH(QStringList, expected);
+    auto *chat = ChatEngine::instance();
+    chat->setAutoRespond(false);
+    storeRun(Group, 10001, 10041, false);
+    if (firstLocal != 0)
+        storeRun(Group, firstLocal, 10040);
+    ChatMsg failed = text(Group, 10041, EngineFixture::MyUid);
+    failed.setSentStatus(ChatMsg::SendFailed);
+    store(failed);
+
+    m_page->open(Group);
+    QCOMPARE(engineCalls(QStringLiteral("requestChatMsgs")), QStringList{request});
+    chat->flushRequests();
+    settle();
+    QStringList shown = rows(m_page->model());
+    shown.removeAll(QStringLiteral("More"));
+    shown.removeAll(QStringLiteral("Time"));
+    QCOMPARE(shown, expected);
 }
 
 void TestMsgModelOpen::timeRowsOnOpening_data()
@@ -265,6 +306,28 @@ void TestMsgModelOpen::holeIsFilledByTheAnswer()
     chat->flushRequests();
     settle();
     QCOMPARE(rows(m_page->model()), (QStringList{"More", "Time"} + texts(10021, 10050)));
+}
+
+void TestMsgModelOpen::fillFromBelowStopsAtAHole()
+{
+    // Only 10036 .. 10038 of the newest page are shown (10039 .. 10050 are never shown), so the
+    // short answer for 10030 .. 10035 is made up from as far down as 10009; 10010 is on the
+    // server only, and nothing below it may join the rows before it is fetched.
+    auto *chat = ChatEngine::instance();
+    chat->setAutoRespond(false);
+    storeRanges(Group, QStringLiteral("10001-10009,10011-10029,10036-10038"), true);
+    storeRanges(Group, QStringLiteral("10010-10010,10030-10035"), false);
+    for (quint64 msgID = 10039; msgID <= 10050; ++msgID) {
+        ChatMsg hidden = text(Group, msgID);
+        hidden.setIsIgnore(true);
+        store(hidden);
+    }
+    m_page->open(Group);
+    QCOMPARE(rows(m_page->model()), QStringList{"More"} + texts(10036, 10038));
+
+    chat->flushRequests();
+    settle();
+    QCOMPARE(rows(m_page->model()), (QStringList{"More", "Time"} + texts(10011, 10038)));
 }
 
 void TestMsgModelOpen::answersNotForThisPageChangeNothing_data()

@@ -5,17 +5,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 
 KivSettings *KivSettings::instance(const QString &name)
 {
-    // Lives as long as the process, like every singleton of the host.
+    // Lives as long as the process, like every singleton of the host; asked for from any thread,
+    // it lives in the application's.
+    static QMutex mutex;
     static auto *instances = new QHash<QString, KivSettings *>;
+    QMutexLocker locker(&mutex);
     KivSettings *&settings = (*instances)[name];
     if (!settings) {
         settings = new KivSettings(name);
         KivSettings *made = settings;
-        StandIn::onReset([made]() { made->clear(); });
+        StandIn::adopt(made, [made]() { made->clear(); });
     }
     return settings;
 }

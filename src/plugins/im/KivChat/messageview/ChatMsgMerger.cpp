@@ -261,7 +261,7 @@ void ChatMsgMerger::receive(const ChatMsgPtr &msg, bool isNeedToBottom)
     const int lastRow = m_model.lastMessageRow();
     const bool needTime =
         lastRow < 0 || qint64(msg->time()) - qint64(m_model.m_items[lastRow]->constChatMessage()->time()) > TimeRowGap;
-    const bool detached = precedingMsgMissing(msg->msgID());
+    const bool detached = precedingMsgMissing(msg);
     QList<ChatMessageItem *> rows;
     if (needTime)
         rows << m_model.createTimeItem(msg->time());
@@ -397,8 +397,11 @@ bool ChatMsgMerger::updateNewMessageState(const SessionPtr &record, const ChatMs
     return finish(false);
 }
 
-bool ChatMsgMerger::precedingMsgMissing(quint64 msgID) const
+bool ChatMsgMerger::precedingMsgMissing(const ChatMsgPtr &msg) const
 {
+    const quint64 msgID = msg->msgID();
+    // A message not sent yet stands after the sent message of its own id.
+    const bool unsent = msg->sentStatus() != ChatMsg::Sent;
     auto *chat = ChatEngine::instance();
     const SessionPtr record = chat->session(m_model.m_clusterID);
     if (!record || !ContactsEngine::instance()->clusterInfo(m_model.m_clusterID, false))
@@ -409,7 +412,9 @@ bool ChatMsgMerger::precedingMsgMissing(quint64 msgID) const
     chat->queryChatMsgs(m_model.m_clusterID, stored, from, std::min(msgID, top));
     for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
         const ChatMsgPtr &before = *it;
-        if (before->msgID() >= msgID || !isShown(before))
+        const bool after = unsent ? before->msgID() > msgID || before->sentStatus() != ChatMsg::Sent
+                                  : before->msgID() >= msgID;
+        if (after || !isShown(before))
             continue;
         const quint64 id = before->msgID();
         return m_model.m_items.firstOf(m_model.m_items.withMsgID(id), [id](const ChatMessageItem *item) {

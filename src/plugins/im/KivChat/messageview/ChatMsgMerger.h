@@ -70,7 +70,8 @@ private:
     int messageRowFrom(int row) const;
 
     bool updateNewMessageState(const KivEngine::SessionPtr &record, const KivEngine::ChatMsgPtr &msg, bool toBottom);
-    bool precedingMsgMissing(quint64 msgID) const;
+    // The sent message the list should show right above msg is not there.
+    bool precedingMsgMissing(const KivEngine::ChatMsgPtr &msg) const;
     bool shouldReportReadPosition(const KivEngine::SessionPtr &record);
     bool newToolShown() const;
     // Re-reads a row's message (same local id) for the first row of the kinds asked.

@@ -20,6 +20,20 @@ using namespace PageRules;
 using ChatMsgs = ChatMsgViewModel::ChatMsgs;
 using IdRanges = ChatMsgViewModel::IdRanges;
 
+namespace {
+
+// Every id of from .. to has its message in the page. Only sent messages count: the user's
+// unsent ones share the id of the message they were written after.
+bool coversAll(const ChatMsgs &page, quint64 from, quint64 to)
+{
+    const auto sent = std::count_if(page.begin(), page.end(), [from, to](const ChatMsgPtr &msg) {
+        return msg->sentStatus() == ChatMsg::Sent && msg->msgID() >= from && msg->msgID() <= to;
+    });
+    return quint64(sent) >= to - from + 1;
+}
+
+} // namespace
+
 // What the model shares with its loading threads. A thread reaches the model only through this,
 // under the mutex, and only while the model lives and its list is the one the load started from.
 struct ChatMsgPager::Guard
@@ -196,8 +210,19 @@ void ChatMsgPager::onResponse(const ClusterID &id, quint64 localMsgID, int num, 
             const quint64 last = page.back()->msgID();
             const quint64 wanted = quint64(std::max(0, PageSize - m_model.messageRowCount()));
             const quint64 fill = last >= FirstMsgID + wanted ? last - wanted + 1 : FirstMsgID;
+            const quint64 answered = page.front()->msgID();
             ChatMsgs whole;
-            chat->queryChatMsgs(id, whole, std::min(fill, page.front()->msgID()), last);
+            chat->queryChatMsgs(id, whole, std::min(fill, answered), last);
+            // Only what the store holds whole right below the answer: what lies under a hole
+            // there waits for the older pages, which fetch the hole first.
+            quint64 start = 0;
+            for (const auto &hole : ChatMsgViewModel::findHoles(whole, std::min(fill, answered), answered)) {
+                if (hole.second < answered)
+                    start = std::max(start, hole.second + 1);
+            }
+            whole.erase(std::remove_if(whole.begin(), whole.end(),
+                                       [start](const ChatMsgPtr &msg) { return msg->msgID() < start; }),
+                        whole.end());
             m_model.mergePage(whole);
         } else if (!hasID(holeStart) || holeStart == m_olderFromID) {
             m_model.mergePage(page);
@@ -386,7 +411,7 @@ void ChatMsgPager::locate(quint64 msgID, bool highlight)
     ChatMsgs page;
     chat->queryChatMsgs(m_model.m_clusterID, page, from, to);
     dropPendingLocate();
-    if (page.size() < size_t(to - from + 1)) {
+    if (!coversAll(page, from, to)) {
         // The rows stay until the window is stored; the answer then replaces them.
         m_pendingLocateID = msgID;
         m_highlightOnLocate = highlight;
@@ -508,7 +533,7 @@ void ChatMsgPager::loadNewerPage()
         const quint64 to = std::min(std::max(last + PageSize, FirstMsgID), top);
         ChatMsgs page;
         chat->queryChatMsgs(m_model.m_clusterID, page, from, to);
-        if (page.size() >= size_t(to - from + 1)) {
+        if (coversAll(page, from, to)) {
             if (!inReset) {
                 m_model.beginResetModel();
                 inReset = true;

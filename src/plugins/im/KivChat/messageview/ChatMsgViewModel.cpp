@@ -628,21 +628,22 @@ ChatMsgViewModel::IdRanges ChatMsgViewModel::findHoles(const ChatMsgs &page, qui
     IdRanges holes;
     if (page.empty())
         return holes;
-    const quint64 first = page.front()->msgID();
-    if (from < first)
-        holes.emplace_back(from, first - 1);
-    // Messages that never reached the server stand between ids: they neither open nor close a gap.
+    // Messages that never reached the server stand between ids: they neither open nor close a
+    // gap, at the ends of the page too.
     quint64 previous = 0;
     for (const ChatMsgPtr &msg : page) {
         if (msg->sentStatus() != ChatMsg::Sent)
             continue;
-        if (previous != 0 && msg->msgID() > previous + 1)
+        if (previous == 0 && from < msg->msgID())
+            holes.emplace_back(from, msg->msgID() - 1);
+        else if (previous != 0 && msg->msgID() > previous + 1)
             holes.emplace_back(previous + 1, msg->msgID() - 1);
         previous = msg->msgID();
     }
-    const quint64 last = page.back()->msgID();
-    if (to > last)
-        holes.emplace_back(last + 1, to);
+    if (previous == 0 && from <= to)
+        holes.emplace_back(from, to);
+    else if (previous != 0 && to > previous)
+        holes.emplace_back(previous + 1, to);
     return holes;
 }
 

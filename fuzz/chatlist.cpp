@@ -1,0 +1,282 @@
+// The conversation list as peers and the server drive it: conversation records added, changed
+// (one or several at once) and deleted, messages arriving (the input's message among them, so its
+// last-message line is drawn), drafts written and cleared, pins, do-not-disturb and mutes,
+// homework tasks, lessons added, moved and removed, the clock, unread counts, conversations
+// opened, the list rebuilt; members', classes' and lessons' names are the input's. Every row is
+// sized and painted by the row delegate when an operation asks for it, and at the end.
+//
+// After every step, beyond "no crash": the model passes QAbstractItemModelTester, every
+// conversation is listed once, and each row goes before the next by the list's order (its kind,
+// pin, lesson, task, then the later of its last message and its draft).
+//
+// Sections: "msg", "content", "extra" (the message that arrivals and records carry when their
+// operation asks for it), "names" (members' names in the class: "<uid> <name>" lines), "titles"
+// (the names of the classes 502 .. 504 and of the lessons, one a line), "draft" (the text of
+// drafts), "ops" (the operations: bytes; missing bytes read as 0).
+#include "ClusterBuilder.h"
+#include "FuzzHost.h"
+#include "FuzzInput.h"
+
+#include <KivChat/chatlist/ChatListModel.h>
+#include <KivChat/chatlist/ChatListSortKey.h>
+#include <KivChat/chatlist/ChatListViewItem.h>
+#include <KivChatEngine/ChatEngine.h>
+#include <KivChatEngine/HomeworkManager.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivCourseEngine/CourseEngine.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSet>
+#include <QTextDocumentFragment>
+
+#include <map>
+#include <memory>
+
+using namespace KivEngine;
+using FuzzInput::Bytes;
+
+namespace {
+
+constexpr quint64 School = 77;
+constexpr quint64 Course = 601;
+
+uint now()
+{
+    return CoreEngine::instance()->serverTime();
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The rows are the model's conversations, each once, in the list's order.
+void checkOrder(const ChatListModel *model, const std::map<ClusterID, uint> &draftTimes)
+{
+    const Sessions &rows = model->sessions();
+    KIV_FUZZ_CHECK(int(rows.size()) == model->rowCount());
+    QSet<ClusterID> seen;
+    for (const SessionPtr &row : rows) {
+        KIV_FUZZ_CHECK(row);
+        KIV_FUZZ_CHECK(!seen.contains(row->clusterID()));
+        seen.insert(row->clusterID());
+    }
+    const auto keyAt = [&](size_t i) {
+        const auto draft = draftTimes.find(rows[i]->clusterID());
+        return ChatListSortKey(*rows[i], draft == draftTimes.end() ? 0 : draft->second);
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        KIV_FUZZ_CHECK(keyAt(i - 1) < keyAt(i));
+}
+
+void paintRows(ChatListModel *model)
+{
+    const ChatListViewItem delegate(nullptr);
+    FuzzHost::paintRows(delegate, *model);
+}
+
+QString lineOf(const QByteArray &body, int which)
+{
+    const QList<QByteArray> lines = body.split('\n');
+    return QString::fromUtf8(lines.value(which % std::max(1, lines.size())));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzHost::resetWorld();
+    const FuzzInput::Input input(data, size,
+                                 FuzzInput::messageSections() + QList<QByteArray>{"names", "titles", "draft", "ops"});
+    FuzzInput::applyNames(input);
+    const ChatMsgPtr shape = FuzzInput::message(input);
+    const QByteArray titles = input.section("titles").body;
+    const QString draftText = input.section("draft").text();
+    Bytes bytes(input.section("ops").present ? input.section("ops").body : input.unnamed().body);
+
+    auto *chat = ChatEngine::instance();
+    auto *contacts = ContactsEngine::instance();
+    auto *lessons = CourseEngine::instance();
+    QVector<ClusterID> conversations{FuzzHost::Class, FuzzHost::PeerChat};
+    for (quint64 id = 502; id <= 504; ++id) {
+        const ClusterID group(id, ClusterType::Group);
+        contacts->addCluster(ClusterBuilder(group)
+                                 .named(lineOf(titles, int(id - 502)))
+                                 .school(School)
+                                 .settings()
+                                 .members({FuzzHost::Me, FuzzHost::Student}));
+        conversations << group;
+    }
+    {
+        SnapshotCourse course;
+        course.schoolId = School;
+        course.courseId = Course;
+        course.courseType = 1;
+        course.identity = 1;
+        course.name = lineOf(titles, 3);
+        lessons->addCourse(course, true);
+        conversations << ClusterID(Course, ClusterType::Course);
+    }
+    for (const ClusterID &id : conversations) {
+        Session session(id);
+        session.setMsgTime(now() - uint(bytes.next() * 7));
+        chat->addSession(session);
+    }
+
+    ChatListModel *model = ChatListModel::instance();
+    {
+        const QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        // The list makes its engine connections one turn later.
+        settle();
+        std::map<ClusterID, uint> draftTimes;
+        quint64 nextLesson = 90001;
+        const auto someConversation = [&]() { return conversations.at(bytes.next() % conversations.size()); };
+        const auto someLesson = [&]() -> SnapshotLessonPtr {
+            const SnapshotLessons all = lessons->snapshotLessons(School, Course, false);
+            return all.isEmpty() ? nullptr : all.at(bytes.next() % all.size());
+        };
+        checkOrder(model, draftTimes);
+
+        for (int step = 0; step < 64 && !bytes.atEnd(); ++step) {
+            switch (bytes.next() % 16) {
+            case 0: { // a record added or changed, its last message the input's
+                const ClusterID id = someConversation();
+                const SessionPtr record = chat->session(id);
+                Session session = record ? *record : Session(id);
+                ChatMsg last = *shape;
+                last.setClusterID(id);
+                session.setLastMsg(last);
+                session.setMsgTime(now() - uint(bytes.next() * 3));
+                session.setUnreadCount(uint(bytes.next() % 5));
+                session.setIsMentionMe(bytes.next() % 4 == 0);
+                chat->addSession(session);
+                break;
+            }
+            case 1: { // a message arrives: the input's, or a short text
+                const int how = bytes.next();
+                ChatMsg msg = how & 1 ? *shape : ChatMsg();
+                if (!(how & 1)) {
+                    msg.setType(ChatMsgType::Text);
+                    msg.setContent(QStringLiteral("See you at nine"));
+                }
+                msg.setMsgID(0);
+                msg.setLocalID(0);
+                msg.setSentStatus(ChatMsg::Sent);
+                msg.setClusterID(someConversation());
+                msg.setTalkerUID(how & 2 ? FuzzHost::Me : (how & 4 ? FuzzHost::Teacher : FuzzHost::Student));
+                msg.setTime(now());
+                chat->receiveMessage(msg);
+                break;
+            }
+            case 2: { // several records change at once
+                std::vector<Session> changes;
+                for (int n = bytes.next() % 4; n >= 0; --n) {
+                    if (const SessionPtr record = chat->session(someConversation())) {
+                        Session session = *record;
+                        session.setMsgTime(now() - uint(bytes.next() * 5));
+                        changes.push_back(session);
+                    }
+                }
+                chat->changeSessions(changes);
+                break;
+            }
+            case 3:
+                chat->removeSession(someConversation());
+                break;
+            case 4: { // a draft written, or cleared
+                const ClusterID id = someConversation();
+                const QString plain = bytes.next() & 1 ? draftText : QString();
+                const bool wasEmpty = model->draft(id).isEmpty();
+                model->setDraft(id, plain.isEmpty() ? QTextDocumentFragment() : QTextDocumentFragment::fromPlainText(plain));
+                draftTimes[id] = wasEmpty && model->draft(id).isEmpty() ? 0 : now();
+                break;
+            }
+            case 5: {
+                const ClusterID id = someConversation();
+                const ClusterInfoPtr info = contacts->clusterInfo(id);
+                if (info && info->userConfig) {
+                    if (bytes.next() & 1)
+                        contacts->switchMsgTop(id, info->userConfig->isMsgTop);
+                    else
+                        contacts->switchMsgFree(id, info->userConfig->isMsgFree);
+                }
+                break;
+            }
+            case 6: {
+                const ClusterID id = someConversation();
+                const int how = bytes.next();
+                if (how & 1)
+                    contacts->setClusterMute(id, how & 2);
+                else
+                    contacts->setMemberMute(id, FuzzHost::Me, how & 2, how & 4 ? now() + 600 : 0);
+                break;
+            }
+            case 7:
+                HomeworkManager::instance()->setHasHomework(Course, bytes.next() & 1);
+                settle();
+                break;
+            case 8: {
+                SnapshotLesson lesson;
+                lesson.schoolId = School;
+                lesson.courseId = Course;
+                lesson.classId = nextLesson++;
+                lesson.courseType = 1;
+                lesson.state = quint8(1 + bytes.next() % 2);
+                lesson.startTime = qint64(now()) - 600 + bytes.next() * 40;
+                lesson.endTime = lesson.startTime + 45 * 60;
+                lesson.identity = 1;
+                lesson.name = lineOf(titles, bytes.next());
+                lessons->addLesson(lesson);
+                break;
+            }
+            case 9:
+                if (const SnapshotLessonPtr lesson = someLesson()) {
+                    if (bytes.next() & 1) {
+                        SnapshotLesson moved = *lesson;
+                        moved.startTime = qint64(now()) - 300 + bytes.next() * 30;
+                        lessons->updateLesson(moved);
+                    } else {
+                        lessons->removeLesson(lesson->classId);
+                    }
+                }
+                break;
+            case 10:
+                CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(now() + uint(bytes.next() + 1)));
+                break;
+            case 11:
+                if (const SessionPtr record = chat->session(someConversation()))
+                    chat->setUnreadCount(record->clusterID(), uint(bytes.next() % 120));
+                break;
+            case 12: { // a member renames themselves
+                const QList<QByteArray> lines = input.section("names").body.split('\n');
+                const QByteArray line = lines.value(bytes.next() % std::max(1, int(lines.size())));
+                const quint64 who = bytes.next() & 1 ? FuzzHost::Teacher : FuzzHost::Student;
+                contacts->setMemberNickname(FuzzHost::Class, who, QString::fromUtf8(line));
+                break;
+            }
+            case 13:
+                paintRows(model);
+                break;
+            case 14:
+                model->onChatWith(someConversation(), bytes.next() & 1);
+                break;
+            default:
+                if (bytes.next() & 1)
+                    chat->completeInit();
+                else
+                    lessons->completeSnapshot();
+                break;
+            }
+            settle();
+            checkOrder(model, draftTimes);
+        }
+        paintRows(model);
+    }
+    ChatListModel::release();
+    FuzzHost::finishInput();
+    return 0;
+}

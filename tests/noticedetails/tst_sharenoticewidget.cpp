@@ -244,6 +244,10 @@ void TestShareNoticeWidget::requestCarriesTheNotice()
     ShareNoticeWidget widget;
     widget.requestShareNoticeUrl(Cid, QStringLiteral("Ms <b>Lin</b>"), QStringLiteral("Trip & coats\nat 8"), 1767225600,
                                  QStringLiteral("Class 7B"));
+    // The name shows as written, its markup as text.
+    const auto *title = widget.findChild<QLabel *>(QStringLiteral("noticeTitleLabel"));
+    QCOMPARE(title->text(), QStringLiteral("Ms <b>Lin</b>\npublished a notice"));
+    QCOMPARE(title->textFormat(), Qt::PlainText);
     QVERIFY(widget.isWaiting());
     const auto *spinner = widget.findChild<WaitingSpinnerWidget *>();
     QVERIFY(spinner && spinner->isSpinning());

@@ -74,9 +74,10 @@ void NoticeStudentListViewItem::paint(QPainter *painter, const QStyleOptionViewI
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QPixmap avatar = ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(member->id),
                                                    QSize(AvatarSide, AvatarSide), dpr);
-    const int avatarTop = option.rect.top() + (RowHeight - AvatarSide) / 2;
-    painter->drawPixmap(QRect(area.left() + AvatarLeft, avatarTop, AvatarSide,
-                              option.rect.bottom() - (RowHeight - AvatarSide) / 2 - avatarTop + 1),
+    // 14 px above and below in a row of 64.
+    const int avatarMargin = (RowHeight - AvatarSide) / 2;
+    painter->drawPixmap(QRect(area.left() + AvatarLeft, option.rect.top() + avatarMargin, AvatarSide,
+                              option.rect.height() - 2 * avatarMargin),
                         avatar);
 
     painter->save();

@@ -70,6 +70,8 @@ QLabel *styledLabel(const QString &objectName, const QFont &font, const QString 
 {
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
+    // Names and the notice's text show as they were written, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;}").arg(objectName, color));
     return label;
@@ -476,6 +478,11 @@ void ShareNoticeWidget::onClickSaveQrCodeBtn()
     }
     settings->setSaveAsFilesPath(chosen);
     SimpleMessagePopup::popupSimpleMessage(tr("ID_UserQRCode_PictureSaved"), this, 0);
+}
+
+bool ShareNoticeWidget::isWaiting() const
+{
+    return !m_waitingSpinner.isNull();
 }
 
 void ShareNoticeWidget::createWaitingSpinner(QWidget *parent)

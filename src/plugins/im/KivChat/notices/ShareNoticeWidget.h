@@ -42,7 +42,7 @@ public:
     // The link the QR code holds; empty until the service gave one.
     QString shareUrl() const { return m_shareUrl; }
     // Whether the busy indicator shows.
-    bool isWaiting() const { return m_waitingSpinner != nullptr; }
+    bool isWaiting() const;
     // How long the busy indicator waits for the service (tests shorten it).
     void setWaitingTimeout(int msecs) { m_waitingTimeoutMs = msecs; }
 

@@ -7,6 +7,7 @@
 #include <KivChat/notices/NoticeStudentListModel.h>
 #include <KivChat/notices/NoticeStudentListViewItem.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/AvatarManager.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 
@@ -90,6 +91,7 @@ private slots:
     void tooltipOnlyWhenElided();
     void rowWithoutMemberPaintsNoName();
     void fallbackNameIsTheUsersOwn();
+    void newAvatarShowsAtTheNextPaint();
 
 private:
     std::unique_ptr<NoticeStudentListModel> m_model;
@@ -357,6 +359,26 @@ void TestNoticeStudentList::fallbackNameIsTheUsersOwn()
     QVERIFY2(painted.startsWith(QStringLiteral("Maximiliane")), qPrintable(painted));
     QCOMPARE(device.pictures().size(), 1); // the avatar
     QVERIFY(tooltiper.tooltips(m_model->index(0, 0)).isEmpty());
+}
+
+void TestNoticeStudentList::newAvatarShowsAtTheNextPaint()
+{
+    m_model->setClusterID(Class);
+    m_model->setStudents({Anna});
+    NoticeStudentListViewItem item(nullptr, nullptr);
+    const auto avatarCentre = [&](const QColor &colour) {
+        QPixmap picture(48, 48);
+        picture.fill(colour);
+        AvatarManager::instance()->setUserAvatar(Anna, picture);
+        QImage canvas(240, 64, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        item.paint(&painter, optionFor(canvas.rect()), m_model->index(0, 0));
+        painter.end();
+        return canvas.pixelColor(12 + 12 + 18, 32); // the middle of the 36-px avatar
+    };
+    QCOMPARE(avatarCentre(QColor(Qt::red)), QColor(Qt::red));
+    QCOMPARE(avatarCentre(QColor(Qt::blue)), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestNoticeStudentList)

@@ -9,7 +9,7 @@
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 
 #include <QPainter>
-#include <QStaticText>
+#include <QPixmapCache>
 
 using namespace KivEngine;
 
@@ -72,8 +72,7 @@ void NoticeStudentListViewItem::paint(QPainter *painter, const QStyleOptionViewI
         return;
 
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QPixmap avatar = ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(member->id),
-                                                   QSize(AvatarSide, AvatarSide), dpr);
+    const QPixmap avatar = roundAvatar(AvatarManager::instance()->getUserAvatar(member->id), dpr);
     // 14 px above and below in a row of 64.
     const int avatarMargin = (RowHeight - AvatarSide) / 2;
     painter->drawPixmap(QRect(area.left() + AvatarLeft, option.rect.top() + avatarMargin, AvatarSide,
@@ -96,9 +95,36 @@ void NoticeStudentListViewItem::paint(QPainter *painter, const QStyleOptionViewI
         m_tooltiper->addTooltip(index, textRect, name);
 
     KivUtils::escapeHtmlTag(shown, false);
-    QStaticText text(QStringLiteral("<span style='color:#3C3F49'>%1</span>").arg(shown));
-    text.setTextFormat(Qt::RichText);
-    text.setTextWidth(textRect.width());
-    painter->drawStaticText(textRect.topLeft(), text);
+    painter->drawStaticText(textRect.topLeft(),
+                            nameText(QStringLiteral("<span style='color:#3C3F49'>%1</span>").arg(shown), textRect.width()));
     painter->restore();
+}
+
+QPixmap NoticeStudentListViewItem::roundAvatar(const QPixmap &avatar, qreal dpr)
+{
+    // The round copy is made once for each picture the avatar cache hands out.
+    const QString key = QStringLiteral("kivchat/noticestudent/%1/%2").arg(avatar.cacheKey()).arg(dpr);
+    QPixmap round;
+    if (!QPixmapCache::find(key, &round)) {
+        round = ImageOp::magicAvatarSvg(avatar, QSize(AvatarSide, AvatarSide), dpr);
+        QPixmapCache::insert(key, round);
+    }
+    return round;
+}
+
+const QStaticText &NoticeStudentListViewItem::nameText(const QString &markup, int width) const
+{
+    // A laid-out name is drawn again at no cost; the few names a list shows are kept.
+    constexpr int MaxKept = 512;
+    const QString key = markup + QLatin1Char('\n') + QString::number(width);
+    auto it = m_names.find(key);
+    if (it == m_names.end()) {
+        if (m_names.size() >= MaxKept)
+            m_names.clear();
+        QStaticText text(markup);
+        text.setTextFormat(Qt::RichText);
+        text.setTextWidth(width);
+        it = m_names.insert(key, text);
+    }
+    return *it;
 }

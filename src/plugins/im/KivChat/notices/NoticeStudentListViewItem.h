@@ -2,6 +2,8 @@
 
 #include "kivchat_export.h"
 
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 class AbstractItemViewTooltiper;
@@ -25,6 +27,10 @@ public:
     void setFontSize(int pixelSize);
 
 private:
+    static QPixmap roundAvatar(const QPixmap &avatar, qreal dpr);
+    const QStaticText &nameText(const QString &markup, int width) const;
+
     int m_fontSize = 14;
     AbstractItemViewTooltiper *m_tooltiper;
+    mutable QHash<QString, QStaticText> m_names;
 };

@@ -156,3 +156,4 @@ using ClusterInfoPtr = std::shared_ptr<ClusterInfo>;
 
 Q_DECLARE_METATYPE(KivEngine::ClusterInfoPtr)
 Q_DECLARE_METATYPE(KivEngine::UserInfoPtr)
+Q_DECLARE_METATYPE(KivEngine::ClusterMemberInfoPtr)

@@ -2,6 +2,7 @@
 
 #include "kivutils_export.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QJsonObject>
@@ -140,6 +141,32 @@ KIVUTILS_EXPORT void setServer2path(const QString &path);
 KIVUTILS_EXPORT QString handleSameFileName(const QString &path, bool isDir);
 // Whether the text is a non-empty run of decimal digits.
 KIVUTILS_EXPORT bool isNumber(const QString &text);
+
+// ---- Names, dates and QR codes ----
+// Orders two names for the user interface's language: below 0 when a comes first, 0 when they
+// are alike, above 0 when b comes first. A valid ordering, safe from any thread.
+KIVUTILS_EXPORT int localeCompare(const QString &a, const QString &b);
+
+// The parts of a date-time text that dateTimeFormat gives a pattern for. The order flags pick how
+// the month and day are written: ChineseOrder "yyyy年M月d日", WesternOrder "MMM d, yyyy",
+// neither "yyyy/MM/dd".
+enum DateTimeFlag : int {
+    DateYear = 0x1,
+    DateMonthDay = 0x2,
+    WesternOrder = 0x4,
+    TimeHourMinute = 0x8,
+    TimeSeconds = 0x10,
+    ChineseOrder = 0x80
+};
+// A QDateTime pattern (for toString) of the parts the DateTimeFlag bits ask for; twelveHour
+// writes the clock as "h:mm AP".
+KIVUTILS_EXPORT QString dateTimeFormat(int flags, bool twelveHour);
+
+// The QR code of text as a picture file's bytes: kind 1 a PNG, kind 0 an SVG text; dark modules
+// in foreground, the rest (with the standard quiet zone) in background ("#RRGGBB"). Empty when the
+// text is too long for a code or the kind is unknown.
+KIVUTILS_EXPORT QByteArray genQrCode(const QString &text, int kind, const QColor &foreground,
+                                     const QString &background);
 
 } // namespace KivUtils
 

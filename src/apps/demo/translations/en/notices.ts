@@ -49,5 +49,43 @@
         <source>ID_kivconvertkivpptwidget_ConvertFail</source>
         <translation>Conversion failed</translation>
     </message>
+    <!-- The share poster of a notice -->
+    <message>
+        <source>ID_Notice_TeacherPublishNotice</source>
+        <translation>%1
+published a class notice</translation>
+    </message>
+    <message>
+        <source>ID_Notice_TipOpenNembrix</source>
+        <translation>Open the app and scan the code to read the whole notice</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ScanQrCode</source>
+        <translation>Scan the QR code to read the notice</translation>
+    </message>
+    <message>
+        <source>ID_SaveImage</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>ID_CopyQRC</source>
+        <translation>Copy image</translation>
+    </message>
+    <message>
+        <source>ID_Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>ID_UserQRCode_JpgFiles</source>
+        <translation>JPEG images</translation>
+    </message>
+    <message>
+        <source>ID_UserQRCode_PictureSaved</source>
+        <translation>The image was saved.</translation>
+    </message>
+    <message>
+        <source>ID_UserQRCode_PictureSaveFailed</source>
+        <translation>The image could not be saved. Choose another folder or name.</translation>
+    </message>
 </context>
 </TS>

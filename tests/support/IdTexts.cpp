@@ -32,6 +32,10 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
         // The save-as dialog of the micro-lecture pages.
         {QStringLiteral("ID_XFiles"), 1},
+        // The counts left of a notice's attachments.
+        {QStringLiteral("ID_Cluster_Notice_ImageCountLimit_Number"), 1},
+        {QStringLiteral("ID_Cluster_Notice_VideoCountLimit_Number"), 1},
+        {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
     };
     return counts;
 }

@@ -62,6 +62,8 @@ void GlobalStyle::applyCurrentStyle(QWidget *widget, const QString &styleName, b
         own.remove(previousRule);
     const QString rule =
         QStringLiteral("*[%1=\"%2\"]{%3}").arg(QLatin1String(StyleProperty), styleName, found.value());
+    // A plain widget paints a style's box (its border too) only when told to.
+    widget->setAttribute(Qt::WA_StyledBackground, true);
     widget->setProperty(StyleProperty, styleName);
     widget->setProperty("kivStyleRule", rule);
     widget->setStyleSheet(keepOwnSheet ? own + rule : rule);

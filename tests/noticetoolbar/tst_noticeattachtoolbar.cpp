@@ -397,6 +397,9 @@ void TestNoticeAttachToolbar::eachFileIsChecked()
     if (error.isEmpty()) {
         QCOMPARE(refused.count(), 0);
         QCOMPARE(m_manager->getAllAttachData().size(), paths.size());
+        // An accepted picture shows, however narrow.
+        for (const Data &data : m_manager->getAllAttachData())
+            QVERIFY(!data->isImage || !data->icon.isNull());
         return;
     }
     QCOMPARE(refused.count(), 1);
@@ -505,7 +508,8 @@ void TestNoticeAttachToolbar::cloudAnswerBecomesRecords_data()
         << QStringList{"file:big.pdf:18446744073709551615:4096:fixed"} << QString();
     QTest::newRow("entries without a file id, and no objects, left out")
         << 0 << QStringLiteral(R"([{"name":"lost.pdf","isFolder":false},{"fileId":"x","name":"odd.pdf"},7,"a",null,
-                                   {"fileId":-3,"name":"minus.pdf"},{"fileId":21,"name":"kept.pdf","size":-5}])")
+                                   {"fileId":-3,"name":"minus.pdf"},{"fileId":2.5,"name":"half.pdf"},
+                                   {"fileId":21,"name":"kept.pdf","size":-5}])")
         << QStringList{"file:kept.pdf:21:0:fixed"} << QString();
     QTest::newRow("no array ends silently") << 0 << QStringLiteral(R"({"fileId":1,"name":"a.pdf"})") << QStringList()
                                             << QString();

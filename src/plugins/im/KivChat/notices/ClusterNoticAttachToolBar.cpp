@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <cmath>
+
 using AttachData = QSharedPointer<ClusterNoticAttachData>;
 
 namespace {
@@ -63,14 +65,14 @@ bool flagOf(const QJsonObject &entry, const QString &key)
     return entry.value(key).toVariant().toBool();
 }
 
-// "fileId" as a number or as decimal text; 0 when it is neither.
+// "fileId" as a whole number or as decimal text; 0 when it is neither.
 quint64 fileIdOf(const QJsonObject &entry)
 {
     const QJsonValue value = entry.value(QStringLiteral("fileId"));
     if (value.isString())
         return value.toString().trimmed().toULongLong();
     const double number = value.toDouble(0);
-    return number >= 1 && number < 18446744073709551616.0 ? quint64(number) : 0;
+    return number >= 1 && number < 18446744073709551616.0 && std::floor(number) == number ? quint64(number) : 0;
 }
 
 QString nameOf(const QJsonObject &entry)

@@ -114,6 +114,7 @@ private slots:
 
     void countsIncludeTheWholeSelection_data();
     void countsIncludeTheWholeSelection();
+    void withoutAListNoCountApplies();
     void eachFileIsChecked_data();
     void eachFileIsChecked();
     void localFilesPutPicturesAndVideosFirst();
@@ -337,6 +338,21 @@ void TestNoticeAttachToolbar::countsIncludeTheWholeSelection()
     // Nothing of a refused choice is attached, and the dialog starts where it did.
     QCOMPARE(m_manager->getAllAttachData().size(), before);
     QCOMPARE(KivSettings::instance()->getUploadFilesPath(), EarlierFolder);
+}
+
+void TestNoticeAttachToolbar::withoutAListNoCountApplies()
+{
+    m_toolbar->setAttachWidget(nullptr);
+    attach(QStringLiteral("image"), 15);
+    QStringList paths;
+    for (int i = 0; i < 16; ++i)
+        paths << writeSpec(QStringLiteral("more%1.png").arg(i));
+    ModalAnswerer modal;
+    modal.answerFiles(paths);
+    QSignalSpy refused(m_toolbar, &ClusterNoticAttachToolBar::selectFileError);
+    click(QStringLiteral("btnAttachImage"));
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(m_list->imageCount(), 31);
 }
 
 void TestNoticeAttachToolbar::eachFileIsChecked_data()

@@ -41,6 +41,10 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_AddTemporaryClassStudent"), 1},
         {QStringLiteral("ID_WebProxyError_AddMeetingClassStudent"), 1},
         {QStringLiteral("ID_ChatMessageTrialClassroom_FreeMeetingTimeLimit"), 1},
+        // The counts left of a notice's attachments.
+        {QStringLiteral("ID_Cluster_Notice_ImageCountLimit_Number"), 1},
+        {QStringLiteral("ID_Cluster_Notice_VideoCountLimit_Number"), 1},
+        {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
     };
     return counts;
 }

@@ -1,4 +1,5 @@
 #include "DemoWindow.h"
+#include "DemoNoticeAttach.h"
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
 
@@ -823,6 +824,20 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  DemoToolbar::chooseLocalFile(page, DemoToolbar::sampleFile());
              });
          }},
+        // A notice's attachments, the toolbar above the list as the notice editor places them:
+        // the link dialog first, its OK disabled while the address is the prefilled
+        // "http://www."; then two pictures, a document, a cloud-disk file and a link added.
+        {QStringLiteral("notice-attach-link-dialog"),
+         [this]() {
+             DemoNoticeAttach::showPanel(this);
+             DemoNoticeAttach::openLinkDialog(this);
+         }},
+        {QStringLiteral("notice-attach-list"),
+         [this]() {
+             closePageWindows();
+             DemoNoticeAttach::addSamples(this);
+         }},
+        {QStringLiteral("notice-attach-closed"), [this]() { DemoNoticeAttach::hidePanel(this); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -24,7 +24,8 @@ QPixmap HomeworkUtils::adjustHomworkImage(QImageReader &reader, const QString &s
         return QPixmap();
     }
     if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide))
-        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio));
+        // A side that scales below a pixel stays one: a picture of no height cannot be read.
+        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
     if (image.isNull()) {
         qWarning() << "homework image cannot be read:" << reader.errorString();

@@ -87,5 +87,78 @@ published a class notice</translation>
         <source>ID_UserQRCode_PictureSaveFailed</source>
         <translation>The image could not be saved. Choose another folder or name.</translation>
     </message>
+    <!-- The attachment toolbar of the notice editor and its link dialog. -->
+    <message>
+        <source>ID_Cluster_Notice_ImageCountLimit</source>
+        <translation>A notice can carry at most 15 pictures.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_FileCountLimit</source>
+        <translation>A notice can carry at most 15 files and links.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ImageCountLimit_Number</source>
+        <translation>Too many pictures: you can add %1 more.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ImageLimit</source>
+        <translation>A notice can carry at most 15 pictures.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_VideoCountLimit_Number</source>
+        <translation>Too many videos: you can add %1 more.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_VideoLimit</source>
+        <translation>A notice can carry at most 15 videos.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_FileCountLimit_Number</source>
+        <translation>Too many files: you can add %1 more.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_FilesLimit</source>
+        <translation>A notice can carry at most 15 files and links.</translation>
+    </message>
+    <message>
+        <source>ID_Chat_MaxisizeOfImage</source>
+        <translation>Pictures may be at most 25 MB</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_VideoSizeLimit</source>
+        <translation>Videos may be at most 500 MB</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_FileSizeLimit</source>
+        <translation>Files may be at most 500 MB</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_WPSFileSizeLimit</source>
+        <translation>An Office document of 1 KB or less is empty and cannot be attached.</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_ImageFilePxLimit</source>
+        <translation>Pictures may be at most 10000 pixels wide and high</translation>
+    </message>
+    <message>
+        <source>ID_OpenImage</source>
+        <translation>Choose pictures</translation>
+    </message>
+    <message>
+        <source>ID_ImageFiles_JpegJpgPngBmp</source>
+        <translation>Pictures (*.jpeg *.jpg *.png *.bmp)</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_SelectCloudFile</source>
+        <translation>Choose from the cloud disk</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_Add_Link</source>
+        <translation>Add a link</translation>
+    </message>
+    <message>
+        <source>ID_Cluster_Notice_EnterLinkTitle</source>
+        <translation>Title of the link</translation>
+    </message>
 </context>
 </TS>

@@ -46,6 +46,7 @@ void KivCustomNormalDialog::build(QWidget *titleBar)
     bar->setFixedHeight(48);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 0, 12, 0);
+    m_titleRow = row;
     m_title = new QLabel(bar);
     m_title->setStyleSheet(QStringLiteral("QLabel{color: #232323; font-size: 16px;}"));
     m_subTitle = new QLabel(bar);
@@ -104,4 +105,15 @@ void KivCustomNormalDialog::setTitleTextFontSize(int pixelSize)
 int KivCustomNormalDialog::exec()
 {
     return KivModal::exec(this);
+}
+
+void KivCustomNormalDialog::setCurrentMargin(const QMargins &margins)
+{
+    m_layout->setContentsMargins(margins);
+}
+
+void KivCustomNormalDialog::setCurrentTitleMargin(const QMargins &margins)
+{
+    if (m_titleRow)
+        m_titleRow->setContentsMargins(margins);
 }

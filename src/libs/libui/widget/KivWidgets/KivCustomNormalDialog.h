@@ -3,9 +3,11 @@
 #include "kivwidgets_export.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 // The kit's framed modal dialog: a title bar (title, subtitle, a close button) over a centre
@@ -33,6 +35,10 @@ public:
 
     int exec() override;
 
+    // The margins around the title bar and the centre widget, and those inside the title bar.
+    void setCurrentMargin(const QMargins &margins);
+    void setCurrentTitleMargin(const QMargins &margins);
+
 public slots:
     void onAcceptBtnClicked() { accept(); }
     void onRejectBtnClicked() { reject(); }
@@ -45,4 +51,5 @@ private:
     QLabel *m_subTitle = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QPointer<QWidget> m_center;
+    QLayout *m_titleRow = nullptr; // the kit's title bar's row
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSharedPointer>
+#include <QString>
+
+#include <QtGlobal>
+
+namespace KivEngine {
+
+// A school as the course engine knows it; jsonText is the service's record as it came (its
+// "storage_info" tells how full the school's cloud storage is).
+struct SchoolInfo
+{
+    quint64 schoolId = 0;
+    QString name;
+    QString jsonText;
+};
+using SchoolInfoPtr = QSharedPointer<SchoolInfo>;
+
+} // namespace KivEngine

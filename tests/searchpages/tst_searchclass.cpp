@@ -93,6 +93,7 @@ private slots:
     void linkErrorLooksUpTheClass_data();
     void linkErrorLooksUpTheClass();
     void answersOutOfOrder();
+    void randomSearchesAndAnswers();
     void editAfterSearch();
     void blankSearchShowsBlank();
     void hiddenPageStartsBlank();
@@ -360,6 +361,67 @@ void TestSearchClass::answersOutOfOrder()
     settle();
     QCOMPARE(stack(&page)->currentIndex(), int(SearchClassWidget::TipPage));
     QCOMPARE(card(&page)->target(), quint64(202));
+}
+
+// Searches typed or handed over, edits and answers released in any order, from a fixed seed:
+// after every step the page shows what the latest search's answer says, or the blank page while
+// it is awaited or after an edit; every other answer changes nothing.
+void TestSearchClass::randomSearchesAndAnswers()
+{
+    struct Held
+    {
+        quint64 courseId;
+        int search;
+    };
+    const QVector<quint64> courses{101, 202, 303, 404};
+    OpenCourseInfoWidget::setOpenCourseAnswer(101, 0, 1);
+    OpenCourseInfoWidget::setOpenCourseAnswer(202, 0, 1031);
+    OpenCourseInfoWidget::setOpenCourseAnswer(303, 0, 5);
+    OpenCourseInfoWidget::holdOpenCourseRequests(true);
+    SearchClassWidget page;
+    QRandomGenerator random(4907);
+    QVector<Held> held;
+    int latest = 0;  // the number of the search whose answer may be shown; 0 after an edit
+    int searches = 0;
+    int expectedPage = SearchClassWidget::BlankPage;
+    quint64 expectedCard = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int what = random.bounded(4);
+        if (what == 0 || (what == 1 && field(&page)->text().isEmpty())) {
+            const quint64 course = courses.at(random.bounded(courses.size()));
+            page.setDefaultText(QString::number(course));
+            latest = ++searches;
+            held.append({course, latest});
+            expectedPage = SearchClassWidget::BlankPage;
+        } else if (what == 1) {
+            QTest::keyClick(field(&page), Qt::Key_Return);
+            latest = ++searches;
+            held.append({field(&page)->text().toULongLong(), latest});
+            expectedPage = SearchClassWidget::BlankPage;
+        } else if (what == 2) {
+            QTest::keyClick(field(&page), Qt::Key_Backspace);
+            if (latest != 0 || expectedPage != SearchClassWidget::BlankPage) {
+                latest = 0;
+                expectedPage = SearchClassWidget::BlankPage;
+            }
+        } else if (!held.isEmpty()) {
+            const quint64 course = held.at(random.bounded(held.size())).courseId;
+            // The stand-in answers the oldest request for the course first.
+            int index = 0;
+            while (held.at(index).courseId != course)
+                ++index;
+            const Held answered = held.takeAt(index);
+            QVERIFY(OpenCourseInfoWidget::answerHeldOpenCourseRequest(course));
+            settle();
+            if (answered.search == latest) {
+                expectedPage = course == 101 ? SearchClassWidget::CardPage : SearchClassWidget::TipPage;
+                if (course == 101)
+                    expectedCard = course;
+            }
+        }
+        QCOMPARE(stack(&page)->currentIndex(), expectedPage);
+        QCOMPARE(card(&page)->target(), expectedCard);
+    }
 }
 
 void TestSearchClass::editAfterSearch()

@@ -82,6 +82,7 @@ private slots:
     void answerWhileTheViewSearches();
     void twoAnswersLeaveOneEntry();
     void failures();
+    void randomSearchesAndAnswers();
     void viewDestructionClosesItsEntry();
     void editAfterSearch();
     void removalsChangeNothing();
@@ -258,6 +259,62 @@ void TestSearchPublicCourse::failures()
     settle();
     QCOMPARE(stack(&page)->currentIndex(), int(SearchPublicCourseWidget::NotFoundPage));
     QCOMPARE(entries(&page), 0);
+}
+
+// Searches handed over or typed, edits and answers released in any order, from a fixed seed:
+// after every step only answers for the text searched last count, the page shows what the
+// latest of them says, and the list never holds more than one entry.
+void TestSearchPublicCourse::randomSearchesAndAnswers()
+{
+    const QStringList serials{QStringLiteral("aa1"), QStringLiteral("bb2"), QStringLiteral("cc3"),
+                              QStringLiteral("zz9")};
+    CourseEngine *engine = CourseEngine::instance();
+    engine->addPublicCourse(publicCourse(QStringLiteral("aa1")));
+    engine->addPublicCourse(publicCourse(QStringLiteral("bb2"), 3));
+    engine->addPublicCourse(publicCourse(QStringLiteral("cc3"), 129, 3));
+    engine->holdPublicCourseSearches(true);
+    SearchPublicCourseWidget page;
+    QRandomGenerator random(5116);
+    QStringList held;
+    QString current; // the text searched last; empty after an edit
+    int expectedPage = SearchPublicCourseWidget::ResultsPage;
+    int expectedEntries = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int what = random.bounded(4);
+        if (what == 0) {
+            const QString serial = serials.at(random.bounded(serials.size()));
+            if (!current.isEmpty() && current != serial && field(&page)->text() != serial)
+                expectedPage = SearchPublicCourseWidget::ResultsPage;
+            page.setDefaultText(serial, false);
+            current = serial;
+            held << serial;
+            expectedEntries = 0;
+        } else if (what == 1 && !field(&page)->text().isEmpty()) {
+            QTest::keyClick(field(&page), Qt::Key_Return);
+            current = field(&page)->text();
+            held << current;
+            expectedEntries = 0;
+        } else if (what == 2) {
+            QTest::keyClick(field(&page), Qt::Key_X);
+            if (!current.isEmpty()) {
+                current.clear();
+                expectedPage = SearchPublicCourseWidget::ResultsPage;
+                expectedEntries = 0;
+            }
+        } else if (!held.isEmpty()) {
+            const QString serial = held.takeAt(random.bounded(held.size()));
+            QVERIFY(engine->answerHeldPublicCourseSearch(serial));
+            settle();
+            if (serial == current) {
+                const bool shown = serial == QLatin1String("aa1");
+                expectedPage = shown ? SearchPublicCourseWidget::ResultsPage : SearchPublicCourseWidget::NotFoundPage;
+                if (shown)
+                    expectedEntries = 1;
+            }
+        }
+        QCOMPARE(stack(&page)->currentIndex(), expectedPage);
+        QCOMPARE(entries(&page), expectedEntries);
+    }
 }
 
 void TestSearchPublicCourse::viewDestructionClosesItsEntry()

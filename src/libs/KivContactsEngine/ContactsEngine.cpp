@@ -543,6 +543,29 @@ void ContactsEngine::reset()
     m_syncComplete = true;
     m_chinese = false;
     m_recorder.clear();
+    m_lookupFailures.clear();
+}
+
+QtPromise::Promise<ClusterInfoPtr> ContactsEngine::findClusterInfo(const ClusterID &id)
+{
+    m_recorder.record(QStringLiteral("findClusterInfo"), {QVariant::fromValue(id)});
+    return QtPromise::Promise<ClusterInfoPtr>([this, id](const auto &resolve, const auto &reject) {
+        later([this, id, resolve, reject]() {
+            const QString failure = m_lookupFailures.value(id);
+            if (!failure.isEmpty())
+                reject(QtPromise::PromiseError(failure));
+            else
+                resolve(findCluster(id));
+        });
+    });
+}
+
+void ContactsEngine::setClusterLookupFailure(const ClusterID &id, const QString &error)
+{
+    if (error.isEmpty())
+        m_lookupFailures.remove(id);
+    else
+        m_lookupFailures.insert(id, error);
 }
 
 } // namespace KivEngine

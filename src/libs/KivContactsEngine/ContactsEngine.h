@@ -6,6 +6,8 @@
 #include <KivCommonEngine/ClusterID.h>
 #include <KivCommonEngine/ClusterInfo.h>
 
+#include <QtPromise/QtPromise.h>
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QObject>
@@ -139,6 +141,14 @@ public:
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
+    // ---- Cluster lookups (the class search page) ----
+    // The cluster the engine holds for the id, given on a later turn through the promise (null
+    // when it holds none), or a rejection with the text setClusterLookupFailure set for the id.
+    // Recorded as "findClusterInfo".
+    QtPromise::Promise<ClusterInfoPtr> findClusterInfo(const ClusterID &id);
+    // Feeding: lookups of the id fail with that text from now on; an empty text ends it.
+    void setClusterLookupFailure(const ClusterID &id, const QString &error);
+
 signals:
     void initComplete();
     void syncComplete();
@@ -194,6 +204,7 @@ private:
     mutable CallRecorder m_recorder;
     std::atomic<quint64> m_generation{0}; // bumped by reset: work queued before it is dropped
     QThreadPool m_workers;                // where answers that come from the network run
+    QHash<ClusterID, QString> m_lookupFailures; // findClusterInfo's rejections, by id
 };
 
 } // namespace KivEngine

@@ -21,6 +21,7 @@ void registerCourseMetaTypes()
     qRegisterMetaType<LessonInfoPtr>("KivEngine::LessonInfoPtr");
     qRegisterMetaType<CourseInfoPtr>("KivEngine::CourseInfoPtr");
     qRegisterMetaType<LessonTriples>("KivEngine::LessonTriples");
+    qRegisterMetaType<PublicCourseSearchResult>("KivEngine::PublicCourseSearchResult");
 }
 
 QFuture<LessonInfoPtr> readyFuture(const LessonInfoPtr &info)
@@ -416,6 +417,57 @@ void CourseEngine::reset()
     m_wallClock->stop();
     m_lastClock = 0;
     m_recorder.clear();
+    m_publicCourses.clear();
+    m_heldSearches.clear();
+    m_holdSearches = false;
+    ++m_searchGeneration;
+}
+
+bool CourseEngine::searchPublicCourse(const QString &serialNumber)
+{
+    m_recorder.record(QStringLiteral("searchPublicCourse"), {serialNumber});
+    if (m_holdSearches)
+        m_heldSearches.append(serialNumber);
+    else
+        answerPublicCourseSearch(serialNumber);
+    return !serialNumber.trimmed().isEmpty();
+}
+
+void CourseEngine::answerPublicCourseSearch(const QString &serialNumber)
+{
+    const quint64 generation = m_searchGeneration;
+    QTimer::singleShot(0, this, [this, generation, serialNumber]() {
+        if (generation != m_searchGeneration)
+            return;
+        const auto found = m_publicCourses.constFind(serialNumber.toLower());
+        if (serialNumber.trimmed().isEmpty() || found == m_publicCourses.constEnd()) {
+            emit signalSearchPublicCourseFail(serialNumber, QStringLiteral("no public course of that number"));
+            return;
+        }
+        PublicCourseSearchResult result = *found;
+        result.serialNumber = serialNumber;
+        emit signalSearchPublicCourseOK(result);
+    });
+}
+
+void CourseEngine::addPublicCourse(const PublicCourseSearchResult &course)
+{
+    m_publicCourses.insert(course.serialNumber.toLower(), course);
+}
+
+void CourseEngine::holdPublicCourseSearches(bool hold)
+{
+    m_holdSearches = hold;
+}
+
+bool CourseEngine::answerHeldPublicCourseSearch(const QString &serialNumber)
+{
+    const int held = m_heldSearches.indexOf(serialNumber);
+    if (held < 0)
+        return false;
+    m_heldSearches.removeAt(held);
+    answerPublicCourseSearch(serialNumber);
+    return true;
 }
 
 } // namespace KivEngine

@@ -5,6 +5,7 @@
 #include "SchoolInfo.h"
 #include "SnapshotCourse.h"
 #include "SnapshotLesson.h"
+#include "PublicCourseSearchResult.h"
 #include "kivcourseengine_export.h"
 
 #include <KivCommonEngine/CallRecorder.h>
@@ -17,6 +18,7 @@
 #include <QPair>
 #include <QPixmap>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 namespace KivEngine {
@@ -99,6 +101,22 @@ public:
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
+    // ---- Public-course search ----
+    // Looks for the public course of a serial number (compared without case): what it finds is
+    // answered on a later turn with signalSearchPublicCourseOK, carrying the serial number as
+    // it was searched, nothing with signalSearchPublicCourseFail. Recorded; false for a blank
+    // serial number, which fails as well.
+    bool searchPublicCourse(const QString &serialNumber);
+    // Feeding: a public course the search finds by the record's serial number, replacing one
+    // of the same number.
+    void addPublicCourse(const PublicCourseSearchResult &course);
+    // Feeding: from now on searches wait (until answerHeldPublicCourseSearch), or, with false,
+    // are answered as they come again (the waiting ones stay held).
+    void holdPublicCourseSearches(bool hold);
+    // Answers, on a later turn, the oldest held search of that serial number (as searched);
+    // false when none is held.
+    bool answerHeldPublicCourseSearch(const QString &serialNumber);
+
 signals:
     void signalSnapshotCompleted();
     void signalSchoolInfoChanged(quint64 schoolId);
@@ -118,6 +136,8 @@ signals:
     // Sent by the conversation list when a lesson the engine reported is not among a course's
     // recent lessons.
     void signalLessonMissedFromCourseRecentLessons(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalSearchPublicCourseOK(const KivEngine::PublicCourseSearchResult &result);
+    void signalSearchPublicCourseFail(const QString &serialNumber, const QString &errorString);
 
 private:
     explicit CourseEngine(QObject *parent = nullptr);
@@ -138,6 +158,13 @@ private:
     QTimer *m_wallClock = nullptr;
     qint64 m_lastClock = 0; // server time of the last look; 0 before the first
     mutable CallRecorder m_recorder;
+    // The public-course search: the courses by lower-cased serial number, the searches held
+    // (as searched), and a count that reset bumps so that answers queued before it are dropped.
+    void answerPublicCourseSearch(const QString &serialNumber);
+    QHash<QString, PublicCourseSearchResult> m_publicCourses;
+    QStringList m_heldSearches;
+    bool m_holdSearches = false;
+    quint64 m_searchGeneration = 0;
 };
 
 } // namespace KivEngine

@@ -14,6 +14,7 @@ class KIVCOURSEENGINE_EXPORT LessonInfo
 public:
     quint64 classId = 0;
     QString name;
+    quint8 state = 0; // 0 not started, 2 in class, 3 and above ended
     quint64 teacherUid = 0;
     QString teacherName;
     quint16 kind = 0;

@@ -92,4 +92,22 @@ QString WebProxyError::translateCloudError(int errorNo)
     }
 }
 
+QString WebProxyError::convertGetOpenCourseInfoError(int networkError, int errorNo)
+{
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    switch (errorNo) {
+    case OpenCourseNotOpen:
+        return QCoreApplication::translate("WebProxyError", "ID_OpenCourseError_NotOpen");
+    case OpenCourseDissolved:
+        return QCoreApplication::translate("WebProxyError", "ID_OpenCourseError_Dissolved");
+    case OpenCourseLinkOnly:
+        return QCoreApplication::translate("WebProxyError", "ID_OpenCourseError_LinkOnly");
+    case OpenCourseOtherSchool:
+        return QCoreApplication::translate("WebProxyError", "ID_OpenCourseError_OtherSchool");
+    default:
+        return convertGeneralError(networkError, errorNo);
+    }
+}
+
 } // namespace KivEngine

@@ -46,6 +46,17 @@ public:
     // What the user is told about a failed transfer to or from the cloud storage; empty for a
     // number that needs no word to the user (success, cancelled, unknown).
     static QString translateCloudError(int errorNo);
+
+    // What the user is told when a course's public information could not be fetched: the
+    // network error first, else the service's words for the numbers below, else the general
+    // text.
+    enum OpenCourseError : int {
+        OpenCourseNotOpen = 130,
+        OpenCourseDissolved = 304,
+        OpenCourseLinkOnly = 829,
+        OpenCourseOtherSchool = 1031
+    };
+    static QString convertGetOpenCourseInfoError(int networkError, int errorNo);
 };
 
 } // namespace KivEngine

@@ -22,6 +22,8 @@ const QHash<QString, QString> &styles()
         {QStringLiteral("QLineEdit_LoginInput"),
          QStringLiteral("background: transparent; border: none; color: #1D1E22;")},
         {QStringLiteral("QWidget_TransBgAndNoneBorder"), QStringLiteral("background: transparent; border: none;")},
+        {QStringLiteral("QWidget_NormalWhiteBg"), QStringLiteral("background-color: #FFFFFF;")},
+        {QStringLiteral("QScrollArea_TransBgAndNoneBorder"), QStringLiteral("background: transparent; border: none;")},
     };
     return table;
 }

@@ -176,5 +176,26 @@
         <source>ID_WebProxyError_AddMeetingClassStudent</source>
         <translation>You could not join the trial lesson (error %1).</translation>
     </message>
+    <!-- The open-course card and its errors. -->
+    <message>
+        <source>ID_OpenCourseError_NotOpen</source>
+        <translation>This class does not take new members.</translation>
+    </message>
+    <message>
+        <source>ID_OpenCourseError_Dissolved</source>
+        <translation>This class has been dissolved.</translation>
+    </message>
+    <message>
+        <source>ID_OpenCourseError_LinkOnly</source>
+        <translation>This class can only be joined from its invitation.</translation>
+    </message>
+    <message>
+        <source>ID_OpenCourseError_OtherSchool</source>
+        <translation>This class belongs to another school.</translation>
+    </message>
+    <message>
+        <source>ID_OpenCourse_Join</source>
+        <translation>Join</translation>
+    </message>
 </context>
 </TS>

@@ -44,5 +44,42 @@
         <source>ID_Iknow_know</source>
         <translation>Got it</translation>
     </message>
+    <!-- The class and public-course search pages. -->
+    <message>
+        <source>ID_SearchClass_Search</source>
+        <translation>Join a class</translation>
+    </message>
+    <message>
+        <source>ID_SearchClass_EnterClassID</source>
+        <translation>Enter the class number</translation>
+    </message>
+    <message>
+        <source>ID_Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>ID_SearchClass_NotFound</source>
+        <translation>No class has this number.</translation>
+    </message>
+    <message>
+        <source>ID_SearchClass_Wechat_Invoke</source>
+        <translation>You can open the class %1 from the class list.</translation>
+    </message>
+    <message>
+        <source>ID_JoinClass_View_Content</source>
+        <translation>View the content</translation>
+    </message>
+    <message>
+        <source>ID_Search_PublicCourseToAdd</source>
+        <translation>Join a public class</translation>
+    </message>
+    <message>
+        <source>ID_SearchPublicCourse_EnteropenClassID</source>
+        <translation>Enter the public class number</translation>
+    </message>
+    <message>
+        <source>ID_SearchPublicCourse_NotFound</source>
+        <translation>No public class that is still open has this number.</translation>
+    </message>
 </context>
 </TS>

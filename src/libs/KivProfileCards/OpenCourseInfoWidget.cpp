@@ -103,6 +103,17 @@ void OpenCourseInfoWidget::requestOpenCourse(QObject *receiver, quint64 courseId
     answerLater(receiver, courseId, std::move(done));
 }
 
+void OpenCourseInfoWidget::popup(quint64 courseId, const QPoint &globalPos, QWidget *parent)
+{
+    recorder().record(QStringLiteral("popup"), {courseId, globalPos});
+    auto *card = new OpenCourseInfoWidget(parent);
+    card->setWindowFlags(Qt::Popup);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    card->setTarget(courseId);
+    card->move(globalPos);
+    card->show();
+}
+
 void OpenCourseInfoWidget::setTarget(quint64 courseId)
 {
     m_target = courseId;

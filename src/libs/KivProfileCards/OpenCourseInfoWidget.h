@@ -5,6 +5,7 @@
 
 #include <KivCommonEngine/CallRecorder.h>
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ public:
     // Recorded as "requestOpenCourse".
     using OpenCourseCallback = std::function<void(int networkError, int errorNo)>;
     static void requestOpenCourse(QObject *receiver, quint64 courseId, OpenCourseCallback done);
+    // Pops the course's information card up at a screen position, as a window of its own.
+    // Recorded as "popup" (course, position).
+    static void popup(quint64 courseId, const QPoint &globalPos, QWidget *parent);
 
     void setTarget(quint64 courseId);
     void setWechatCallBackInfo(std::shared_ptr<WechatCallBackInfo> info);

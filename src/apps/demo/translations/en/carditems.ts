@@ -145,5 +145,17 @@
         <source>ID_Meeting</source>
         <translation>Meeting</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageClusterCard_ClassCard</source>
+        <translation>Class card</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageClusterCard_LookInfo</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageClusterCard_transmits</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 </TS>

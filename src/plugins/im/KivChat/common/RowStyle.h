@@ -322,6 +322,28 @@ constexpr QColor TrialEnter = hex(0x30BA78);
 
 } // namespace InvitationCard
 
+// ---- The class card (a shared open course) ----
+namespace ClassCard {
+
+constexpr QSize CardSize(238, 86);
+constexpr int Margin = 10;
+constexpr int ContentBottom = 36;   // the content area ends this far above the bubble's bottom
+constexpr QSize AvatarSize(40, 40);
+constexpr int AvatarGap = 13;
+constexpr int NamePixelSize = 14;
+constexpr int FootHeight = 26;      // painted
+constexpr int FootHit = 27;         // the buttons' hit band, and what the body leaves out
+constexpr int FootPixelSize = 12;
+constexpr int ButtonInset = 10;
+constexpr int ButtonGap = 10;
+constexpr QColor Name = hex(0x000000);
+constexpr QColor Line = hex(0xD8D8D8);
+constexpr QColor Label(0, 0, 0, 102);
+constexpr QColor Button = hex(0x009265);
+constexpr QColor Busy = hex(0xD3D3D3);
+
+} // namespace ClassCard
+
 // ---- The one-line stand-in of rows whose own layout is not built yet ----
 constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble
 constexpr int StandInQuoteGap = 6;

@@ -32,6 +32,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_Attachments"), 1},
         // The save-as dialog of the micro-lecture pages.
         {QStringLiteral("ID_XFiles"), 1},
+        // The collection form's collaborator count.
+        {QStringLiteral("ID_CreateCollection_people"), 1},
     };
     return counts;
 }

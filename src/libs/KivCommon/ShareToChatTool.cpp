@@ -3,6 +3,8 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCryptographicHash>
+#include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -57,4 +59,14 @@ void ShareToChatTool::shareNoAttachChatMsg(int type, const QString &content, con
 {
     m_recorder.record(QStringLiteral("shareNoAttachChatMsg"),
                       {type, content, extra, userIds.size(), clusterIds.size(), nameOf(parent)});
+}
+
+void ShareToChatTool::shareInviteMicrolecture(const QPixmap &cover, quint64 collectionId, const QString &name,
+                                              const std::vector<quint64> &userIds, const QString &userIdText)
+{
+    QStringList ids;
+    for (const quint64 uid : userIds)
+        ids << QString::number(uid);
+    m_recorder.record(QStringLiteral("shareInviteMicrolecture"),
+                      {cover.size(), QString::number(collectionId), name, ids.join(QLatin1Char(',')), userIdText});
 }

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QPixmap;
 class QWidget;
 
 // The host's share tool: the user picks the conversations a message goes to, and the tool sends
@@ -34,6 +35,10 @@ public:
     void shareAssistantMsg(const QString &content, const QString &extra, QWidget *parent);
     void shareNoAttachChatMsg(int type, const QString &content, const QString &extra, const QList<quint64> &userIds,
                               const QList<quint64> &clusterIds, QWidget *parent);
+
+    // Invites the users to edit a collection: the host sends each the collection's invitation.
+    void shareInviteMicrolecture(const QPixmap &cover, quint64 collectionId, const QString &name,
+                                 const std::vector<quint64> &userIds, const QString &userIdText);
 
     CallRecorder &recorder() { return m_recorder; }
 

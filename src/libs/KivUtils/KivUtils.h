@@ -123,6 +123,17 @@ KIVUTILS_EXPORT QString handleSameFileName(const QString &path, bool isDir);
 // Whether the text is a non-empty run of decimal digits.
 KIVUTILS_EXPORT bool isNumber(const QString &text);
 
+// ---- Pages of the company's site ----
+enum NEMBRIX_URL_TYPE {
+    NEMBRIX_URL_HOME = 0,
+    NEMBRIX_URL_HELP = 1,
+    NEMBRIX_URL_PRIVACY = 2,
+    NEMBRIX_URL_CHILDREN_PRIVACY = 3,
+    NEMBRIX_URL_USER_AGREEMENT = 4,
+};
+// The https address of that page, in the interface's language.
+KIVUTILS_EXPORT QString genNembrixUrl(int type);
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

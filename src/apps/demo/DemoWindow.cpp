@@ -1,6 +1,7 @@
 #include "DemoWindow.h"
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
+#include "DemoForms.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -742,6 +743,14 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  DemoToolbar::takeScreenshot(page, this);
                  DemoToolbar::chooseLocalFile(page, DemoToolbar::sampleFile());
              });
+         }},
+        // The micro-lecture forms as the micro-lecture page opens them: a collection edited
+        // with three collaborators, then a published micro-lecture with its collection locked.
+        {QStringLiteral("collection-form"), [this]() { DemoForms::showCollectionForm(this); }},
+        {QStringLiteral("microlecture-form"),
+         [this]() {
+             DemoForms::closeForms();
+             DemoForms::showMicrolectureForm(this);
          }},
     };
     auto files = std::make_shared<QStringList>();

@@ -111,6 +111,8 @@ KivMessageBox::KivMessageBox(QWidget *parent, Theme theme, const QString &title,
 
     setTitle(title);
     setText(text);
+    // The answer may travel queued, or be watched by a spy.
+    qRegisterMetaType<KivMessageBox::StandardButton>("KivMessageBox::StandardButton");
     connect(this, &QDialog::finished, this, [this](int result) { emit buttonClicked(StandardButton(result)); });
 }
 

@@ -79,6 +79,8 @@ private slots:
     void theDescriptionIsStoredWholeAndShownElided();
     void rowTitlesFollowTheLanguage_data();
     void rowTitlesFollowTheLanguage();
+    void aFormGoneWhileItsDialogRunsIsLeftAlone_data();
+    void aFormGoneWhileItsDialogRunsIsLeftAlone();
 
 private:
     IdTexts m_texts;
@@ -478,6 +480,36 @@ void TestCollectionForm::rowTitlesFollowTheLanguage()
     // One width for every title: the widest one's, plus the margin.
     for (const QLabel *title : titles)
         QCOMPARE(title->width(), titles.first()->width());
+}
+
+void TestCollectionForm::aFormGoneWhileItsDialogRunsIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("the cover") << "cover";
+    QTest::newRow("the description") << "brifEditWidget";
+    QTest::newRow("the collaborators") << "collaboratorsEditWidget";
+}
+
+void TestCollectionForm::aFormGoneWhileItsDialogRunsIsLeftAlone()
+{
+    QFETCH(QString, row);
+
+    auto info = std::make_shared<CollectionInfo>();
+    info->collaborators = {Ann};
+    QPointer<CreateCollectionWidget> form = new CreateCollectionWidget(info);
+    ModalAnswerer answers;
+    // The host takes the form away while the user is in its dialog.
+    answers.answerDialog([&form](QDialog *) {
+        delete form.data();
+        return int(QDialog::Accepted);
+    });
+    if (row == QLatin1String("cover"))
+        emit form->findChild<KivProfilePhotoWidget *>()->clickedImage();
+    else
+        button(form, row)->click();
+    QVERIFY(!form);
+    QCOMPARE(info->collaborators, Uids{Ann});
 }
 
 QTEST_MAIN(TestCollectionForm)

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -188,33 +189,36 @@ void CreateCollectionWidget::onClickCollaborators()
     QWidget *pickerWidget = picker->getContactsSelectWidget();
     pickerWidget->setFixedSize(598, 514);
 
-    KivCustomNormalDialog dialog(0, this, Qt::WindowFlags(), nullptr, false);
-    dialog.setCenterWidget(pickerWidget, true);
-    dialog.setTitleText(trId("ID_CreateCollection_Collaborator"));
-    const QMetaObject::Connection accepting =
-        connect(this, &CreateCollectionWidget::updateCollaborators, &dialog, &QDialog::accept);
-    connect(picker, &ContactsSelectViewModel::cancelBtnClicked, &dialog, &QDialog::reject);
-    connect(picker, &ContactsSelectViewModel::okBtnClicked, &dialog, [this, picker]() {
+    // On the heap: the form (its parent) may go while it runs.
+    QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(0, this, Qt::WindowFlags(), nullptr, false);
+    dialog->setCenterWidget(pickerWidget, true);
+    dialog->setTitleText(trId("ID_CreateCollection_Collaborator"));
+    connect(this, &CreateCollectionWidget::updateCollaborators, dialog, &QDialog::accept);
+    connect(picker, &ContactsSelectViewModel::cancelBtnClicked, dialog, &QDialog::reject);
+    connect(picker, &ContactsSelectViewModel::okBtnClicked, dialog, [this, picker]() {
         const std::vector<quint64> selected = picker->getSelectedUsers();
         const bool removed = std::any_of(m_info->collaborators.begin(), m_info->collaborators.end(), [&](quint64 uid) {
             return std::find(selected.begin(), selected.end(), uid) == selected.end();
         });
         if (removed) {
+            QPointer<CreateCollectionWidget> self(this);
             const auto answer = ThemeMessageBox<1>::information(
                 this, trId("ID_CreateCollection_Collaborator"), trId("ID_CreateCollection_ChangeCollaborators"),
                 KivMessageBox::Ok | KivMessageBox::Cancel, KivMessageBox::Ok);
             // Cancel: the picker stays open with the user's choice.
-            if (answer != KivMessageBox::Ok)
+            if (!self || answer != KivMessageBox::Ok)
                 return;
         }
         emit updateCollaborators();
     });
-    const int result = dialog.exec();
-    disconnect(accepting);
-    if (result != QDialog::Accepted)
+    const int result = dialog->exec();
+    if (!dialog)
         return;
-    m_info->collaborators = picker->getSelectedUsers();
-    setDisplayCollaborators();
+    if (result == QDialog::Accepted) {
+        m_info->collaborators = picker->getSelectedUsers();
+        setDisplayCollaborators();
+    }
+    delete dialog.data();
 }
 
 QString CreateCollectionWidget::getCollaboratorsFormatString()

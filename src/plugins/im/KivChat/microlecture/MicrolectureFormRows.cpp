@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -282,15 +283,20 @@ void MicrolectureFormRows::runCoverDialog(const QPixmap &cover, bool giveNullCov
     auto *maker = new MakeAvatarWidget(nullptr, 3);
     if (giveNullCover || !cover.isNull())
         maker->setCover(cover);
-    KivCustomNormalDialog dialog(m_form);
-    dialog.setTitleTextFontSize(16);
-    dialog.setCenterWidget(maker, true);
-    dialog.setTitleText(trId("ID_CreateMicrolecture_SetCover"));
-    dialog.setFixedSize(628, 595);
-    QObject::connect(maker, &MakeAvatarWidget::clickBtnOk, &dialog, &QDialog::accept);
-    QObject::connect(maker, &MakeAvatarWidget::clickBtnCancel, &dialog, &QDialog::reject);
-    if (dialog.exec() == QDialog::Accepted)
+    // On the heap: the form (its parent) may go while it runs.
+    QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(m_form);
+    dialog->setTitleTextFontSize(16);
+    dialog->setCenterWidget(maker, true);
+    dialog->setTitleText(trId("ID_CreateMicrolecture_SetCover"));
+    dialog->setFixedSize(628, 595);
+    QObject::connect(maker, &MakeAvatarWidget::clickBtnOk, dialog, &QDialog::accept);
+    QObject::connect(maker, &MakeAvatarWidget::clickBtnCancel, dialog, &QDialog::reject);
+    const int result = dialog->exec();
+    if (!dialog)
+        return;
+    if (result == QDialog::Accepted)
         accepted(*maker);
+    delete dialog.data();
 }
 
 bool MicrolectureFormRows::runBriefDialog(QString &brief) const
@@ -298,13 +304,17 @@ bool MicrolectureFormRows::runBriefDialog(QString &brief) const
     auto *editor = new PopEditWidget(brief, nullptr);
     editor->setMaxLength(BriefMaxLength);
     editor->setReadOnly(false);
-    KivCustomNormalDialog dialog(2, m_form);
-    dialog.setTitleText(trId("ID_CreateMicrolecture_Description"));
-    dialog.setCenterWidget(editor, true);
-    dialog.setCurrentFixSize(QSize(400, 210));
-    QObject::connect(editor, &PopEditWidget::ok, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted)
+    QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(2, m_form);
+    dialog->setTitleText(trId("ID_CreateMicrolecture_Description"));
+    dialog->setCenterWidget(editor, true);
+    dialog->setCurrentFixSize(QSize(400, 210));
+    QObject::connect(editor, &PopEditWidget::ok, dialog, &QDialog::accept);
+    const int result = dialog->exec();
+    if (!dialog)
         return false;
-    brief = editor->text();
-    return true;
+    const bool confirmed = result == QDialog::Accepted;
+    if (confirmed)
+        brief = editor->text();
+    delete dialog.data();
+    return confirmed;
 }

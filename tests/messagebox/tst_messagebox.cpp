@@ -109,6 +109,9 @@ private slots:
     void fileSeam();
     void dragSeamDeletesTheDrag();
     void logCapturesNest();
+    // The non-blocking form, answered through the seam.
+    void anOpenBoxAnswersOnALaterTurn_data();
+    void anOpenBoxAnswersOnALaterTurn();
 };
 
 void TestMessageBox::cleanup()
@@ -490,6 +493,48 @@ void TestMessageBox::logCapturesNest()
     QCOMPARE(quiet.records(QtWarningMsg).size(), 1);
     QCOMPARE(outer.records().size(), 1);
     QCOMPARE(outer.containing(QStringLiteral("inner")).size(), 1);
+}
+
+void TestMessageBox::anOpenBoxAnswersOnALaterTurn_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("clickYes");
+    QTest::addColumn<int>("heard");
+
+    QTest::newRow("answered No") << int(KivMessageBox::No) << false << int(KivMessageBox::No);
+    QTest::newRow("its relabelled Yes clicked") << 0 << true << int(KivMessageBox::Yes);
+    QTest::newRow("closed without a button") << 0 << false << int(KivMessageBox::NoButton);
+}
+
+void TestMessageBox::anOpenBoxAnswersOnALaterTurn()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, clickYes);
+    QFETCH(int, heard);
+
+    ModalAnswerer answers;
+    if (clickYes) {
+        answers.answerDialog([](QDialog *dialog) {
+            static_cast<KivMessageBox *>(dialog)->button(KivMessageBox::Yes)->click();
+            return 0;
+        });
+    } else {
+        answers.answerDialog(answer);
+    }
+    QWidget parent;
+    QPointer<Box> box = Box::create(&parent, QStringLiteral("Tip"), QStringLiteral("Agree?"),
+                                    KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
+    box->button(KivMessageBox::Yes)->setText(QStringLiteral("Agree"));
+    QSignalSpy clicked(box.data(), &KivMessageBox::buttonClicked);
+    box->open();
+    // Asked at once, answered later: the caller goes on meanwhile.
+    QCOMPARE(answers.asked(KivModal::Kind::Dialog).size(), 1);
+    QCOMPARE(answers.asked(KivModal::Kind::Dialog).first().choices, (QStringList{"Agree", "ID_MessageBox_No"}));
+    QCOMPARE(clicked.count(), 0);
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(int(clicked.first().first().value<KivMessageBox::StandardButton>()), heard);
+    // It deletes itself once closed.
+    QTRY_VERIFY(!box);
 }
 
 QTEST_MAIN(TestMessageBox)

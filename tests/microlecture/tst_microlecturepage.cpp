@@ -229,8 +229,10 @@ void TestMicrolecturePage::eachSlotReachesItsAction_data()
     QTest::newRow("record, negative") << "recordMicrolecture" << "{\"collectionId\":-1}" << "";
     QTest::newRow("record, a fraction") << "recordMicrolecture" << "{\"collectionId\":7.5}" << "";
     QTest::newRow("record, not json") << "recordMicrolecture" << "collectionId=7" << "startup(0,0,0,,2,null) info(0,0,0,,,)";
-    QTest::newRow("create collection") << "createCollection" << "{\"reloadUrl\":\"x\"}" << "";
-    QTest::newRow("edit micro-lecture") << "editMicrolecture" << "{\"microlectureId\":3}" << "";
+    // The dialogs, answered Cancel (their own tests are elsewhere); the collection's opens once
+    // its details have come.
+    QTest::newRow("create collection") << "createCollection" << "{\"reloadUrl\":\"x\"}" << "asked()";
+    QTest::newRow("edit micro-lecture") << "editMicrolecture" << "{\"microlectureId\":3}" << "asked()";
     QTest::newRow("edit collection") << "editCollection" << "{\"collectionId\":3}" << "";
     QTest::newRow("edit an unknown draft") << "editDraft" << none << "asked(ID_Microlecture_IFDeleteDraft)";
     QTest::newRow("upload an unknown release") << "reUpload" << none << "";

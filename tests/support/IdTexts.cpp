@@ -45,6 +45,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_ImageCountLimit_Number"), 1},
         {QStringLiteral("ID_Cluster_Notice_VideoCountLimit_Number"), 1},
         {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
+        // The collection form's collaborator count.
+        {QStringLiteral("ID_CreateCollection_people"), 1},
     };
     return counts;
 }

@@ -2,6 +2,7 @@
 #include "DemoNoticeAttach.h"
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
+#include "DemoForms.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -838,6 +839,14 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              DemoNoticeAttach::addSamples(this);
          }},
         {QStringLiteral("notice-attach-closed"), [this]() { DemoNoticeAttach::hidePanel(this); }},
+        // The micro-lecture forms as the micro-lecture page opens them: a collection edited
+        // with three collaborators, then a published micro-lecture with its collection locked.
+        {QStringLiteral("collection-form"), [this]() { DemoForms::showCollectionForm(this); }},
+        {QStringLiteral("microlecture-form"),
+         [this]() {
+             DemoForms::closeForms();
+             DemoForms::showMicrolectureForm(this);
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

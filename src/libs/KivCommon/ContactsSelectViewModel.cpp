@@ -60,7 +60,8 @@ QWidget *ContactsSelectViewModel::getContactsSelectWidget()
         auto *item = new QListWidgetItem(person.first, m_list);
         item->setData(UidRole, QVariant::fromValue(person.second));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        const bool ticked = std::find(m_initial.begin(), m_initial.end(), person.second) != m_initial.end();
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
     auto *ok = new QPushButton(tr("ID_MessageBox_Ok"), widget);
     ok->setAccessibleName(QStringLiteral("btnOk"));
@@ -93,19 +94,53 @@ std::vector<quint64> ContactsSelectViewModel::getSelectedUsers() const
 bool ContactsSelectViewModel::selectUsers(const std::vector<quint64> &uids)
 {
     getContactsSelectWidget();
+    if (m_maxChecked > 0 && uids.size() > size_t(m_maxChecked))
+        return false;
     size_t found = 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        const quint64 uid = m_list->item(row)->data(UidRole).toULongLong();
+        found += std::find(uids.begin(), uids.end(), uid) != uids.end() ? 1 : 0;
+    }
+    if (found != uids.size())
+        return false;
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem *item = m_list->item(row);
         const bool tick = std::find(uids.begin(), uids.end(), item->data(UidRole).toULongLong()) != uids.end();
         item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
-        found += tick ? 1 : 0;
     }
-    return found == uids.size();
+    return true;
+}
+
+void ContactsSelectViewModel::setMaxChecked(int max)
+{
+    m_maxChecked = qMax(0, max);
+}
+
+void ContactsSelectViewModel::enabledOkBtnSelectNone()
+{
+    m_okWithNone = true;
+}
+
+bool ContactsSelectViewModel::isOkEnabled() const
+{
+    return m_okWithNone || !getSelectedUsers().empty();
+}
+
+void ContactsSelectViewModel::setCheckedUsers(const std::vector<quint64> &uids)
+{
+    m_initial = uids;
+    for (int row = 0; m_list && row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        const bool tick = std::find(uids.begin(), uids.end(), item->data(UidRole).toULongLong()) != uids.end();
+        item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void ContactsSelectViewModel::clickOk()
 {
     getContactsSelectWidget();
+    if (!isOkEnabled())
+        return;
     for (QPushButton *button : m_widget->findChildren<QPushButton *>()) {
         if (button->accessibleName() == QLatin1String("btnOk"))
             button->click();

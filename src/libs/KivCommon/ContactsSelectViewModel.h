@@ -29,8 +29,21 @@ public:
     // The ticked users, in the list's order.
     std::vector<quint64> getSelectedUsers() const;
 
+    // At most this many users may be ticked (0: no limit); a tick beyond it is refused.
+    void setMaxChecked(int max);
+    int maxChecked() const { return m_maxChecked; }
+    // OK may be pressed with nobody ticked (otherwise it waits for a tick).
+    void enabledOkBtnSelectNone();
+    bool isOkEnabled() const;
+    // The users ticked when the picker opens (those it does not list are kept out).
+    void setCheckedUsers(const std::vector<quint64> &uids);
+    // The host's invitation mode (users already invited may be unticked); the stand-in keeps it.
+    void setInvitationModelSelectingCheck(bool on) { m_invitationCheck = on; }
+    bool invitationModelSelectingCheck() const { return m_invitationCheck; }
+
     // ---- What the user does on the picker (tests, demo) ----
-    // Ticks these users (others are unticked); false when one of them is not listed.
+    // Ticks these users (others are unticked); false, and nothing changed, when one of them is
+    // not listed or they are more than the limit.
     bool selectUsers(const std::vector<quint64> &uids);
     void clickOk();
     void clickCancel();
@@ -46,4 +59,8 @@ private:
     QString m_clusterId;
     QPointer<QWidget> m_widget;
     QListWidget *m_list = nullptr;
+    int m_maxChecked = 0;
+    bool m_okWithNone = false;
+    bool m_invitationCheck = false;
+    std::vector<quint64> m_initial;
 };

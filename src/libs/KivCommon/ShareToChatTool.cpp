@@ -3,6 +3,7 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QCryptographicHash>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -70,4 +71,14 @@ bool ShareToChatTool::shareMultiMessages(std::vector<KivEngine::ChatMsgPtr> msgs
         ids << (msg ? QString::number(msg->msgID()) : QStringLiteral("null"));
     m_recorder.record(QStringLiteral("shareMultiMessages"), {ids.join(QLatin1Char(',')), nameOf(parent)});
     return m_multiShareAnswer;
+}
+
+void ShareToChatTool::shareInviteMicrolecture(const QPixmap &cover, quint64 collectionId, const QString &name,
+                                              const std::vector<quint64> &userIds, const QString &userIdText)
+{
+    QStringList ids;
+    for (const quint64 uid : userIds)
+        ids << QString::number(uid);
+    m_recorder.record(QStringLiteral("shareInviteMicrolecture"),
+                      {cover.size(), QString::number(collectionId), name, ids.join(QLatin1Char(',')), userIdText});
 }

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class QPixmap;
 class QWidget;
 
 // The host's share tool: the user picks the conversations a message goes to, and the tool sends
@@ -40,6 +41,9 @@ public:
     // the user went ahead, as setMultiShareAnswer says (true until set).
     bool shareMultiMessages(std::vector<KivEngine::ChatMsgPtr> msgs, QWidget *parent);
     void setMultiShareAnswer(bool goAhead) { m_multiShareAnswer = goAhead; }
+    // Invites the users to edit a collection: the host sends each the collection's invitation.
+    void shareInviteMicrolecture(const QPixmap &cover, quint64 collectionId, const QString &name,
+                                 const std::vector<quint64> &userIds, const QString &userIdText);
 
     CallRecorder &recorder() { return m_recorder; }
 

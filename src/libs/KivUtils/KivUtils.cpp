@@ -458,6 +458,14 @@ bool isNumber(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
+QString genNembrixUrl(int type)
+{
+    static const char *const paths[] = {"", "help", "privacy", "children-privacy", "user-agreement"};
+    const int index = type >= 0 && type < int(sizeof(paths) / sizeof(paths[0])) ? type : 0;
+    const QString lang = KivSettings::instance()->getUiLang().left(2);
+    return QStringLiteral("https://www.nembrix.com/%1?lang=%2").arg(QLatin1String(paths[index]), lang);
+}
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {
@@ -466,5 +474,6 @@ QString limitString(const QFontMetrics &fm, const QString &text, int width, Qt::
 {
     return fm.elidedText(text, mode, width);
 }
+
 
 } // namespace KivUtilsHelper

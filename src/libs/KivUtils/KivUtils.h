@@ -168,6 +168,17 @@ KIVUTILS_EXPORT QString dateTimeFormat(int flags, bool twelveHour);
 KIVUTILS_EXPORT QByteArray genQrCode(const QString &text, int kind, const QColor &foreground,
                                      const QString &background);
 
+// ---- Pages of the company's site ----
+enum NEMBRIX_URL_TYPE {
+    NEMBRIX_URL_HOME = 0,
+    NEMBRIX_URL_HELP = 1,
+    NEMBRIX_URL_PRIVACY = 2,
+    NEMBRIX_URL_CHILDREN_PRIVACY = 3,
+    NEMBRIX_URL_USER_AGREEMENT = 4,
+};
+// The https address of that page, in the interface's language.
+KIVUTILS_EXPORT QString genNembrixUrl(int type);
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

@@ -96,5 +96,126 @@
         <source>ID_Microlecture_SaveFailed</source>
         <translation>The micro-lecture could not be saved there.</translation>
     </message>
+    <!-- The collection and micro-lecture forms and the page's edit dialogs. -->
+    <message>
+        <source>ID_publiclessonedit_Cover</source>
+        <translation>Cover</translation>
+    </message>
+    <message>
+        <source>ID_Name2</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_Collaborator</source>
+        <translation>Collaborators</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_PublicSharing</source>
+        <translation>Public sharing</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_name</source>
+        <translation>Enter a collection name</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_description</source>
+        <translation>Describe the collection</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_InviteFriendsToCreate</source>
+        <translation>Invite friends to create it with you</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_people</source>
+        <translation> %1 people</translation>
+    </message>
+    <message>
+        <source>ID_CreateCollection_ChangeCollaborators</source>
+        <translation>Collaborators you removed can no longer edit this collection. Continue?</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_AfterOpeningCanShareTheMicrolectureWithOthers</source>
+        <translation>When on, everyone can find it and share it with others</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_SetCover</source>
+        <translation>Set the cover</translation>
+    </message>
+    <message>
+        <source>ID_Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ID_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_AddToCollection</source>
+        <translation>Collection</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_MicrolectureName</source>
+        <translation>Enter a micro-lecture name</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_MicrolectureDescription</source>
+        <translation>Describe the micro-lecture</translation>
+    </message>
+    <message>
+        <source>ID_Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_Publish</source>
+        <translation>Publish</translation>
+    </message>
+    <message>
+        <source>ID_CreateMicrolecture_SaveDraft</source>
+        <translation>Save draft</translation>
+    </message>
+    <message>
+        <source>ID_Ok_CreateCollectionWidget</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_collection</source>
+        <translation>XXX's collection</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_CreateCollection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_EditCollection</source>
+        <translation>Edit collection</translation>
+    </message>
+    <message>
+        <source>ID_Microlecture_EditMicrolectur</source>
+        <translation>Edit micro-lecture</translation>
+    </message>
+    <message>
+        <source>ID_Tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>ID_ReadAndAgree</source>
+        <translation>I have read and agree to the</translation>
+    </message>
+    <message>
+        <source>ID_UserAgreement_Nembrix</source>
+        <translation>User Agreement</translation>
+    </message>
+    <message>
+        <source>ID_Agree</source>
+        <translation>Agree</translation>
+    </message>
+    <message>
+        <source>ID_Disagree</source>
+        <translation>Disagree</translation>
+    </message>
 </context>
 </TS>

@@ -32,6 +32,8 @@ public:
     QString titleText() const;
     void setSubTitleText(const QString &text);
     void setTitleTextFontSize(int pixelSize);
+    // A fixed size for the whole dialog.
+    void setCurrentFixSize(const QSize &size) { setFixedSize(size); }
 
     int exec() override;
 

@@ -111,6 +111,9 @@ KivMessageBox::KivMessageBox(QWidget *parent, Theme theme, const QString &title,
 
     setTitle(title);
     setText(text);
+    // The answer may travel queued, or be watched by a spy.
+    qRegisterMetaType<KivMessageBox::StandardButton>("KivMessageBox::StandardButton");
+    connect(this, &QDialog::finished, this, [this](int result) { emit buttonClicked(StandardButton(result)); });
 }
 
 KivMessageBox::~KivMessageBox() = default;
@@ -163,6 +166,12 @@ int KivMessageBox::exec()
 {
     m_clicked = nullptr;
     return KivModal::exec(this);
+}
+
+void KivMessageBox::open()
+{
+    m_clicked = nullptr;
+    KivModal::open(this);
 }
 
 void KivMessageBox::addButtons(StandardButtons buttons)

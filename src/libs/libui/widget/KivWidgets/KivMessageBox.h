@@ -27,7 +27,9 @@ struct CustomMessageBoxPod
 //
 // exec() returns the StandardButton that closed the box. Closing it without a button (Escape,
 // the close control, reject()) returns NoButton, and clickedButton() is then null.
-// exec() runs through KivModal, so tests can answer it without a nested event loop.
+// exec() runs through KivModal, so tests can answer it without a nested event loop. open()
+// shows it without blocking (through KivModal as well); the answer comes as buttonClicked,
+// which every way of closing the box emits (NoButton when closed without a button).
 class KIVWIDGETS_EXPORT KivMessageBox : public QDialog
 {
     Q_OBJECT
@@ -88,6 +90,10 @@ public:
 
     // Runs the box modally; returns the StandardButton pressed (NoButton when closed without).
     int exec() override;
+    void open() override;
+
+signals:
+    void buttonClicked(KivMessageBox::StandardButton button);
 
 private:
     void addButtons(StandardButtons buttons);

@@ -249,6 +249,32 @@ void KivModal::open(QFileDialog *dialog, QObject *receiver, const char *member)
     });
 }
 
+void KivModal::open(QDialog *dialog)
+{
+    if (!dialog)
+        return;
+    if (!state().dialog) {
+        dialog->QDialog::open();
+        return;
+    }
+    state().asked.append(describe(dialog));
+    QPointer<QDialog> guard(dialog);
+    QTimer::singleShot(0, dialog, [guard]() {
+        const DialogAnswer answer = state().dialog;
+        if (!guard || !answer)
+            return;
+        bool finished = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(guard.data(), &QDialog::finished, [&finished] { finished = true; });
+        const int result = answer(guard);
+        if (!guard)
+            return;
+        QObject::disconnect(watch);
+        if (!finished)
+            guard->done(result);
+    });
+}
+
 void KivModal::setDialogAnswer(DialogAnswer answer)
 {
     state().dialog = std::move(answer);

@@ -104,6 +104,10 @@ public:
     // (as getOpenFileNames) and the paths arrive on the next event-loop turn, when the dialog
     // is finished (accepted with paths, else rejected).
     static void open(QFileDialog *dialog, QObject *receiver, const char *member);
+    // QDialog::open(): the dialog shows window-modal and the caller goes on; its answer comes
+    // through its own signals. Hooked, it is recorded at once and answered on the next
+    // event-loop turn by the dialog hook (the hook may click a button; else done(answer)).
+    static void open(QDialog *dialog);
 
     // Hooks; an empty function removes one.
     static void setDialogAnswer(DialogAnswer answer);

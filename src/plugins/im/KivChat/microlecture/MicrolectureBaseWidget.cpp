@@ -1,23 +1,39 @@
 #include "microlecture/MicrolectureBaseWidget.h"
 
 #include "common/Translate.h"
+#include "microlecture/CreateCollectionWidget.h"
+#include "microlecture/CreateMicrolectureWidget.h"
 #include "microlecture/MicrolectureManager.h"
 #include "microlecture/MicrolectureRequest.h"
+#include "microlecture/MicrolectureServiceReply.h"
 
 #include <KivCommon/ImSignalObject.h>
 #include <KivCommon/MicrolecturePreviewWidget.h>
+#include <KivCommon/ShareToChatTool.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivTransferEngine/WebProxyError.h>
 #include <KivTransferEngine/FileTransferState.h>
 #include <KivTransferEngine/FileUploadManager.h>
+#include <KivUtils/KivNetworkAccessManager.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivUtils.h>
+#include <KivWebControl/KivWebBridge.h>
 #include <KivWebControl/KivWebView.h>
 #include <KivWebControl/QCefWebPage.h>
+#include <KivWidgets/KivCustomNormalDialog.h>
 #include <KivWidgets/KivModal.h>
 #include <KivWidgets/SimpleMessagePopup.h>
 #include <KivWidgets/WaitingSpinnerWidget.h>
 #include <KivWidgets/kivmessagebox>
 
+#include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,6 +50,52 @@ using KivChat::trId;
 namespace {
 
 constexpr int NonClientHeight = 60;
+
+const QString EditLecturePath = QStringLiteral("/api/microlecture.api.php?action=editLecture");
+const QString GetConfigPath = QStringLiteral("/api/microlecture.api.php?action=getConfig");
+// The collection requests are sent without the leading "/", as the service's pages send them.
+const QString CollectionPathFormat = QStringLiteral("api/microlecture.api.php?action=%1");
+
+QString myUidText()
+{
+    return QString::number(KivEngine::CoreEngine::instance()->myUid());
+}
+
+QByteArray pngBytes(const QPixmap &cover)
+{
+    QByteArray bytes;
+    if (cover.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    cover.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The ids as the service lists them: "1,2,3" (empty for none).
+QString idText(const std::vector<quint64> &ids)
+{
+    QString text;
+    for (const quint64 id : ids)
+        text += QString::number(id) + QLatin1Char(',');
+    text.chop(1);
+    return text;
+}
+
+// Whether the user accepted the user agreement: yes unless the page says otherwise.
+int agreed(const MicrolectureRequest &request)
+{
+    return request.has("isAgree") && !request.flag("isAgree") ? 0 : 1;
+}
+
+void waitForFinished(QNetworkReply *reply)
+{
+    if (reply->isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 bool fileExists(const QString &path)
 {
@@ -110,17 +172,365 @@ void MicrolectureBaseWidget::recordMicrolecture(QString requestData, QString)
 
 void MicrolectureBaseWidget::createCollection(QString requestData, QString)
 {
-    qInfo() << "micro-lecture page: the collection form is not built yet; request of length" << requestData.size();
+    startLoading(trId("ID_Requesting"), this);
+    const MicrolectureRequest request(jsonStrConvertToJsonObject(requestData));
+    const QString reloadUrl = request.text("reloadUrl");
+    auto info = std::make_shared<CollectionInfo>();
+    info->isCreate = 1;
+    info->isAgree = agreed(request);
+    const quint64 myUid = KivEngine::CoreEngine::instance()->myUid();
+    if (const auto me = KivEngine::ContactsEngine::instance()->userInfo(myUid, 0))
+        info->name = trId("ID_Microlecture_collection").replace(QStringLiteral("XXX"), me->displayName);
+    else
+        qInfo() << "can not find user info:" << myUid;
+    int collectionMax = 0;
+    int lectureMax = 0;
+    int collaboratorMax = 0;
+    QPointer<MicrolectureBaseWidget> self(this);
+    getConfig(collectionMax, lectureMax, collaboratorMax);
+    if (!self)
+        return;
+    stopLoading();
+
+    auto *form = new CreateCollectionWidget(info, nullptr);
+    form->setCollaboratorCheckMax(collaboratorMax);
+    KivCustomNormalDialog *dialog = makeFormDialog(form, trId("ID_Microlecture_CreateCollection"));
+    connect(form, &CreateCollectionWidget::clickBtnCancel, dialog, &QDialog::reject);
+    connect(form, &CreateCollectionWidget::clickBtnOk, this, [this, form, info, reloadUrl, dialog]() mutable {
+        form->getCollectionInfo(info);
+        info->reloadUrl = reloadUrl;
+        sendAgreed(info->isAgree, dialog, [this, info](QWidget *parent) mutable { requestCollection(info, parent); });
+    });
+    runFormDialog(dialog);
 }
 
 void MicrolectureBaseWidget::editMicrolecture(QString requestData, QString)
 {
-    qInfo() << "micro-lecture page: the micro-lecture form is not built yet; request of length" << requestData.size();
+    const MicrolectureRequest request(jsonStrConvertToJsonObject(requestData));
+    auto info = std::make_shared<MicrolectureInfo>();
+    info->isEdit = 1;
+    info->isAgree = agreed(request);
+    info->microlectureId = request.id("microlectureId").value_or(0);
+    info->isPublic = request.flag("isOpen") ? 1 : 0;
+    info->isVideoPage = request.flag("isVideoPage") ? 1 : 0;
+    info->name = request.text("name");
+    info->brief = request.text("brief");
+    info->coverUrl = request.text("coverUrl");
+    info->collectionId = request.id("collectionId").value_or(0);
+    info->collectionName = request.text("collectionName");
+    if (info->microlectureId == 0)
+        qWarning() << "micro-lecture page: editMicrolecture without a micro-lecture id";
+
+    startLoading(trId("ID_Requesting"), this);
+    QPointer<MicrolectureBaseWidget> self(this);
+    fetchCover(info->coverUrl, info->cover, false);
+    if (!self)
+        return;
+    stopLoading();
+
+    auto *form = new CreateMicrolectureWidget(info, nullptr);
+    KivCustomNormalDialog *dialog = makeFormDialog(form, trId("ID_Microlecture_EditMicrolectur"));
+    connect(form, &CreateMicrolectureWidget::clickBtnCancel, dialog, &QDialog::reject);
+    connect(form, &CreateMicrolectureWidget::clickBtnOk, this, [this, info, dialog]() mutable {
+        sendAgreed(info->isAgree, dialog, [this, info](QWidget *parent) mutable { requestMicrolecture(info, parent); });
+    });
+    runFormDialog(dialog);
 }
 
 void MicrolectureBaseWidget::editCollection(QString requestData, QString)
 {
-    qInfo() << "micro-lecture page: the collection form is not built yet; request of length" << requestData.size();
+    const MicrolectureRequest request(jsonStrConvertToJsonObject(requestData));
+    auto info = std::make_shared<CollectionInfo>();
+    info->isCreate = 0;
+    info->isAgree = agreed(request);
+    info->collectionId = request.id("collectionId").value_or(0);
+    info->name = request.text("name");
+    info->brief = request.text("brief");
+    info->isOpen = request.flag("isOpen") ? 1 : 0;
+    info->isVideoPage = request.flag("isVideoPage") ? 1 : 0;
+    info->coverUrl = request.text("coverUrl");
+    info->reloadUrl = request.text("reloadUrl");
+    if (info->collectionId == 0)
+        qWarning() << "micro-lecture page: editCollection without a collection id";
+
+    startLoading(trId("ID_Requesting"), this);
+    KivHttpManager::requestMicroLectureDetail(
+        QString::number(info->collectionId), 1, 0, 1, 1, false,
+        [this, info](HandlerParam reply) { onCollectionDetail(reply, info); },
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}
+
+void MicrolectureBaseWidget::onCollectionDetail(HandlerParam reply, std::shared_ptr<CollectionInfo> info)
+{
+    const MicrolectureServiceReply answer(reply);
+    bool fetch = false;
+    if (answer.succeeded()) {
+        const QJsonObject data = answer.data();
+        fetch = !data.value(QStringLiteral("cover")).toString().isEmpty();
+        for (const char *list : {"collaborators", "unCollaborators"}) {
+            for (const quint64 uid : MicrolectureServiceReply::uids(data.value(QLatin1String(list))))
+                info->collaborators.push_back(uid);
+        }
+    } else {
+        answer.logFailure();
+    }
+    QPointer<MicrolectureBaseWidget> self(this);
+    if (fetch) {
+        fetchCover(info->coverUrl, info->cover, true);
+        if (!self)
+            return;
+    }
+    int collectionMax = 0;
+    int lectureMax = 0;
+    int collaboratorMax = 0;
+    getConfig(collectionMax, lectureMax, collaboratorMax);
+    if (!self)
+        return;
+    stopLoading();
+
+    info->originalCollaborators = info->collaborators;
+    auto *form = new CreateCollectionWidget(info, nullptr);
+    form->setCollaboratorCheckMax(collaboratorMax);
+    KivCustomNormalDialog *dialog = makeFormDialog(form, trId("ID_Microlecture_EditCollection"));
+    connect(form, &CreateCollectionWidget::clickBtnCancel, dialog, &QDialog::reject);
+    connect(form, &CreateCollectionWidget::clickBtnOk, this, [this, info, dialog]() mutable {
+        sendAgreed(info->isAgree, dialog, [this, info](QWidget *parent) mutable { requestCollection(info, parent); });
+    });
+    runFormDialog(dialog);
+}
+
+KivCustomNormalDialog *MicrolectureBaseWidget::makeFormDialog(QWidget *form, const QString &title)
+{
+    auto *dialog = new KivCustomNormalDialog(0, this, Qt::WindowFlags(), nullptr, false);
+    dialog->setCenterWidget(form, true);
+    dialog->setTitleText(title);
+    connect(this, &MicrolectureBaseWidget::agreeSignal, dialog, &QDialog::accept);
+    return dialog;
+}
+
+void MicrolectureBaseWidget::runFormDialog(KivCustomNormalDialog *dialog)
+{
+    // On the heap, not the stack: the page (its parent) may be deleted while it runs.
+    QPointer<KivCustomNormalDialog> guard(dialog);
+    dialog->exec();
+    delete guard.data();
+}
+
+void MicrolectureBaseWidget::sendAgreed(int isAgree, QWidget *dialog,
+                                        const std::function<void(QWidget *dialog)> &request)
+{
+    if (isAgree != 0) {
+        request(dialog);
+        return;
+    }
+    const QString text = QStringLiteral("%1 <a style='color: #009265;'href='%2'>%3</a>")
+                             .arg(trId("ID_ReadAndAgree"),
+                                  KivUtils::genNembrixUrl(KivUtils::NEMBRIX_URL_USER_AGREEMENT),
+                                  trId("ID_UserAgreement_Nembrix"));
+    auto *box = ThemeMessageBox<1>::create(this, trId("ID_Tip"), text, KivMessageBox::Yes | KivMessageBox::No,
+                                           KivMessageBox::Yes, nullptr);
+    box->button(KivMessageBox::Yes)->setText(trId("ID_Agree"));
+    box->button(KivMessageBox::No)->setText(trId("ID_Disagree"));
+    // Not stored: the next OK asks again. The dialog may have closed while the box was open.
+    QPointer<QWidget> target(dialog);
+    connect(box, &KivMessageBox::buttonClicked, this, [target, request](KivMessageBox::StandardButton answer) {
+        if (answer == KivMessageBox::Yes && target)
+            request(target);
+    });
+    box->open();
+}
+
+HandlerParam MicrolectureBaseWidget::waitForReply(
+    const std::function<void(KivHttpManager::Done, QSharedPointer<CommonPostParamPod>)> &send)
+{
+    auto holder = std::make_shared<HandlerParam>();
+    auto loop = QSharedPointer<QEventLoop>::create();
+    QPointer<QEventLoop> waiting(loop.data());
+    send(
+        [holder, waiting](HandlerParam reply) {
+            *holder = reply ? reply : HandlerParam::create(-1, QString(), QByteArray(), QUrl());
+            if (waiting)
+                waiting->quit();
+        },
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+    // A reply for a page that is gone is dropped: stop waiting for it then.
+    QPointer<MicrolectureBaseWidget> self(this);
+    connect(this, &QObject::destroyed, loop.data(), &QEventLoop::quit);
+    if (!*holder)
+        loop->exec();
+    if (!self)
+        return HandlerParam();
+    return *holder;
+}
+
+bool MicrolectureBaseWidget::getConfig(int &collectionMax, int &lectureMax, int &collaboratorMax)
+{
+    const HandlerParam reply = waitForReply([](KivHttpManager::Done done, QSharedPointer<CommonPostParamPod> pod) {
+        KivHttpManager::noSetHeaderCommonPost({{QStringLiteral("UID"), myUidText()}}, done, GetConfigPath, pod);
+    });
+    if (!reply)
+        return false;
+    const MicrolectureServiceReply answer(reply);
+    if (!answer.succeeded()) {
+        answer.logFailure();
+        return false;
+    }
+    const QJsonObject data = answer.data();
+    collectionMax = MicrolectureServiceReply::toInt(data.value(QStringLiteral("COLLECTION_MAX")));
+    lectureMax = MicrolectureServiceReply::toInt(data.value(QStringLiteral("LECTURE_MAX")));
+    collaboratorMax = MicrolectureServiceReply::toInt(data.value(QStringLiteral("COLLABORATOR_MAX")));
+    return true;
+}
+
+std::optional<QJsonObject> MicrolectureBaseWidget::postSave(const QString &path, QWidget *parent,
+                                                           const QList<QPair<QString, QVariant>> &fields)
+{
+    startLoading(trId("ID_Requesting"), parent);
+    const HandlerParam reply =
+        waitForReply([&path, &fields](KivHttpManager::Done done, QSharedPointer<CommonPostParamPod> pod) {
+            auto multiPart = KivHttpManager::createMultiPart();
+            const HttpParts parts = HttpParts::create();
+            for (const auto &field : fields) {
+                if (field.second.userType() == QMetaType::QByteArray)
+                    KivHttpManager::appendImagePart(multiPart, field.first, field.second.toByteArray(), parts);
+                else
+                    KivHttpManager::appendTextPart(multiPart, field.first, field.second.toString(), parts);
+            }
+            KivHttpManager::noSetHeaderCommonPost(multiPart, parts, done, path, pod);
+        });
+    if (!reply)
+        return std::nullopt;
+    stopLoading();
+    const MicrolectureServiceReply answer(reply);
+    if (!answer.succeeded()) {
+        answer.logFailure();
+        showSaveFailure(answer.errorNo(), reply);
+        return std::nullopt;
+    }
+    return answer.data();
+}
+
+void MicrolectureBaseWidget::requestMicrolecture(std::shared_ptr<MicrolectureInfo> &info, QWidget *parent)
+{
+    const MicrolectureInfo &record = *info;
+    const std::optional<QJsonObject> saved =
+        postSave(EditLecturePath, parent,
+                 {{QStringLiteral("UID"), myUidText()},
+                  {QStringLiteral("lectureId"), QString::number(record.microlectureId)},
+                  {QStringLiteral("coverImg"), pngBytes(record.cover)},
+                  {QStringLiteral("name"), record.name},
+                  {QStringLiteral("intro"), record.brief},
+                  {QStringLiteral("isOpen"), QString::number(record.isPublic)}});
+    if (!saved)
+        return;
+    reloadAfterSave(info->isVideoPage);
+    emit agreeSignal();
+}
+
+void MicrolectureBaseWidget::requestCollection(std::shared_ptr<CollectionInfo> &info, QWidget *parent)
+{
+    const CollectionInfo &record = *info;
+    const QString action = record.isCreate != 0 ? QStringLiteral("createCollection") : QStringLiteral("editCollection");
+    const std::optional<QJsonObject> saved =
+        postSave(CollectionPathFormat.arg(action), parent,
+                 {{QStringLiteral("UID"), myUidText()},
+                  {QStringLiteral("collectionId"), QString::number(record.collectionId)},
+                  {QStringLiteral("coverImg"), pngBytes(record.cover)},
+                  {QStringLiteral("name"), record.name},
+                  {QStringLiteral("intro"), record.brief},
+                  {QStringLiteral("collaboratorUids"), idText(record.collaborators)},
+                  {QStringLiteral("isOpen"), QString::number(record.isOpen)}});
+    if (!saved)
+        return;
+
+    // Only the users added in this edit are invited; everyone, for a new collection.
+    std::vector<quint64> invitees = info->collaborators;
+    if (info->isCreate == 0) {
+        const std::vector<quint64> &before = info->originalCollaborators;
+        invitees.erase(std::remove_if(invitees.begin(), invitees.end(),
+                                      [&before](quint64 uid) {
+                                          return std::find(before.begin(), before.end(), uid) != before.end();
+                                      }),
+                       invitees.end());
+    } else {
+        info->collectionId = MicrolectureServiceReply::toId(saved->value(QStringLiteral("collectionId")));
+        if (info->collectionId == 0)
+            qWarning() << "micro-lecture page: createCollection reply without a collection id";
+    }
+    ShareToChatTool::instance()->shareInviteMicrolecture(info->cover, info->collectionId, info->name, invitees,
+                                                         idText(invitees));
+
+    if (!info->reloadUrl.isEmpty()) {
+        info->reloadUrl += QString::number(info->collectionId);
+        const QUrl address(KivUtils::urlSplicing(KivEngine::CoreEngine::instance()->webBaseUrl(), info->reloadUrl),
+                           QUrl::TolerantMode);
+        // The page's address stays on the service's site.
+        if (KivWebView::isServiceAddress(address))
+            m_webView->load(address, QString());
+        else
+            qWarning() << "micro-lecture page: a reload address off the service's site, length"
+                       << info->reloadUrl.size() << "- not loaded";
+    } else {
+        reloadAfterSave(info->isVideoPage);
+    }
+    emit agreeSignal();
+}
+
+void MicrolectureBaseWidget::reloadAfterSave(int isVideoPage)
+{
+    if (!m_webBridge)
+        return;
+    m_webBridge->callJs(isVideoPage != 0 ? QStringLiteral("requestVideoPage")
+                                         : QStringLiteral("reloadMicrolectureList"),
+                        QString());
+}
+
+void MicrolectureBaseWidget::showSaveFailure(int errorNo, const HandlerParam &reply)
+{
+    QString text = MicrolectureManager::instance().getErrorInfo(errorNo);
+    // A number the table does not know: what went wrong with the transfer, never nothing.
+    if (text.isEmpty())
+        text = KivEngine::WebProxyError::convertResponseError(reply);
+    ThemeMessageBox<1>::information(this, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
+                                    KivMessageBox::Ok, KivMessageBox::Ok);
+}
+
+void MicrolectureBaseWidget::fetchCover(const QString &coverPath, QPixmap &cover, bool logFailure)
+{
+    auto *manager = new KivNetworkAccessManager;
+    const QUrl address(QStringLiteral("%1/%2").arg(KivEngine::CoreEngine::instance()->webBaseUrl(), coverPath));
+    QNetworkReply *reply = manager->get(QNetworkRequest(address));
+    waitForFinished(reply);
+    bool redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    if (redirected) {
+        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        qInfo() << "Redirection: " << target.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        reply->deleteLater();
+        // Only to another web address: never a file of this computer.
+        if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")) {
+            reply = manager->get(QNetworkRequest(target));
+            waitForFinished(reply);
+            // One redirection is followed, a second is not.
+            redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        } else {
+            reply = nullptr;
+        }
+    }
+    if (reply && reply->error() == QNetworkReply::NoError && !redirected) {
+        // Whatever format the service stored it in (PNG, JPEG, ...).
+        QPixmap picture;
+        if (picture.loadFromData(reply->readAll()))
+            cover = picture;
+        else
+            qWarning() << "micro-lecture page: a cover that is no picture";
+    } else if (logFailure) {
+        qInfo() << QStringLiteral("networkError=%1, errorString=%2")
+                       .arg(reply ? int(reply->error()) : -1)
+                       .arg(reply ? reply->errorString() : QStringLiteral("redirected off the web"));
+    }
+    if (reply)
+        reply->deleteLater();
+    manager->deleteLater();
 }
 
 void MicrolectureBaseWidget::editDraft(QString requestData, QString)

@@ -1,16 +1,27 @@
 #pragma once
 
-#include "common/Unfinished.h"
 #include "kivchat_export.h"
+#include "microlecture/CollectionInfo.h"
+#include "microlecture/MicrolectureInfo.h"
+
+#include <KivUtils/KivHttpManager.h>
 
 #include <KivWidgets/WaitingSpinnerWidget.h>
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KivCustomNormalDialog;
 class KivWebBridge;
 class KivWebView;
 class QTimer;
@@ -21,13 +32,12 @@ class QVBoxLayout;
 // What the page sends is outside input: ids are read as non-negative whole numbers (a JSON
 // number or a decimal text), a local id acts only when it is above 0 and fits an int, file
 // names are reduced to their last part, and only http(s) addresses are handed on.
-// The create and edit dialogs of collections and micro-lectures are not built yet.
+// The create and edit dialogs of collections and micro-lectures wait for the service in local
+// event loops; the page may go meanwhile (every wait checks that it is still there after).
 class KIVCHAT_EXPORT MicrolectureBaseWidget : public QWidget
 {
     Q_OBJECT
 public:
-    KIV_UNFINISHED_PAGE
-
     // How long a loading indicator is shown at most.
     static constexpr int LoadingTimeoutMs = 300000;
     // A draft may be continued while it is shorter than this (the store's unit).
@@ -96,6 +106,37 @@ private:
     void offerDraftDeletion(int draftId);
     // The draft's video copied to the chosen path; replaceAgreed: the user chose that existing file.
     void copyDraftVideo(const QString &videoPath, const QString &target, bool replaceAgreed);
+
+    // ---- The service's requests of the edit dialogs ----
+    // Saves an edited micro-lecture ("editLecture"); parent: the dialog the spinner covers.
+    void requestMicrolecture(std::shared_ptr<MicrolectureInfo> &info, QWidget *parent);
+    // Creates or saves a collection, then invites the collaborators added.
+    void requestCollection(std::shared_ptr<CollectionInfo> &info, QWidget *parent);
+    // The service's limits; true when they were read. Only collaboratorMax is used.
+    bool getConfig(int &collectionMax, int &lectureMax, int &collaboratorMax);
+    // The collection's details arrived: its collaborators, its cover and the limit, then the
+    // edit dialog.
+    void onCollectionDetail(HandlerParam reply, std::shared_ptr<CollectionInfo> info);
+    // The cover at the web base's path into cover (left as it was when it cannot be had).
+    void fetchCover(const QString &coverPath, QPixmap &cover, bool logFailure);
+    // Sends through send and waits in a local event loop for the reply: null when the page went
+    // meanwhile (the caller then touches nothing of it).
+    HandlerParam waitForReply(
+        const std::function<void(KivHttpManager::Done, QSharedPointer<CommonPostParamPod>)> &send);
+    // The page's answer after a save: its video page again, or its list.
+    void reloadAfterSave(int isVideoPage);
+    // A dialog of the kit over the page with the form in its centre, accepted by agreeSignal.
+    KivCustomNormalDialog *makeFormDialog(QWidget *form, const QString &title);
+    // Runs it until a save succeeds or the user cancels; it goes with the page if the page goes.
+    void runFormDialog(KivCustomNormalDialog *dialog);
+    // request with the dialog, after the user agreement when isAgree is 0 (asked on every OK).
+    void sendAgreed(int isAgree, QWidget *dialog, const std::function<void(QWidget *dialog)> &request);
+    void showSaveFailure(int errorNo, const HandlerParam &reply);
+    // Posts the fields (texts; a QByteArray is a picture) as a multipart form to path with the
+    // spinner over parent, and waits: the reply's data when the save succeeded; none when it
+    // failed (logged and shown; the dialog stays open) or when the page went meanwhile.
+    std::optional<QJsonObject> postSave(const QString &path, QWidget *parent,
+                                        const QList<QPair<QString, QVariant>> &fields);
 
     int m_loadingTimeoutMs = LoadingTimeoutMs;
 };

@@ -18,7 +18,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
-#include <KivUtils/FileTransferState.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivUtils/KivSettings.h>
 #include <KivWebControl/KivWebView.h>
 #include <KivWebControl/QCefWebPage.h>

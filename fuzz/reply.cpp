@@ -1,10 +1,12 @@
 // The HTTP layer's reading of a reply: the body as the host's HTTP manager hands it over
 // (ResponsePod), as a network task classifies it (KivNetworkResult) and as the named requests'
-// parser reads it (KivHttpResponseParser). The unnamed body is
-// the reply's body; "@reply status=<HTTP status> failed=<0|1>" sets how the transfer ended.
+// parser reads it (KivHttpResponseParser), and what a member's removal tells of it. The unnamed
+// body is the reply's body; "@reply status=<HTTP status> failed=<0|1>" sets how the transfer
+// ended.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
+#include <KivChat/chatpage/MemberActions.h>
 #include <KivUtils/KivHttpResponseParser.h>
 #include <KivUtils/KivNetworkResult.h>
 #include <KivUtils/ResponsePod.h>
@@ -50,5 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The body and the status are kept whatever the outcome.
     KIV_FUZZ_CHECK(result.getBytesData() == body);
     KIV_FUZZ_CHECK(result.getHttpStatus() == status);
+
+    // A member's removal from a class: only a reply that went through with errno 1 tells nothing.
+    const HandlerParam removal = HandlerParam::create(pod.networkError(), pod.errorString(), body, pod.requestUrl());
+    const bool removed = removal->networkError() == 0 && removal->pareseErrorNo() == 1;
+    KIV_FUZZ_CHECK(MemberActions::removalFailure(removal).isEmpty() == removed);
     return 0;
 }

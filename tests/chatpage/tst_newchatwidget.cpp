@@ -19,6 +19,7 @@
 #include <KivCommon/ShareToChatTool.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivContactsEngine/SchoolChartManager.h>
+#include <KivProfileCards/PersonInfoWidget.h>
 
 #include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
@@ -189,7 +190,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("edit info") << int(R::EditInfoRole) << none << "onEditInfo";
     QTest::newRow("invitation") << int(R::InvitationRole) << QVariant(2) << "onInvitation not built yet, button 2";
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
-    QTest::newRow("look info") << int(R::LookInfoRole) << QVariant(true) << "onLookInfo not built yet, row 1 card true";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
     QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
                                     << "onViewNoticeDetails not built yet, row 1";
@@ -201,7 +201,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
                                       << "onViewClusterHomepage not built yet, row 1";
     QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";
     QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
-    QTest::newRow("avatar menu") << int(R::HeadMenuRole) << QVariant(QPoint(5, 5)) << "onHeadMenu not built yet, row 1";
 }
 
 void TestNewChatWidget::actionsReachTheirHandlers()
@@ -244,6 +243,8 @@ void TestNewChatWidget::builtActionsReachTheirHandlers_data()
     QTest::newRow("save to cloud") << int(R::FileSaveToCloudRole) << file << shared << "asked KivCustomNormalDialog";
     QTest::newRow("open file") << int(R::FileOpenRole) << file << shared << "asked KivMessageBox";
     QTest::newRow("preview file") << int(R::FilePreviewRole) << file << shared << "asked KivMessageBox";
+    QTest::newRow("look info") << int(R::LookInfoRole) << int(ChatMsgType::Text) << 0 << "card showFloatWidget";
+    QTest::newRow("avatar menu") << int(R::HeadMenuRole) << int(ChatMsgType::Text) << 0 << "menu KivMenuEx";
 }
 
 void TestNewChatWidget::builtActionsReachTheirHandlers()
@@ -281,6 +282,10 @@ void TestNewChatWidget::builtActionsReachTheirHandlers()
         seen << QStringLiteral("preview ") + call.name;
     for (const KivModal::Asked &asked : answers.asked(KivModal::Kind::Dialog))
         seen << QStringLiteral("asked ") + asked.what;
+    for (const EngineCall &call : PersonInfoWidget::recorder().calls())
+        seen << QStringLiteral("card ") + call.name;
+    for (const KivModal::Asked &asked : answers.asked(KivModal::Kind::Menu))
+        seen << QStringLiteral("menu ") + asked.what;
     QCOMPARE(seen, QStringList{reached});
 }
 

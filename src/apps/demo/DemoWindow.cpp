@@ -494,6 +494,42 @@ void answerHostRequests(QStatusBar *status)
     });
 }
 
+// ---- The avatar menu ----
+
+// What the user does: a right click on the avatar of the message's sender in the shown
+// conversation; the menu is drawn into the next picture.
+void rightClickAvatar(QWidget *page, const ChatMsgPtr &msg)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view || !msg)
+        return;
+    QAbstractItemModel *model = view->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex row = model->index(i, 0);
+        auto *item = row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+        if (!item || !item->constChatMessage() || item->constChatMessage()->msgID() != msg->msgID())
+            continue;
+        view->scrollTo(row);
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem option;
+        option.rect = view->visualRect(row);
+        const QPoint at = item->avatarRect(option).center();
+        MenuChoice &choice = menuChoice();
+        choice.entry.clear();
+        choice.asked = false;
+        QWidget *viewport = view->viewport();
+        const QPoint global = viewport->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+        if (!choice.asked)
+            qWarning() << "no avatar menu opened on message" << msg->msgID();
+        return;
+    }
+    qWarning() << "the shown conversation has no row of message" << msg->msgID();
+}
+
 } // namespace
 
 const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
@@ -846,6 +882,15 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          [this]() {
              DemoForms::closeForms();
              DemoForms::showMicrolectureForm(this);
+         }},
+        // The avatar menu: the class's owner right-clicks a student's avatar.
+        {QStringLiteral("class-avatar-menu-of-a-student"),
+         [page]() {
+             DemoForms::closeForms();
+             clickRow(page, ClassChat);
+             QTimer::singleShot(150, page, [page]() {
+                 rightClickAvatar(page, findMessage(ClassChat, QStringLiteral("Is there a toilet stop on the way?")));
+             });
          }},
     };
     auto files = std::make_shared<QStringList>();

@@ -569,3 +569,56 @@ void ContactsEngine::setClusterLookupFailure(const ClusterID &id, const QString 
 }
 
 } // namespace KivEngine
+
+// ---- Member actions ----
+
+namespace KivEngine {
+
+bool ContactsEngine::isFriend(quint64 uid) const
+{
+    const ClusterInfoPtr pair = userClusterInfo(uid);
+    return pair && pair->isFriendly;
+}
+
+namespace {
+
+bool mayMute(const ClusterInfo &info, quint64 me)
+{
+    const ClusterMemberInfoPtr mine = info.getMember(me);
+    return mine && (mine->identity == ClusterMemberInfo::Privileged || mine->isTeacher());
+}
+
+bool isStudentSide(int lessonIdentity)
+{
+    return lessonIdentity == ClusterMemberInfo::Student || lessonIdentity == ClusterMemberInfo::Auditor
+        || lessonIdentity == ClusterMemberInfo::StudentSide1 || lessonIdentity == ClusterMemberInfo::StudentSide2;
+}
+
+} // namespace
+
+void ContactsEngine::setMembersMute(const ClusterID &id, const std::vector<quint64> &uids, uint duration, bool unmute)
+{
+    QVariantList asked;
+    for (quint64 uid : uids)
+        asked << uid;
+    m_recorder.record(QStringLiteral("setMembersMute"), {QVariant::fromValue(id), asked, duration, unmute});
+    later([this, id, uids, duration, unmute]() {
+        const quint64 me = CoreEngine::instance()->myUid();
+        const ClusterInfoPtr info = clusterInfo(id);
+        if (!info || !mayMute(*info, me)) {
+            qWarning() << "mute refused: no right in" << id.toString();
+            return;
+        }
+        const uint until = unmute || duration == 0 ? 0 : CoreEngine::instance()->serverTime() + duration;
+        for (quint64 uid : uids) {
+            const ClusterMemberInfoPtr member = info->getMember(uid);
+            if (uid == me || !member || !isStudentSide(member->lessonIdentity)) {
+                qWarning() << "mute refused for member" << uid << "of" << id.toString();
+                continue;
+            }
+            setMemberMute(id, uid, !unmute, until);
+        }
+    });
+}
+
+} // namespace KivEngine

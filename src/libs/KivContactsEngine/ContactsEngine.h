@@ -149,6 +149,18 @@ public:
     // Feeding: lookups of the id fail with that text from now on; an empty text ends it.
     void setClusterLookupFailure(const ClusterID &id, const QString &error);
 
+    // ---- Member actions ----
+    // Whether the user is a friend of the signed-in user: their one-to-one conversation is held
+    // and still friendly.
+    bool isFriend(quint64 uid) const;
+    // The signed-in user mutes the members (for duration seconds of the server's clock, 0: no
+    // end) or, with unmute, ends their mutes. Recorded; answered on a later turn as
+    // setMemberMute changes a member (updateClusterMemberSetting). The server refuses, changing
+    // nothing, a user who is neither privileged (identity 255) nor a teacher (lesson identity
+    // 3 or 4) there, and members who are the user, no longer members, or not on the student
+    // side (lesson identity 1, 2, 129, 130).
+    void setMembersMute(const ClusterID &id, const std::vector<quint64> &uids, uint duration, bool unmute);
+
 signals:
     void initComplete();
     void syncComplete();

@@ -238,3 +238,50 @@ void KivHttpManager::requestAddMeetingClassStudent(quint64 schoolId, quint64 cou
 const QString KivHttpManager::CloudFilesInfoPath = QStringLiteral("/cloudspace/api/appendix/getFiles");
 const QString KivHttpManager::CloudFilesTransitionStatePath =
     QStringLiteral("/cloudspace/api/appendix/getFilesTransitionState");
+
+// ---- Class members ----
+
+const QString KivHttpManager::DelCourseStudentPath = QStringLiteral("/kivbase/api/course/student/delete");
+const QString KivHttpManager::DelCourseAuditPath = QStringLiteral("/kivbase/api/course/audit/delete");
+const QString KivHttpManager::DelCourseTeacherPath = QStringLiteral("/kivbase/api/course/teacher/delete");
+
+namespace {
+
+QMap<QString, QVariant> removalFields(quint64 schoolId, quint64 courseId, const QStringList &telephones,
+                                      const QList<quint64> &uids)
+{
+    QStringList uidTexts;
+    for (quint64 uid : uids)
+        uidTexts << QString::number(uid);
+    return {{QStringLiteral("sid"), QString::number(schoolId)},
+            {QStringLiteral("course_id"), QString::number(courseId)},
+            {QStringLiteral("mobiles"), telephones.join(QLatin1Char(','))},
+            {QStringLiteral("uids"), uidTexts.join(QLatin1Char(','))}};
+}
+
+} // namespace
+
+void KivHttpManager::requestDelCourseStudent(quint64 schoolId, quint64 courseId, const QStringList &telephones,
+                                             const QList<quint64> &uids, Done done,
+                                             QSharedPointer<CommonPostParamPod> pod)
+{
+    noSetHeaderCommonPost(removalFields(schoolId, courseId, telephones, uids), std::move(done), DelCourseStudentPath,
+                          std::move(pod));
+}
+
+void KivHttpManager::requestDelCourseAudit(quint64 schoolId, quint64 courseId, const QStringList &telephones,
+                                           const QList<quint64> &uids, Done done,
+                                           QSharedPointer<CommonPostParamPod> pod)
+{
+    noSetHeaderCommonPost(removalFields(schoolId, courseId, telephones, uids), std::move(done), DelCourseAuditPath,
+                          std::move(pod));
+}
+
+void KivHttpManager::requestDelCourseTeacher(quint64 schoolId, quint64 courseId, quint64 uid, Done done,
+                                             QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> fields{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("uid"), QString::number(uid)}};
+    noSetHeaderCommonPost(fields, std::move(done), DelCourseTeacherPath, std::move(pod));
+}

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
+#include <QList>
 #include <QVariant>
 
 #include <functional>
@@ -102,6 +104,21 @@ public:
                                               const QString &memberJson, Done done,
                                               QSharedPointer<CommonPostParamPod> pod);
     static const QString AddMeetingClassStudentPath;
+
+    // ---- Class members ----
+    // Removes students (lesson identity 1 or 129) or auditors (2 or 130) from the class of a
+    // course of the school: "sid", "course_id", the comma-joined "mobiles" and "uids"; a teacher
+    // (3 or 4) by uid alone. Only the class's owner may; the service answers others with an
+    // error.
+    static void requestDelCourseStudent(quint64 schoolId, quint64 courseId, const QStringList &telephones,
+                                        const QList<quint64> &uids, Done done, QSharedPointer<CommonPostParamPod> pod);
+    static void requestDelCourseAudit(quint64 schoolId, quint64 courseId, const QStringList &telephones,
+                                      const QList<quint64> &uids, Done done, QSharedPointer<CommonPostParamPod> pod);
+    static void requestDelCourseTeacher(quint64 schoolId, quint64 courseId, quint64 uid, Done done,
+                                        QSharedPointer<CommonPostParamPod> pod);
+    static const QString DelCourseStudentPath;
+    static const QString DelCourseAuditPath;
+    static const QString DelCourseTeacherPath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

@@ -237,5 +237,37 @@
         <source>ID_MsgSelect_PartSavingFailed</source>
         <translation>Some files could not be saved</translation>
     </message>
+    <message>
+        <source>ID_NewChat_mention</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_lookCard</source>
+        <translation>View profile</translation>
+    </message>
+    <message>
+        <source>ID_MeetingClusterInfo_OutGrade</source>
+        <translation>Remove from class</translation>
+    </message>
+    <message>
+        <source>ID_MeetingClusterInfo_ShareCard</source>
+        <translation>Share contact card</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>ID_MeetingClusterInfo_IFDeleteMember</source>
+        <translation>Remove %1 from the class?</translation>
+    </message>
+    <message>
+        <source>ID_NewChat_MemberActionNoRight</source>
+        <translation>You can no longer do this for this member.</translation>
+    </message>
 </context>
 </TS>

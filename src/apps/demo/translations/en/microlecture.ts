@@ -150,10 +150,6 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>ID_Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>ID_CreateMicrolecture_AddToCollection</source>
         <translation>Collection</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
 #include "chatpage/FileMessageActions.h"
+#include "chatpage/MemberActions.h"
 #include "chatpage/MessageBatchActions.h"
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
@@ -112,6 +113,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     initAssistantMenu();
     initSendWidget();
     initMultiSelect();
+    m_memberActions = new MemberActions(this, m_sendWidget);
 
     m_sendContainer = new QWidget;
     m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
@@ -560,7 +562,7 @@ void NewChatWidget::onVerify()
 
 void NewChatWidget::onLookInfo(QModelIndex index, bool isCardItem)
 {
-    qInfo() << "NewChatWidget::onLookInfo not built yet, row" << index.row() << "card" << isCardItem;
+    m_memberActions->lookInfo(index, isCardItem);
 }
 
 void NewChatWidget::onEnterFreeMeeting(QModelIndex index)
@@ -600,8 +602,7 @@ void NewChatWidget::onEnterMeeting(QModelIndex index)
 
 void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
 {
-    Q_UNUSED(pos)
-    notBuiltYet("onHeadMenu", index);
+    m_memberActions->showHeadMenu(index, pos);
 }
 
 void NewChatWidget::onShowAssistantMenu()
@@ -643,7 +644,7 @@ void NewChatWidget::onMenuActionEnterMeeting()
 
 void NewChatWidget::onMenuActionDetail()
 {
-    notBuiltYet("onMenuActionDetail", m_menuIndex);
+    m_memberActions->showDetails(menuItem());
 }
 
 void NewChatWidget::onMenuShareClusterNotice()

@@ -20,6 +20,7 @@
 class AssistantMenuWidget;
 class ChatMessageItem;
 class FileMessageActions;
+class MemberActions;
 class MessageBatchActions;
 class MessageSaveAs;
 class ChatMsgView;
@@ -79,6 +80,8 @@ public:
     // The save-as and file actions (tests reach the image preview through them).
     FileMessageActions *fileActions() const { return m_fileActions; }
     MessageSaveAs *saveAs() const { return m_saveAs; }
+    // The avatar menu and the members' cards.
+    MemberActions *memberActions() const { return m_memberActions; }
 
 signals:
     // The hosting page is asked to open the cluster's information drawer.
@@ -224,6 +227,7 @@ private:
     MessageSaveAs *m_saveAs = nullptr;
     MessageBatchActions *m_batchActions = nullptr;
     FileMessageActions *m_fileActions = nullptr;
+    MemberActions *m_memberActions = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_inputSwitch = nullptr;
     std::map<quint64, KivEngine::ChatMsgPtr> m_selectedMsgs;

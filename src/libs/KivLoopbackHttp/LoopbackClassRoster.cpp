@@ -1,0 +1,74 @@
+#include "LoopbackClassRoster.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+const QString LoopbackClassRoster::StudentPath = QStringLiteral("/kivbase/api/course/student/delete");
+const QString LoopbackClassRoster::AuditPath = QStringLiteral("/kivbase/api/course/audit/delete");
+const QString LoopbackClassRoster::TeacherPath = QStringLiteral("/kivbase/api/course/teacher/delete");
+
+namespace {
+
+constexpr int Privileged = 255;
+
+QByteArray answer(int errorNo, const QString &error)
+{
+    const QJsonObject body{{QStringLiteral("error_info"),
+                            QJsonObject{{QStringLiteral("errno"), errorNo}, {QStringLiteral("error"), error}}},
+                           {QStringLiteral("data"), QJsonObject()}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+LoopbackClassRoster::LoopbackClassRoster(LoopbackHttpServer *server)
+{
+    server->setAnswerer(StudentPath,
+                        [this](const LoopbackHttpRequest &request) { return remove(request, "uids", 1, 129); });
+    server->setAnswerer(AuditPath,
+                        [this](const LoopbackHttpRequest &request) { return remove(request, "uids", 2, 130); });
+    server->setAnswerer(TeacherPath,
+                        [this](const LoopbackHttpRequest &request) { return remove(request, "uid", 3, 4); });
+}
+
+void LoopbackClassRoster::addClass(quint64 courseId, quint64 ownerUid)
+{
+    m_classes[courseId].owner = ownerUid;
+}
+
+void LoopbackClassRoster::addMember(quint64 courseId, quint64 uid, int lessonIdentity, int identity)
+{
+    m_classes[courseId].members.insert(uid, Member{lessonIdentity, identity});
+}
+
+bool LoopbackClassRoster::hasMember(quint64 courseId, quint64 uid) const
+{
+    return m_classes.value(courseId).members.contains(uid);
+}
+
+QByteArray LoopbackClassRoster::remove(const LoopbackHttpRequest &request, const QString &uidsField, int role,
+                                       int otherRole)
+{
+    const quint64 courseId = request.form.value(QStringLiteral("course_id")).toULongLong();
+    const auto found = m_classes.find(courseId);
+    if (found == m_classes.end() || found->owner != m_signedIn || m_signedIn == 0)
+        return answer(NotOwner, QStringLiteral("only the class owner may remove members"));
+    QList<quint64> uids;
+    for (const QString &text : request.form.value(uidsField).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        uids << text.toULongLong();
+    if (uids.isEmpty())
+        return answer(NoSuchMember, QStringLiteral("no member named"));
+    for (quint64 uid : uids) {
+        const auto member = found->members.constFind(uid);
+        if (member == found->members.constEnd())
+            return answer(NoSuchMember, QStringLiteral("not a member"));
+        if (member->identity == Privileged || (member->lessonIdentity != role && member->lessonIdentity != otherRole))
+            return answer(WrongRole, QStringLiteral("the member cannot be removed this way"));
+    }
+    for (quint64 uid : uids)
+        found->members.remove(uid);
+    return answer(Removed, QString());
+}

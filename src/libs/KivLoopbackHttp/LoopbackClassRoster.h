@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kivloopbackhttp_export.h"
+
+#include <QMap>
+#include <QString>
+
+class LoopbackHttpServer;
+struct LoopbackHttpRequest;
+
+// The service's class rosters on the loopback service: it answers the requests that remove a
+// student ("/kivbase/api/course/student/delete"), an auditor (".../audit/delete") or a teacher
+// (".../teacher/delete") from the class of a course. Only the class's owner may remove, never a
+// privileged member (identity 255), and each request only the roles it names; anything else is
+// refused with an error and changes nothing. The requests come from the signed-in user.
+class KIVLOOPBACKHTTP_EXPORT LoopbackClassRoster
+{
+public:
+    // The service's error numbers ("errno"; 1 is success).
+    enum Error : int {
+        Removed = 1,
+        NotOwner = 30403,
+        NoSuchMember = 30404,
+        WrongRole = 30400
+    };
+
+    // Answers the three paths on server from now on; the roster must outlive its use there.
+    explicit LoopbackClassRoster(LoopbackHttpServer *server);
+
+    void setSignedIn(quint64 uid) { m_signedIn = uid; }
+    void addClass(quint64 courseId, quint64 ownerUid);
+    void addMember(quint64 courseId, quint64 uid, int lessonIdentity, int identity = 0);
+    bool hasMember(quint64 courseId, quint64 uid) const;
+
+    static const QString StudentPath;
+    static const QString AuditPath;
+    static const QString TeacherPath;
+
+private:
+    struct Member
+    {
+        int lessonIdentity = 0;
+        int identity = 0;
+    };
+    struct Class
+    {
+        quint64 owner = 0;
+        QMap<quint64, Member> members;
+    };
+
+    // The answer of a removal of the request's members whose lesson identity is one of the two.
+    QByteArray remove(const LoopbackHttpRequest &request, const QString &uidsField, int role, int otherRole);
+
+    quint64 m_signedIn = 0;
+    QMap<quint64, Class> m_classes;
+};

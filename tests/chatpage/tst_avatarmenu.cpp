@@ -20,6 +20,7 @@
 #include <KivLoopbackHttp/LoopbackClassRoster.h>
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include <KivProfileCards/AssistantInfoWidget.h>
+#include <KivProfileCards/OpenCourseInfoWidget.h>
 #include <KivProfileCards/PersonInfoWidget.h>
 #include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/KivHttpManager.h>
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -165,6 +167,7 @@ private slots:
     void cards_data();
     void cards();
     void detailsEntryShowsTheCardsPerson();
+    void detailsEntryAsksForTheClassCardsCourse();
 
 private:
     // Opens the class (Peer's message Target under two of Classmate's) on the page.
@@ -723,6 +726,29 @@ void TestAvatarMenu::detailsEntryShowsTheCardsPerson()
     const QList<EngineCall> people = PersonInfoWidget::recorder().calls(QStringLiteral("showFloatWidget"));
     QCOMPARE(people.size(), 1);
     QCOMPARE(people[0].args[0].toULongLong(), Classmate);
+}
+
+void TestAvatarMenu::detailsEntryAsksForTheClassCardsCourse()
+{
+    ChatMsg card = text(Group, 10001, Peer);
+    card.setType(ChatMsgType::ClusterCard);
+    card.setOriginnalType(ChatMsgType::ClusterCard);
+    card.setContent(QStringLiteral("{\"courseId\":4401,\"name\":\"Algebra 8A\"}"));
+    store(card);
+    OpenCourseInfoWidget::setOpenCourseAnswer(4401, 0, 1, QStringLiteral("Algebra 8A"));
+    m_page->open(Group);
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_NewChat_LookInfo"));
+    m_page->rightClick(10001);
+    const QList<EngineCall> requests = OpenCourseInfoWidget::recorder().calls(QStringLiteral("requestOpenCourse"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].args[0].toULongLong(), quint64(4401));
+    QTRY_COMPARE(OpenCourseInfoWidget::recorder().calls(QStringLiteral("popup")).size(), 1);
+    QVERIFY(PersonInfoWidget::recorder().calls(QStringLiteral("showFloatWidget")).isEmpty());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<OpenCourseInfoWidget *>(window))
+            window->close();
+    }
 }
 
 QTEST_MAIN(TestAvatarMenu)

@@ -336,9 +336,9 @@ void MemberActions::showDetails(ChatMessageItem *item)
     const ChatMsgPtr &msg = item->constChatMessage();
     switch (msg->type()) {
     case ChatMsgType::ClusterCard:
-        // The class card's own information pop-up comes with its row.
-        if (qobject_cast<ChatMessageClusterCardItem *>(item))
-            qInfo() << "class card details not built yet, msgId" << msg->msgID();
+        // The course's information, fetched by the card; a failure is told over the page.
+        if (auto *card = qobject_cast<ChatMessageClusterCardItem *>(item))
+            card->requestOpenCourseInfo(m_page);
         break;
     case ChatMsgType::Card:
         if (const quint64 uid = cardUid(msg->content()))

@@ -30,10 +30,10 @@
 #include <KivWidgets/KivModal.h>
 #include <KivWidgets/SimpleMessagePopup.h>
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QApplication>
 #include <QtTest>
 
 #include <memory>

@@ -252,24 +252,35 @@ void TestTrialClassroomCard::endsOnTheEngineClock()
 void TestTrialClassroomCard::enterByLessonState_data()
 {
     QTest::addColumn<LessonState>("state");
-    QTest::addColumn<bool>("straight");
+    QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("unknown to the engine") << LessonState::Unknown << false;
-    QTest::newRow("not open yet") << LessonState::NotYet << false;
-    QTest::newRow("cancelled") << LessonState::Cancelled << false;
-    QTest::newRow("open") << LessonState::Enterable << true;
+    QTest::newRow("unknown to the engine") << LessonState::Unknown << "join";
+    QTest::newRow("not open yet") << LessonState::NotYet << "join";
+    QTest::newRow("cancelled") << LessonState::Cancelled << "refused";
+    QTest::newRow("open") << LessonState::Enterable << "start";
 }
 
 void TestTrialClassroomCard::enterByLessonState()
 {
     QFETCH(LessonState, state);
-    QFETCH(bool, straight);
+    QFETCH(QString, outcome);
     addLesson(state);
     m_server->holdPath(KivHttpManager::AddMeetingClassStudentPath);
     QSignalSpy starts(ImSignalObject::instance(), &ImSignalObject::signalStartupClassroom);
+    ModalAnswerer modal;
     Card card = make(Trial());
     card.item->enter();
-    if (straight) {
+    if (outcome == QLatin1String("refused")) {
+        QCOMPARE(modal.asked(KivModal::Kind::Dialog).size(), 1);
+        QCOMPARE(modal.asked(KivModal::Kind::Dialog).first().text, QStringLiteral("ID_ChatMessageMeeting_BeenCancelled"));
+        QCOMPARE(starts.size(), 0);
+        QVERIFY(card.item->isEnabled());
+        QTest::qWait(50);
+        QVERIFY(m_server->requestsTo(KivHttpManager::AddMeetingClassStudentPath).isEmpty());
+        return;
+    }
+    QVERIFY(modal.asked(KivModal::Kind::Dialog).isEmpty());
+    if (outcome == QLatin1String("start")) {
         QCOMPARE(starts.size(), 1);
         QCOMPARE(starts.first().at(3).value<RoomType>(), RoomType::Lesson);
         QCOMPARE(starts.first().at(5).toString(), QString());

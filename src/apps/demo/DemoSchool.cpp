@@ -146,6 +146,13 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         msg.setType(ChatMsgType(object.value(QStringLiteral("msgType")).toInt()));
         msg.setOriginnalType(msg.type());
         msg.setContent(object.value(QStringLiteral("content")).toString());
+        // Invitations start some minutes before now: their "StartTime" follows the clock.
+        if (object.contains(QStringLiteral("startMinutesAgo"))) {
+            QJsonObject content = QJsonDocument::fromJson(msg.content().toUtf8()).object();
+            content.insert(QStringLiteral("StartTime"),
+                           qint64(now) - qint64(object.value(QStringLiteral("startMinutesAgo")).toInt()) * 60);
+            msg.setContent(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+        }
         if (object.contains(QStringLiteral("extra")))
             msg.setExtra(QString::fromUtf8(
                 QJsonDocument(object.value(QStringLiteral("extra")).toObject()).toJson(QJsonDocument::Compact)));

@@ -112,6 +112,13 @@ void ChatMessageTrialClassroomItem::enter()
         startClassroom();
         return;
     }
+    // A cancelled lesson is entered by nobody: no join request for it either.
+    if (lesson && lesson->state == 1 && lesson->isCancel) {
+        ThemeMessageBox<1>::warning(nullptr, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
+                                    tr("ID_ChatMessageMeeting_BeenCancelled"), KivMessageBox::Ok,
+                                    KivMessageBox::NoButton);
+        return;
+    }
     // The menu may call this while a join runs: one request at a time.
     if (!m_isEnabled)
         return;

@@ -6,6 +6,7 @@
 #include "EngineFixture.h"
 #include "MessageModelFixture.h"
 
+#include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/chatpage/NewChatWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -68,6 +69,7 @@ private slots:
     void modesSetPanesAndSizes_data();
     void modesSetPanesAndSizes();
     void aSwitchAndBackStoresOneEntry();
+    void theBarShowsTheMenuAsItIsNow();
     void switchesAreTracked_data();
     void switchesAreTracked();
     void theNewestMessageStaysInSight_data();
@@ -171,6 +173,24 @@ void TestAssistantModes::aSwitchAndBackStoresOneEntry()
     QTest::mouseClick(wayBack(), Qt::LeftButton);
     const QString stored = KivSettings::instance()->value(QStringLiteral("AIbot")).toString();
     QCOMPARE(stored, QStringLiteral(R"([{"mode":2,"uid":"1000"}])"));
+}
+
+void TestAssistantModes::theBarShowsTheMenuAsItIsNow()
+{
+    const auto entry = [](const QString &title) {
+        return std::make_pair(AssistantMenuEntry{title, QStringLiteral("https://help.example/") + title},
+                              std::vector<AssistantMenuEntry>());
+    };
+    auto *contacts = ContactsEngine::instance();
+    contacts->setAssistantMenu(Assistant, {entry(QStringLiteral("a"))});
+    m_page->open(Group);
+    m_page->open(Assistant);
+    auto *menu = m_page->widget()->findChild<AssistantMenuWidget *>();
+    QCOMPARE(menu->cellCount(), 1);
+    m_page->widget()->onShowSendTextEdit();
+    contacts->setAssistantMenu(Assistant, {entry(QStringLiteral("a")), entry(QStringLiteral("b"))});
+    hideComposer();
+    QCOMPARE(menu->cellCount(), 2);
 }
 
 void TestAssistantModes::switchesAreTracked_data()

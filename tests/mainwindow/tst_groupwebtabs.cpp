@@ -12,9 +12,13 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCourse/LMSWebWidget.h>
 #include <KivCourseEngine/CourseEngine.h>
+#include <KivUtils/KivSettings.h>
 #include <KivUtils/StateStore.h>
+#include <KivWidgets/BallonTipWidget.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +48,7 @@ private slots:
     void anLmsLoadBeforeTheClassLoadsAtItsNextChange();
     void aLoadedPageLoadsAgainOnlyWhenAsked();
     void reloadLockedForTwoSeconds();
+    void classFileTipClosedForGood();
 
 private:
     GroupPage &page() { return *m_page; }
@@ -187,6 +192,25 @@ void TestGroupWebTabs::reloadLockedForTwoSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(reload->isEnabled(), 1000);
     QTest::mouseClick(reload, Qt::LeftButton);
     QCOMPARE(view->loads().size(), 3);
+}
+
+void TestGroupWebTabs::classFileTipClosedForGood()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.2.6"));
+    KivSettings::instance()->setIsClassFileTip(true);
+    addClass(Class, ClusterMemberInfo::Student);
+    m_page = std::make_unique<GroupPage>();
+    QCoreApplication::setApplicationVersion(version);
+    page().open(Class);
+    auto *tip = page().widget()->findChild<BallonTipWidget *>();
+    QVERIFY(tip && tip->isVisible());
+    QTest::mouseClick(tip->findChild<QPushButton *>(), Qt::LeftButton);
+    QVERIFY(!tip->isVisible());
+    QVERIFY(!KivSettings::instance()->getIsClassFileTip());
+    // Written at once, for the next start.
+    const QSettings stored(KivSettings::instance()->fileName(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Chat/ShowClassFileTip")).toBool(), false);
 }
 
 QTEST_MAIN(TestGroupWebTabs)

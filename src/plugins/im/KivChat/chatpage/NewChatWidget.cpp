@@ -307,7 +307,6 @@ void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markR
     m_selectedMsgs.clear();
     ImSignalObject::instance()->setMultiSelectingState(false);
     if (id.type() == ClusterType::Assistant) {
-        m_assistantMenu->setMenuInfo(ContactsEngine::instance()->assistantMenu(id));
         showAssistantMenu(false);
     } else {
         m_assistantMenuHolder->hide();
@@ -413,6 +412,8 @@ void NewChatWidget::dropEvent(QDropEvent *event)
 
 void NewChatWidget::showAssistantMenu(bool showInputSwitch)
 {
+    // The account's menu as the engine holds it now.
+    m_assistantMenu->setMenuInfo(ContactsEngine::instance()->assistantMenu(m_clusterId));
     m_sendHolder->hide();
     m_assistantMenuHolder->show();
     m_splitter->setSizes({m_splitter->height() - AssistantBarHeight, AssistantBarHeight});

@@ -195,8 +195,6 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
                                     << "onViewNoticeDetails not built yet, row 1";
     QTest::newRow("remind notice") << int(R::RemindStudentNoticeRole) << none
                                    << "onRemindStudentNotice not built yet, row 1";
-    QTest::newRow("assistant details") << int(R::ViewAssistantDetailsRole) << none
-                                       << "onViewAssistantDetails not built yet, row 1";
     QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
                                       << "onViewClusterHomepage not built yet, row 1";
     QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";

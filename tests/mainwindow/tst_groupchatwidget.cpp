@@ -267,9 +267,10 @@ void TestGroupChatWidget::storedLmsTabOpensWithoutMarkingRead()
     QCOMPARE(active.first().value(0).value<ClusterID>(), Class);
     QCOMPARE(active.first().value(1).toInt(), 4);
     QCOMPARE(active.first().value(2).toBool(), false);
-    // The LMS page shows; the chat tab stays checked until the host switches the tab.
+    // The LMS page shows, and the page's own answer to the bus checks its tab.
     QCOMPARE(QString::fromLatin1(shownPage()->metaObject()->className()), QStringLiteral("LMSCourseWidget"));
-    QVERIFY(button("btnChat")->isChecked());
+    QVERIFY(button("btnLMS")->isChecked());
+    QVERIFY(!button("btnChat")->isChecked());
 
     // Any other tab marks the chat read.
     ContactsEngine::instance()->setClusterTabItem(Class, 3);

@@ -892,6 +892,18 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  rightClickAvatar(page, findMessage(ClassChat, QStringLiteral("Is there a toilet stop on the way?")));
              });
          }},
+        // The course's LMS tab: the host's view named by the address it loaded, with the
+        // teacher's role and the school.
+        {QStringLiteral("course-lms-tab"),
+         [page]() {
+             clickRow(page, Algebra);
+             QTimer::singleShot(150, page, [page]() {
+                 for (auto *button : page->findChildren<QAbstractButton *>(QStringLiteral("btnLMS"))) {
+                     if (button->isVisible())
+                         button->click();
+                 }
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -120,6 +120,10 @@ public:
     std::map<quint64, ClusterMemberInfoPtr> members;
     // The members who may see the course's teaching plan.
     std::vector<quint64> teachPlanViewers;
+    // The school's permission for the teaching-plan tab, kept for the navigation when the
+    // cluster goes.
+    int teachPlanViewPermision = 0;
+    int getTeachPlanViewPermision() const { return teachPlanViewPermision; }
 
     // The member with that user id, or null.
     ClusterMemberInfoPtr getMember(quint64 uid) const;

@@ -217,6 +217,12 @@ QString CourseEngine::courseName(quint64 courseId) const
     return course ? course->name : QString();
 }
 
+quint64 CourseEngine::courseSchoolId(quint64 courseId) const
+{
+    const SnapshotCoursePtr course = snapshotCourse(courseId);
+    return course ? course->schoolId : 0;
+}
+
 SnapshotCoursePtr CourseEngine::addCourse(const SnapshotCourse &course, bool recent)
 {
     auto record = SnapshotCoursePtr::create(course);

@@ -61,6 +61,8 @@ public:
     QFuture<SchoolInfoPtr> requestSchoolInfo(quint64 schoolId, int option);
     QPixmap coursePixmap(quint64 courseId) const;
     QString courseName(quint64 courseId) const;
+    // The school of a course of the snapshot; 0 for a course the engine does not hold.
+    quint64 courseSchoolId(quint64 courseId) const;
 
     static constexpr qint64 EnterAheadSeconds = 1800;
 

@@ -1,5 +1,7 @@
 #include "KivGesture.h"
 
+#include <KivCommonEngine/StandIn.h>
+
 #include <QVariant>
 #include <QWidget>
 #include <QtDebug>
@@ -18,7 +20,7 @@ bool KivGesture::grab(QWidget *target, Type type, QWidget *receiver)
         qWarning() << "no widget to grab gesture" << int(type);
         return false;
     }
-    if (type != KineticScroll) {
+    if (type != KineticScroll && type != Swipe && type != Pan) {
         qWarning() << "unknown gesture type" << int(type);
         return false;
     }
@@ -40,5 +42,26 @@ bool KivGesture::grabScroller(QWidget *target, bool enable)
         return false;
     }
     target->setProperty(GrabbedProperty, grabbedTypes(target) & ~int(KineticScroll));
+    return true;
+}
+
+KivGesture *KivGesture::instance()
+{
+    static auto *gestures = new KivGesture;
+    return gestures;
+}
+
+KivGesture::KivGesture(QObject *parent)
+    : QObject(parent)
+{
+    StandIn::adopt(this, [this]() { m_swipes = 0; });
+}
+
+bool KivGesture::swipe(QWidget *target, Qt::Orientation orientation, int delta)
+{
+    if (!(grabbedTypes(target) & Swipe))
+        return false;
+    ++m_swipes;
+    emit swipeStart(target, orientation, delta, delta < 0 ? -delta : delta);
     return true;
 }

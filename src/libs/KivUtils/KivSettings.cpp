@@ -43,6 +43,11 @@ void KivSettings::setSetting(const QString &key, const QVariant &value)
     m_settings->setValue(key, value);
 }
 
+void KivSettings::saveSettings()
+{
+    m_settings->sync();
+}
+
 QVariant KivSettings::getBackgroundConfig(const QString &name, const QVariant &defaultValue) const
 {
     return m_settings->value(QStringLiteral("background/") + name, defaultValue);

@@ -38,6 +38,8 @@ public:
     // the user closes it).
     bool getIsClassFileTip() const;
     void setIsClassFileTip(bool show);
+    // Writes what was set to the settings file now.
+    void saveSettings();
 
     // The folder the local file dialog of the composer starts in: where the user last chose
     // files ("Chat/UploadFilesPath", the documents folder until then).

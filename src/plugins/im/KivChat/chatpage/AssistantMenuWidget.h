@@ -38,6 +38,9 @@ public:
     int cellCount() const { return int(m_cells.size()); }
     const ElidedToolTips &toolTips() const { return m_toolTips; }
 
+    // "ClickMenu" for the user's assistant account (its name, or the default one) and the object.
+    static void trackOfficialAccount(const QString &objectName);
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,7 +53,6 @@ protected:
 private:
     void showMenu(const std::vector<Entry> &subEntries, const QPoint &pos);
     void onSubMenuTriggered();
-    void trackOfficialAccount(const QString &objectName);
 
     ElidedToolTips m_toolTips;
     std::vector<std::pair<QString, bool>> m_cells;

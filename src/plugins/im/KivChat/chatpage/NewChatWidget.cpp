@@ -1,5 +1,6 @@
 #include "chatpage/NewChatWidget.h"
 
+#include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
 #include "chatpage/FileMessageActions.h"
@@ -308,7 +309,6 @@ void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markR
     m_selectedMsgs.clear();
     ImSignalObject::instance()->setMultiSelectingState(false);
     if (id.type() == ClusterType::Assistant) {
-        m_assistantMenu->setMenuInfo(ContactsEngine::instance()->assistantMenu(id));
         showAssistantMenu(false);
     } else {
         m_assistantMenuHolder->hide();
@@ -414,6 +414,8 @@ void NewChatWidget::dropEvent(QDropEvent *event)
 
 void NewChatWidget::showAssistantMenu(bool showInputSwitch)
 {
+    // The account's menu as the engine holds it now.
+    m_assistantMenu->setMenuInfo(ContactsEngine::instance()->assistantMenu(m_clusterId));
     m_sendHolder->hide();
     m_assistantMenuHolder->show();
     m_splitter->setSizes({m_splitter->height() - AssistantBarHeight, AssistantBarHeight});
@@ -421,6 +423,65 @@ void NewChatWidget::showAssistantMenu(bool showInputSwitch)
     m_assistantMenu->update();
     // The divider stays put while the menu bar shows.
     m_splitter->handle(1)->setEnabled(false);
+}
+
+void NewChatWidget::onShowAssistantMenu()
+{
+    showAssistantMenu(true);
+    setAIbotMode(AssistantInputModes::MenuBar);
+}
+
+void NewChatWidget::onTrackShowAssistantMenu()
+{
+    AssistantMenuWidget::trackOfficialAccount(QString::fromUtf8("显示菜单栏"));
+}
+
+void NewChatWidget::onShowSendTextEdit()
+{
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    m_sendHolder->show();
+    m_assistantMenuHolder->hide();
+    m_splitter->setSizes({MessagePaneHeight, SendPaneHeight});
+    m_splitter->handle(1)->setEnabled(true);
+    // The message pane shrank: the newest message stays in sight.
+    if (atBottom)
+        bar->setValue(bar->maximum());
+    setAIbotMode(AssistantInputModes::Composer);
+}
+
+void NewChatWidget::onTrackShowSendTextEditMenu()
+{
+    AssistantMenuWidget::trackOfficialAccount(QString::fromUtf8("显示对话框"));
+}
+
+void NewChatWidget::onShowNone()
+{
+    m_sendHolder->hide();
+    m_assistantMenuHolder->hide();
+    m_splitter->setSizes({m_splitter->height(), 0});
+}
+
+void NewChatWidget::setAIbotMode(int mode)
+{
+    m_aiBotModes.set(CoreEngine::instance()->myUid(), mode);
+}
+
+void NewChatWidget::onViewAssistantDetails(QModelIndex index)
+{
+    // Only the assistant's own conversation opens a card's page: a card forwarded elsewhere
+    // stays a card.
+    ChatMessageItem *item = clickedItem(index);
+    if (!item || m_clusterId.type() != ClusterType::Assistant || !qobject_cast<ChatMessageAssistantItem *>(item))
+        return;
+    const ChatMsgPtr msg = item->constChatMessage();
+    if (!msg || msg->sentStatus() != ChatMsg::Sent)
+        return;
+    const QString link = msg->decodeFromContent(QStringLiteral("linkUrl")).toString();
+    const QString title = msg->decodeFromContent(QStringLiteral("title")).toString();
+    qInfo() << "assistant details of message" << msg->msgID() << "link length" << link.size();
+    auto *bus = ImSignalObject::instance();
+    emit bus->signalShowAssistantHelpWidget(HelpWidgetType::Home, true, link, title);
 }
 
 // ---- Multi-select ----
@@ -580,11 +641,6 @@ void NewChatWidget::onRemindStudentNotice(QModelIndex index)
     notBuiltYet("onRemindStudentNotice", index);
 }
 
-void NewChatWidget::onViewAssistantDetails(QModelIndex index)
-{
-    notBuiltYet("onViewAssistantDetails", index);
-}
-
 void NewChatWidget::onViewClusterHomepage(QModelIndex index)
 {
     notBuiltYet("onViewClusterHomepage", index);
@@ -603,31 +659,6 @@ void NewChatWidget::onEnterMeeting(QModelIndex index)
 void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
 {
     m_memberActions->showHeadMenu(index, pos);
-}
-
-void NewChatWidget::onShowAssistantMenu()
-{
-    notBuiltYet("onShowAssistantMenu");
-}
-
-void NewChatWidget::onTrackShowAssistantMenu()
-{
-    notBuiltYet("onTrackShowAssistantMenu");
-}
-
-void NewChatWidget::onShowSendTextEdit()
-{
-    notBuiltYet("onShowSendTextEdit");
-}
-
-void NewChatWidget::onTrackShowSendTextEditMenu()
-{
-    notBuiltYet("onTrackShowSendTextEditMenu");
-}
-
-void NewChatWidget::onShowNone()
-{
-    notBuiltYet("onShowNone");
 }
 
 // ---- Menu entries whose actions come with their own features ----

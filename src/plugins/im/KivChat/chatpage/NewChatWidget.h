@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chatpage/AssistantInputModes.h"
 #include "kivchat_export.h"
 
 #include <KivCommonEngine/ChatMsg.h>
@@ -62,6 +63,8 @@ public:
     // The assistant menu bar in place of the composer, with or without the button that brings
     // the composer back.
     void showAssistantMenu(bool showInputSwitch);
+    // Records the user's input mode of assistant conversations (AssistantInputModes).
+    void setAIbotMode(int mode);
 
     // True when the user can no longer use the open conversation: no cluster information, or
     // no longer a member (a one-to-one conversation with a staff member of the school stays
@@ -231,6 +234,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QWidget *m_inputSwitch = nullptr;
     std::map<quint64, KivEngine::ChatMsgPtr> m_selectedMsgs;
+    AssistantInputModes m_aiBotModes;
 
     // Texts of the menus and one warning, translated once.
     QString m_textIdentifyQRCode;

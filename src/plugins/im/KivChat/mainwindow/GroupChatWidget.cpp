@@ -7,6 +7,8 @@
 #include "mainwindow/ChatUnreadNumberLabel.h"
 #include "mainwindow/ChatWidgetHeader.h"
 #include "mainwindow/DetachWindow.h"
+#include "mainwindow/GroupClusterUpdates.h"
+#include "mainwindow/GroupWebTabs.h"
 #include "mainwindow/NewFeatureRedDotLabel.h"
 #include "web/ClusterCloudDiskWidget.h"
 #include "web/ClusterGroupImageViewer.h"
@@ -24,6 +26,7 @@
 #include <KivCourse/LMSWebWidget.h>
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivCourseEngine/SchoolInfoAbnormalManager.h>
+#include <KivTouchSupport/KivGesture.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivTrack.h>
 #include <KivWidgets/BallonTipWidget.h>
@@ -62,10 +65,6 @@ QLatin1String yesNo(bool value)
 // Lesson identities: an auditor, the teaching roles, and the school's head.
 constexpr quint8 Auditor = 2;
 constexpr quint8 Principal = 193;
-// New-feature guidances: the homepage tab, its rights guidance, the member entry.
-constexpr int HomepageGuidance = 0;
-constexpr int HomepageRightsGuidance = 1;
-constexpr int MemberGuidance = 3;
 // Group pages alive; the last one to go takes the page downloads with it.
 int g_livingPages = 0;
 
@@ -118,6 +117,7 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     , m_isDetachCopy(isDetachCopy)
 {
     ++g_livingPages;
+    m_webTabs = new GroupWebTabs(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheetOfPage());
 
@@ -165,8 +165,12 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
         m_fileTip->setDirection(4);
         m_fileTip->setArrowPosition(4, 1, 4);
         // Closed for good by its button.
-        connect(m_fileTip, &BallonTipWidget::closeTipWidget, this,
-                []() { KivSettings::instance()->setIsClassFileTip(false); });
+        connect(m_fileTip, &BallonTipWidget::closeTipWidget, this, [this]() {
+            KivSettings *settings = KivSettings::instance();
+            settings->setIsClassFileTip(false);
+            settings->saveSettings();
+            m_fileTip->close();
+        });
     }
 
     connect(m_header, &ChatWidgetHeader::clickTitle, this, &GroupChatWidget::onClickTitle);
@@ -179,6 +183,10 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     connect(chat, &ChatEngine::updateSessions, this, &GroupChatWidget::onUpdateSessions);
     connect(chat, &ChatEngine::deleteSessions, this, &GroupChatWidget::onDeleteSessions);
     connect(chat, &ChatEngine::addSessions, this, &GroupChatWidget::onAddSessions);
+    // The page follows its cluster in the contacts engine; a swipe over it changes tabs.
+    m_clusterUpdates = new GroupClusterUpdates(this);
+    KivGesture::grab(this, KivGesture::Swipe, nullptr);
+    KivGesture::grab(this, KivGesture::Pan, nullptr);
 }
 
 GroupChatWidget::~GroupChatWidget()
@@ -233,7 +241,7 @@ QWidget *GroupChatWidget::initNavigationBar()
     m_btnReload->setFixedSize(18, 18);
     m_btnReload->setToolTip(tr("ID_Reload"));
     m_btnReload->hide();
-    connect(m_btnReload, &QPushButton::clicked, this, []() { qInfo() << "reload of the course pages not built yet"; });
+    connect(m_btnReload, &QPushButton::clicked, this, &GroupChatWidget::onReloadBtnClick);
     m_btnAddMember = new QPushButton(this);
     m_btnAddMember->setFixedSize(18, 18);
     m_btnAddMember->hide();
@@ -354,8 +362,7 @@ int GroupChatWidget::stackIndexOf(int page) const
 
 std::pair<quint64, bool> GroupChatWidget::getSchoolId() const
 {
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
-    return {info ? info->schoolId : 0, bool(info)};
+    return m_webTabs->schoolId();
 }
 
 void GroupChatWidget::setActiveItem(int page, bool show, bool store)
@@ -450,6 +457,8 @@ void GroupChatWidget::setActiveItem(int page, bool show, bool store)
         && ContactsEngine::instance()->clusterInfo(courseKey(), false))
         storeTab(page);
     adjustChatUnreadNumberLabelPos();
+    adjustHomepageRedDotPos();
+    updateMemberRedDot();
 }
 
 void GroupChatWidget::onCurrentIndexChanged(int index)
@@ -615,7 +624,9 @@ void GroupChatWidget::resetPages(const ClusterID &id, const ClusterInfoPtr &info
         adjustFileTipPos();
     }
 
+    resetWebTabsToBlank();
     adjustChatUnreadNumberLabelPos();
+    updateMemberRedDot();
     if (lmsTab) {
         auto *bus = ImSignalObject::instance();
         emit bus->chatWithAndActive(id, int(Page::LmsCourse), false);
@@ -672,7 +683,11 @@ void GroupChatWidget::onClickTitle()
 void GroupChatWidget::onClickBtnMember()
 {
     trackClickInChatTab(9);
-    qInfo() << "cluster information drawer not built yet:" << m_clusterId.toString();
+    auto *bus = ImSignalObject::instance();
+    if (m_isDetachCopy)
+        emit bus->signalDrawerDetachClusterInfoWidget(m_clusterId, false);
+    else
+        emit bus->signalDrawerClusterInfoWidget(false, ClusterID(), false);
 }
 
 void GroupChatWidget::sessionsChanged(const Sessions &sessions)
@@ -718,6 +733,8 @@ void GroupChatWidget::resizeEvent(QResizeEvent *event)
         adjustFileTipPos();
     adjustBtnsPos();
     adjustChatUnreadNumberLabelPos();
+    adjustHomepageRedDotPos();
+    updateMemberRedDot();
 }
 
 QWidget *GroupChatWidget::dialogParent(bool detached)
@@ -956,14 +973,145 @@ void GroupChatWidget::openExamTab(bool flag, quint64 a, quint64 b)
     storeTab(int(Page::LmsCourse));
 }
 
-void GroupChatWidget::loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery)
+// ---- The web tabs ----
+
+QString GroupChatWidget::getCourseRole()
 {
-    qInfo() << "LMS course page load not built yet:" << m_clusterId.toString() << forceLoad << changeTab << extraQuery;
+    return m_webTabs->courseRole();
 }
 
-void GroupChatWidget::loadScore(bool forceLoad, bool changeTab, const QString &extraQuery)
+void GroupChatWidget::loadFile()
 {
-    qInfo() << "score page load not built yet:" << m_clusterId.toString() << forceLoad << changeTab << extraQuery;
+    setActiveItem(int(Page::ClassFiles), false, true);
+    if (m_cloudDiskWidget)
+        m_cloudDiskWidget->reload();
+}
+
+void GroupChatWidget::loadLMS(bool forceLoad, bool changeTab, QString extraQuery)
+{
+    setActiveItem(int(Page::LmsCourse), changeTab, true);
+    loadUrlForLms(forceLoad, extraQuery);
+}
+
+void GroupChatWidget::loadLMS(bool forceLoad, bool changeTab)
+{
+    loadLMS(forceLoad, changeTab, QString());
+}
+
+void GroupChatWidget::loadLMS(bool forceLoad)
+{
+    loadLMS(forceLoad, false, QString());
+}
+
+void GroupChatWidget::loadLMS()
+{
+    loadLMS(false, false, QString());
+}
+
+void GroupChatWidget::loadScore(bool forceLoad, bool changeTab, QString extraQuery)
+{
+    setActiveItem(int(Page::Score), changeTab, true);
+    loadUrlForScore(forceLoad, extraQuery);
+}
+
+void GroupChatWidget::loadScore(bool forceLoad, bool changeTab)
+{
+    loadScore(forceLoad, changeTab, QString());
+}
+
+void GroupChatWidget::loadScore(bool forceLoad)
+{
+    loadScore(forceLoad, false, QString());
+}
+
+void GroupChatWidget::loadScore()
+{
+    loadScore(false, false, QString());
+}
+
+void GroupChatWidget::loadUrlForLms(bool forceLoad, QString extraQuery)
+{
+    m_webTabs->loadUrlForLms(forceLoad, extraQuery);
+}
+
+void GroupChatWidget::loadUrlForLms(bool forceLoad)
+{
+    loadUrlForLms(forceLoad, QString());
+}
+
+void GroupChatWidget::loadUrlForLms()
+{
+    loadUrlForLms(false, QString());
+}
+
+void GroupChatWidget::loadUrlForScore(bool forceLoad, QString extraQuery)
+{
+    m_webTabs->loadUrlForScore(forceLoad, extraQuery);
+}
+
+void GroupChatWidget::loadUrlForScore(bool forceLoad)
+{
+    loadUrlForScore(forceLoad, QString());
+}
+
+void GroupChatWidget::loadUrlForScore()
+{
+    loadUrlForScore(false, QString());
+}
+
+void GroupChatWidget::onReloadBtnClick()
+{
+    m_webTabs->reload();
+}
+
+void GroupChatWidget::showReloadButton()
+{
+    m_btnReload->show();
+    m_labelLine->setVisible(!m_btnMember->isHidden());
+    adjustBox();
+}
+
+void GroupChatWidget::resetWebTabsToBlank()
+{
+    for (LMSWebWidget *view : {m_lmsWebWidget, m_scoreWebWidget}) {
+        if (view)
+            view->resetToBlankPage();
+    }
+}
+
+// ---- Following the contacts engine ----
+
+void GroupChatWidget::onUpdateClusterInfo(std::vector<ClusterID> clusters)
+{
+    m_clusterUpdates->updateClusterInfo(clusters);
+}
+
+void GroupChatWidget::onChangedCluster(std::vector<ClusterID> clusters)
+{
+    m_clusterUpdates->changedCluster(clusters);
+}
+
+void GroupChatWidget::onUpdateClusterInformation(std::vector<ClusterID> clusters)
+{
+    m_clusterUpdates->updateClusterInformation(clusters);
+}
+
+void GroupChatWidget::onClusterMemberChanged(ClusterID id, std::vector<quint64> members)
+{
+    Q_UNUSED(members)
+    onUpdateClusterInfo({id});
+}
+
+void GroupChatWidget::adjustHomepageRedDotPos()
+{
+    if (m_clusterUpdates)
+        m_clusterUpdates->adjustHomepageRedDotPos();
+}
+
+void GroupChatWidget::updateMemberRedDot()
+{
+    if (m_clusterUpdates)
+        m_clusterUpdates->updateMemberRedDot();
 }
 
 // ---- Usage events ----

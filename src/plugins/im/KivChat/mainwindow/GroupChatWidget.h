@@ -22,6 +22,8 @@ class ClusterCloudDiskWidget;
 class ClusterGroupImageViewer;
 class ClusterHomepageWidget;
 class CourseDetailWidget;
+class GroupClusterUpdates;
+class GroupWebTabs;
 class KivHoverButton;
 class KivTabButton;
 class LMSCourseWidget;
@@ -38,13 +40,20 @@ class QTimer;
 // (chat, teaching plan, LMS course, course detail, score, homepage, class files) over a stack
 // of pages made on first use; each conversation opens on the tab it was left on. A group shows
 // its chat only, and a course without a conversation its course detail. The pages behind the
-// LMS, score, teaching-plan, homepage and class-files tabs are the host's (or come later); the
-// cluster, member and session updates of the tabs are not built yet.
+// LMS, score, teaching-plan, homepage and class-files tabs are the host's (or come later).
 class KIVCHAT_EXPORT GroupChatWidget : public ConversationPage
 {
     Q_OBJECT
 public:
     KIV_UNFINISHED_PAGE
+
+    // The new-feature guidances of the page: the homepage tab, its rights guidance, the member
+    // entry.
+    enum Guidance : int {
+        HomepageGuidance = 0,
+        HomepageRightsGuidance = 1,
+        MemberGuidance = 3
+    };
 
     // A detached copy lives in the stack that detached windows take their pages from.
     explicit GroupChatWidget(QWidget *parent = nullptr, bool isDetachCopy = false);
@@ -95,11 +104,51 @@ public slots:
     void adjustBtnsPos();
     void onCurrentIndexChanged(int index);
 
+    // ---- The web tabs (GroupWebTabs) ----
+    // "manager", "teacher", "student" or "unknown", as the web pages take it.
+    QString getCourseRole();
+    // Shows the class-files page and reloads it.
+    void loadFile();
+    // Shows the LMS (score) page (on the tab bar with changeTab) and loads it when something
+    // changed or forceLoad says so.
+    void loadLMS(bool forceLoad, bool changeTab, QString extraQuery);
+    void loadLMS(bool forceLoad, bool changeTab);
+    void loadLMS(bool forceLoad);
+    void loadLMS();
+    void loadScore(bool forceLoad, bool changeTab, QString extraQuery);
+    void loadScore(bool forceLoad, bool changeTab);
+    void loadScore(bool forceLoad);
+    void loadScore();
+    void loadUrlForLms(bool forceLoad, QString extraQuery);
+    void loadUrlForLms(bool forceLoad);
+    void loadUrlForLms();
+    void loadUrlForScore(bool forceLoad, QString extraQuery);
+    void loadUrlForScore(bool forceLoad);
+    void loadUrlForScore();
+    void onReloadBtnClick();
+
+    // ---- Following the contacts engine (GroupClusterUpdates) ----
+    void onUpdateClusterInfo(std::vector<KivEngine::ClusterID> clusters);
+    void onChangedCluster(std::vector<KivEngine::ClusterID> clusters);
+    void onUpdateClusterInformation(std::vector<KivEngine::ClusterID> clusters);
+    void onClusterMemberChanged(KivEngine::ClusterID id, std::vector<quint64> members);
+
+public:
+    void showReloadButton();
+    // Empties the LMS and score views, when made.
+    void resetWebTabsToBlank();
+    void adjustHomepageRedDotPos();
+    void updateMemberRedDot();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The web tabs and the engine updates reach into the page's tabs and views.
+    friend class GroupWebTabs;
+    friend class GroupClusterUpdates;
+
     QWidget *initNavigationBar();
     void openHomeworkTab(quint64 a, quint64 b, quint64 c, const QString &query);
     void openScoreTab(quint64 a, quint64 b, quint64 c, const QString &query);
@@ -108,8 +157,6 @@ private:
     void adjustChatUnreadNumberLabelPos();
     // The school of the class shown, and whether the engine knows the class.
     std::pair<quint64, bool> getSchoolId() const;
-    void loadLMS(bool forceLoad, bool changeTab, const QString &extraQuery);
-    void loadScore(bool forceLoad, bool changeTab, const QString &extraQuery);
     void sessionsChanged(const KivEngine::Sessions &sessions);
 
     // The parts of chatWith: the title (the conversation's, or the course's when there is no
@@ -177,4 +224,6 @@ private:
     NewFeatureRedDotLabel *m_homepageRedDot = nullptr;
     NewFeatureRedDotLabel *m_memberRedDot = nullptr;
     QTimer *m_lmsAbnormalTimer = nullptr;
+    GroupWebTabs *m_webTabs = nullptr;
+    GroupClusterUpdates *m_clusterUpdates = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "web/ClusterHomepageWidget.h"
 
+#include "common/ScriptString.h"
 #include "web/ClusterHomepageWebBridge.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -54,17 +55,6 @@ QJsonObject jsonArgument(const QString &paramJson)
 QString textOf(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toVariant().toString();
-}
-
-// The text as a script string literal: JSON's quoting, with the two line separators that old
-// script engines end a literal at escaped too, so that no character leaves the string.
-QString scriptString(const QString &text)
-{
-    QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
-    literal = literal.mid(1, literal.size() - 2);
-    literal.replace(QChar(0x2028), QLatin1String("\\u2028"));
-    literal.replace(QChar(0x2029), QLatin1String("\\u2029"));
-    return literal;
 }
 
 QString nameJson(const ClusterInfoPtr &info)
@@ -399,7 +389,7 @@ void ClusterHomepageWidget::onUpdateClusterInfo(const std::vector<ClusterID> &cl
     if (!info)
         return;
     m_webView->webPage()->runJavaScript(QStringLiteral("window.kivClientAPI.callback('changeCourseName', %1)")
-                                            .arg(scriptString(nameJson(info))));
+                                            .arg(KivChat::scriptString(nameJson(info))));
 }
 
 void ClusterHomepageWidget::onTriggerDownload(QString url)

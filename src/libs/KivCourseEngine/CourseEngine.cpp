@@ -413,9 +413,36 @@ void CourseEngine::reset()
     m_infos.clear();
     m_schools.clear();
     m_inClassroom.clear();
+    m_courseInfos.clear();
     m_wallClock->stop();
     m_lastClock = 0;
     m_recorder.clear();
+}
+
+quint64 CourseEngine::courseSchoolId(quint64 courseId) const
+{
+    const SnapshotCoursePtr course = snapshotCourse(courseId);
+    return course ? course->schoolId : 0;
+}
+
+QFuture<CourseInfoPtr> CourseEngine::requestCourseInfo(quint64 schoolId, quint64 courseId, int option)
+{
+    m_recorder.record(QStringLiteral("requestCourseInfo"), {schoolId, courseId, option});
+    QFutureInterface<CourseInfoPtr> answer;
+    answer.reportStarted();
+    const CourseInfoPtr known = m_courseInfos.value(courseId);
+    const CourseInfoPtr record = known ? CourseInfoPtr::create(*known) : CourseInfoPtr();
+    QTimer::singleShot(0, this, [answer, record]() mutable {
+        answer.reportResult(record);
+        answer.reportFinished();
+    });
+    return answer.future();
+}
+
+void CourseEngine::setCourseInfo(const CourseInfo &info)
+{
+    m_courseInfos.insert(info.courseId, CourseInfoPtr::create(info));
+    emit signalCourseInfoChanged(info.schoolId, info.courseId);
 }
 
 } // namespace KivEngine

@@ -99,6 +99,15 @@ public:
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
+    // ---- Course details (detached chat windows) ----
+    // The school of a course of the snapshot; 0 for a course the engine does not hold.
+    quint64 courseSchoolId(quint64 courseId) const;
+    // The course's details asked of the service, answered on a later turn (null for a course
+    // nothing was set for).
+    QFuture<CourseInfoPtr> requestCourseInfo(quint64 schoolId, quint64 courseId, int option);
+    // A course's details, new or changed: signalCourseInfoChanged.
+    void setCourseInfo(const CourseInfo &info);
+
 signals:
     void signalSnapshotCompleted();
     void signalSchoolInfoChanged(quint64 schoolId);
@@ -118,6 +127,8 @@ signals:
     // Sent by the conversation list when a lesson the engine reported is not among a course's
     // recent lessons.
     void signalLessonMissedFromCourseRecentLessons(quint64 schoolId, quint64 courseId, quint64 lessonId);
+    void signalCourseInfoChanged(quint64 schoolId, quint64 courseId);
+    void signalCoursePixmapChanged(quint64 schoolId, quint64 courseId);
 
 private:
     explicit CourseEngine(QObject *parent = nullptr);
@@ -135,6 +146,7 @@ private:
     mutable QHash<quint64, QFutureInterface<LessonInfoPtr>> m_pendingInfos;
     QHash<quint64, SchoolInfoPtr> m_schools;
     QHash<quint64, QPair<int, int>> m_inClassroom; // lesson id -> (in the classroom, total)
+    QHash<quint64, CourseInfoPtr> m_courseInfos;
     QTimer *m_wallClock = nullptr;
     qint64 m_lastClock = 0; // server time of the last look; 0 before the first
     mutable CallRecorder m_recorder;

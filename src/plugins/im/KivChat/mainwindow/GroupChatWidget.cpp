@@ -672,7 +672,11 @@ void GroupChatWidget::onClickTitle()
 void GroupChatWidget::onClickBtnMember()
 {
     trackClickInChatTab(9);
-    qInfo() << "cluster information drawer not built yet:" << m_clusterId.toString();
+    auto *bus = ImSignalObject::instance();
+    if (m_isDetached)
+        emit bus->signalDrawerDetachClusterInfoWidget(m_clusterId, false);
+    else
+        emit bus->signalDrawerClusterInfoWidget(false, ClusterID(), false);
 }
 
 void GroupChatWidget::sessionsChanged(const Sessions &sessions)

@@ -21,11 +21,14 @@
 #include <KivUtils/KivTrack.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtDebug>
+
+#include <algorithm>
 
 using namespace KivEngine;
 
@@ -116,9 +119,15 @@ MessageMainWidget::MessageMainWidget(QWidget *parent)
 
 MessageMainWidget::~MessageMainWidget()
 {
-    for (const auto &entry : m_detachWindowMap)
-        entry.second->close();
+    // Gone now, not later: a detached page leaves its draft in the conversation list, which
+    // goes with this page.
+    const auto detached = m_detachWindowMap;
     m_detachWindowMap.clear();
+    for (const auto &entry : detached) {
+        const QPointer<DetachWindow> window(entry.second);
+        window->close();
+        delete window.data();
+    }
     for (const QPointer<QWidget> &window : qAsConst(m_noticeDetailsWindows)) {
         if (window)
             window->close();
@@ -555,7 +564,95 @@ void MessageMainWidget::initDetachWidget()
 
 void MessageMainWidget::onShowSingleChat(ClusterID id)
 {
-    qInfo() << "detached window request not handled yet:" << id.toString();
+    if (!m_detachStack || !m_detachFriendWidget || !m_detachGroupWidget || !m_detachAssistantWidget) {
+        qInfo() << "just a moment";
+        return;
+    }
+    // A conversation with a window keeps it: the prepared pages are left alone.
+    if (m_detachWindowMap.find(id) != m_detachWindowMap.end()) {
+        qInfo() << id.toString() << "clusterId has exist";
+        return;
+    }
+    int tab = -1;
+    ChatListModel *list = ChatListModel::instance();
+    if (id == m_currentClusterId) {
+        withConversationPage(pageOf(id), [list, &id](auto *shown) { list->setDraft(id, shown->draft()); });
+        if (id.type() == ClusterType::Course)
+            tab = ChatEngine::instance()->currentTabItem();
+        chatWith(ClusterID(), false, false, false);
+        setActiveItem(Blank, true);
+    } else if (id.type() == ClusterType::Course) {
+        tab = ContactsEngine::instance()->clusterTabItem(id, true);
+    }
+    const QTextDocumentFragment draft = list->draft(id);
+
+    switch (pageOf(id)) {
+    case FriendChat:
+        m_detachFriendWidget->chatWith(id, false);
+        m_detachFriendWidget->setDetached(true);
+        if (!draft.isEmpty())
+            m_detachFriendWidget->setDraft(draft);
+        m_detachStack->setCurrentIndex(0);
+        break;
+    case AssistantChat:
+        m_detachAssistantWidget->chatWith(id);
+        m_detachAssistantWidget->setDetached(true);
+        m_detachStack->setCurrentIndex(2);
+        break;
+    default:
+        m_detachGroupWidget->chatWith(id, false, false);
+        m_detachGroupWidget->setDetached(true);
+        if (!draft.isEmpty())
+            m_detachGroupWidget->setDraft(draft);
+        m_detachStack->setCurrentIndex(1);
+        break;
+    }
+
+    QStackedWidget *stack = m_detachStack;
+    auto *window = new DetachWindow(id, stack);
+    m_detachWindowMap[id] = window;
+    connect(window, &QObject::destroyed, this, [this, id, window]() { onDetachWindowDestroyed(id, window); });
+    // The next window gets pages of its own, whatever comes before the next turn.
+    initDetachWidget();
+
+    const QPoint cursor = QCursor::pos();
+    if (!cursor.isNull())
+        window->move(cursor.x() - window->width() / 2, cursor.y() - 30);
+    stack->show();
+    window->show();
+    window->raise();
+    window->activeDetachWindow();
+
+    if (tab >= 0) {
+        const int activeTab = tab != 0 ? LmsCourseTab : 0;
+        QMetaObject::invokeMethod(
+            this,
+            [id, activeTab]() {
+                auto *bus = ImSignalObject::instance();
+                emit bus->chatWithAndActive(id, activeTab, false);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MessageMainWidget::onDetachWindowDestroyed(const ClusterID &id, const QObject *window)
+{
+    ClusterID key = id;
+    if (id.type() == ClusterType::SchoolTeacher) {
+        if (const ClusterInfoPtr info = ContactsEngine::instance()->userClusterInfo(id.id()))
+            key = info->id;
+    }
+    auto entry = m_detachWindowMap.find(key);
+    // A key the window took later (a re-keyed conversation) is found by the window itself.
+    if (entry == m_detachWindowMap.end() || entry->second != window)
+        entry = std::find_if(m_detachWindowMap.begin(), m_detachWindowMap.end(),
+                             [window](const auto &candidate) { return candidate.second == window; });
+    if (entry == m_detachWindowMap.end())
+        return;
+    const ClusterID closed = entry->first;
+    m_detachWindowMap.erase(entry);
+    auto *bus = ImSignalObject::instance();
+    emit bus->closeSingleChat(closed);
 }
 
 // ---- Windows and pages opened for the host: they come with their own pages ----

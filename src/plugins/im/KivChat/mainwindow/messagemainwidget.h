@@ -93,6 +93,8 @@ private:
     void initLeft();
     void initRight();
     void initDetachWidget();
+    // A detached window is gone: its entry leaves the map and the host is told, once.
+    void onDetachWindowDestroyed(const KivEngine::ClusterID &id, const QObject *window);
     void connectBus();
     QWidget *makePage(ActiveItem item);
     // Makes the group page in advance, without showing it; on a page shown but not painted yet,

@@ -44,5 +44,9 @@
         <source>ID_Iknow_know</source>
         <translation>Got it</translation>
     </message>
+    <message>
+        <source>ID_Notice_CloseNoticeWidgetTip</source>
+        <translation>Too many notice windows are open. Close some of them first.</translation>
+    </message>
 </context>
 </TS>

@@ -191,10 +191,7 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
     QTest::newRow("look info") << int(R::LookInfoRole) << QVariant(true) << "onLookInfo not built yet, row 1 card true";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
-    QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
-                                    << "onViewNoticeDetails not built yet, row 1";
-    QTest::newRow("remind notice") << int(R::RemindStudentNoticeRole) << none
-                                   << "onRemindStudentNotice not built yet, row 1";
+    // Notice details and reminders are built: tst_noticeactions drives them through these roles.
     QTest::newRow("assistant details") << int(R::ViewAssistantDetailsRole) << none
                                        << "onViewAssistantDetails not built yet, row 1";
     QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none

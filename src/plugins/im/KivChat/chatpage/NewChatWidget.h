@@ -19,6 +19,7 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class ClusterNoticeActions;
 class FileMessageActions;
 class MessageBatchActions;
 class MessageSaveAs;
@@ -256,4 +257,6 @@ private:
     QString m_textMultiSelect;
     QString m_textOpenLinkInClassroom;
     QString m_textPleaseUnmuteRetry;
+    // Sharing, editing, details and reminders of class notices.
+    ClusterNoticeActions *m_noticeActions = nullptr;
 };

@@ -224,10 +224,14 @@ void TestDetachWindowParts::drawerBesideOrOver()
     QCOMPARE(drawer->drawerRequests(), 1);
     QVERIFY(drawer->autoOpenClassManagement());
     QVERIFY(drawer->isVisible());
+    settle();
+    QVERIFY(drawer->isVisible());
     if (beside) {
         QCOMPARE(drawer->lastDirection(), ClusterInfoDrawerWidget::Outward);
         QCOMPARE(drawer->lastRect(), QRect(g.right(), g.top(), 308, g.height()));
         QVERIFY(drawer->parentWidget() != window);
+        // The window made room for it.
+        QCOMPARE(window->width(), g.width() + 308);
     } else {
         QCOMPARE(drawer->lastDirection(), ClusterInfoDrawerWidget::Inward);
         QCOMPARE(drawer->lastRect(), QRect(g.right() - 308, g.top(), 309, g.height()));

@@ -37,8 +37,13 @@ void ClusterInfoDrawerWidget::drawer(const QRect &rect, DrawerDirection directio
     if (direction == Inward || !parent) {
         setGeometry(local);
     } else {
-        // Beside its target, in its parent's layout: only the width is its own.
+        // Beside its target, in its parent's layout: the target makes room for it.
+        m_running = true;
         setFixedWidth(rect.width());
+        show();
+        if (m_target && !m_target->isMaximized())
+            m_target->resize(m_target->width() + rect.width(), m_target->height());
+        m_running = false;
     }
     show();
 }

@@ -9,8 +9,9 @@
 #include <QWidget>
 
 // The host's cluster-information drawer, which slides out beside (or over) a chat window. The
-// stand-in does not animate: a drawer request places it on the rectangle at once, and it keeps
-// what it was given for the callers and tests to read.
+// stand-in does not animate: a drawer request places it on the rectangle at once (beside its
+// target, the target grows by the drawer's width, as it does while the real one slides), and
+// it keeps what it was given for the callers and tests to read.
 class KIVPROFILECARDS_EXPORT ClusterInfoDrawerWidget : public QWidget
 {
     Q_OBJECT
@@ -31,8 +32,8 @@ public:
     void drawer(const QRect &rect, DrawerDirection direction);
     // Closed at once.
     void forceClose();
-    // Whether it is sliding now (never, here).
-    bool isRuning() const { return false; }
+    // Whether it is sliding now: here only while it widens its target.
+    bool isRuning() const { return m_running; }
     // 0 closes it.
     void setWidth(int width);
 
@@ -50,4 +51,5 @@ private:
     QRect m_lastRect;
     DrawerDirection m_lastDirection = Outward;
     int m_requests = 0;
+    bool m_running = false;
 };

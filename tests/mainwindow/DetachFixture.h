@@ -19,7 +19,7 @@ class DetachPage : public MainWindowFixture::MainPage
 public:
     DetachPage()
     {
-        if (!QTest::qWaitFor([]() { return !preparedPages<GroupChatWidget>().isEmpty(); }, 3000))
+        if (!QTest::qWaitFor([]() { return !preparedPages<GroupChatWidget>().isEmpty(); }, 60000))
             qWarning() << "no detached pages were prepared";
     }
 

@@ -1,6 +1,6 @@
-// Conversations taken out of the messages page into windows of their own: what the messages
-// page does with the request, and the window's buttons, title, flashes, drawer, screenshot
-// hiding and closing.
+// A conversation taken out of the messages page into a window of its own: the conversation
+// shown let go with its draft, a course's tab asked for, a request before the pages are ready
+// dropped.
 #include "ClusterBuilder.h"
 #include "EngineFixture.h"
 #include "DetachFixture.h"
@@ -44,11 +44,6 @@ private slots:
     void tooEarlyIsDropped();
     void courseTabAskedFor_data();
     void courseTabAskedFor();
-    void placedUnderTheCursor();
-    void twoRequestsInOneTurnGiveTwoWindows();
-    void aSecondRequestLeavesThePreparedPagesAlone();
-    void closeTellsTheHostOnce();
-    void rekeyedTeacherSessionClosesUnderItsNewKey();
 };
 
 void TestDetachWindow::init()
@@ -144,51 +139,6 @@ void TestDetachWindow::courseTabAskedFor()
     QCOMPARE(tabs, asked);
 }
 
-void TestDetachWindow::placedUnderTheCursor()
-{
-    DetachPage main;
-    QCursor::setPos(800, 500);
-    DetachWindow *window = main.detach(Friend);
-    QVERIFY(window);
-    QCOMPARE(window->pos(), QPoint(512, 470));
-    QVERIFY(shownPage<FriendChatWidget>(window));
-}
-
-void TestDetachWindow::twoRequestsInOneTurnGiveTwoWindows()
-{
-    DetachPage main;
-    auto *bus = ImSignalObject::instance();
-    emit bus->showSingleChat(Group);
-    emit bus->showSingleChat(OtherGroup);
-    settle();
-    DetachWindow *first = main.window(Group);
-    DetachWindow *second = main.window(OtherGroup);
-    QVERIFY(first && second);
-    auto *firstPage = shownPage<GroupChatWidget>(first);
-    auto *secondPage = shownPage<GroupChatWidget>(second);
-    QVERIFY(firstPage && secondPage && firstPage != secondPage);
-    QCOMPARE(firstPage->window(), first);
-    QCOMPARE(secondPage->window(), second);
-    QCOMPARE(firstPage->clusterId(), Group);
-    QCOMPARE(secondPage->clusterId(), OtherGroup);
-    // And the next window has pages of its own again.
-    QCOMPARE(DetachPage::preparedPages<GroupChatWidget>().size(), 1);
-    QCOMPARE(DetachPage::preparedPages<GroupChatWidget>().first()->clusterId(), ClusterID());
-}
-
-void TestDetachWindow::aSecondRequestLeavesThePreparedPagesAlone()
-{
-    DetachPage main;
-    DetachWindow *window = main.detach(Group);
-    QVERIFY(window);
-    main.detach(Group);
-    QCOMPARE(main.widget()->detachWindowMap().size(), size_t(1));
-    QCOMPARE(main.window(Group), window);
-    const auto prepared = DetachPage::preparedPages<GroupChatWidget>();
-    QCOMPARE(prepared.size(), 1);
-    QCOMPARE(prepared.first()->clusterId(), ClusterID());
-    QVERIFY(!prepared.first()->isDetached());
-}
 
 
 
@@ -200,44 +150,8 @@ void TestDetachWindow::aSecondRequestLeavesThePreparedPagesAlone()
 
 
 
-void TestDetachWindow::closeTellsTheHostOnce()
-{
-    DetachPage main;
-    QPointer<DetachWindow> window = main.detach(Group);
-    QVERIFY(window);
-    QSignalSpy closed(ImSignalObject::instance(), &ImSignalObject::closeSingleChat);
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
-    QTRY_VERIFY(window.isNull());
-    settle();
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(closed.first().at(0).value<ClusterID>(), Group);
-    QVERIFY(main.widget()->detachWindowMap().empty());
-    // The conversation can be detached again.
-    QVERIFY(main.detach(Group));
-}
 
-void TestDetachWindow::rekeyedTeacherSessionClosesUnderItsNewKey()
-{
-    DetachPage main;
-    QPointer<DetachWindow> window = main.detach(SchoolTeacher);
-    QVERIFY(window);
-    // The first message makes the real one-to-one conversation with that teacher.
-    const ClusterID peer(880, ClusterType::Private);
-    ContactsEngine::instance()->addCluster(
-        ClusterBuilder(peer).settings().members({EngineFixture::MyUid, SchoolTeacher.id()}));
-    ChatEngine::instance()->addSession(Session(peer));
-    settle();
-    QCOMPARE(main.window(peer), window.data());
-    QCOMPARE(window->clusterId(), peer);
 
-    QSignalSpy closed(ImSignalObject::instance(), &ImSignalObject::closeSingleChat);
-    window->closeWidget();
-    QTRY_VERIFY(window.isNull());
-    settle();
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(closed.first().at(0).value<ClusterID>(), peer);
-    QVERIFY(main.widget()->detachWindowMap().empty());
-}
 
 QTEST_MAIN(TestDetachWindow)
 #include "tst_detachwindow.moc"

@@ -32,6 +32,19 @@ using namespace MainWindowFixture;
 using namespace DetachFixture;
 
 
+namespace {
+
+// A window over a stack of no page, as the messages page would make it for the conversation.
+DetachWindow *standalone(const ClusterID &id)
+{
+    auto *window = new DetachWindow(id, new QStackedWidget);
+    window->show();
+    window->activeDetachWindow();
+    return window;
+}
+
+} // namespace
+
 class TestDetachWindowParts : public QObject
 {
     Q_OBJECT
@@ -96,8 +109,7 @@ void TestDetachWindowParts::titleByKind()
     course.courseId = SingleLesson.id();
     course.name = QStringLiteral("Physics, lesson 3");
     CourseEngine::instance()->setCourseInfo(course);
-    DetachPage main;
-    DetachWindow *window = main.detach(id);
+    DetachWindow *window = standalone(id);
     QVERIFY(window);
     QTRY_COMPARE(window->windowTitle(), title);
     QVERIFY(!window->windowIcon().isNull());
@@ -135,8 +147,7 @@ void TestDetachWindowParts::flashes()
     MemoryClassRoomMgr classroom;
     classroom.setClassroomActive(classroomActive);
     Extension::instance()->addObject(&classroom);
-    DetachPage main;
-    DetachWindow *window = main.detach(Group);
+    DetachWindow *window = standalone(Group);
     QVERIFY(window);
     QWidget other;
     other.show();
@@ -152,8 +163,7 @@ void TestDetachWindowParts::flashes()
 
 void TestDetachWindowParts::maximiseButtonFollowsTheState()
 {
-    DetachPage main;
-    DetachWindow *window = main.detach(Group);
+    DetachWindow *window = standalone(Group);
     QVERIFY(window);
     auto *button = window->findChild<QPushButton *>(QStringLiteral("maxButton"));
     QCOMPARE(button->toolTip(), QStringLiteral("ID_max"));
@@ -171,8 +181,7 @@ void TestDetachWindowParts::maximiseButtonFollowsTheState()
 
 void TestDetachWindowParts::movedByItsTopStrip()
 {
-    DetachPage main;
-    DetachWindow *window = main.detach(Friend);
+    DetachWindow *window = standalone(Friend);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QList<QWindow *> moved;
@@ -207,8 +216,7 @@ void TestDetachWindowParts::drawerBesideOrOver()
 {
     QFETCH(int, left);
     QFETCH(bool, beside);
-    DetachPage main;
-    DetachWindow *window = main.detach(Group);
+    DetachWindow *window = standalone(Group);
     QVERIFY(window);
     window->move(left, 0);
     const QRect g = window->geometry();
@@ -260,8 +268,7 @@ void TestDetachWindowParts::drawerFromTheGroupPagesMemberButton()
 
 void TestDetachWindowParts::screenshotHidesAndShows()
 {
-    DetachPage main;
-    DetachWindow *window = main.detach(Group);
+    DetachWindow *window = standalone(Group);
     QVERIFY(window);
     auto *bus = ImSignalObject::instance();
     emit bus->hideDetachWindowOnScreenshot(OtherGroup, true);

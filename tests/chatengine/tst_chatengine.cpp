@@ -311,12 +311,14 @@ void TestChatEngine::operationsChangeTheStoreThenSignal_data()
                                      << "none";
     QTest::newRow("pin") << "pin"
                          << ""
-                         << "messageToTopChatMsg, receiveChatMsg, updateMessageToTopAck, updateSessions" << unchanged
+                         << "messageToTopChatMsg, noticeChatMsg, receiveChatMsg, updateMessageToTopAck, updateSessions"
+                         << unchanged
                          << R"(109/1 {"msgID":10002})"
                          << "10002 by 1000";
     QTest::newRow("unpin") << "unpin"
                            << ""
-                           << "messageToTopChatMsg, receiveChatMsg, updateMessageToTopAck, updateSessions" << unchanged
+                           << "messageToTopChatMsg, noticeChatMsg, receiveChatMsg, updateMessageToTopAck, updateSessions"
+                           << unchanged
                            << R"(109/1 {"msgID":10002})"
                            << "none";
     QTest::newRow("unpin of a message that is not pinned") << "unpinOther"

@@ -191,10 +191,8 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("invitation") << int(R::InvitationRole) << QVariant(2) << "onInvitation not built yet, button 2";
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
-    QTest::newRow("notice details") << int(R::ViewNoticeDetailsRole) << none
-                                    << "onViewNoticeDetails not built yet, row 1";
-    QTest::newRow("remind notice") << int(R::RemindStudentNoticeRole) << none
-                                   << "onRemindStudentNotice not built yet, row 1";
+    // Notice details, reminders and assistant details are built: tst_noticeactions and
+    // tst_assistantmodes drive them through these roles.
     QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
                                       << "onViewClusterHomepage not built yet, row 1";
     QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";

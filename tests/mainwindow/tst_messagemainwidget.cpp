@@ -10,6 +10,7 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivWebControl/KivWebView.h>
 #include <KivChatEngine/ChatEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -100,6 +101,7 @@ void TestMessageMainWidget::homepagePopUpsOnePerClass()
 {
     QPointer<ClusterHomepageWidget> popup;
     {
+        CoreEngine::instance()->setBaseUrls(QStringLiteral("http://127.0.0.1:1/web"), QString());
         MessageMainWidget main;
         auto *bus = ImSignalObject::instance();
         const QString first = QStringLiteral("http://127.0.0.1:1/web/client/doc/1");

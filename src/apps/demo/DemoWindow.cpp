@@ -7,6 +7,8 @@
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
+#include <KivChat/mainwindow/ChatWidgetHeader.h>
+#include <KivChat/mainwindow/ConversationPage.h>
 #include <KivChat/mainwindow/DetachWindow.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/mediaitems/ChatMessageAudioItem.h>
@@ -31,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -79,25 +82,36 @@ T *visibleChild(QWidget *page)
     return nullptr;
 }
 
-// What the user does: a left click on the conversation's row of the list.
-void clickRow(QWidget *page, const ClusterID &id)
+// The conversation's row in the list, scrolled to; invalid (with a warning) when it has none.
+QModelIndex listRow(QWidget *page, const ClusterID &id, QListView **listView)
 {
     auto *list = page->findChild<QListView *>(QStringLiteral("leftChatListView"));
+    *listView = list;
     ChatListModel *model = ChatListModel::instance();
     for (int row = 0; list && row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>() != id)
             continue;
         list->scrollTo(index);
+        return index;
+    }
+    qWarning() << "the list shows no row for" << id.toString();
+    return QModelIndex();
+}
+
+// What the user does: a left click on the conversation's row of the list.
+void clickRow(QWidget *page, const ClusterID &id)
+{
+    QListView *list = nullptr;
+    const QModelIndex index = listRow(page, id, &list);
+    if (index.isValid()) {
         const QPoint at = list->visualRect(index).center();
         const QPoint global = list->viewport()->mapToGlobal(at);
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &release);
-        return;
     }
-    qWarning() << "the list shows no row for" << id.toString();
 }
 
 ChatMsgPtr findMessage(const ClusterID &id, const QString &content)
@@ -486,11 +500,39 @@ void answerHostRequests(QStatusBar *status)
     // A screenshot from the composer hides the window it is in until the capture ends.
     QWidget *main = status->window();
     QObject::connect(bus, &ImSignalObject::hideImOnScreenshot, main, [main](bool hide) { main->setVisible(!hide); });
-    QObject::connect(bus, &ImSignalObject::hideDetachWindowOnScreenshot, main, [](const ClusterID &id, bool hide) {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *detached = qobject_cast<DetachWindow *>(top); detached && detached->clusterId() == id)
-                detached->setVisible(!hide);
-        }
+}
+
+// ---- Detached windows ----
+
+// Drags the conversation's row out of the list and lets it go at dropAt (global), as the user
+// does to give the conversation a window of its own.
+void dragRowOut(QWidget *page, const ClusterID &id, const QPoint &dropAt)
+{
+    QListView *list = nullptr;
+    const QModelIndex index = listRow(page, id, &list);
+    if (!index.isValid())
+        return;
+    QWidget *viewport = list->viewport();
+    const QPoint at = list->visualRect(index).center();
+    QCursor::setPos(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    // Held a moment, then moved: the row is dragged, and dropped where the pointer ends.
+    QTimer::singleShot(200, viewport, [viewport, at, dropAt]() {
+        const KivModal::DragAnswer before = KivModal::dragAnswer();
+        KivModal::setDragAnswer([dropAt](QDrag *, Qt::DropActions, Qt::DropAction) {
+            QCursor::setPos(dropAt);
+            return Qt::MoveAction;
+        });
+        const QPoint moved = at + QPoint(12, 0);
+        QMouseEvent move(QEvent::MouseMove, moved, viewport->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        KivModal::setDragAnswer(before);
+        QMouseEvent release(QEvent::MouseButtonRelease, moved, viewport->mapToGlobal(moved), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
     });
 }
 
@@ -528,6 +570,39 @@ void rightClickAvatar(QWidget *page, const ChatMsgPtr &msg)
         return;
     }
     qWarning() << "the shown conversation has no row of message" << msg->msgID();
+}
+
+DetachWindow *detachedWindow(const ClusterID &id)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<DetachWindow *>(top); window && window->clusterId() == id && window->isVisible())
+            return window;
+    }
+    qWarning() << "no detached window for" << id.toString();
+    return nullptr;
+}
+
+// Clicks the visible button of that name in the conversation's detached window; without a name,
+// the conversation's title over its messages.
+void clickInDetachedWindow(const ClusterID &id, const QString &button)
+{
+    DetachWindow *window = detachedWindow(id);
+    QList<QAbstractButton *> candidates;
+    if (window && button.isEmpty()) {
+        for (auto *page : window->findChildren<ConversationPage *>()) {
+            if (page->isVisible() && page->header())
+                candidates = page->header()->findChildren<QAbstractButton *>();
+        }
+    } else if (window) {
+        candidates = window->findChildren<QAbstractButton *>(button);
+    }
+    for (QAbstractButton *found : candidates) {
+        if (found->isVisible()) {
+            found->click();
+            return;
+        }
+    }
+    qWarning() << "no button" << button << "in the detached window";
 }
 
 } // namespace
@@ -904,6 +979,13 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  }
              });
          }},
+        // The class dragged out of the list into a window of its own (its left edge past the
+        // screen's, so that the drawer fits beside it), then its drawer from a click on its
+        // title, then closed: the class is back in the list.
+        {QStringLiteral("detached-class-window"), [page]() { dragRowOut(page, ClassChat, QPoint(188, 110)); }},
+        {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
+        {QStringLiteral("detached-class-closed"),
+         []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -1360,6 +1360,7 @@ ChatMsgPtr ChatEngine::receiveMessage(const ChatMsg &msg)
     // A new message asks the list to follow it while the user is at its end.
     emit receiveChatMsg(copyOf(stored), true);
     announce(touch);
+    emit noticeChatMsg(copyOf(stored));
     return stored;
 }
 

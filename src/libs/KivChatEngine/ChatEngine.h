@@ -325,6 +325,9 @@ signals:
     void hideStickMessage(const KivEngine::ClusterID &id);
     void capturedSensitiveInfo(const KivEngine::ClusterID &id, int infoType);
     void batchSaveAsFinished(const QString &taskId, bool hasError, bool hasSuccess);
+    // A message arrived that the user should be told of (windows flash for it): every new
+    // message that receiveMessage stores.
+    void noticeChatMsg(const KivEngine::ChatMsgPtr &msg);
 
 private:
     explicit ChatEngine(QObject *parent = nullptr);

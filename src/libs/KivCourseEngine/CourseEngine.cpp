@@ -420,6 +420,7 @@ void CourseEngine::reset()
     m_infos.clear();
     m_schools.clear();
     m_inClassroom.clear();
+    m_courseInfos.clear();
     m_wallClock->stop();
     m_lastClock = 0;
     m_recorder.clear();
@@ -474,6 +475,26 @@ bool CourseEngine::answerHeldPublicCourseSearch(const QString &serialNumber)
     m_heldSearches.removeAt(held);
     answerPublicCourseSearch(serialNumber);
     return true;
+}
+
+QFuture<CourseInfoPtr> CourseEngine::requestCourseInfo(quint64 schoolId, quint64 courseId, int option)
+{
+    m_recorder.record(QStringLiteral("requestCourseInfo"), {schoolId, courseId, option});
+    QFutureInterface<CourseInfoPtr> answer;
+    answer.reportStarted();
+    const CourseInfoPtr known = m_courseInfos.value(courseId);
+    const CourseInfoPtr record = known ? CourseInfoPtr::create(*known) : CourseInfoPtr();
+    QTimer::singleShot(0, this, [answer, record]() mutable {
+        answer.reportResult(record);
+        answer.reportFinished();
+    });
+    return answer.future();
+}
+
+void CourseEngine::setCourseInfo(const CourseInfo &info)
+{
+    m_courseInfos.insert(info.courseId, CourseInfoPtr::create(info));
+    emit signalCourseInfoChanged(info.schoolId, info.courseId);
 }
 
 } // namespace KivEngine

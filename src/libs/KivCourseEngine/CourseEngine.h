@@ -118,6 +118,12 @@ public:
     // Answers, on a later turn, the oldest held search of that serial number (as searched);
     // false when none is held.
     bool answerHeldPublicCourseSearch(const QString &serialNumber);
+    // ---- Course details (detached chat windows) ----
+    // The course's details asked of the service, answered on a later turn (null for a course
+    // nothing was set for).
+    QFuture<CourseInfoPtr> requestCourseInfo(quint64 schoolId, quint64 courseId, int option);
+    // A course's details, new or changed: signalCourseInfoChanged.
+    void setCourseInfo(const CourseInfo &info);
 
 signals:
     void signalSnapshotCompleted();
@@ -140,6 +146,8 @@ signals:
     void signalLessonMissedFromCourseRecentLessons(quint64 schoolId, quint64 courseId, quint64 lessonId);
     void signalSearchPublicCourseOK(const KivEngine::PublicCourseSearchResult &result);
     void signalSearchPublicCourseFail(const QString &serialNumber, const QString &errorString);
+    void signalCourseInfoChanged(quint64 schoolId, quint64 courseId);
+    void signalCoursePixmapChanged(quint64 schoolId, quint64 courseId);
 
 private:
     explicit CourseEngine(QObject *parent = nullptr);
@@ -157,6 +165,7 @@ private:
     mutable QHash<quint64, QFutureInterface<LessonInfoPtr>> m_pendingInfos;
     QHash<quint64, SchoolInfoPtr> m_schools;
     QHash<quint64, QPair<int, int>> m_inClassroom; // lesson id -> (in the classroom, total)
+    QHash<quint64, CourseInfoPtr> m_courseInfos;
     QTimer *m_wallClock = nullptr;
     qint64 m_lastClock = 0; // server time of the last look; 0 before the first
     mutable CallRecorder m_recorder;

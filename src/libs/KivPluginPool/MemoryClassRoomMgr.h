@@ -13,6 +13,7 @@ public:
 
     bool isClassroomBusy() const override { return m_busy; }
     bool canOpenLinkInClassroom() const override { return m_opensLinks; }
+    bool isClassroomActive() const override { return m_active; }
 
     // Answers a start request as the classroom would.
     void respondStartup(quint64 courseId, quint64 classroomId, int code);
@@ -20,8 +21,11 @@ public:
     void setClassroomBusy(bool busy) { m_busy = busy; }
     // A classroom that can show linked pages is open, or not.
     void setCanOpenLinkInClassroom(bool opens) { m_opensLinks = opens; }
+    // A classroom window became the active one, or stopped being it.
+    void setClassroomActive(bool active) { m_active = active; }
 
 private:
     bool m_busy = false;
     bool m_opensLinks = false;
+    bool m_active = false;
 };

@@ -15,6 +15,8 @@ public:
     virtual bool isClassroomBusy() const = 0;
     // A running classroom can show a web page that a message links to.
     virtual bool canOpenLinkInClassroom() const = 0;
+    // A classroom window is open and in front of the user's work: chat windows do not flash.
+    virtual bool isClassroomActive() const = 0;
 
 signals:
     // The answer to a request to start a lesson's classroom; code 2 means it is being started.

@@ -269,5 +269,25 @@
         <source>ID_NewChat_MemberActionNoRight</source>
         <translation>You can no longer do this for this member.</translation>
     </message>
+    <message>
+        <source>ID_Notice_ShareNotice</source>
+        <translation>Share the notice</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RecallNoticeTip</source>
+        <translation>Recall this notice? Its students will no longer see it.</translation>
+    </message>
+    <message>
+        <source>ID_Yes_Sure</source>
+        <translation>Recall</translation>
+    </message>
+    <message>
+        <source>ID_No_Cancle</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RemindBySystemNotice</source>
+        <translation>The students were reminded by a system notice.</translation>
+    </message>
 </context>
 </TS>

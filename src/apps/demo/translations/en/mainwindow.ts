@@ -81,5 +81,9 @@
         <source>ID_SearchPublicCourse_NotFound</source>
         <translation>No public class that is still open has this number.</translation>
     </message>
+    <message>
+        <source>ID_Notice_CloseNoticeWidgetTip</source>
+        <translation>Too many notice windows are open. Close some of them first.</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
 #include "chatpage/MemberActions.h"
 #include "chatpage/MessageBatchActions.h"
@@ -109,6 +110,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
 {
     m_saveAs = new MessageSaveAs(this);
     m_fileActions = new FileMessageActions(this);
+    m_noticeActions = new ClusterNoticeActions(this);
     m_batchActions = new MessageBatchActions(this);
     initView();
     initAssistantMenu();
@@ -633,12 +635,12 @@ void NewChatWidget::onEnterFreeMeeting(QModelIndex index)
 
 void NewChatWidget::onViewNoticeDetails(QModelIndex index)
 {
-    notBuiltYet("onViewNoticeDetails", index);
+    m_noticeActions->viewDetails(itemAt(index));
 }
 
 void NewChatWidget::onRemindStudentNotice(QModelIndex index)
 {
-    notBuiltYet("onRemindStudentNotice", index);
+    m_noticeActions->remind(itemAt(index));
 }
 
 void NewChatWidget::onViewClusterHomepage(QModelIndex index)
@@ -680,17 +682,44 @@ void NewChatWidget::onMenuActionDetail()
 
 void NewChatWidget::onMenuShareClusterNotice()
 {
-    notBuiltYet("onMenuShareClusterNotice", m_menuIndex);
+    ChatMessageItem *item = menuItem();
+    if (item && ClusterNoticeActions::isTeacherOf(m_clusterId))
+        m_noticeActions->share(item->constChatMessage());
 }
 
 void NewChatWidget::onMenuEditClusterNotice()
 {
-    notBuiltYet("onMenuEditClusterNotice", m_menuIndex);
+    ChatMessageItem *item = menuItem();
+    if (item && ClusterNoticeActions::isTeacherOf(m_clusterId))
+        m_noticeActions->edit(item->constChatMessage());
 }
 
 void NewChatWidget::onMenuUndoClusterNotice()
 {
-    notBuiltYet("onMenuUndoClusterNotice", m_menuIndex);
+    if (!menuItem() || !ClusterNoticeActions::isTeacherOf(m_clusterId))
+        return;
+    auto *box = ThemeMessageBox<1>::create(this, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
+                                           tr("ID_Notice_RecallNoticeTip"), KivMessageBox::Yes | KivMessageBox::No,
+                                           KivMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (QPushButton *yes = box->button(KivMessageBox::Yes))
+        yes->setText(tr("ID_Yes_Sure"));
+    if (QPushButton *no = box->button(KivMessageBox::No))
+        no->setText(tr("ID_No_Cancle"));
+    // Rows may change or go while the box is open: the row is looked up again after it.
+    if (box->exec() != KivMessageBox::Yes)
+        return;
+    ChatMessageItem *item = menuItem();
+    if (!item)
+        return;
+    const ChatMsgPtr msg = item->constChatMessage();
+    trackMessageOperation(msg, QStringLiteral("撤回"));
+    if (!canShowUndo(msg))
+        return;
+    // A notice is recalled whenever its publisher asks: no time limit.
+    ChatEngine::instance()->requestUndoChatMsg(msg, 0);
+    deleteClusterNotice(msg->talkerUID(), msg->decodeFromExtra(QStringLiteral("contentID"), 0).toULongLong(),
+                        msg->clusterID().id());
 }
 
 // ---- The message menu ----

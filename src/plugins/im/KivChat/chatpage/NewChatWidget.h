@@ -20,6 +20,7 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class ClusterNoticeActions;
 class FileMessageActions;
 class MemberActions;
 class MessageBatchActions;
@@ -264,4 +265,6 @@ private:
     QString m_textMultiSelect;
     QString m_textOpenLinkInClassroom;
     QString m_textPleaseUnmuteRetry;
+    // Sharing, editing, details and reminders of class notices.
+    ClusterNoticeActions *m_noticeActions = nullptr;
 };

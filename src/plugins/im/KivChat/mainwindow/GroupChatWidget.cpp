@@ -684,7 +684,8 @@ void GroupChatWidget::onClickBtnMember()
 {
     trackClickInChatTab(9);
     auto *bus = ImSignalObject::instance();
-    if (m_isDetachCopy)
+    // A page made as a detached copy, or one a detached window took over.
+    if (m_isDetachCopy || m_isDetached)
         emit bus->signalDrawerDetachClusterInfoWidget(m_clusterId, false);
     else
         emit bus->signalDrawerClusterInfoWidget(false, ClusterID(), false);

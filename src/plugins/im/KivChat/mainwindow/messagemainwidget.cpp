@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ChatListWidget.h"
 #include "common/EngineCodes.h"
+#include "common/WebAddressRule.h"
 #include "mainwindow/AssistantChatWidget.h"
 #include "mainwindow/DetachWindow.h"
 #include "mainwindow/FriendChatWidget.h"
@@ -10,6 +11,9 @@
 #include "mainwindow/SearchClassWidget.h"
 #include "mainwindow/SearchPublicCourseWidget.h"
 #include "microlecture/MicrolectureTabWidget.h"
+#include "notices/ClusterNoticeDetailsWidget.h"
+#include "notices/CreateClusterNoticeWidget.h"
+#include "web/AssistantHelpWidget.h"
 #include "web/ClusterHomepageWidget.h"
 #include "web/HelpWidget.h"
 
@@ -19,13 +23,17 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivUtils/KivTrack.h>
+#include <KivWidgets/SimpleMessagePopup.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtDebug>
+
+#include <algorithm>
 
 using namespace KivEngine;
 
@@ -36,6 +44,11 @@ constexpr int ListWidth = 330;
 constexpr int DetachPrepareMs = 1000;
 // The tab item stored for a course whose LMS course tab was open last.
 constexpr int LmsCourseTab = 4;
+// Open notice details windows, and notice editors, each at most.
+constexpr int MaxNoticeWindows = 10;
+constexpr int NoticeTipMs = 3000;
+// The host's to-do list, which follows the details windows it opened.
+constexpr int ToDoListPage = 3;
 
 void reportMessagesModuleActive()
 {
@@ -116,9 +129,15 @@ MessageMainWidget::MessageMainWidget(QWidget *parent)
 
 MessageMainWidget::~MessageMainWidget()
 {
-    for (const auto &entry : m_detachWindowMap)
-        entry.second->close();
+    // Gone now, not later: a detached page leaves its draft in the conversation list, which
+    // goes with this page.
+    const auto detached = m_detachWindowMap;
     m_detachWindowMap.clear();
+    for (const auto &entry : detached) {
+        const QPointer<DetachWindow> window(entry.second);
+        window->close();
+        delete window.data();
+    }
     for (const QPointer<QWidget> &window : qAsConst(m_noticeDetailsWindows)) {
         if (window)
             window->close();
@@ -555,49 +574,194 @@ void MessageMainWidget::initDetachWidget()
 
 void MessageMainWidget::onShowSingleChat(ClusterID id)
 {
-    qInfo() << "detached window request not handled yet:" << id.toString();
+    if (!m_detachStack || !m_detachFriendWidget || !m_detachGroupWidget || !m_detachAssistantWidget) {
+        qInfo() << "just a moment";
+        return;
+    }
+    // A conversation with a window keeps it: the prepared pages are left alone.
+    if (m_detachWindowMap.find(id) != m_detachWindowMap.end()) {
+        qInfo() << id.toString() << "clusterId has exist";
+        return;
+    }
+    int tab = -1;
+    ChatListModel *list = ChatListModel::instance();
+    if (id == m_currentClusterId) {
+        withConversationPage(pageOf(id), [list, &id](auto *shown) { list->setDraft(id, shown->draft()); });
+        if (id.type() == ClusterType::Course)
+            tab = ChatEngine::instance()->currentTabItem();
+        chatWith(ClusterID(), false, false, false);
+        setActiveItem(Blank, true);
+    } else if (id.type() == ClusterType::Course) {
+        tab = ContactsEngine::instance()->clusterTabItem(id, true);
+    }
+    const QTextDocumentFragment draft = list->draft(id);
+
+    switch (pageOf(id)) {
+    case FriendChat:
+        m_detachFriendWidget->chatWith(id, false);
+        m_detachFriendWidget->setDetached(true);
+        if (!draft.isEmpty())
+            m_detachFriendWidget->setDraft(draft);
+        m_detachStack->setCurrentIndex(0);
+        break;
+    case AssistantChat:
+        m_detachAssistantWidget->chatWith(id);
+        m_detachAssistantWidget->setDetached(true);
+        m_detachStack->setCurrentIndex(2);
+        break;
+    default:
+        m_detachGroupWidget->chatWith(id, false, false);
+        m_detachGroupWidget->setDetached(true);
+        if (!draft.isEmpty())
+            m_detachGroupWidget->setDraft(draft);
+        m_detachStack->setCurrentIndex(1);
+        break;
+    }
+
+    QStackedWidget *stack = m_detachStack;
+    auto *window = new DetachWindow(id, stack);
+    m_detachWindowMap[id] = window;
+    connect(window, &QObject::destroyed, this, [this, id, window]() { onDetachWindowDestroyed(id, window); });
+    // The next window gets pages of its own, whatever comes before the next turn.
+    initDetachWidget();
+
+    const QPoint cursor = QCursor::pos();
+    if (!cursor.isNull())
+        window->move(cursor.x() - window->width() / 2, cursor.y() - 30);
+    stack->show();
+    window->show();
+    window->raise();
+    window->activeDetachWindow();
+
+    if (tab >= 0) {
+        const int activeTab = tab != 0 ? LmsCourseTab : 0;
+        QMetaObject::invokeMethod(
+            this,
+            [id, activeTab]() {
+                auto *bus = ImSignalObject::instance();
+                emit bus->chatWithAndActive(id, activeTab, false);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MessageMainWidget::onDetachWindowDestroyed(const ClusterID &id, const QObject *window)
+{
+    ClusterID key = id;
+    if (id.type() == ClusterType::SchoolTeacher) {
+        if (const ClusterInfoPtr info = ContactsEngine::instance()->userClusterInfo(id.id()))
+            key = info->id;
+    }
+    auto entry = m_detachWindowMap.find(key);
+    // A key the window took later (a re-keyed conversation) is found by the window itself.
+    if (entry == m_detachWindowMap.end() || entry->second != window)
+        entry = std::find_if(m_detachWindowMap.begin(), m_detachWindowMap.end(),
+                             [window](const auto &candidate) { return candidate.second == window; });
+    if (entry == m_detachWindowMap.end())
+        return;
+    const ClusterID closed = entry->first;
+    m_detachWindowMap.erase(entry);
+    auto *bus = ImSignalObject::instance();
+    emit bus->closeSingleChat(closed);
 }
 
 // ---- Windows and pages opened for the host: they come with their own pages ----
 
 void MessageMainWidget::onShowMicrolecture(QString url, int tabType)
 {
-    qInfo() << "micro-lecture request not handled yet:" << url << tabType;
+    setActiveItem(Microlecture, true);
+    if (m_microlectureWidget)
+        m_microlectureWidget->setCurrentTab(tabType, url);
+    m_chatListWidget->clearSelection();
+    reportMessagesModuleActive();
 }
 
 void MessageMainWidget::onOpenNoticeSubWidget(QWidget *fromWidget, qulonglong contentId)
 {
     Q_UNUSED(fromWidget)
-    qInfo() << "notice window request not handled yet:" << contentId;
+    onViewClusterNoticeDetails(ToDoListPage, contentId);
+}
+
+bool MessageMainWidget::roomForNoticeWindow(QList<QPointer<QWidget>> &windows)
+{
+    windows.removeAll(QPointer<QWidget>());
+    if (windows.size() < MaxNoticeWindows)
+        return true;
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CloseNoticeWidgetTip"), this, NoticeTipMs);
+    return false;
+}
+
+void MessageMainWidget::keepNoticeWindow(QList<QPointer<QWidget>> &windows, QWidget *window)
+{
+    windows.append(window);
+    // The entry of a window being destroyed already reads null.
+    connect(window, &QObject::destroyed, this, [&windows]() { windows.removeOne(QPointer<QWidget>()); });
 }
 
 void MessageMainWidget::onViewClusterNoticeDetails(int fromPage, qulonglong contentId)
 {
-    qInfo() << "notice details request not handled yet, from page:" << fromPage << "content id:" << contentId;
+    if (!roomForNoticeWindow(m_noticeDetailsWindows))
+        return;
+    auto *window = new ClusterNoticeDetailsWidget(fromPage, contentId);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    keepNoticeWindow(m_noticeDetailsWindows, window);
+    if (fromPage == ToDoListPage) {
+        connect(window, &ClusterNoticeDetailsWidget::closedThis, this, [](qulonglong closed) {
+            auto *bus = ImSignalObject::instance();
+            emit bus->signalUpdateTodoItem(closed);
+        });
+    }
+    window->show();
 }
 
 void MessageMainWidget::onCreateClusterNotice(bool isEdit, qulonglong contentId, ClusterID id, QWidget *parent)
 {
-    Q_UNUSED(parent)
-    qInfo() << "notice editor request not handled yet, edit:" << isEdit << "content id:" << contentId << id.toString();
+    if (!roomForNoticeWindow(m_noticeEditors))
+        return;
+    auto *editor = new CreateClusterNoticeWidget(isEdit, contentId, id, parent);
+    keepNoticeWindow(m_noticeEditors, editor);
+    editor->show();
 }
 
 void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, bool isByLink, QString webParam,
                                                   QString title)
 {
-    qInfo() << "help-centre request not handled yet, type:" << int(widgetType) << "by link:" << isByLink
-            << "parameter length:" << webParam.size() << "title length:" << title.size();
+    if (!m_assistantHelpWidget) {
+        auto *window = new AssistantHelpWidget(widgetType);
+        m_assistantHelpWidget = window;
+    }
+    auto *window = static_cast<AssistantHelpWidget *>(m_assistantHelpWidget.data());
+    if (isByLink) {
+        window->openUrl(webParam, title);
+    } else {
+        bool number = false;
+        const uint docId = webParam.toUInt(&number, 10);
+        if (!number)
+            qWarning() << "help document that is no number, length:" << webParam.size();
+        window->openHelpDoc(int(docId), title);
+    }
+    window->show();
+    window->raise();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
 }
 
 void MessageMainWidget::onSendAssistantText(QString text, QString id)
 {
-    qInfo() << "assistant text request not handled yet, text length:" << text.size() << "id:" << id;
+    if (m_currentClusterId.type() != ClusterType::Assistant) {
+        qInfo() << "assistant text dropped: no assistant conversation shown, text length:" << text.size();
+        return;
+    }
+    ChatEngine::instance()->sendText(m_currentClusterId, text, {}, 0, id, 0);
 }
 
 void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
 {
     ClusterHomepageWidget *window = homepagePopup(id);
     if (!window) {
+        // Only the service's own pages get the pop-up's bridge.
+        if (!KivChat::isForWebView(QUrl(url, QUrl::StrictMode), CoreEngine::instance()->webBaseUrl(),
+                                   "homepage pop-up:"))
+            return;
         window = new ClusterHomepageWidget(ClusterHomepageWidget::Popup);
         m_homepagePopups.append(window);
         window->reset(id, url);
@@ -625,21 +789,67 @@ ClusterHomepageWidget *MessageMainWidget::homepagePopup(const ClusterID &id) con
 
 void MessageMainWidget::onSearchClass(const QString &text)
 {
-    qInfo() << "class search request not handled yet, text length:" << text.size();
+    setActiveItem(SearchClass, true);
+    if (!m_searchClassWidget)
+        return;
+    presetClassSearch(text, QString(), 0, {});
 }
 
 void MessageMainWidget::onSearchOpenClass(const QString &text, bool flag)
 {
-    qInfo() << "public-class search request not handled yet, text length:" << text.size() << "flag:" << flag;
+    setActiveItem(SearchPublicCourse, true);
+    if (!m_searchPublicCourseWidget)
+        return;
+    presetPublicCourseSearch(text, flag);
+}
+
+void MessageMainWidget::presetClassSearch(const QString &text, const QString &url, quint64 courseId,
+                                          QSharedPointer<QVariant> data)
+{
+    Q_UNUSED(data)
+    // The page takes its text and the keyboard once it has its search box.
+    qInfo() << "class search page takes no text yet, text length:" << text.size() << "link length:" << url.size()
+            << "course:" << courseId;
+    reportMessagesModuleActive();
+}
+
+void MessageMainWidget::presetPublicCourseSearch(const QString &text, bool flag)
+{
+    qInfo() << "public-course search page takes no text yet, text length:" << text.size() << "flag:" << flag;
+    reportMessagesModuleActive();
+}
+
+ClusterInfoPtr MessageMainWidget::courseOfMine(quint64 courseId)
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(ClusterID(courseId, ClusterType::Course), false);
+    if (info && (info->isValid(me) || (!info->isValid() && info->hasMember(me))))
+        return info;
+    return nullptr;
 }
 
 void MessageMainWidget::onMenuSearchOpenCourseForUrlInvoke(const QString &courseId)
 {
-    qInfo() << "course link request not handled yet:" << courseId;
+    bool number = false;
+    const quint64 id = courseId.toULongLong(&number, 10);
+    if (number && courseOfMine(id)) {
+        const ClusterID course(id, ClusterType::Course);
+        auto *bus = ImSignalObject::instance();
+        emit bus->chatWith(course, false, false, false, false);
+        emit bus->chatWithAndActive(course, LmsCourseTab, false);
+        return;
+    }
+    onSearchClass(courseId);
 }
 
 void MessageMainWidget::onSearchLmsCourse(const QString &url, quint64 courseId, QSharedPointer<QVariant> data)
 {
-    Q_UNUSED(data)
-    qInfo() << "LMS course request not handled yet:" << url << courseId;
+    if (const ClusterInfoPtr info = courseOfMine(courseId)) {
+        auto *bus = ImSignalObject::instance();
+        emit bus->signalWeChatCallBackForLms(url, info->schoolId, courseId, data);
+        return;
+    }
+    setActiveItem(SearchClass, true);
+    if (m_searchClassWidget)
+        presetClassSearch(QString::number(courseId), url, courseId, data);
 }

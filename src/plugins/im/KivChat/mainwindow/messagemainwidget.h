@@ -4,6 +4,7 @@
 
 #include <KivCommon/ImSignalObject.h>
 #include <KivCommonEngine/ClusterID.h>
+#include <KivCommonEngine/ClusterInfo.h>
 #include <KivCommonEngine/Session.h>
 
 #include <QList>
@@ -93,6 +94,8 @@ private:
     void initLeft();
     void initRight();
     void initDetachWidget();
+    // A detached window is gone: its entry leaves the map and the host is told, once.
+    void onDetachWindowDestroyed(const KivEngine::ClusterID &id, const QObject *window);
     void connectBus();
     QWidget *makePage(ActiveItem item);
     // Makes the group page in advance, without showing it; on a page shown but not painted yet,
@@ -115,6 +118,16 @@ private:
     void onSearchOpenClass(const QString &text, bool flag);
     void onMenuSearchOpenCourseForUrlInvoke(const QString &courseId);
     void onSearchLmsCourse(const QString &url, quint64 courseId, QSharedPointer<QVariant> data);
+    // The search pages' default text and focus (their search boxes come with their pages).
+    void presetClassSearch(const QString &text, const QString &url, quint64 courseId, QSharedPointer<QVariant> data);
+    void presetPublicCourseSearch(const QString &text, bool flag);
+    // The course's cluster information when the user belongs to it, else null.
+    static KivEngine::ClusterInfoPtr courseOfMine(quint64 courseId);
+
+    // Notice windows: whether one more may open (else the user is told), and keeping one listed
+    // until it is destroyed.
+    bool roomForNoticeWindow(QList<QPointer<QWidget>> &windows);
+    void keepNoticeWindow(QList<QPointer<QWidget>> &windows, QWidget *window);
 
     KivEngine::ClusterID m_currentClusterId;
     ActiveItem m_lastActiveItem = Blank;

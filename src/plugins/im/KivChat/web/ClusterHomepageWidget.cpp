@@ -1,6 +1,7 @@
 #include "web/ClusterHomepageWidget.h"
 
 #include "common/ScriptString.h"
+#include "common/WindowButtonStyle.h"
 #include "web/ClusterHomepageWebBridge.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -73,16 +74,6 @@ QString downloadName(const QUrl &url)
     return name;
 }
 
-// A title-bar button's look: its pictures by state.
-QString buttonStyle(const QString &images)
-{
-    return QStringLiteral("QPushButton{background: transparent; border: none; "
-                                         "image: url(':/im/images/MainWindow/%1_normal.svg');}"
-                                         "QPushButton:hover{image: url(':/im/images/MainWindow/%1_hover.svg');}"
-                                         "QPushButton:pressed{image: url(':/im/images/MainWindow/%1_pressed.svg');}")
-                              .arg(images);
-}
-
 QPushButton *toolButton(const QString &name, const QString &tip, const QString &images, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -90,7 +81,7 @@ QPushButton *toolButton(const QString &name, const QString &tip, const QString &
     button->setToolTip(tip);
     button->setFixedSize(30, 24);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonStyle(images));
+    button->setStyleSheet(KivChat::windowButtonStyle(images));
     return button;
 }
 
@@ -344,7 +335,7 @@ void ClusterHomepageWidget::changeEvent(QEvent *event)
     const bool maximized = windowState() == Qt::WindowMaximized;
     const QString images = maximized ? QStringLiteral("max2") : QStringLiteral("max1");
     m_maxButton->setToolTip(maximized ? tr("ID_Restore") : tr("ID_max"));
-    m_maxButton->setStyleSheet(buttonStyle(images));
+    m_maxButton->setStyleSheet(KivChat::windowButtonStyle(images));
     m_maxButton->setProperty("maximizedLook", maximized);
     m_maxButton->update();
 }

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageClusterNoticeItem.h"
 #include "chatpage/NewChatWidget.h"
 #include "messagelist/ChatMessageItem.h"
+#include "notices/ShareNoticeWidget.h"
 
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -33,9 +34,18 @@ constexpr int RemovedMemberStatus = 255;
 // The notice's replies the user hears of, as the service's notice errors.
 constexpr int NoticeErrors[] = {400000, 400201};
 
+// The poster of the notices floor, fetching its share link as it is made.
+QWidget *makeSharePoster(const ClusterNoticeActions::Poster &poster)
+{
+    auto *widget = new ShareNoticeWidget;
+    widget->requestShareNoticeUrl(poster.contentId, poster.teacherName, poster.content, poster.sendTime,
+                                  poster.className);
+    return widget;
+}
+
 ClusterNoticeActions::PosterFactory &posterFactory()
 {
-    static ClusterNoticeActions::PosterFactory factory;
+    static ClusterNoticeActions::PosterFactory factory = makeSharePoster;
     return factory;
 }
 

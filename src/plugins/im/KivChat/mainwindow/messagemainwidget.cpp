@@ -806,16 +806,22 @@ void MessageMainWidget::onSearchOpenClass(const QString &text, bool flag)
 void MessageMainWidget::presetClassSearch(const QString &text, const QString &url, quint64 courseId,
                                           QSharedPointer<QVariant> data)
 {
-    Q_UNUSED(data)
-    // The page takes its text and the keyboard once it has its search box.
-    qInfo() << "class search page takes no text yet, text length:" << text.size() << "link length:" << url.size()
+    qInfo() << "class search page preset, text length:" << text.size() << "link length:" << url.size()
             << "course:" << courseId;
+    if (m_searchClassWidget) {
+        m_searchClassWidget->setDefaultText(text, url, courseId, std::move(data));
+        m_searchClassWidget->setSearchLineEditFocus();
+    }
     reportMessagesModuleActive();
 }
 
 void MessageMainWidget::presetPublicCourseSearch(const QString &text, bool flag)
 {
-    qInfo() << "public-course search page takes no text yet, text length:" << text.size() << "flag:" << flag;
+    qInfo() << "public-course search page preset, text length:" << text.size() << "flag:" << flag;
+    if (m_searchPublicCourseWidget) {
+        m_searchPublicCourseWidget->setDefaultText(text, flag);
+        m_searchPublicCourseWidget->setSearchLineEditFocus();
+    }
     reportMessagesModuleActive();
 }
 

@@ -6,6 +6,7 @@
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
+#include <KivChat/chatpage/MultiSelectWidget.h>
 #include <KivChat/composer/ChatSendWidget.h>
 #include <KivChat/mainwindow/ChatWidgetHeader.h>
 #include <KivChat/mainwindow/ConversationPage.h>
@@ -572,6 +573,44 @@ void rightClickAvatar(QWidget *page, const ChatMsgPtr &msg)
     qWarning() << "the shown conversation has no row of message" << msg->msgID();
 }
 
+// ---- Multi-select ----
+
+// The row of the message in the shown conversation; invalid when it has none.
+QModelIndex rowOfMessage(QWidget *page, const ChatMsgPtr &msg)
+{
+    auto *view = visibleChild<ChatMsgView>(page);
+    if (!view || !msg)
+        return QModelIndex();
+    QAbstractItemModel *model = view->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const auto *item = model->index(i, 0).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+        if (item && item->constChatMessage() && item->constChatMessage()->msgID() == msg->msgID())
+            return model->index(i, 0);
+    }
+    return QModelIndex();
+}
+
+// What the user does: a click on one item of the multi-select bar ("forward", "saveas",
+// "savetocloud" or "close").
+void clickMultiSelectItem(QWidget *page, const QString &id)
+{
+    auto *bar = visibleChild<MultiSelectWidget>(page);
+    if (!bar) {
+        qWarning() << "no multi-select bar shown";
+        return;
+    }
+    for (const MultiSelectWidget::MenuItemUIInfo &item : bar->getMenuItemUIInfo()) {
+        if (item.id != id)
+            continue;
+        const QPoint at = bar->mapFromGlobal(item.rect.center());
+        QMouseEvent release(QEvent::MouseButtonRelease, at, item.rect.center(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+        return;
+    }
+    qWarning() << "the multi-select bar has no item" << id;
+}
+
 DetachWindow *detachedWindow(const ClusterID &id)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -966,6 +1005,28 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              QTimer::singleShot(150, page, [page]() {
                  rightClickAvatar(page, findMessage(ClassChat, QStringLiteral("Is there a toilet stop on the way?")));
              });
+         }},
+        // Multi-select from a text's menu, then two more rows ticked (one a file): the bar in
+        // the composer's place; then saving to the cloud disk asks for the folder.
+        {QStringLiteral("class-multi-select"),
+         [page]() {
+             rightClickMessage(page, findMessage(ClassChat, QStringLiteral("Thanks for the form!")),
+                               QStringLiteral("ID_NewChat_MultiSelect"));
+             QTimer::singleShot(100, page, [page]() {
+                 for (const QString &content :
+                      {QStringLiteral("{\"fileId\": \"file_form\", \"fileName\": \"trip-consent-form.pdf\", "
+                                      "\"size\": 183211}"),
+                       QStringLiteral("Is there a toilet stop on the way?")})
+                     askRow(rowOfMessage(page, findMessage(ClassChat, content)),
+                            ChatItemModelRole::ItemCheckStateChangeRole);
+             });
+         }},
+        {QStringLiteral("class-multi-select-save-to-cloud"),
+         [page]() { QTimer::singleShot(0, page, [page]() { clickMultiSelectItem(page, QStringLiteral("savetocloud")); }); }},
+        {QStringLiteral("class-multi-select-closed"),
+         [page]() {
+             closePageWindows();
+             clickMultiSelectItem(page, QStringLiteral("close"));
          }},
         // The course's LMS tab: the host's view named by the address it loaded, with the
         // teacher's role and the school.

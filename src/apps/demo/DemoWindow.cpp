@@ -1007,7 +1007,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              });
          }},
         // Multi-select from a text's menu, then two more rows ticked (one a file): the bar in
-        // the composer's place; then saving to the cloud disk asks for the folder.
+        // the composer's place; its close button ends it.
         {QStringLiteral("class-multi-select"),
          [page]() {
              rightClickMessage(page, findMessage(ClassChat, QStringLiteral("Thanks for the form!")),
@@ -1021,13 +1021,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                             ChatItemModelRole::ItemCheckStateChangeRole);
              });
          }},
-        {QStringLiteral("class-multi-select-save-to-cloud"),
-         [page]() { QTimer::singleShot(0, page, [page]() { clickMultiSelectItem(page, QStringLiteral("savetocloud")); }); }},
-        {QStringLiteral("class-multi-select-closed"),
-         [page]() {
-             closePageWindows();
-             clickMultiSelectItem(page, QStringLiteral("close"));
-         }},
+        {QStringLiteral("class-multi-select-closed"), [page]() { clickMultiSelectItem(page, QStringLiteral("close")); }},
         // The course's LMS tab: the host's view named by the address it loaded, with the
         // teacher's role and the school.
         {QStringLiteral("course-lms-tab"),

@@ -215,9 +215,9 @@ void TestClusterImageViewer::aLearningTipKeepsTheTipAwayUntilReset()
     QVERIFY(showPanel());
     m_panel->reset(Class5);
     QVERIFY(m_panel->tipBubble()->isVisible());
-    emit ImSignalObject::instance()->signalLMSShowTip(School, 99); // another course
+    ImSignalObject::instance()->showLmsTip(School, 99); // another course
     QVERIFY(m_panel->tipBubble()->isVisible());
-    emit ImSignalObject::instance()->signalLMSShowTip(School, 5);
+    ImSignalObject::instance()->showLmsTip(School, 5);
     QVERIFY(!m_panel->tipBubble()->isVisible());
     QVERIFY(!m_panel->changeButtonVisible()); // the tip is suppressed: the button waits for a hover
     m_panel->resize(700, 111);

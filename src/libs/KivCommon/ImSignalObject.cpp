@@ -52,8 +52,15 @@ void ImSignalObject::setCreatedCourseInfo(quint64 timeMs, const KivEngine::Clust
     m_createdCourseId = id;
 }
 
+void ImSignalObject::showLmsTip(quint64 schoolId, quint64 courseId)
+{
+    m_lmsTipCourse = courseId;
+    emit signalLMSShowTip(schoolId, courseId);
+}
+
 void ImSignalObject::reset()
 {
+    m_lmsTipCourse = 0;
     m_multiSelecting = false;
     m_lmsCallbackFlags.clear();
     m_createdCourseTime = 0;

@@ -45,6 +45,12 @@ public:
     void getCreatedCourseInfo(quint64 &timeMs, KivEngine::ClusterID &id) const;
     void setCreatedCourseInfo(quint64 timeMs, const KivEngine::ClusterID &id);
 
+    // The host shows a learning-management tip for a course: kept as the course whose tip is
+    // shown, then announced with signalLMSShowTip.
+    void showLmsTip(quint64 schoolId, quint64 courseId);
+    // The course whose learning-management tip the host showed last; 0 for none.
+    quint64 lmsTipCourse() const { return m_lmsTipCourse; }
+
     void reset();
 
 signals:
@@ -144,4 +150,5 @@ private:
     QSet<quint64> m_lmsCallbackFlags;
     quint64 m_createdCourseTime = 0;
     KivEngine::ClusterID m_createdCourseId;
+    quint64 m_lmsTipCourse = 0;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QStyle>
 
 KivSearchLineEdit::KivSearchLineEdit(QWidget *parent)
     : KivBaseLineEdit(parent)
@@ -18,7 +19,14 @@ KivSearchLineEdit::KivSearchLineEdit(const QString &text, QWidget *parent)
 
 void KivSearchLineEdit::setUp()
 {
-    setClearButtonEnabled(true);
+    // An action of our own rather than Qt's clear button: Qt fades that one in and out with a
+    // parentless animation that a field destroyed mid-fade leaves behind until its next tick.
+    m_clearAction = addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    m_clearAction->setObjectName(QStringLiteral("clearAction"));
+    m_clearAction->setVisible(!text().isEmpty());
+    connect(m_clearAction, &QAction::triggered, this, &QLineEdit::clear);
+    connect(this, &QLineEdit::textChanged, m_clearAction,
+            [this](const QString &now) { m_clearAction->setVisible(!now.isEmpty()); });
 }
 
 void KivSearchLineEdit::setPlaceholderIcon(const QString &path, const QSize &size)

@@ -32,6 +32,7 @@ private:
     void setUp();
 
     QAction *m_iconAction = nullptr;
+    QAction *m_clearAction = nullptr;
     QString m_iconPath;
     QSize m_iconSize;
 };

@@ -178,9 +178,11 @@ void TestWebControl::aLoadEndsOnALaterTurn()
     view.resetLoadedFinishedFlag();
     view.load(ServicePage, QString());
     QCOMPARE(view.url(), ServicePage);
-    QCOMPARE(urls.count(), 1);
+    QCOMPARE(urls.count(), 0);
     QCOMPARE(loaded.count(), 0);
     QVERIFY(loaded.wait(1000));
+    QCOMPARE(urls.count(), 1);
+    QCOMPARE(urls.first().first().toUrl(), ServicePage);
     QCOMPARE(loaded.first().first().toBool(), finished);
     QCOMPARE(pageLoaded.count(), 1);
     QCOMPARE(view.isLoadedFinished(), finished);

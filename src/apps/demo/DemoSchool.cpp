@@ -39,9 +39,14 @@ ClusterID clusterOf(const QJsonObject &object, const QString &idKey, const QStri
     return ClusterID(quint64(object.value(idKey).toDouble()), ClusterType(object.value(typeKey).toInt()));
 }
 
+// A menu entry; the sample's addresses are paths on the service's web pages, which the server
+// sends whole.
 AssistantMenuEntry entryOf(const QJsonObject &object)
 {
-    return {object.value(QStringLiteral("title")).toString(), object.value(QStringLiteral("address")).toString()};
+    QString address = object.value(QStringLiteral("address")).toString();
+    if (address.startsWith(QLatin1Char('/')))
+        address = CoreEngine::instance()->webBaseUrl() + address;
+    return {object.value(QStringLiteral("title")).toString(), address};
 }
 
 // An official account's menu: entries of a title and an address, or of a title and items.

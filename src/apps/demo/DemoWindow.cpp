@@ -19,6 +19,7 @@
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
+#include <KivChat/web/AssistantHelpWidget.h>
 #include <KivChat/web/ClusterGroupImageSelectItem.h>
 #include <KivChat/web/ClusterGroupImageSelectWidget.h>
 #include <KivChatEngine/ChatEngine.h>
@@ -28,6 +29,7 @@
 #include <KivCommon/ChatImagePreview.h>
 #include <KivCourseEngine/CourseHeadManager.h>
 #include <KivCourseEngine/SchoolInfoAbnormalManager.h>
+#include <KivWebControl/QCefWebPage.h>
 #include <KivWidgets/ChatTextEdit.h>
 #include <KivWidgets/KivCustomNormalDialog.h>
 #include <KivWidgets/KivModal.h>
@@ -644,6 +646,23 @@ void clickInDetachedWindow(const ClusterID &id, const QString &button)
     qWarning() << "no button" << button << "in the detached window";
 }
 
+// A button of the help centre the user clicks, while it is open.
+void clickInHelpCentre(const QString &button)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *help = qobject_cast<AssistantHelpWidget *>(top);
+        if (!help || !help->isVisible())
+            continue;
+        if (auto *found = help->findChild<QAbstractButton *>(button)) {
+            // The pointer is on the button as it clicks (the share pop-up stays while it is).
+            QCursor::setPos(found->mapToGlobal(found->rect().center()));
+            found->click();
+            return;
+        }
+    }
+    qWarning() << "no help centre button" << button;
+}
+
 } // namespace
 
 const ClusterID DemoWindow::SampleChat(1001, ClusterType::Private);
@@ -954,6 +973,32 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // place, then the pop-up of an entry with sub-entries.
         {QStringLiteral("assistant"), [page]() { clickRow(page, Assistant); }},
         {QStringLiteral("assistant-menu-open"), [page]() { clickMenuCell(page, 1); }},
+        // The menu's direct entry opens the help centre on its document; its share button shows
+        // the page's address as a QR code; the entry again while the network is down (the pointer
+        // back on the messages page) shows the load-failed page; the help centre is closed.
+        {QStringLiteral("help-centre-document"),
+         [this, page]() {
+             clickMenuCell(page, 0);
+             // The user puts the help centre over the messages page, as large.
+             for (QWidget *top : QApplication::topLevelWidgets()) {
+                 if (qobject_cast<AssistantHelpWidget *>(top) && top->isVisible())
+                     top->setGeometry(geometry());
+             }
+         }},
+        {QStringLiteral("help-centre-share"), []() { clickInHelpCentre(QStringLiteral("sharedButton")); }},
+        {QStringLiteral("help-centre-network-down"),
+         [page]() {
+             QCursor::setPos(page->mapToGlobal(QPoint(20, page->height() - 20)));
+             QCefWebPage::setLoadAnswer(QCefWebPage::LoadAnswer::Fail);
+             clickMenuCell(page, 0);
+         }},
+        // The pointer away, the share pop-up has gone by its next look.
+        {QStringLiteral("help-centre-load-failed"), []() {}},
+        {QStringLiteral("help-centre-closed"),
+         []() {
+             QCefWebPage::setLoadAnswer(QCefWebPage::LoadAnswer::Succeed);
+             clickInHelpCentre(QStringLiteral("closeButton"));
+         }},
         // The composer's toolbar in the club: the picker on its emoji page, then a sticker page;
         // a sticker and a contact card sent; the file button's menu; a screenshot and a local
         // file put into the editor.

@@ -71,14 +71,19 @@ QAction *QCefWebPage::action(int action) const
 
 void QCefWebPage::startLoad(const QUrl &url)
 {
-    m_history = {url};
+    // A load joins the page's history, as a followed link does.
+    m_history.append(url);
     m_url = url;
     m_title.clear();
     m_loading = true;
     const int serial = ++m_loadSerial;
     updateBackAction();
-    emit urlChanged(url);
     emit loadingStateChanged(true, false, false);
+    // The engine tells the new address on a later turn, as it tells the load's end.
+    QTimer::singleShot(0, this, [this, serial, url]() {
+        if (serial == m_loadSerial)
+            emit urlChanged(url);
+    });
     if (loadAnswer() == LoadAnswer::Hold)
         return;
     const bool ok = loadAnswer() == LoadAnswer::Succeed;
@@ -95,6 +100,7 @@ void QCefWebPage::reload()
         return;
     const QList<QUrl> history = m_history;
     startLoad(m_url);
+    // Reloading stays on the same place of the history.
     m_history = history;
     updateBackAction();
 }

@@ -69,7 +69,7 @@ private:
     friend class KivWebView;
     explicit QCefWebPage(QCefWebView *view);
 
-    // The view loads an address: the history starts anew.
+    // The view loads an address: it joins the history.
     void startLoad(const QUrl &url);
     void reload();
     void goBack();

@@ -60,5 +60,22 @@
         <source>ID_Ok_d</source>
         <translation>OK</translation>
     </message>
+    <!-- The help centre's share pop-up. -->
+    <message>
+        <source>ID_kivdocumentsharewidget_ShareViaWechat</source>
+        <translation>Scan to read on your phone</translation>
+    </message>
+    <message>
+        <source>ID_ShareToNembrix</source>
+        <translation>Share to a chat</translation>
+    </message>
+    <message>
+        <source>ID_kivdocumentsharewidget_CopyLink</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>ID_kivdocumentsharewidget_copied</source>
+        <translation>Link copied</translation>
+    </message>
 </context>
 </TS>

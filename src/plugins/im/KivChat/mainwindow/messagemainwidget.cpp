@@ -738,7 +738,7 @@ void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, boo
         const uint docId = webParam.toUInt(&number, 10);
         if (!number)
             qWarning() << "help document that is no number, length:" << webParam.size();
-        window->openHelpDoc(int(docId), title);
+        window->openHelpDoc(docId, title);
     }
     window->show();
     window->raise();

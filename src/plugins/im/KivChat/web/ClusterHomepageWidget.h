@@ -10,11 +10,10 @@
 
 class ClusterHomepageWebBridge;
 class KivWebView;
+class PageSpinner;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
-class WaitingSpinnerWidget;
 
 // A class's homepage, the service's page with the bridge "creation": embedded in the group page
 // (its address made from school and class) or as a frameless pop-up at an address the page
@@ -69,7 +68,6 @@ private slots:
 
 private:
     QWidget *createWebPage();
-    QWidget *createLoadFailedPage();
     void createToolbar();
     void startLoading();
     void stopLoading();
@@ -85,6 +83,5 @@ private:
     QWidget *m_loadFailedContent = nullptr;
     QWidget *m_toolbar = nullptr;
     QPushButton *m_maxButton = nullptr;
-    WaitingSpinnerWidget *m_spinner = nullptr;
-    QTimer *m_loadingTimer = nullptr;
+    PageSpinner *m_spinner = nullptr;
 };

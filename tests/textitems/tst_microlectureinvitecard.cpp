@@ -384,7 +384,8 @@ void TestMicrolectureInviteCard::goneWhileTheDialogIsOpen_data()
 
     QTest::newRow("the row, after joining") << true << false << 1;
     QTest::newRow("the row, entering") << true << false << 2;
-    QTest::newRow("the view") << false << true << 2;
+    QTest::newRow("the view, entering") << false << true << 2;
+    QTest::newRow("the view, after joining: the pop-up over the screen") << false << true << 1;
     QTest::newRow("both") << true << true << 1;
 }
 
@@ -421,6 +422,10 @@ void TestMicrolectureInviteCard::goneWhileTheDialogIsOpen()
         QVERIFY(card.item->isClickable());
         QCOMPARE(pages.size(), 1);
     }
+    const QList<SimpleMessagePopup::Shown> popups = SimpleMessagePopup::shown();
+    QCOMPARE(popups.size(), !rowGoes && status == 1 ? 1 : 0);
+    if (!popups.isEmpty())
+        QCOMPARE(popups.first().parent.data(), viewGoes ? nullptr : view);
     if (!viewGoes)
         delete view;
 }

@@ -193,7 +193,7 @@ void ChatMessageMicrolectureInviteItem::onJoinStatus(const HandlerParam &reply, 
     m_clickable = true;
 }
 
-void ChatMessageMicrolectureInviteItem::showJoinDialog(QWidget *widget, int status)
+void ChatMessageMicrolectureInviteItem::showJoinDialog(QPointer<QWidget> widget, int status)
 {
     const quint64 collection = m_collectionId;
     QWidget *panel = MicrolectureJoinPanel::make(collection, m_chatMessage ? m_chatMessage->talkerUID() : 0, status);
@@ -213,6 +213,7 @@ void ChatMessageMicrolectureInviteItem::showJoinDialog(QWidget *widget, int stat
     if (!self || result != QDialog::Accepted)
         return;
     if (status == MicrolectureJoinPanel::MayJoin) {
+        // Over the view when it is still there, else over the screen.
         SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMessageMicrolectureInvite_JoinSucc"), widget, 0);
         QTimer::singleShot(Style::JoinedPageDelayMs, this, [collection]() { openCollection(collection); });
     } else {

@@ -45,8 +45,8 @@ private:
     // widget is the view: the parent of the dialog and of the pop-ups.
     void requestJoinStatus(QWidget *widget);
     void onJoinStatus(const HandlerParam &reply, QPointer<QWidget> widget);
-    // The panel in its dialog, run modally; the row may be gone when this returns.
-    void showJoinDialog(QWidget *widget, int status);
+    // The panel in its dialog, run modally; the row and the view may be gone when this returns.
+    void showJoinDialog(QPointer<QWidget> widget, int status);
     static void openCollection(quint64 collectionId);
 
     quint64 m_collectionId = 0;

@@ -1,12 +1,14 @@
 // The message view against the 16.7 ms of one frame at 60 Hz: painting a full viewport of
 // 800 by 1,000 pixels of mixed message rows (texts short and long, with emoji and a quote, the
-// user's own, pictures, files, voice, cards, notices, event, pin and recall lines, time rows),
-// and one wheel step up through a conversation of 5,000 rows with the pass that tells every row
-// whether it is on screen, with and without the paint of the strip that the step uncovers.
+// user's own, pictures, files, voice, cards: test paper, micro-lecture, invitation, questionnaire;
+// notices, event, pin and recall lines, time rows), and one wheel step up through a conversation
+// of 5,000 rows with the pass that tells every row whether it is on screen, with and without the
+// paint of the strip that the step uncovers.
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/messageview/ChatMsgViewItem.h>
 #include <KivChat/messageview/ChatMsgViewModel.h>
 #include <KivChatEngine/ChatEngine.h>
+#include <KivChatEngine/SurveyManager.h>
 #include <KivCommonEngine/StandIn.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -80,6 +82,15 @@ ChatMsg mixedMessage(int i)
         type = ChatMsgType::MicrolectureShare;
         content = json({{"lectureId", i}, {"authorUid", 2001}, {"title", "Photosynthesis in five minutes"}});
         break;
+    // The invitation to a collection, and the questionnaire card (its picture read per paint).
+    case 10:
+        type = ChatMsgType::MicrolectureInvite;
+        content = json({{"collectionId", 6600}, {"title", "Fractions, step by step"}});
+        break;
+    case 2:
+        type = ChatMsgType::Survey;
+        content = QString();
+        break;
     case 5:
         type = ChatMsgType::File;
         content = json({{"fileName", "worksheet.pdf"}, {"fileSize", 204800}, {"fileID", QStringLiteral("f%1").arg(i)}});
@@ -150,6 +161,14 @@ void fillStore(int count)
     chat->setCurrentChat(Class, ClusterID());
     for (int i = 0; i < count; ++i)
         chat->addMessage(mixedMessage(i));
+    // The questionnaire card's picture, cached as the manager names it.
+    const QString picture = QStringLiteral("bench-survey");
+    QImage banner(428, 240, QImage::Format_RGB32);
+    banner.fill(QColor(0xF2, 0xB6, 0x32));
+    chat->saveImage(chat->imagePath(picture), banner);
+    SurveyManager::instance()->setCard(QStringLiteral("Five minutes, twelve questions: tell us how the term went."),
+                                       QStringLiteral("Start"), QStringLiteral("https://survey.example.com/term"),
+                                       picture);
 }
 
 // The chat page: the message view at 800 by 1,000 over the model, as the page body sets it up.

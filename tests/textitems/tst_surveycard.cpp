@@ -47,6 +47,7 @@ private slots:
     void buttonOpensTheAddress();
     void pictureAndTexts_data();
     void pictureAndTexts();
+    void pictureFollowsItsFile();
 
 private:
     // A click at a point of the card, from its top-left; what the browser was asked to open.
@@ -178,6 +179,38 @@ void TestSurveyCard::pictureAndTexts()
     const QRect card = probe.bubble(image.option, index);
     const QRect strip(card.left() + 20, card.top() + 20, card.width() - 40, 80);
     QCOMPARE(colourBounds(image.image, Qt::red, strip).isEmpty(), !own);
+}
+
+// The picture is looked for at every paint: one that comes, changes or goes after the row was
+// built shows at the next paint.
+void TestSurveyCard::pictureFollowsItsFile()
+{
+    const QString path = ChatEngine::instance()->imagePath(QStringLiteral("pic-later"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SurveyManager::instance()->setCard(QStringLiteral("Tell us"), QStringLiteral("Start"),
+                                       QStringLiteral("https://survey.test/q"), QStringLiteral("pic-later"));
+    ChatMessageSurveyItem item(surveyMessage(), m_rows.model());
+    const QModelIndex index = m_rows.add(false);
+    const auto stripHas = [&](const QColor &colour) {
+        const Painted image = paintRow(&item, index);
+        const ProbeItem probe(surveyMessage(), m_rows.model(), ChatMessageItem::ItemType::Survey, QSize(216, 217));
+        const QRect card = probe.bubble(image.option, index);
+        return !colourBounds(image.image, colour, QRect(card.left() + 20, card.top() + 20, card.width() - 40, 80))
+                    .isEmpty();
+    };
+    const auto write = [&path](const QColor &colour, const QSize &size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(path, "PNG");
+    };
+    QVERIFY(!stripHas(Qt::red) && !stripHas(Qt::blue)); // not there yet: the built-in picture
+    QVERIFY(write(Qt::red, QSize(428, 240)));
+    QVERIFY(stripHas(Qt::red));
+    QVERIFY(stripHas(Qt::red)); // painted again from what was made
+    QVERIFY(write(Qt::blue, QSize(214, 120)));
+    QVERIFY(stripHas(Qt::blue));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!stripHas(Qt::red) && !stripHas(Qt::blue));
 }
 
 QTEST_MAIN(TestSurveyCard)

@@ -1,6 +1,7 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
+#include "DemoCards.h"
 #include "DemoToolbar.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
@@ -228,6 +229,12 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
         // Assistant and LMS cards: two covers (a third never comes) and the short link.
         afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });
+        // The micro-lecture invitation's join status and panel; the questionnaire.
+        afterFirstPaint->add([&service]() {
+            DemoCards::serveJoinStatus(service);
+            DemoCards::registerJoinPanel();
+            DemoCards::fillQuestionnaire();
+        });
     }
     school.applyDrafts();
     window.show();

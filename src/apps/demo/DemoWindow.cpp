@@ -1,6 +1,7 @@
 #include "DemoWindow.h"
 #include "DemoNoticeAttach.h"
 #include "DemoSchool.h"
+#include "DemoCards.h"
 #include "DemoToolbar.h"
 #include "DemoForms.h"
 
@@ -73,6 +74,7 @@ const ClusterID Algebra(601, ClusterType::Course);
 const ClusterID TemporaryChat(2003, ClusterType::Private);
 const ClusterID Assistant(9000, ClusterType::Assistant);
 const ClusterID RevisionClass(537, ClusterType::Group);
+const ClusterID Questionnaire(0, ClusterType::Questionnaire);
 
 // The shown one of the widgets of that class on the page.
 template<typename T>
@@ -613,6 +615,17 @@ void clickMultiSelectItem(QWidget *page, const QString &id)
     qWarning() << "the multi-select bar has no item" << id;
 }
 
+// The engine reports the share of the revision class's "Mental maths sprint" paper, done of 500.
+void reportPaperShare(qint64 done)
+{
+    const ChatMsgPtr sharing =
+        findMessage(RevisionClass, QStringLiteral("{\"shareId\": \"82003\", \"resourceId\": \"5203\", \"fileName\": "
+                                                  "\"Mental maths sprint\", \"shareUid\": \"1000\"}"));
+    if (sharing)
+        ChatEngine::instance()->reportTransferProgress(RevisionClass, sharing->localID(), FileTransferStatus::Share,
+                                                       done, 500);
+}
+
 DetachWindow *detachedWindow(const ClusterID &id)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -946,6 +959,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // 65 s voice message two fifths in, with a click on its track.
         {QStringLiteral("media-rows"),
          [page]() {
+             reportPaperShare(0);
              clickRow(page, RevisionClass);
              QTimer::singleShot(200, page, [page]() {
                  clickVoiceTrack(page, findMessage(RevisionClass,
@@ -968,6 +982,23 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          [page]() {
              if (auto *view = visibleChild<ChatMsgView>(page))
                  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 700);
+         }},
+        // Above them, the test papers: shared, its share failed (Upload), being shared.
+        {QStringLiteral("card-rows-test-papers"),
+         [page]() {
+             if (auto *view = visibleChild<ChatMsgView>(page))
+                 view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 250);
+             // Half of the paper being shared is through: its pie shows the half still to go.
+             reportPaperShare(250);
+         }},
+        // An invitation to a collection, then clicked: the service says the user may join, so
+        // the collection's panel opens in its dialog; then the questionnaire conversation's card.
+        {QStringLiteral("card-rows-invitation"), [page]() { DemoCards::showInvitation(page); }},
+        {QStringLiteral("card-rows-invitation-dialog"), [page]() { DemoCards::clickInvitation(page); }},
+        {QStringLiteral("questionnaire-card"),
+         [page]() {
+             closePageWindows();
+             clickRow(page, Questionnaire);
          }},
         // The official account: its name and tag over its messages, its menu bar in the composer's
         // place, then the pop-up of an entry with sub-entries.

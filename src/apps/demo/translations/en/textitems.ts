@@ -256,5 +256,21 @@
         <source>ID_ChatMessageMicrolectureShare_Collection</source>
         <translation>Collection</translation>
     </message>
+    <message>
+        <source>ID_ChatMessageMicrolectureInvite_InvitesYouToCreateMicrolecture</source>
+        <translation>%1 invites you to create micro-lectures in the collection &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMicrolectureInvite_Microlecture</source>
+        <translation>Micro-lecture</translation>
+    </message>
+    <message>
+        <source>ID_ChatMessageMicrolectureInvite_JoinSucc</source>
+        <translation>You joined the collection</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_CollaboratorPermissionHasBeenCancelled</source>
+        <translation>Your collaborator permission for this collection has been cancelled</translation>
+    </message>
 </context>
 </TS>

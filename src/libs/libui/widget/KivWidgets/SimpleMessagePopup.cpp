@@ -63,7 +63,8 @@ void SimpleMessagePopup::popupSimpleMessage(const QString &text, QWidget *parent
         over = screen->availableGeometry();
     popup->move(over.center() - popup->rect().center());
     popup->show();
-    QTimer::singleShot(qMax(0, msecs), popup, &QWidget::close);
+    // 0 (or less) asks for the default time.
+    QTimer::singleShot(msecs > 0 ? msecs : DefaultMs, popup, &QWidget::close);
 }
 
 QList<SimpleMessagePopup::Shown> SimpleMessagePopup::shown()

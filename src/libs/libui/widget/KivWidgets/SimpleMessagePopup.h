@@ -24,7 +24,8 @@ public:
         int msecs = DefaultMs;
     };
 
-    // Shows text centred over parent's window (or the screen without one) for msecs.
+    // Shows text centred over parent's window (or the screen without one) for msecs (0: the
+    // default time).
     static void popupSimpleMessage(const QString &text, QWidget *parent = nullptr, int msecs = DefaultMs);
 
     static QList<Shown> shown();

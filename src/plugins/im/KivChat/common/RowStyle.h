@@ -602,6 +602,10 @@ constexpr int TagRadius = 2;
 constexpr int TagInset = 6;
 constexpr QColor Tag = hex(0x009265);
 constexpr QSize DetailPage(972, 376);
+// The invitation card: the cover over one text band, and its dialog.
+constexpr int InviteNameChars = 10; // a longer sender's name is cut here and ends in "..."
+constexpr int InviteDialogTitlePixelSize = 16;
+constexpr int JoinedPageDelayMs = 1000; // the success pop-up shows first
 
 } // namespace Microlecture
 

@@ -9,7 +9,9 @@
 
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -112,9 +114,16 @@ QRect ChatMessageSurveyItem::buttonRect(const QStyleOptionViewItem &option, cons
 QPixmap ChatMessageSurveyItem::picture(qreal dpr) const
 {
     const QSize target(qRound(Style::PictureSize.width() * dpr), qRound(Style::PictureSize.height() * dpr));
+    // The file is looked at on every paint, so a picture that comes later shows; it is decoded
+    // and scaled again only when it or the ratio changed.
+    const QFileInfo info(m_pictureId.isEmpty() ? QString() : ChatEngine::instance()->imagePath(m_pictureId));
+    const PictureKey key{info.filePath(), info.exists() ? info.size() : -1,
+                         info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0, dpr};
+    if (!m_picture.isNull() && key == m_pictureKey)
+        return m_picture;
     QPixmap pixmap;
     if (!m_pictureId.isEmpty()) {
-        QFile file(ChatEngine::instance()->imagePath(m_pictureId));
+        QFile file(info.filePath());
         if (file.size() > 0 && file.open(QIODevice::ReadOnly) && pixmap.loadFromData(file.readAll()))
             pixmap = pixmap.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         else
@@ -125,6 +134,8 @@ QPixmap ChatMessageSurveyItem::picture(qreal dpr) const
                      .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     pixmap.setDevicePixelRatio(dpr);
+    m_pictureKey = key;
+    m_picture = pixmap;
     return pixmap;
 }
 

@@ -2,6 +2,7 @@
 
 #include "messagelist/ChatMessageItem.h"
 
+#include <QPixmap>
 #include <QString>
 
 // The questionnaire card: a picture, a text and a button, all from the questionnaire manager; the
@@ -33,8 +34,24 @@ private:
     QRect buttonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QPixmap picture(qreal dpr) const;
 
+    // What the shown picture was made from: the file as it stood, and the ratio.
+    struct PictureKey
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0;
+        qreal dpr = 0;
+        bool operator==(const PictureKey &other) const
+        {
+            return path == other.path && size == other.size && modified == other.modified
+                && qFuzzyCompare(dpr, other.dpr);
+        }
+    };
+
     QString m_address;
     QString m_text;
     QString m_buttonLabel;
     QString m_pictureId;
+    mutable PictureKey m_pictureKey;
+    mutable QPixmap m_picture;
 };

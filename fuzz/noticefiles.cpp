@@ -4,21 +4,32 @@
 // getFiles reply) and conversion states ("@states", of a getFilesTransitionState reply) over
 // those records. A record settled before the replies is left as it was. The attachment list
 // shows the records throughout, its items moved on by every change and painted; "@upload
-// net=<error>" is the reply to a local file's upload, which never leaves it uploading.
+// net=<error>" is the reply to a local file's upload, which never leaves it uploading;
+// "@source net=<error>" the service's answer to a file card's source-file request, for every
+// file the text holds: the save dialog proposes the file's own name in the save folder, and
+// what the host downloads is an address of the service into that folder.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
+#include <KivChat/notices/ClusterNoticAttachFileItem.h>
 #include <KivChat/notices/ClusterNoticAttachItemBase.h>
 #include <KivChat/notices/ClusterNoticAttachManager.h>
 #include <KivChat/notices/ClusterNoticAttachWidget.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivTransferEngine/FileUploadManager.h>
+#include <KivUtils/KivSettings.h>
 #include <KivUtils/ResponsePod.h>
+#include <KivWidgets/KivModal.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtMath>
 
 #include <memory>
@@ -84,11 +95,57 @@ void uploadOnce(ClusterNoticAttachManager &manager, const ClusterNoticAttachWidg
                    || record->status == ClusterNoticAttachData::Converting);
 }
 
+// A file card handed the service's answer to its source-file request.
+class SourceSaver : public ClusterNoticAttachFileItem
+{
+public:
+    using ClusterNoticAttachItemBase::handleDownloadSourceFile;
+};
+
+// Every file of the notice saved with the body as the service's answer; the user takes the
+// name the dialog proposes.
+void saveSources(const QList<QSharedPointer<ClusterNoticAttachData>> &records, const FuzzInput::Section &source)
+{
+    static QTemporaryDir folder;
+    KIV_FUZZ_CHECK(folder.isValid());
+    KivSettings::instance()->setSaveAsFilesPath(folder.path());
+    const KivModal::FileAnswer previous = KivModal::fileAnswer();
+    QStringList proposed;
+    KivModal::setFileAnswer([&proposed](const KivModal::FileRequest &request) {
+        proposed << request.dir;
+        return QStringList{request.dir};
+    });
+    FileTransferState::instance()->recorder().clear();
+    const QString webBase = KivEngine::CoreEngine::instance()->webBaseUrl();
+    const int networkError = int(source.number("net", 0));
+    for (const QSharedPointer<ClusterNoticAttachData> &record : records) {
+        if (record->isImage || record->isVideo || record->isLink)
+            continue;
+        // A copy, settled: the card moves nothing of the list's record.
+        auto shown = QSharedPointer<ClusterNoticAttachData>::create(*record);
+        shown->status = ClusterNoticAttachData::Settled;
+        SourceSaver card;
+        card.setFileData(shown);
+        card.handleDownloadSourceFile(HandlerParam::create(networkError, QString(), source.body, ServiceUrl));
+    }
+    KivModal::setFileAnswer(previous);
+    for (const QString &path : proposed)
+        KIV_FUZZ_CHECK(QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(folder.path()));
+    const QList<EngineCall> downloads = FileTransferState::instance()->recorder().calls(
+        QStringLiteral("signalAddDownloadFile"));
+    KIV_FUZZ_CHECK(downloads.size() == proposed.size());
+    for (const EngineCall &download : downloads) {
+        KIV_FUZZ_CHECK(download.args.at(0).toString().startsWith(webBase + QLatin1Char('/')));
+        KIV_FUZZ_CHECK(QDir::cleanPath(QFileInfo(download.args.at(1).toString()).absolutePath())
+                       == QDir::cleanPath(folder.path()));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const FuzzInput::Input input(data, size, {"files", "infos", "states", "upload"});
+    const FuzzInput::Input input(data, size, {"files", "infos", "states", "upload", "source"});
     const FuzzInput::Section &filesSection = input.section("files");
     const QString files = filesSection.present ? filesSection.text() : input.unnamed().text();
     const bool readOnly = filesSection.number("readonly", 0) != 0;
@@ -138,6 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             KIV_FUZZ_CHECK(settled->fileSize == before.fileSize && settled->localPath == before.localPath
                            && settled->previewUrl == before.previewUrl && settled->previewImgUrl == before.previewImgUrl);
         }
+        const FuzzInput::Section &source = input.section("source");
+        if (source.present)
+            saveSources(loaded, source);
         const FuzzInput::Section &upload = input.section("upload");
         if (upload.present) {
             uploadOnce(*manager, list, upload);

@@ -3,18 +3,26 @@
 // clicks and retries. The loopback service serves the preview pictures.
 #include "EngineFixture.h"
 #include "IdTexts.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
 #include "UrlCapture.h"
 
 #include <KivCamera/KivAVPlayer.h>
+#include <KivChat/notices/ClusterNoticAttachFileItem.h>
 #include <KivChat/notices/ClusterNoticAttachItemBase.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include <KivPluginPool/Extension.h>
 #include <KivPluginPool/MemoryCoursewareMgr.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivTransferEngine/FileUploadManager.h>
+#include <KivUtils/KivSettings.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -89,11 +97,20 @@ private slots:
     void linkClicks();
     void imageClickAsksForTheViewer();
     void otherFilesOpenInTheCoursewareViewer();
+    void sourceFileIsSaved_data();
+    void sourceFileIsSaved();
+    void sourceFileRequestsThatFailShowNothing_data();
+    void sourceFileRequestsThatFailShowNothing();
+    void saveFolderIsMadeWhenMissing();
 
 private:
     QString writeImage(const QString &name, const QSize &size);
     // A record in Uploading, its task answered with errno and data.
     void answer(const QString &taskId, int errorNo, const QJsonObject &data, int networkError = 0);
+    // A settled card of fileName in the cloud as originId 64, its download icon clicked once the
+    // service answers the source-file request with errno and data.
+    void clickDownload(ClusterNoticAttachFileItem &card, const QString &fileName, int errorNo,
+                       const QJsonObject &data);
 
     IdTexts m_texts;
     QTemporaryDir m_dir;
@@ -562,6 +579,138 @@ void TestNoticeAttachItem::otherFilesOpenInTheCoursewareViewer()
     const QList<EngineCall> calls = courseware.recorder().calls(QStringLiteral("previewNoticeAttachment"));
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().args, (QVariantList{quint64(31), QStringLiteral("Plan.pdf"), true}));
+}
+
+const QString SourceFilePath = QStringLiteral("/cloudspace/api/appendix/downloadSourceFile");
+
+void TestNoticeAttachItem::clickDownload(ClusterNoticAttachFileItem &card, const QString &fileName, int errorNo,
+                                         const QJsonObject &data)
+{
+    m_server->setReply(SourceFilePath,
+                       QJsonDocument(QJsonObject{{QStringLiteral("error_info"),
+                                                  QJsonObject{{QStringLiteral("errno"), errorNo},
+                                                              {QStringLiteral("error"), QString()}}},
+                                                 {QStringLiteral("data"), data}}));
+    const Data record = ClusterNoticAttachData::createCloudFileData(64, fileName, 3, false);
+    card.setFileData(record);
+    QCOMPARE(record->status, int(Status::Settled));
+    QTest::mouseClick(&card, Qt::LeftButton, Qt::NoModifier, card.downloadArea().center());
+    QTRY_COMPARE(m_server->requestsTo(SourceFilePath).size(), 1);
+    const LoopbackHttpRequest request = m_server->requestsTo(SourceFilePath).first();
+    QCOMPARE(request.form.value(QStringLiteral("originId")), QStringLiteral("64"));
+    QCOMPARE(request.form.value(QStringLiteral("UID")),
+             QString::number(KivEngine::CoreEngine::instance()->myUid()));
+}
+
+void TestNoticeAttachItem::sourceFileIsSaved_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+
+    const QString pdf = QStringLiteral("ID_XFiles(pdf) (*.pdf);;ID_AllFiles (*)");
+    QTest::newRow("report.pdf under the name report")
+        << "report.pdf" << QStringList() << "report.pdf" << pdf << "report" << "report.pdf";
+    QTest::newRow("a suffix of digits is no suffix")
+        << "archive.2024" << QStringList() << "archive.2024" << "ID_XFiles() (*);;ID_AllFiles (*)" << "archive.2024"
+        << "archive.2024";
+    QTest::newRow("a name already there is proposed beside it")
+        << "report.pdf" << QStringList{"report.pdf"} << "report(1).pdf" << pdf << "report(1).pdf" << "report(1).pdf";
+    // The user agreed to replace "report", not the report.pdf the suffix names.
+    QTest::newRow("the suffix added never replaces a file")
+        << "report.pdf" << QStringList{"report.pdf"} << "report(1).pdf" << pdf << "report" << "report(1).pdf";
+    QTest::newRow("a name with folders stays in the folder")
+        << "../../outside/plan.pdf" << QStringList() << ".._.._outside_plan.pdf" << pdf << ".._.._outside_plan.pdf"
+        << ".._.._outside_plan.pdf";
+    QTest::newRow("cancelled") << "report.pdf" << QStringList() << "report.pdf" << pdf << QString() << QString();
+}
+
+void TestNoticeAttachItem::sourceFileIsSaved()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, proposed);
+    QFETCH(QString, filter);
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    KivSettings::instance()->setSaveAsFilesPath(folder.path());
+    for (const QString &name : existing) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ModalAnswerer modal;
+    modal.answerFiles(chosen.isEmpty() ? QStringList() : QStringList{folder.filePath(chosen)});
+    QWidget page;
+    ClusterNoticAttachFileItem card(&page);
+    clickDownload(card, fileName, 1, {{QStringLiteral("filePath"), QStringLiteral("files/source/64.bin")}});
+    QTRY_COMPARE(modal.fileRequests().size(), 1);
+    const KivModal::FileRequest request = modal.fileRequests().first();
+    QCOMPARE(request.kind, KivModal::FileKind::SaveFile);
+    QCOMPARE(request.parent, &page);
+    QCOMPARE(request.caption, QStringLiteral("ID_SaveFile"));
+    QCOMPARE(request.dir, folder.filePath(proposed));
+    QCOMPARE(request.filter, filter);
+
+    const QList<EngineCall> downloads = FileTransferState::instance()->recorder().calls(
+        QStringLiteral("signalAddDownloadFile"));
+    if (saved.isEmpty()) {
+        QVERIFY(downloads.isEmpty());
+        return;
+    }
+    QCOMPARE(downloads.size(), 1);
+    const QVariantList args = downloads.first().args;
+    QCOMPARE(args.at(0).toString(), KivEngine::CoreEngine::instance()->webBaseUrl() + "/files/source/64.bin");
+    QCOMPARE(args.at(1).toString(), folder.filePath(saved));
+    QVERIFY(!args.at(2).toString().isEmpty()); // the transfer's own id
+    QCOMPARE(args.mid(3), (QVariantList{0, QString(), QString()}));
+    QCOMPARE(KivSettings::instance()->getSaveAsFilesPath(), folder.path());
+}
+
+void TestNoticeAttachItem::sourceFileRequestsThatFailShowNothing_data()
+{
+    QTest::addColumn<int>("errorNo");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::newRow("refused") << 40001 << QJsonObject{{QStringLiteral("filePath"), QStringLiteral("files/x.pdf")}};
+    QTest::newRow("no path") << 1 << QJsonObject();
+    QTest::newRow("a path that is no text") << 1 << QJsonObject{{QStringLiteral("filePath"), 12}};
+}
+
+void TestNoticeAttachItem::sourceFileRequestsThatFailShowNothing()
+{
+    QFETCH(int, errorNo);
+    QFETCH(QJsonObject, data);
+    ModalAnswerer modal;
+    modal.answerFiles({m_dir.filePath(QStringLiteral("never.pdf"))});
+    LogCapture log(false);
+    ClusterNoticAttachFileItem card;
+    clickDownload(card, QStringLiteral("plan.pdf"), errorNo, data);
+    // Handled once its line is written.
+    QTRY_VERIFY_WITH_TIMEOUT(!log.containing(QStringLiteral("notice attachment source file")).isEmpty(), Answered);
+    QCOMPARE(modal.pendingAnswers(), 1);
+    QVERIFY(modal.fileRequests().isEmpty());
+    QVERIFY(FileTransferState::instance()->recorder().calls(QStringLiteral("signalAddDownloadFile")).isEmpty());
+}
+
+void TestNoticeAttachItem::saveFolderIsMadeWhenMissing()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("saved/notices"));
+    // The remembered folder is the chosen file's.
+    KivSettings::instance()->setSaveAsFilesPath(folder + QStringLiteral("/last.pdf"));
+    QCOMPARE(KivSettings::instance()->getSaveAsFilesPath(), folder);
+    ModalAnswerer modal;
+    ClusterNoticAttachFileItem card;
+    clickDownload(card, QStringLiteral("plan.pdf"), 1, {{QStringLiteral("filePath"), QStringLiteral("files/p.pdf")}});
+    QTRY_COMPARE(modal.fileRequests().size(), 1);
+    QVERIFY(QDir(folder).exists());
+    QCOMPARE(modal.fileRequests().first().dir, folder + QStringLiteral("/plan.pdf"));
+    QVERIFY(FileTransferState::instance()->recorder().calls(QStringLiteral("signalAddDownloadFile")).isEmpty());
 }
 
 QTEST_MAIN(TestNoticeAttachItem)

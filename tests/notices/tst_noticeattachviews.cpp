@@ -164,9 +164,20 @@ void TestNoticeAttachViews::closeIconUnlessReadOnly()
     ClusterNoticAttachImageItem tile;
     ClusterNoticAttachFileItem card(data);
     tile.setFileData(data);
-    // The part of the close icon beyond the tile's corner.
-    QCOMPARE(rendered(tile).pixelColor(100, 4).alpha() != 0, shown);
-    QCOMPARE(rendered(card).pixelColor(card.closeArea().center()).alpha() != 0, shown);
+    // The part of the close icon beyond the tile's corner (above the card's edge), against the
+    // item's own background lower down the same margin.
+    const auto drawnOver = [](const QImage &image, const QRect &area, const QPoint &background) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.pixelColor(x, y) != image.pixelColor(background))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QCOMPARE(drawnOver(rendered(tile), QRect(96, 1, 7, 14), QPoint(100, 60)), shown);
+    const QRect aboveCard(card.closeArea().left(), 0, card.closeArea().width(), card.cardArea().top() - 2);
+    QCOMPARE(drawnOver(rendered(card), aboveCard, QPoint(314, 60)), shown);
 }
 
 void TestNoticeAttachViews::tileClicks_data()

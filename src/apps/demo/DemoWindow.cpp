@@ -1,5 +1,6 @@
 #include "DemoWindow.h"
 #include "DemoNoticeAttach.h"
+#include "DemoNoticeAttachStates.h"
 #include "DemoSchool.h"
 #include "DemoCards.h"
 #include "DemoToolbar.h"
@@ -1117,6 +1118,15 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
         {QStringLiteral("detached-class-closed"),
          []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
+        // A notice's attachments in every state: above as the teacher edits (an upload under its
+        // ring, a failed upload, a document converting, a file without conversion, a link),
+        // below read-only as the class reads it (a picture, a moderated picture, a deleted
+        // video, a document, a link); then a click on the picture still uploading, and the
+        // pointer resting on the read-only document.
+        {QStringLiteral("notice-attachments-states"), [this]() { DemoNoticeAttachStates::showPanel(this); }},
+        {QStringLiteral("notice-attachments-clicked"),
+         [this]() { DemoNoticeAttachStates::clickUploadingAndHoverDocument(this); }},
+        {QStringLiteral("notice-attachments-states-closed"), [this]() { DemoNoticeAttachStates::hidePanel(this); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -24,6 +24,8 @@ const QHash<QString, QString> &styles()
         {QStringLiteral("QWidget_TransBgAndNoneBorder"), QStringLiteral("background: transparent; border: none;")},
         {QStringLiteral("QWidget_NormalWhiteBg"), QStringLiteral("background-color: #FFFFFF;")},
         {QStringLiteral("QScrollArea_TransBgAndNoneBorder"), QStringLiteral("background: transparent; border: none;")},
+        // The items of a notice's attachment list.
+        {QStringLiteral("QWidget_NormalWhiteBg_NoneBorder2"), QStringLiteral("background-color: #FFFFFF; border: none;")},
     };
     return table;
 }

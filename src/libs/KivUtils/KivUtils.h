@@ -179,6 +179,12 @@ enum NEMBRIX_URL_TYPE {
 // The https address of that page, in the interface's language.
 KIVUTILS_EXPORT QString genNembrixUrl(int type);
 
+// ---- File names from outside ----
+// A file name made safe to join to a folder: path separators, the characters Windows refuses
+// (: * ? " < > |) and control characters become "_", trailing dots and blanks go, and a name
+// left empty or made only of dots becomes "_". Never a path, never "." or "..".
+KIVUTILS_EXPORT QString toPathEscaped(const QString &name);
+
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

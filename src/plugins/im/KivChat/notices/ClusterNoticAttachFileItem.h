@@ -2,19 +2,17 @@
 
 #include "kivchat_export.h"
 
-#include "common/Unfinished.h"
 #include "notices/ClusterNoticAttachItemBase.h"
 
 // The 317 x 71 card of a document, audio file or link: the file icon with its conversion
 // badge, the name and the size (a link's title and address), the upload ring or the retry
 // text, the download icon while the pointer is over a card in the cloud, and the close icon
-// unless the record is read-only. The download icon's save of the source file is not built
-// yet (the base logs the request).
+// unless the record is read-only. The download icon saves the source file (the base asks the
+// service for it, then the save dialog).
 class KIVCHAT_EXPORT ClusterNoticAttachFileItem : public ClusterNoticAttachItemBase
 {
     Q_OBJECT
 public:
-    KIV_UNFINISHED_PAGE
     explicit ClusterNoticAttachFileItem(QWidget *parent = nullptr);
     explicit ClusterNoticAttachFileItem(QSharedPointer<ClusterNoticAttachData> data, QWidget *parent = nullptr);
 

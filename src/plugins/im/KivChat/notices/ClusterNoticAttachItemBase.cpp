@@ -2,11 +2,17 @@
 
 #include "notices/ClusterNoticAttachVideoCapter.h"
 
+#include "common/SaveAsPath.h"
+
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivPluginPool/Extension.h>
+#include <KivTransferEngine/FileTransferState.h>
 #include <KivTransferEngine/FileUploadManager.h>
 #include <KivUtils/FileDownloader.h>
+#include <KivUtils/GlobalStyle.h>
 #include <KivUtils/ICoursewareMgr.h>
+#include <KivUtils/KivHttpManager.h>
+#include <KivUtils/KivUtils.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,6 +30,7 @@ namespace {
 using Status = ClusterNoticAttachData::Status;
 
 constexpr int TurnMs = 1000;
+const QString SourceFilePath = QStringLiteral("/cloudspace/api/appendix/downloadSourceFile");
 
 QString webBase()
 {
@@ -46,6 +53,7 @@ ClusterNoticAttachItemBase::ClusterNoticAttachItemBase(QWidget *parent)
     // The upload's reply comes from the transfer library's thread: queued into this one.
     connect(this, &ClusterNoticAttachItemBase::signalUploadCosSuccessProcess, this,
             &ClusterNoticAttachItemBase::onUploadCosSuccessProcess);
+    GlobalStyle::getInstance()->applyCurrentStyle(this, QStringLiteral("QWidget_NormalWhiteBg_NoneBorder2"), false);
     transAnimation = new QPropertyAnimation(this, "transRotate", this);
     transAnimation->setStartValue(0);
     transAnimation->setEndValue(360);
@@ -361,8 +369,40 @@ void ClusterNoticAttachItemBase::openLink() const
 
 void ClusterNoticAttachItemBase::onClickedDownloadFile()
 {
-    if (fileData)
-        qInfo() << "notice attachment: saving the source file is not built yet, origin" << fileData->originId;
+    if (!fileData)
+        return;
+    const QMap<QString, QVariant> fields{
+        {QStringLiteral("UID"), QString::number(KivEngine::CoreEngine::instance()->myUid())},
+        {QStringLiteral("originId"), QString::number(fileData->originId)}};
+    // The reply is dropped once the item is gone.
+    KivHttpManager::noSetHeaderCommonPost(
+        fields, [this](HandlerParam pod) { handleDownloadSourceFile(pod); }, SourceFilePath,
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false), {});
+}
+
+void ClusterNoticAttachItemBase::handleDownloadSourceFile(QSharedPointer<ResponsePod> pod)
+{
+    if (!pod || !fileData)
+        return;
+    if (!pod->isOk() || pod->pareseErrorNo() != 1) {
+        qInfo() << "notice attachment source file refused, network" << pod->networkError() << "errno"
+                << pod->pareseErrorNo() << "origin" << fileData->originId;
+        return;
+    }
+    const QString filePath = pod->getDataJsonObject().value(QStringLiteral("filePath")).toString();
+    if (filePath.isEmpty()) {
+        // The service's base page is no file to save.
+        qWarning() << "notice attachment source file: no path in the answer, origin" << fileData->originId;
+        return;
+    }
+    const QString url = KivUtils::urlSplicing(webBase(), filePath);
+    const QString uuid = KivUtils::createUuid();
+    // The name comes from the service: never a path of its own.
+    const QString path = KivChat::chooseSaveAsPath(parentWidget(), KivUtils::toPathEscaped(fileData->fileName));
+    qInfo() << "Cluster Notic Attach File Save: path length" << path.size() << ", uuid" << uuid;
+    if (path.isEmpty())
+        return;
+    emit FileTransferState::instance()->signalAddDownloadFile(url, path, uuid, 0, QString(), QString());
 }
 
 void ClusterNoticAttachItemBase::onClickedReupload()

@@ -21,7 +21,8 @@ class QPropertyAnimation;
 // compressed copy, a video showing its first frame meanwhile) and then converts on the server
 // or settles; a cloud pick converts; a record read from a notice asks for its file infos; a
 // preview picture is downloaded into the record's square icon. A click on the body opens the
-// attachment or says why it cannot; a failed upload retries with a new task.
+// attachment or says why it cannot; the file card's download icon saves the source file through
+// the save dialog and the host's transfer list; a failed upload retries with a new task.
 class KIVCHAT_EXPORT ClusterNoticAttachItemBase : public QWidget
 {
     Q_OBJECT
@@ -72,6 +73,9 @@ protected:
     void uploadCosSuccessProcess(QSharedPointer<ResponsePod> pod);
     void startDownloadImage(const QString &url);
     void startGetVideoCapter();
+    // The service's answer to a source-file request: the save dialog, then the download handed
+    // to the host's transfer list. A failed answer, or one without the file's path, does nothing.
+    void handleDownloadSourceFile(QSharedPointer<ResponsePod> pod);
 
     AttachData fileData;
     QString uploadTaskId;
@@ -86,8 +90,7 @@ private slots:
     void onRecvFrameImage(QImage image);
     void onClickedItem(QSharedPointer<ClusterNoticAttachData> pItem);
     void onClickedReupload();
-    // Saving the source file (the save dialog and the host's transfer list) is not built yet:
-    // the request is logged.
+    // Asks the service where the source file lies (handleDownloadSourceFile takes the answer).
     void onClickedDownloadFile();
     void onUploadCosSuccessProcess(HandlerParam pod);
 

@@ -5,6 +5,7 @@
 #include "notices/ClusterNoticAttachManager.h"
 
 #include <KivPluginPool/Extension.h>
+#include <KivUtils/GlobalStyle.h>
 #include <KivUtils/ICoursewareMgr.h>
 #include <KivWidgets/KivFlowLayout.h>
 
@@ -55,6 +56,7 @@ void ClusterNoticAttachWidget::initUI()
     area(imageArea, imageLayout);
     area(fileArea, fileLayout);
     column->addStretch(0);
+    GlobalStyle::getInstance()->applyCurrentStyle(this, QStringLiteral("QWidget_TransBgAndNoneBorder"), false);
 }
 
 int ClusterNoticAttachWidget::countItems(const std::function<bool(const ClusterNoticAttachData &)> &test) const

@@ -758,7 +758,7 @@ bool ChatMessageItem::checkJsonContent() const
 {
     if (!m_chatMessage)
         return false;
-    if (QJsonDocument::fromJson(m_chatMessage->content().toUtf8()).isObject())
+    if (m_chatMessage->contentJson().isObject())
         return true;
     qWarning() << "message content is not a JSON object, cid" << m_chatMessage->clusterID().toString()
                << "msg id:" << m_chatMessage->msgID() << "type:" << int(m_chatMessage->type());

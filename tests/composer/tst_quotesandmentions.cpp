@@ -173,6 +173,9 @@ private slots:
     void toolClicksAreTracked();
     void noTrackingWithoutRecordOrMembership();
     void noticeButtonClearsItsDotForGood();
+
+    void messageNotSentIsNeverQuoted_data();
+    void messageNotSentIsNeverQuoted();
 };
 
 void TestQuotesAndMentions::initTestCase()
@@ -689,6 +692,38 @@ void TestQuotesAndMentions::noticeButtonClearsItsDotForGood()
     QCOMPARE(asked.first().at(2).value<ClusterID>(), Course);
     composer->setCluster(Course);
     QVERIFY(!dot->isVisible());
+}
+
+void TestQuotesAndMentions::messageNotSentIsNeverQuoted_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("being sent") << int(ChatMsg::Sending);
+    QTest::newRow("failed") << int(ChatMsg::SendFailed);
+}
+
+// A message not sent yet carries the server id of the newest sent one: quoting it would quote
+// that one. The quote already there stays.
+void TestQuotesAndMentions::messageNotSentIsNeverQuoted()
+{
+    QFETCH(int, status);
+    addClass(Group, ClusterMemberInfo::Teacher);
+    const ChatMsgPtr newest = storeMessage(Group, 10002, 2001, QStringLiteral("Is the test on Friday?"));
+    const ChatMsgPtr older = storeMessage(Group, 10001, 2002, QStringLiteral("And the homework?"));
+    auto own = std::make_shared<ChatMsg>(*newest);
+    own->setLocalID(77);
+    own->setTalkerUID(Me);
+    own->setContent(QStringLiteral("On Friday."));
+    own->setSentStatus(ChatMsg::SentStatus(status));
+    auto composer = openComposer(Group);
+
+    composer->insertMessageQuote(own, false);
+    QCOMPARE(objects(composer.get()), QStringList());
+    QCOMPARE(composer->quotedMsgID(), quint64(0));
+
+    composer->insertMessageQuote(older, false);
+    composer->insertMessageQuote(own, false);
+    QCOMPARE(objects(composer.get()), QStringList{"quote 10001"});
+    QCOMPARE(composer->quotedMsgID(), quint64(10001));
 }
 
 QTEST_MAIN(TestQuotesAndMentions)

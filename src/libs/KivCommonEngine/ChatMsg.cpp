@@ -8,20 +8,12 @@ namespace KivEngine {
 
 QJsonObject jsonObjectFromText(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    return doc.isObject() ? doc.object() : QJsonObject();
+    return JsonText(text).object();
 }
 
 QVariant decodeJsonKey(const QString &text, const QString &key, const QVariant &defaultValue)
 {
-    const QJsonObject object = jsonObjectFromText(text);
-    const auto it = object.constFind(key);
-    if (it == object.constEnd() || it->isNull() || it->isUndefined())
-        return defaultValue;
-    return it->toVariant();
+    return JsonText(text).value(key, defaultValue);
 }
 
 namespace {
@@ -64,9 +56,9 @@ void writeJson(const QJsonValue &value, QByteArray &out)
     }
 }
 
-QString encode(const QString &text, const QString &key, const QVariant &value)
+QString encode(const JsonText &text, const QString &key, const QVariant &value)
 {
-    QJsonObject object = jsonObjectFromText(text);
+    QJsonObject object = text.object();
     object.insert(key, QJsonValue::fromVariant(value));
     QByteArray out;
     writeJson(object, out);
@@ -111,17 +103,17 @@ bool ChatMsg::isValidType() const
 
 QVariant ChatMsg::decodeFromContent(const QString &key, const QVariant &defaultValue) const
 {
-    return decodeJsonKey(m_content, key, defaultValue);
+    return m_content.value(key, defaultValue);
 }
 
 QVariant ChatMsg::decodeFromExtra(const QString &key, const QVariant &defaultValue) const
 {
-    return decodeJsonKey(m_extra, key, defaultValue);
+    return m_extra.value(key, defaultValue);
 }
 
 QJsonObject ChatMsg::contentObject() const
 {
-    return jsonObjectFromText(m_content);
+    return m_content.object();
 }
 
 void ChatMsg::encodeToExtra(const QString &key, const QVariant &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClusterID.h"
+#include "JsonText.h"
 #include "kivcommonengine_export.h"
 
 #include <QJsonObject>
@@ -90,10 +91,13 @@ public:
     void setType(ChatMsgType type) { m_type = type; }
     ChatMsgType originnalType() const { return m_originnalType; }
     void setOriginnalType(ChatMsgType type) { m_originnalType = type; }
-    const QString &content() const { return m_content; }
+    const QString &content() const { return m_content.text(); }
     void setContent(const QString &content) { m_content = content; }
-    const QString &extra() const { return m_extra; }
+    const QString &extra() const { return m_extra.text(); }
     void setExtra(const QString &extra) { m_extra = extra; }
+    // The content and the extra with their JSON objects, read once when they were set.
+    const JsonText &contentJson() const { return m_content; }
+    const JsonText &extraJson() const { return m_extra; }
     SentStatus sentStatus() const { return m_sentStatus; }
     void setSentStatus(SentStatus status) { m_sentStatus = status; }
     bool isUndone() const { return m_isUndone; }
@@ -117,8 +121,8 @@ public:
 
     bool isValidType() const;
 
-    // Typed reads of the JSON content and extra. A text that is not a JSON object, or a missing
-    // key, gives the default.
+    // Typed reads of the JSON content and extra (of the objects kept with them). A text that is
+    // not a JSON object, or a missing key, gives the default.
     QVariant decodeFromContent(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QVariant decodeFromExtra(const QString &key, const QVariant &defaultValue = QVariant()) const;
     QJsonObject contentObject() const;
@@ -139,8 +143,8 @@ private:
     uint m_time = 0;
     ChatMsgType m_type = ChatMsgType::Text;
     ChatMsgType m_originnalType = ChatMsgType::Text;
-    QString m_content;
-    QString m_extra;
+    JsonText m_content;
+    JsonText m_extra;
     SentStatus m_sentStatus = Sent;
     bool m_isUndone = false;
     bool m_isDeleted = false;

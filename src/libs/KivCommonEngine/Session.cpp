@@ -11,8 +11,8 @@ void Session::setLastMsg(const ChatMsg &msg)
     m_msgIsUndone = msg.isUndone();
     m_talkerUID = msg.talkerUID();
     m_strTalker = msg.strTalker();
-    m_msgContent = msg.content();
-    m_msgExtra = msg.extra();
+    m_msgContent = msg.contentJson();
+    m_msgExtra = msg.extraJson();
     m_msgSentStatus = msg.sentStatus();
     if (msg.msgID() > m_lastMsgID)
         m_lastMsgID = msg.msgID();

@@ -64,10 +64,13 @@ public:
     void setTalkerUID(quint64 uid) { m_talkerUID = uid; }
     const QString &strTalker() const { return m_strTalker; }
     void setStrTalker(const QString &name) { m_strTalker = name; }
-    const QString &msgContent() const { return m_msgContent; }
+    const QString &msgContent() const { return m_msgContent.text(); }
     void setMsgContent(const QString &content) { m_msgContent = content; }
-    const QString &msgExtra() const { return m_msgExtra; }
+    const QString &msgExtra() const { return m_msgExtra.text(); }
     void setMsgExtra(const QString &extra) { m_msgExtra = extra; }
+    // The last message's content and extra with their JSON objects, read once when set.
+    const JsonText &msgContentJson() const { return m_msgContent; }
+    const JsonText &msgExtraJson() const { return m_msgExtra; }
     ChatMsg::SentStatus msgSentStatus() const { return m_msgSentStatus; }
     void setMsgSentStatus(ChatMsg::SentStatus status) { m_msgSentStatus = status; }
 
@@ -92,8 +95,8 @@ private:
     bool m_msgIsUndone = false;
     quint64 m_talkerUID = 0;
     QString m_strTalker;
-    QString m_msgContent;
-    QString m_msgExtra;
+    JsonText m_msgContent;
+    JsonText m_msgExtra;
     ChatMsg::SentStatus m_msgSentStatus = ChatMsg::Sent;
 };
 

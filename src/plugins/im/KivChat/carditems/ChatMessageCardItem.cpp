@@ -48,7 +48,7 @@ QJsonObject ChatMessageCardItem::content() const
 {
     if (!m_chatMessage)
         return {};
-    return QJsonDocument::fromJson(m_chatMessage->content().toUtf8()).object();
+    return m_chatMessage->contentJson().object();
 }
 
 quint64 ChatMessageCardItem::cardUid() const
@@ -107,10 +107,9 @@ void ChatMessageCardItem::drawContent(QPainter *painter, const QStyleOptionViewI
 {
     if (!m_chatMessage)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8());
-    if (!doc.isObject())
+    if (!m_chatMessage->contentJson().isObject())
         return;
-    const QJsonObject card = doc.object();
+    const QJsonObject &card = m_chatMessage->contentJson().object();
     const QRect shape = shapeRect(option, index);
     painter->save();
 

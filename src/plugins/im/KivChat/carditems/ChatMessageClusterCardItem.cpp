@@ -37,13 +37,12 @@ void ChatMessageClusterCardItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8());
-    if (!doc.isObject()) {
+    if (!m_chatMessage->contentJson().isObject()) {
         qWarning() << "class card without a content object, msgID" << m_chatMessage->msgID() << "length"
                    << m_chatMessage->content().size();
         return;
     }
-    const QJsonObject content = doc.object();
+    const QJsonObject &content = m_chatMessage->contentJson().object();
     m_courseId = InvitationContent::readUnsigned(content, QStringLiteral("courseId"));
     m_name = content.value(QStringLiteral("name")).toString();
 }

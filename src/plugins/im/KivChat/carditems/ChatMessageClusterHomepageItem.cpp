@@ -50,9 +50,8 @@ ChatMessageClusterHomepageItem::ChatMessageClusterHomepageItem(const ChatMsgPtr 
 void ChatMessageClusterHomepageItem::analyzeMessage()
 {
     if (m_chatMessage) {
-        QJsonParseError error{};
-        const QJsonObject content = QJsonDocument::fromJson(m_chatMessage->content().toUtf8(), &error).object();
-        if (error.error != QJsonParseError::NoError)
+        const QJsonObject &content = m_chatMessage->contentJson().object();
+        if (!m_chatMessage->contentJson().isObject())
             qWarning() << "class homepage card with unreadable content, msgID" << m_chatMessage->msgID() << "length"
                        << m_chatMessage->content().size();
         m_title = content.value(QStringLiteral("title")).toString();

@@ -83,14 +83,12 @@ void ChatMessageLmsActivityCardItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
+    if (!m_chatMessage->contentJson().isObject()) {
         qWarning() << "LMS card content is no JSON, local id" << m_chatMessage->localID() << "length"
                    << m_chatMessage->content().size();
         return;
     }
-    const QJsonObject content = doc.object();
+    const QJsonObject &content = m_chatMessage->contentJson().object();
     _title = content.value(QStringLiteral("title")).toString();
     _linkDes = content.value(QStringLiteral("linkDes")).toString();
     _imgUrl = content.value(QStringLiteral("imgUrl")).toString();

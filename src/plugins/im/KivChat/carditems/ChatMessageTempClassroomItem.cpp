@@ -71,10 +71,9 @@ void ChatMessageTempClassroomItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8());
-    if (doc.isObject()) {
+    if (m_chatMessage->contentJson().isObject()) {
         using namespace InvitationContent;
-        const QJsonObject content = doc.object();
+        const QJsonObject &content = m_chatMessage->contentJson().object();
         m_startTime = readSeconds(content, QStringLiteral("StartTime"));
         m_duration = readSeconds(content, QStringLiteral("PrelectTimeLength"));
         m_schoolId = readUnsigned(content, QStringLiteral("SID"));

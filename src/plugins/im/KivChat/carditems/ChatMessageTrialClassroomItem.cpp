@@ -53,9 +53,8 @@ void ChatMessageTrialClassroomItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(m_chatMessage->content().toUtf8());
-    if (doc.isObject()) {
-        const QJsonObject content = doc.object();
+    if (m_chatMessage->contentJson().isObject()) {
+        const QJsonObject &content = m_chatMessage->contentJson().object();
         using namespace InvitationContent;
         m_schoolId = readUnsigned(content, QStringLiteral("SID"));
         m_courseId = readUnsigned(content, QStringLiteral("CourseId"));

@@ -735,7 +735,7 @@ QString ChatListViewItem::lineKey(const RowPaint &row, const QFont &font, int wi
     const QChar gap(0x1f);
     return font.key() + gap + QString::number(width) + gap + prefix + gap + QString::number(int(row.mentioned)) + gap
         + name + gap + QString::number(int(walksText)) + gap
-        + (walksText ? message.content : MessageTexts::summary(MessageTexts::Place::List, message));
+        + (walksText ? message.content.text() : MessageTexts::summary(MessageTexts::Place::List, message));
 }
 
 // The unread badge at the avatar's corner, or a dot for a conversation that does not disturb.
@@ -802,7 +802,7 @@ void ChatListViewItem::msgToString(const SessionPtr &session, const QFontMetrics
         }
     }
     if (!message.undone && message.type == int(ChatMsgType::Text)) {
-        layEmojiLine(message.content, fm, width, toSingleLineText, &m_cursor, fmt);
+        layEmojiLine(message.content.text(), fm, width, toSingleLineText, &m_cursor, fmt);
         return;
     }
     insertElided(MessageTexts::summary(MessageTexts::Place::List, message), width);

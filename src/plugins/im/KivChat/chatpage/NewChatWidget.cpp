@@ -1066,6 +1066,9 @@ void NewChatWidget::onMenuActionMessageTop()
     if (!item)
         return;
     const ChatMsgPtr msg = item->constChatMessage();
+    // A pin names its message by server id: one not sent yet would pin the one before it.
+    if (msg->sentStatus() != ChatMsg::Sent)
+        return;
     const quint64 me = CoreEngine::instance()->myUid();
     if (msg->type() == ChatMsgType::ClusterNotice
         && !MessageMenuRules::isClassTeacher(ContactsEngine::instance()->clusterInfo(m_clusterId, false), me))

@@ -175,7 +175,7 @@ QString oneLine(QString text)
 
 QString contentString(const MessageTexts::Message &message, const char *key)
 {
-    return decodeJsonKey(message.content, QString::fromLatin1(key), QString()).toString();
+    return message.content.value(QString::fromLatin1(key), QString()).toString();
 }
 
 QString stickerName(const MessageTexts::Message &message)
@@ -192,8 +192,7 @@ bool saysNothing(const MessageTexts::Message &message)
 // The conversation list's line (its own reading of the content: keys present or not).
 QString listSummary(const MessageTexts::Message &message)
 {
-    const QJsonDocument json = QJsonDocument::fromJson(message.content.toUtf8());
-    const QJsonObject object = json.object(); // empty unless the content is a JSON object
+    const QJsonObject &object = message.content.object(); // empty unless the content is a JSON object
     const auto stringOf = [&object](const char *key) {
         return object.value(QLatin1String(key)).toVariant().toString();
     };
@@ -213,7 +212,7 @@ QString listSummary(const MessageTexts::Message &message)
     case int(ChatMsgType::Assistant):
         if (!stringOf("linkUrl").isEmpty())
             return stringOf("title");
-        if (json.isObject()) {
+        if (message.content.isObject()) {
             QString rich = stringOf("richContent");
             rich.replace(QLatin1Char('\n'), QLatin1Char(' '));
             rich.replace(QLatin1String("<br>"), QLatin1String(" "));
@@ -241,7 +240,7 @@ QString listSummary(const MessageTexts::Message &message)
     case int(ChatMsgType::MessageTop):
         return MessageTexts::pinLine(MessageTexts::Place::List, message);
     case int(ChatMsgType::Survey):
-        return message.content;
+        return message.content.text();
     default:
         break;
     }
@@ -276,7 +275,7 @@ QString pinnedBarSummary(const MessageTexts::Message &message)
     case int(ChatMsgType::Sensitive):
         return MessageTexts::systemBlockedLine(message.extra);
     case int(ChatMsgType::Survey):
-        return message.content;
+        return message.content.text();
     default:
         break;
     }
@@ -333,8 +332,8 @@ MessageTexts::Message MessageTexts::Message::of(const ChatMsg &msg)
     message.localId = msg.localID();
     message.talker = msg.talkerUID();
     message.strTalker = msg.strTalker();
-    message.content = msg.content();
-    message.extra = msg.extra();
+    message.content = msg.contentJson();
+    message.extra = msg.extraJson();
     message.undone = msg.isUndone();
     return message;
 }
@@ -348,8 +347,8 @@ MessageTexts::Message MessageTexts::Message::of(const Session &session)
     message.localId = session.msgLocalID();
     message.talker = session.talkerUID();
     message.strTalker = session.strTalker();
-    message.content = session.msgContent();
-    message.extra = session.msgExtra();
+    message.content = session.msgContentJson();
+    message.extra = session.msgExtraJson();
     message.undone = session.msgIsUndone();
     return message;
 }
@@ -475,7 +474,7 @@ const QString &MessageTexts::verifyLinkTarget()
     return s_linkText;
 }
 
-QString MessageTexts::eventLine(const ClusterID &clusterId, quint64 msgId, const QString &content)
+QString MessageTexts::eventLine(const ClusterID &clusterId, quint64 msgId, const JsonText &content)
 {
     ChatMsg::EventMsgType eventType = ChatMsg::UnknownEvent;
     bool hasLink = false;
@@ -487,7 +486,7 @@ QString MessageTexts::eventLine(const ClusterID &clusterId, quint64 msgId, const
     return plain;
 }
 
-QString MessageTexts::systemBlockedLine(const QString &extra)
+QString MessageTexts::systemBlockedLine(const JsonText &extra)
 {
     Q_UNUSED(extra)
     return trId("ID_ChatMessageSensitive_SystemBlockedMessage");
@@ -523,23 +522,22 @@ QString MessageTexts::pinLine(Place place, const Message &message)
         who = name ? name->trimmed()
                    : QString::fromStdString(ContactsEngine::instance()->clusterName(message.clusterId)).trimmed();
     }
-    const bool pinned = decodeJsonKey(message.extra, QStringLiteral("operation"), 0).toInt() == 1;
+    const bool pinned = message.extra.value(QStringLiteral("operation"), 0).toInt() == 1;
     return who + (pinned ? trId("ID_MessageToped") : trId("ID_MessageCancelToped"));
 }
 
-QString MessageTexts::eventDisplay(const ClusterID &clusterId, quint64 msgId, const QString &content,
+QString MessageTexts::eventDisplay(const ClusterID &clusterId, quint64 msgId, const JsonText &content,
                                   ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled, bool &isOwnerCard,
                                   QString &plainText, QString &linkText)
 {
     const quint64 me = CoreEngine::instance()->myUid();
-    const QJsonDocument doc = QJsonDocument::fromJson(content.toUtf8());
-    if (!doc.isObject()) {
+    if (!content.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("event content is not a JSON object, cid %1").arg(clusterId.toString());
         KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
-    const QJsonObject object = doc.object();
+    const QJsonObject &object = content.object();
     eventType = ChatMsg::EventMsgType(object.value(QStringLiteral("type")).toInt());
     const bool oneToOne = clusterId.type() == ClusterType::Private;
     QString text;
@@ -645,17 +643,16 @@ QString MessageTexts::eventDisplay(const ClusterID &clusterId, quint64 msgId, co
     return text;
 }
 
-QString MessageTexts::muteLine(const ClusterID &clusterId, const QString &content)
+QString MessageTexts::muteLine(const ClusterID &clusterId, const JsonText &content)
 {
     const quint64 me = CoreEngine::instance()->myUid();
-    const QJsonDocument doc = QJsonDocument::fromJson(content.toUtf8());
-    if (!doc.isObject()) {
+    if (!content.isObject()) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("mute content is not a JSON object, cid %1").arg(clusterId.toString());
         KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
-    const QJsonObject object = doc.object();
+    const QJsonObject &object = content.object();
     const int kind = object.value(QStringLiteral("Type")).toInt();
     const quint64 operatorUid = uidAt(object, QStringLiteral("OperatorUID"));
     const bool isMute = object.value(QStringLiteral("IsMute")).toBool();
@@ -701,16 +698,15 @@ QString MessageTexts::muteLine(const ClusterID &clusterId, const QString &conten
                       : trId("ID_ChatMessageMute_SomeOneMutedSomeOne").arg(target, d, operatorName);
 }
 
-QString MessageTexts::blockedLine(const QString &extra, const ClusterID &cid)
+QString MessageTexts::blockedLine(const JsonText &extra, const ClusterID &cid)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(extra.toUtf8());
-    if (!doc.isObject() || !doc.object().contains(QStringLiteral("opUID"))) {
+    if (!extra.object().contains(QStringLiteral("opUID"))) {
         // Also called while the conversation list paints: say it once in a while.
         const QString warning = QStringLiteral("blocked message without its operator, cid %1").arg(cid.toString());
         KIV_WARNING_ONCE_PER(KivChat::RepeatedLogPeriodSecs, warning) << warning;
         return QString();
     }
-    const QJsonObject object = doc.object();
+    const QJsonObject &object = extra.object();
     const quint64 opUid = object.value(QStringLiteral("opUID")).toVariant().toULongLong();
     const uint opTime = object.value(QStringLiteral("opTime")).toVariant().toUInt();
     if (opUid == CoreEngine::instance()->myUid())

@@ -40,8 +40,9 @@ public:
         quint64 localId = 0;
         quint64 talker = 0;
         QString strTalker; // the name the message carries
-        QString content;
-        QString extra;
+        // Read once with the record; a text assigned here is read once, then.
+        KivEngine::JsonText content;
+        KivEngine::JsonText extra;
         bool undone = false;
 
         static Message of(const KivEngine::ChatMsg &msg);
@@ -66,22 +67,22 @@ public:
 
     // The event line in its rich form; the same line without markup is appended to plainText.
     // Content that is not a JSON object gives an empty line and leaves the out-parameters alone.
-    static QString eventDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content,
+    static QString eventDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const KivEngine::JsonText &content,
                                 KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                 bool &isOwnerCard, QString &plainText, QString &linkText);
     // The target of the verification link that event lines write (also its text).
     static const QString &verifyLinkTarget();
     // The event line without markup.
-    static QString eventLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content);
+    static QString eventLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const KivEngine::JsonText &content);
     // The mute notice, worded from the signed-in user's side; empty when the content is not a
     // JSON object or names no known kind of mute.
-    static QString muteLine(const KivEngine::ClusterID &clusterId, const QString &content);
+    static QString muteLine(const KivEngine::ClusterID &clusterId, const KivEngine::JsonText &content);
     // The blocked-message line from the extra's "opUID" and "opTime"; empty without "opUID".
-    static QString blockedLine(const QString &extra, const KivEngine::ClusterID &clusterId);
+    static QString blockedLine(const KivEngine::JsonText &extra, const KivEngine::ClusterID &clusterId);
     // The name under which the blocking member is shown.
     static QString blockerName(quint64 uid, const KivEngine::ClusterID &clusterId);
     // The line of a message the system blocked.
-    static QString systemBlockedLine(const QString &extra);
+    static QString systemBlockedLine(const KivEngine::JsonText &extra);
     // The line of a kind this version cannot show.
     static QString unsupportedLine();
     // "You recalled a message", or the sender's name and "recalled a message".

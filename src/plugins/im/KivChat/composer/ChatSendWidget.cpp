@@ -544,6 +544,11 @@ void ChatSendWidget::insertMessageQuote(ChatMsgPtr msg, bool noMention)
 {
     if (!msg)
         return;
+    // A quote names its message by server id, which a message not sent yet does not have yet.
+    if (msg->sentStatus() != ChatMsg::Sent) {
+        qInfo() << "no quote of a message not sent, local id" << msg->localID();
+        return;
+    }
     const QScopedValueRollback<bool> placing(m_placingObjects, true);
     if (quotedMsgID() != 0)
         removeMessageQuote();

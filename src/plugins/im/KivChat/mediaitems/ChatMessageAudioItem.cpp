@@ -87,14 +87,12 @@ void ChatMessageAudioItem::analyzeMessage()
     invalidateSize();
     if (!m_chatMessage)
         return;
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(m_chatMessage->content().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject()) {
+    if (!m_chatMessage->contentJson().isObject()) {
         qWarning() << "voice message content is no JSON object, local id" << m_chatMessage->localID()
                    << "length" << m_chatMessage->content().size();
         return;
     }
-    const QJsonObject content = json.object();
+    const QJsonObject &content = m_chatMessage->contentJson().object();
     if (content.contains(QStringLiteral("length"))) {
         const qint64 length = content.value(QStringLiteral("length")).toVariant().toLongLong();
         const qint64 seconds = qBound<qint64>(0, length, LongestSeconds);

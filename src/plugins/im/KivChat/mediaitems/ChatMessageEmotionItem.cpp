@@ -58,8 +58,7 @@ void ChatMessageEmotionItem::analyzeMessage()
 {
     if (!m_chatMessage || !checkJsonContent())
         return;
-    const QJsonObject content = QJsonDocument::fromJson(m_chatMessage->content().toUtf8()).object();
-    const PEmotionItem parsed = EmotionItem::fromJsonObject(content);
+    const PEmotionItem parsed = EmotionItem::fromJsonObject(m_chatMessage->contentJson().object());
     if (!parsed) {
         qWarning() << "sticker message describes no sticker, local id" << m_chatMessage->localID();
         return;

@@ -686,9 +686,10 @@ void ChatMessageItem::update()
 
 bool ChatMessageItem::isQuoteMessage(const ChatMsgPtr &msg) const
 {
-    // Message ids are counted per conversation: the same id elsewhere is another message.
+    // Message ids are counted per conversation: the same id elsewhere is another message; one
+    // not sent yet only shares the id of the newest sent one.
     return m_quoteMessage && msg && msg->msgID() == m_quoteMessage->msgID()
-        && msg->clusterID() == m_quoteMessage->clusterID();
+        && msg->clusterID() == m_quoteMessage->clusterID() && msg->sentStatus() == ChatMsg::Sent;
 }
 
 void ChatMessageItem::onQuoteUndone(const ChatMsgPtr &msg)
@@ -758,7 +759,7 @@ bool ChatMessageItem::checkJsonContent() const
 {
     if (!m_chatMessage)
         return false;
-    if (QJsonDocument::fromJson(m_chatMessage->content().toUtf8()).isObject())
+    if (m_chatMessage->contentJson().isObject())
         return true;
     qWarning() << "message content is not a JSON object, cid" << m_chatMessage->clusterID().toString()
                << "msg id:" << m_chatMessage->msgID() << "type:" << int(m_chatMessage->type());

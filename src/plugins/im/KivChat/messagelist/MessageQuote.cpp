@@ -296,10 +296,8 @@ MessageQuote::Thumbnail MessageQuote::thumbnail() const
                 picture = decodePeerPicture(file.readAll());
         }
     } else if (m_quoteMsg->type() == ChatMsgType::Emotion) {
-        QJsonParseError error;
-        const QJsonDocument json = QJsonDocument::fromJson(m_quoteMsg->content().toUtf8(), &error);
-        if (error.error == QJsonParseError::NoError && json.isObject()) {
-            const PEmotionItem parsed = EmotionItem::fromJsonObject(json.object());
+        if (m_quoteMsg->contentJson().isObject()) {
+            const PEmotionItem parsed = EmotionItem::fromJsonObject(m_quoteMsg->contentJson().object());
             PEmotionItem sticker;
             if (parsed)
                 EmotionManager::instance()->queryEmotionItem(parsed->pkgId(), parsed->id(), sticker);

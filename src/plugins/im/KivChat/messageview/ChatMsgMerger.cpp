@@ -414,12 +414,10 @@ bool ChatMsgMerger::precedingMsgMissing(const ChatMsgPtr &msg) const
         const ChatMsgPtr &before = *it;
         const bool after = unsent ? before->msgID() > msgID || before->sentStatus() != ChatMsg::Sent
                                   : before->msgID() >= msgID;
-        if (after || !isShown(before))
+        // The server's messages leave gaps; one not sent yet only shares the id of the one before.
+        if (after || !isShown(before) || before->sentStatus() != ChatMsg::Sent)
             continue;
-        const quint64 id = before->msgID();
-        return m_model.m_items.firstOf(m_model.m_items.withMsgID(id), [id](const ChatMessageItem *item) {
-            return ChatMsgViewModel::holdsMessage(item) && item->constChatMessage()->msgID() == id;
-        }) < 0;
+        return m_model.indexOfMsgID(before->msgID()) < 0;
     }
     return false;
 }

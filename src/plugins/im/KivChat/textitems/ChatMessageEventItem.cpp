@@ -81,7 +81,7 @@ void ChatMessageEventItem::analyzeMessage()
     QString plain;
     QString linkText;
     const QString display =
-        generateDisplay(m_chatMessage->clusterID(), m_chatMessage->msgID(), m_chatMessage->content(), m_eventType,
+        generateDisplay(m_chatMessage->clusterID(), m_chatMessage->msgID(), m_chatMessage->contentJson(), m_eventType,
                         m_hasLink, m_linkDisabled, m_isOwnerCard, plain, linkText);
     const bool linkDisabled = m_linkDisabled;
     if (!m_hasLink)
@@ -130,12 +130,12 @@ QMargins ChatMessageEventItem::margins() const
     return NoticeMargins;
 }
 
-QString ChatMessageEventItem::plainLine(const ClusterID &clusterId, quint64 msgId, const QString &content)
+QString ChatMessageEventItem::plainLine(const ClusterID &clusterId, quint64 msgId, const JsonText &content)
 {
     return MessageTexts::eventLine(clusterId, msgId, content);
 }
 
-QString ChatMessageEventItem::generateDisplay(const ClusterID &clusterId, quint64 msgId, const QString &content,
+QString ChatMessageEventItem::generateDisplay(const ClusterID &clusterId, quint64 msgId, const JsonText &content,
                                               ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                               bool &isOwnerCard, QString &plainText, QString &linkText)
 {

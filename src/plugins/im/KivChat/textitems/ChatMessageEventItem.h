@@ -20,11 +20,11 @@ public:
 
     // The event line in its rich form; the same line without markup is appended to plainText.
     // Content that is not a JSON object gives an empty line and leaves the out-parameters alone.
-    static QString generateDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content,
+    static QString generateDisplay(const KivEngine::ClusterID &clusterId, quint64 msgId, const KivEngine::JsonText &content,
                                    KivEngine::ChatMsg::EventMsgType &eventType, bool &hasLink, bool &linkDisabled,
                                    bool &isOwnerCard, QString &plainText, QString &linkText);
     // The event line without markup, for one-line summaries.
-    static QString plainLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const QString &content);
+    static QString plainLine(const KivEngine::ClusterID &clusterId, quint64 msgId, const KivEngine::JsonText &content);
 
     // The line as the row shows it (without markup); empty for the guide card.
     QString text() const;

@@ -18,7 +18,7 @@ ChatMessageMuteItem::ChatMessageMuteItem(const ChatMsgPtr &msg, QAbstractListMod
 
 void ChatMessageMuteItem::analyzeMessage()
 {
-    m_text = m_chatMessage ? generateDisplay(m_chatMessage->clusterID(), m_chatMessage->content()) : QString();
+    m_text = m_chatMessage ? generateDisplay(m_chatMessage->clusterID(), m_chatMessage->contentJson()) : QString();
     m_size = NoticeDocument::lineSize(m_text);
     invalidateSize();
 }
@@ -33,7 +33,7 @@ QMargins ChatMessageMuteItem::margins() const
     return LineMargins;
 }
 
-QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const QString &content)
+QString ChatMessageMuteItem::generateDisplay(const ClusterID &clusterId, const JsonText &content)
 {
     return MessageTexts::muteLine(clusterId, content);
 }

@@ -16,7 +16,7 @@ public:
 
     // The plain notice, worded from the signed-in user's side; empty when the content is not a
     // JSON object or names no known kind of mute.
-    static QString generateDisplay(const KivEngine::ClusterID &clusterId, const QString &content);
+    static QString generateDisplay(const KivEngine::ClusterID &clusterId, const KivEngine::JsonText &content);
 
     QString text() const { return m_text; }
 

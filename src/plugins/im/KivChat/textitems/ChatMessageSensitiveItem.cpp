@@ -15,12 +15,12 @@ ChatMessageItem::ItemType ChatMessageSensitiveItem::type() const
     return ItemType::Sensitive;
 }
 
-QString ChatMessageSensitiveItem::systemBlockedText(const QString &extra)
+QString ChatMessageSensitiveItem::systemBlockedText(const JsonText &extra)
 {
     return MessageTexts::systemBlockedLine(extra);
 }
 
 QString ChatMessageSensitiveItem::paragraphText() const
 {
-    return systemBlockedText(m_chatMessage->extra());
+    return systemBlockedText(m_chatMessage->extraJson());
 }

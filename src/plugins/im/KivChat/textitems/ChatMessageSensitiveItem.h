@@ -12,7 +12,7 @@ public:
     ItemType type() const override;
 
     // The blocked-message line; the extra is not read.
-    static QString systemBlockedText(const QString &extra);
+    static QString systemBlockedText(const KivEngine::JsonText &extra);
 
 protected:
     QString paragraphText() const override;

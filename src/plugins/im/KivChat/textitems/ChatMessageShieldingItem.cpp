@@ -15,7 +15,7 @@ ChatMessageItem::ItemType ChatMessageShieldingItem::type() const
     return ItemType::Shielding;
 }
 
-QString ChatMessageShieldingItem::generateDisplay(const QString &extra, const ClusterID &cid)
+QString ChatMessageShieldingItem::generateDisplay(const JsonText &extra, const ClusterID &cid)
 {
     return MessageTexts::blockedLine(extra, cid);
 }
@@ -27,5 +27,5 @@ QString ChatMessageShieldingItem::getOperName(quint64 uid, const ClusterID &cid)
 
 QString ChatMessageShieldingItem::paragraphText() const
 {
-    return generateDisplay(m_chatMessage->extra(), m_chatMessage->clusterID());
+    return generateDisplay(m_chatMessage->extraJson(), m_chatMessage->clusterID());
 }

@@ -13,7 +13,7 @@ public:
 
     // The blocked-message line from the extra's "opUID" and "opTime", plain (the list and the
     // pinned bar show it as it stands); empty without "opUID".
-    static QString generateDisplay(const QString &extra, const KivEngine::ClusterID &cid);
+    static QString generateDisplay(const KivEngine::JsonText &extra, const KivEngine::ClusterID &cid);
     // The name under which the blocking member is shown.
     static QString getOperName(quint64 uid, const KivEngine::ClusterID &cid);
 

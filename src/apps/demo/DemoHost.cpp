@@ -2,6 +2,7 @@
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
+#include "DemoTempClassroom.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
@@ -228,6 +229,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
         // Assistant and LMS cards: two covers (a third never comes) and the short link.
         afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });
+        // Temporary classrooms started from a course.
+        afterFirstPaint->add([&service]() { DemoTempClassroom::serve(service); });
     }
     school.applyDrafts();
     window.show();

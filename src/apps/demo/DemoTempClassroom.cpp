@@ -96,7 +96,12 @@ void startFromButton(QWidget *page)
         }
         return dialog->result();
     });
-    DemoToolbar::clickTool(page, QStringLiteral("btnTempClass"));
+    // The course opens on the tab it was left on: the chat first.
+    for (QAbstractButton *tab : page->findChildren<QAbstractButton *>(QStringLiteral("btnChat"))) {
+        if (tab->isVisible())
+            tab->click();
+    }
+    QTimer::singleShot(100, page, [page]() { DemoToolbar::clickTool(page, QStringLiteral("btnTempClass")); });
 }
 
 void forbidAndHover(QWidget *page)

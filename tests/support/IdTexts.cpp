@@ -47,6 +47,13 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
         // The collection form's collaborator count.
         {QStringLiteral("ID_CreateCollection_people"), 1},
+        // Temporary classrooms and public classes from a chat.
+        {QStringLiteral("ID_ChatSend_TemporaryClassDefauleName"), 1},
+        {QStringLiteral("ID_LMS_EtcSixPeople"), 1},
+        {QStringLiteral("ID_WebProxyError_CreateTemporaryClassroom"), 1},
+        {QStringLiteral("ID_WebProxyError_TemporaryClassroomSetting"), 1},
+        {QStringLiteral("ID_WebProxyError_TempClassroomRunningFor"), 1},
+        {QStringLiteral("ID_WebProxyError_CreatePublicClass"), 1},
     };
     return counts;
 }

@@ -3,6 +3,7 @@
 #include "DemoSchool.h"
 #include "DemoCards.h"
 #include "DemoToolbar.h"
+#include "DemoTempClassroom.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
@@ -235,6 +236,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
             DemoCards::registerJoinPanel();
             DemoCards::fillQuestionnaire();
         });
+        // Temporary classrooms started from a course.
+        afterFirstPaint->add([&service]() { DemoTempClassroom::serve(service); });
     }
     school.applyDrafts();
     window.show();

@@ -5,6 +5,7 @@
 #include "DemoCards.h"
 #include "DemoToolbar.h"
 #include "DemoForms.h"
+#include "DemoTempClassroom.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1127,6 +1128,16 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("notice-attachments-clicked"),
          [this]() { DemoNoticeAttachStates::clickUploadingAndHoverDocument(this); }},
         {QStringLiteral("notice-attachments-states-closed"), [this]() { DemoNoticeAttachStates::hidePanel(this); }},
+        // A temporary classroom from the course: its form in its dialog with two students
+        // chosen, then the classroom's card and the text that invites them; then the course
+        // forbids teachers to start one: the button's forbidden look, and its tip on hover.
+        {QStringLiteral("tempclass-form"),
+         [page]() {
+             clickRow(page, Algebra);
+             QTimer::singleShot(150, page, [page]() { DemoTempClassroom::startFromButton(page); });
+         }},
+        {QStringLiteral("tempclass-posted"), []() {}},
+        {QStringLiteral("tempclass-forbidden-tip"), [page]() { DemoTempClassroom::forbidAndHover(page); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

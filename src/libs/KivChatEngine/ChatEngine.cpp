@@ -1093,6 +1093,9 @@ ChatMsgPtr ChatEngine::sendCustomMsg(int type, const ClusterID &id, const QStrin
     msg.setContent(content);
     if (!jsonObjectFromText(extra).isEmpty())
         msg.setExtra(extra);
+    // The uids are whom the message notifies, as a text's mentions are.
+    if (!ids.empty())
+        msg.setMentions(ids);
     return startSend(msg);
 }
 
@@ -1777,6 +1780,11 @@ QString ChatEngine::batchSaveAs(QString folder, std::vector<ChatMsgPtr> msgs)
     }
     later([this, taskId, hasError, hasSuccess]() { emit batchSaveAsFinished(taskId, hasError, hasSuccess); });
     return taskId;
+}
+
+void ChatEngine::notifyStrangerAction(const ClusterID &id, bool clusterValid)
+{
+    m_recorder.record(QStringLiteral("notifyStrangerAction"), {toVariant(id), clusterValid});
 }
 
 } // namespace KivEngine

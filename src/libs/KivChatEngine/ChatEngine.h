@@ -291,6 +291,11 @@ public:
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
+    // ---- Actions of outsiders ----
+    // The user tried an action of members in a conversation they are outside of (clusterValid:
+    // whether the conversation itself still exists); the host tells them why. Recorded only.
+    void notifyStrangerAction(const ClusterID &id, bool clusterValid);
+
 signals:
     void initComplete();
     void clearAllChatMsg();

@@ -3,6 +3,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,25 +45,15 @@ QWidget *ContactsSelectViewModel::getContactsSelectWidget()
     widget->setStyleSheet(QStringLiteral("QWidget{background: #FFFFFF;}"));
     m_list = new QListWidget(widget);
     m_list->setAccessibleName(QStringLiteral("contactsList"));
-    auto *contacts = ContactsEngine::instance();
-    const quint64 me = CoreEngine::instance()->myUid();
-    std::vector<std::pair<QString, quint64>> people;
-    for (const ClusterInfoPtr &cluster : contacts->clusters()) {
-        if (cluster->id.type() != ClusterType::Private)
-            continue;
-        const ClusterMemberInfoPtr party = cluster->targetMember(me);
-        if (party && party->id != me)
-            people.emplace_back(contacts->userDisplayName(party->id), party->id);
-    }
-    std::sort(people.begin(), people.end());
-    people.erase(std::unique(people.begin(), people.end()), people.end());
-    for (const auto &person : people) {
-        auto *item = new QListWidgetItem(person.first, m_list);
-        item->setData(UidRole, QVariant::fromValue(person.second));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        const bool ticked = std::find(m_initial.begin(), m_initial.end(), person.second) != m_initial.end();
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
+    m_selectAll = new QCheckBox(tr("ID_All_People"), widget);
+    m_selectAll->setAccessibleName(QStringLiteral("selectAll"));
+    m_selectAll->setVisible(m_allowSelectAll);
+    m_selectAll->setChecked(m_selectAllAtStart);
+    connect(m_selectAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int row = 0; on && row < m_list->count(); ++row)
+            m_list->item(row)->setCheckState(Qt::Checked);
+    });
+    fillList();
     auto *ok = new QPushButton(tr("ID_MessageBox_Ok"), widget);
     ok->setAccessibleName(QStringLiteral("btnOk"));
     auto *cancel = new QPushButton(tr("ID_MessageBox_Cancel"), widget);
@@ -75,6 +66,7 @@ QWidget *ContactsSelectViewModel::getContactsSelectWidget()
     buttons->addWidget(ok);
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(20, 10, 20, 16);
+    layout->addWidget(m_selectAll);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
     return widget;
@@ -123,7 +115,7 @@ void ContactsSelectViewModel::enabledOkBtnSelectNone()
 
 bool ContactsSelectViewModel::isOkEnabled() const
 {
-    return m_okWithNone || !getSelectedUsers().empty();
+    return m_okWithNone || isSelectedAll() || !getSelectedUsers().empty();
 }
 
 void ContactsSelectViewModel::setCheckedUsers(const std::vector<quint64> &uids)
@@ -154,4 +146,84 @@ void ContactsSelectViewModel::clickCancel()
         if (button->accessibleName() == QLatin1String("btnCancel"))
             button->click();
     }
+}
+
+void ContactsSelectViewModel::fillList()
+{
+    if (!m_list)
+        return;
+    m_list->clear();
+    auto *contacts = ContactsEngine::instance();
+    const quint64 me = CoreEngine::instance()->myUid();
+    std::vector<std::pair<QString, quint64>> people;
+    if (m_hasSingleUsers) {
+        const std::map<quint64, QString> names = contacts->memberDisplayNames(m_singleCluster, m_singleUsers);
+        for (const quint64 uid : m_singleUsers) {
+            const auto name = names.find(uid);
+            people.emplace_back(name != names.end() ? name->second : QString::number(uid), uid);
+        }
+    } else {
+        for (const ClusterInfoPtr &cluster : contacts->clusters()) {
+            if (cluster->id.type() != ClusterType::Private)
+                continue;
+            const ClusterMemberInfoPtr party = cluster->targetMember(me);
+            if (party && party->id != me)
+                people.emplace_back(contacts->userDisplayName(party->id), party->id);
+        }
+        std::sort(people.begin(), people.end());
+        people.erase(std::unique(people.begin(), people.end()), people.end());
+    }
+    for (const auto &person : people) {
+        auto *item = new QListWidgetItem(person.first, m_list);
+        item->setData(UidRole, QVariant::fromValue(person.second));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        const bool ticked = std::find(m_initial.begin(), m_initial.end(), person.second) != m_initial.end();
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void ContactsSelectViewModel::setSingleUsers(const std::vector<quint64> &uids, const ClusterID &cluster)
+{
+    m_singleUsers = uids;
+    m_singleCluster = cluster;
+    m_hasSingleUsers = true;
+    fillList();
+}
+
+void ContactsSelectViewModel::clearSingleUsers()
+{
+    m_singleUsers.clear();
+    m_singleCluster = ClusterID();
+    fillList();
+}
+
+void ContactsSelectViewModel::setAllowSelectAll(bool allow)
+{
+    m_allowSelectAll = allow;
+    if (m_selectAll) {
+        m_selectAll->setVisible(allow);
+        if (!allow)
+            m_selectAll->setChecked(false);
+    }
+}
+
+void ContactsSelectViewModel::setCheckedSelectAll(bool checked)
+{
+    m_selectAllAtStart = checked && m_allowSelectAll;
+    if (m_selectAll)
+        m_selectAll->setChecked(m_selectAllAtStart);
+}
+
+bool ContactsSelectViewModel::isSelectedAll() const
+{
+    return m_allowSelectAll && m_selectAll && m_selectAll->isChecked();
+}
+
+bool ContactsSelectViewModel::selectAll(bool on)
+{
+    getContactsSelectWidget();
+    if (!m_allowSelectAll)
+        return false;
+    m_selectAll->setChecked(on);
+    return true;
 }

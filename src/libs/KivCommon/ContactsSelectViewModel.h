@@ -2,12 +2,15 @@
 
 #include "kivcommon_export.h"
 
+#include <KivCommonEngine/ClusterID.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <vector>
 
+class QCheckBox;
 class QListWidget;
 class QWidget;
 
@@ -48,6 +51,27 @@ public:
     void clickOk();
     void clickCancel();
 
+    // ---- The members of one conversation (model 4) ----
+    // The candidates are these members of the conversation (under their names there), in place
+    // of the contacts; clearSingleUsers empties the list.
+    void setSingleUsers(const std::vector<quint64> &uids, const KivEngine::ClusterID &cluster);
+    void clearSingleUsers();
+    std::vector<quint64> singleUsers() const { return m_singleUsers; }
+    // The course the candidates belong to; the stand-in keeps it.
+    void setSingleCourseId(quint64 courseId) { m_singleCourseId = courseId; }
+    quint64 singleCourseId() const { return m_singleCourseId; }
+    // The candidates ticked when the picker opens.
+    void setCheckedSingleUsers(const std::vector<quint64> &uids) { setCheckedUsers(uids); }
+    // Whether "everyone" may be chosen, whether it is chosen when the picker opens, and
+    // whether it is chosen now.
+    void setAllowSelectAll(bool allow);
+    bool allowSelectAll() const { return m_allowSelectAll; }
+    void setCheckedSelectAll(bool checked);
+    bool isSelectedAll() const;
+    // What the user does: chooses everyone (every candidate ticked) or not; false, and nothing
+    // changed, when everyone may not be chosen.
+    bool selectAll(bool on);
+
 signals:
     void okBtnClicked();
     void cancelBtnClicked();
@@ -63,4 +87,12 @@ private:
     bool m_okWithNone = false;
     bool m_invitationCheck = false;
     std::vector<quint64> m_initial;
+    void fillList();
+    std::vector<quint64> m_singleUsers;
+    KivEngine::ClusterID m_singleCluster;
+    bool m_hasSingleUsers = false;
+    quint64 m_singleCourseId = 0;
+    bool m_allowSelectAll = false;
+    bool m_selectAllAtStart = false;
+    QCheckBox *m_selectAll = nullptr;
 };

@@ -109,10 +109,11 @@ public:
     int status = Active;
     bool isFriendly = true;
     bool mutedAll = false; // the whole cluster is muted
+    // The course's attribute bits, as the service sends them; hasCourseAttr: they came with
+    // the record (otherwise the course engine is asked for the course's details).
     bool hasCourseAttr = false;
-    int courseAttr = 0;
-    bool forbidTeacherTempClass = false;
-    bool forbidStuTempClass = false;
+    quint64 courseAttr = 0;
+    // Students may not start temporary classrooms here (read with the course attributes).
     bool disableCreateTempClass = false;
     bool everyoneCanJoin = false;
     QString avatarURL;
@@ -153,6 +154,13 @@ public:
     // Display order of members: the user first, then the teachers, then everyone else, each
     // group by user id.
     static void sortMembers(std::vector<ClusterMemberInfoPtr> &members, quint64 myUid);
+
+    // The attribute bits of temporary classrooms: the teaching roles, and everyone else, may
+    // not start one in the course.
+    static constexpr quint64 ForbidTeacherTempClassBit = quint64(1) << 40;
+    static constexpr quint64 ForbidStuTempClassBit = quint64(1) << 41;
+    static bool forbidTeacherTempClass(quint64 courseAttr) { return (courseAttr & ForbidTeacherTempClassBit) != 0; }
+    static bool forbidStuTempClass(quint64 courseAttr) { return (courseAttr & ForbidStuTempClassBit) != 0; }
 };
 using ClusterInfoPtr = std::shared_ptr<ClusterInfo>;
 

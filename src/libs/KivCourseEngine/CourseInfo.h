@@ -17,6 +17,8 @@ public:
     quint16 courseType = 0;
     QString name;
     QString coverUrl;
+    // Students may not start temporary classrooms in the course.
+    bool disableCreateTempClass = false;
 };
 
 using CourseInfoPtr = QSharedPointer<CourseInfo>;

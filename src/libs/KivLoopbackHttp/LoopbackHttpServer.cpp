@@ -278,7 +278,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     m_buffers.remove(socket);
     m_requests.append(request);
 
-    const auto answerer = m_answerers.constFind(request.path);
+    // An answerer of a path with its query first, as for the canned replies.
+    auto answerer = m_answerers.constFind(requestKey(request));
+    if (answerer == m_answerers.constEnd())
+        answerer = m_answerers.constFind(request.path);
     auto reply = m_replies.constFind(requestKey(request));
     if (reply == m_replies.constEnd())
         reply = m_replies.constFind(request.path);

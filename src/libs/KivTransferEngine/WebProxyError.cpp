@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtDebug>
 
 namespace KivEngine {
@@ -108,6 +110,40 @@ QString WebProxyError::convertGetOpenCourseInfoError(int networkError, int error
     default:
         return convertGeneralError(networkError, errorNo);
     }
+}
+
+// ---- Temporary classrooms and public classes started from a chat ----
+
+QString WebProxyError::convertCreateTemporaryClassroomError(int networkError, int errorNo, const QString &errorString)
+{
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    if (errorNo == TempClassroomRunning) {
+        const QJsonObject data = QJsonDocument::fromJson(errorString.toUtf8()).object();
+        bool known = false;
+        const qulonglong seconds = data.value(QStringLiteral("remainingTime")).toVariant().toULongLong(&known);
+        if (known && seconds > 0)
+            return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_TempClassroomRunningFor")
+                .arg((seconds + 59) / 60);
+        return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_TempClassroomRunning");
+    }
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_CreateTemporaryClassroom").arg(errorNo);
+}
+
+QString WebProxyError::convertGetTemporaryClassroomSettingError(int networkError, int errorNo,
+                                                                const QString &errorString)
+{
+    Q_UNUSED(errorString)
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_TemporaryClassroomSetting").arg(errorNo);
+}
+
+QString WebProxyError::convertCreatePublicClassError(int networkError, int errorNo)
+{
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_CreatePublicClass").arg(errorNo);
 }
 
 } // namespace KivEngine

@@ -57,6 +57,19 @@ public:
         OpenCourseOtherSchool = 1031
     };
     static QString convertGetOpenCourseInfoError(int networkError, int errorNo);
+
+    // ---- Temporary classrooms and public classes started from a chat ----
+    // The user's temporary classroom still runs: the error text is then the reply's "data" as
+    // compact JSON, whose "remainingTime" (seconds) is told in minutes when it is readable.
+    static constexpr int TempClassroomRunning = 370;
+    // What the user is told when the settings or the creation of a temporary classroom failed.
+    // The service's own error text is never shown.
+    static QString convertCreateTemporaryClassroomError(int networkError, int errorNo, const QString &errorString);
+    // The same for the older settings request of one-to-one conversations.
+    static QString convertGetTemporaryClassroomSettingError(int networkError, int errorNo,
+                                                            const QString &errorString);
+    // What the user is told when a public class could not be created.
+    static QString convertCreatePublicClassError(int networkError, int errorNo);
 };
 
 } // namespace KivEngine

@@ -2,7 +2,11 @@
 
 #include <KivUtils/KivSettings.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace KivEngine {
@@ -15,6 +19,23 @@ QString WebProxyHelper::getSignKey(const QMap<QString, QString> &params)
     const QString key = KivSettings::instance()->value(QStringLiteral("Web/SignKey")).toString();
     const QByteArray message = (pairs.join(QLatin1Char('&')) + key).toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex());
+}
+
+QString WebProxyHelper::getTrackJson()
+{
+    const QJsonObject track{{QStringLiteral("client"), QStringLiteral("desktop")},
+                            {QStringLiteral("version"), QCoreApplication::applicationVersion()}};
+    return QString::fromUtf8(QJsonDocument(track).toJson(QJsonDocument::Compact));
+}
+
+QString WebProxyHelper::makeJson(const QVector<WebProxyEngine::_tagCourseStudentInfo> &students)
+{
+    QJsonArray list;
+    for (const WebProxyEngine::_tagCourseStudentInfo &student : students)
+        list.append(QJsonObject{{QStringLiteral("nickname"), student.nickname},
+                                {QStringLiteral("telephone"), student.telephone},
+                                {QStringLiteral("uid"), QString::number(student.uid)}});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 } // namespace KivEngine

@@ -3,6 +3,7 @@
 #include <KivCommonEngine/StandIn.h>
 
 #include <QHash>
+#include <QPainter>
 #include <QVariant>
 #include <QWidget>
 #include <QtDebug>
@@ -86,4 +87,33 @@ void GlobalStyle::applyCurrentFontSize(QWidget *widget, int pixelSize, QFont::We
 QString GlobalStyle::currentStyle(const QWidget *widget)
 {
     return widget ? widget->property(StyleProperty).toString() : QString();
+}
+
+void GlobalStyle::applyWidgetPainter(QPainter *painter, QWidget *widget)
+{
+    if (!painter || !widget)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0xFF, 0xFF, 0xFF));
+    painter->drawRoundedRect(widget->rect(), 4, 4);
+    painter->restore();
+}
+
+QString GlobalStyle::imStyleSheet()
+{
+    return QStringLiteral(
+        "QLineEdit#IM_Normal{background: #FFFFFF; border: 1px solid #DCDFE6; border-radius: 4px; padding: 0 12px;}"
+        "QLineEdit#IM_Normal:focus{border: 1px solid #009265;}"
+        "QComboBox#IM_RightArrow{background: #FFFFFF; border: none;}"
+        "QComboBox#IM_RightArrow::drop-down{width: 0px; border: none;}"
+        "QLabel#IM_SpliteLine{background: #E8EAED;}"
+        "QPushButton#IM_GreenBgWhiteText_Button{background: #009265; border: none; border-radius: 4px; color: "
+        "#FFFFFF;}"
+        "QPushButton#IM_GreenBgWhiteText_Button:hover{background: #0C8962;}"
+        "QPushButton#IM_GreenBgWhiteText_Button:disabled{background: #D3D3D3;}"
+        "QPushButton#IM_WhiteBgBlackText_Button{background: #FFFFFF; border: 1px solid #DCDFE6; border-radius: 4px; "
+        "color: #1C1F25;}"
+        "QPushButton#IM_WhiteBgBlackText_Button:hover{border: 1px solid #009265; color: #009265;}");
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QPainter;
 class QWidget;
 
 // The host's look: named styles that follow its theme, and its font sizes. A widget given a
@@ -26,6 +27,14 @@ public:
     // The name of the style the widget was given last, or an empty text.
     static QString currentStyle(const QWidget *widget);
     static bool hasStyle(const QString &styleName);
+
+    // ---- The plug-ins' own looks ----
+    // Paints the host's themed background of a form over the widget's whole rectangle.
+    void applyWidgetPainter(QPainter *painter, QWidget *widget);
+    // The style sheet of the object names the plug-ins give their parts ("IM_Normal",
+    // "IM_RightArrow", "IM_SpliteLine", "IM_GreenBgWhiteText_Button",
+    // "IM_WhiteBgBlackText_Button"); a form sets it on itself.
+    static QString imStyleSheet();
 
 private:
     explicit GlobalStyle(QObject *parent = nullptr);

@@ -285,3 +285,36 @@ void KivHttpManager::requestDelCourseTeacher(quint64 schoolId, quint64 courseId,
                                          {QStringLiteral("uid"), QString::number(uid)}};
     noSetHeaderCommonPost(fields, std::move(done), DelCourseTeacherPath, std::move(pod));
 }
+
+// ---- Temporary classrooms ----
+
+const QString KivHttpManager::TemporaryClassroomSettingNewPath =
+    QStringLiteral("/api/nembrix.api.php?action=getTemporaryClassroomSettingNew");
+const QString KivHttpManager::TemporaryClassroomSettingPath =
+    QStringLiteral("/api/nembrix.api.php?action=getTemporaryClassroomSetting");
+const QString KivHttpManager::CreateTemporaryClassroomPath =
+    QStringLiteral("/api/nembrix.api.php?action=createTemporaryClassroom");
+
+void KivHttpManager::requestCreateTemporaryClassroom(quint64 sid, quint64 courseId, int classroomType,
+                                                     quint64 teacherUid, int onStageCount, const QString &membersJson,
+                                                     const QVariant &extra, const QString &name,
+                                                     const QVariant &mode, const QVariant &timeLength,
+                                                     const QString &trackJson, Done done,
+                                                     QSharedPointer<CommonPostParamPod> pod)
+{
+    Q_UNUSED(extra)
+    QMap<QString, QVariant> params{{QStringLiteral("SID"), QString::number(sid)},
+                                   {QStringLiteral("clientCourseId"), QString::number(courseId)},
+                                   {QStringLiteral("temporaryClassroomType"), QString::number(classroomType)},
+                                   {QStringLiteral("teacherUID"), QString::number(teacherUid)},
+                                   {QStringLiteral("onStageCount"), QString::number(onStageCount)},
+                                   {QStringLiteral("members"), membersJson},
+                                   {QStringLiteral("track"), trackJson}};
+    if (!name.isEmpty())
+        params.insert(QStringLiteral("tmpClassroomName"), name);
+    if (mode.isValid())
+        params.insert(QStringLiteral("tmpClassroomMode"), QString::number(mode.toLongLong()));
+    if (timeLength.isValid())
+        params.insert(QStringLiteral("classroomTimeLength"), QString::number(timeLength.toLongLong()));
+    noSetHeaderCommonPost(params, std::move(done), CreateTemporaryClassroomPath, std::move(pod));
+}

@@ -120,6 +120,22 @@ public:
     static const QString DelCourseAuditPath;
     static const QString DelCourseTeacherPath;
 
+    // ---- Temporary classrooms ----
+    // Where a conversation's classroom settings are asked (people on stage and length, per
+    // mode), and the older form of one-to-one conversations ("UID").
+    static const QString TemporaryClassroomSettingNewPath;
+    static const QString TemporaryClassroomSettingPath;
+    // Creates a temporary classroom: the school ("SID"), the course (0 for a one-to-one
+    // conversation), the kind, the teacher, people on stage, the members as JSON text, the
+    // name, mode and length (each sent only when given) and the track JSON. The extra is the
+    // caller's mark of the request; the service does not read it.
+    static void requestCreateTemporaryClassroom(quint64 sid, quint64 courseId, int classroomType, quint64 teacherUid,
+                                                int onStageCount, const QString &membersJson, const QVariant &extra,
+                                                const QString &name, const QVariant &mode,
+                                                const QVariant &timeLength, const QString &trackJson, Done done,
+                                                QSharedPointer<CommonPostParamPod> pod);
+    static const QString CreateTemporaryClassroomPath;
+
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,
                      const QSharedPointer<CommonPostParamPod> &pod);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -19,4 +20,21 @@ public:
     // The reply of requestGetSchoolAuthInfo: the text is the service's "error" when the body was
     // read, else the transfer's error. A null reply is a failed transfer.
     static void parseRequestGetSchoolAuthInfo(const HandlerParam &reply, const SchoolAuthInfoHandler &handler);
+
+    // ---- Temporary classrooms and public classes ----
+    // (data, extra, networkError, errorNo, errorString)
+    using CreateTemporaryClassroomHandler = std::function<void(const QString &, const QVariant &, int, int, const QString &)>;
+    // The reply of KivHttpManager::requestCreateTemporaryClassroom. On success (0, 1) data is
+    // the content of the classroom's message: the reply's "StartTime", "PrelectTimeLength",
+    // "SID", "CourseID" and "CID", each a whole number (a decimal text is read; anything else
+    // is 0), with the mode, people on stage and name of the request, as compact JSON. A body
+    // without those is a failure (errorNo -1). The service's error text comes as it is; a
+    // null reply is a failed transfer.
+    static void parseRequestCreateTemporaryClassroom(const HandlerParam &reply, int onStageCount, const QVariant &extra,
+                                                     const QString &name, const QVariant &mode,
+                                                     const CreateTemporaryClassroomHandler &handler);
+    // (networkError, errorNo, errorString)
+    using AddClassStudentHandler = std::function<void(int, int, const QString &)>;
+    // The reply of KivHttpManager::requestAddClassStudent.
+    static void parseRequestAddClassStudent(const HandlerParam &reply, const AddClassStudentHandler &handler);
 };

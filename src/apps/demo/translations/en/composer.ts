@@ -112,5 +112,45 @@
         <source>ID_OpenFile</source>
         <translation>Open files</translation>
     </message>
+    <message>
+        <source>ID_ChatSend_TemporaryClassDefauleName</source>
+        <translation>%1-minute classroom</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_TemporaryClassroomName</source>
+        <translation>Name of the classroom</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_ReleaseTo</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_JoinObject</source>
+        <translation>Choose whom to invite</translation>
+    </message>
+    <message>
+        <source>ID_Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_SelectMembers</source>
+        <translation>Choose members</translation>
+    </message>
+    <message>
+        <source>ID_All_People</source>
+        <translation>Everyone</translation>
+    </message>
+    <message>
+        <source>ID_LMS_EtcSixPeople</source>
+        <translation> and others, %1 people</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_NoAllowStudentsInitiateTempClassrooms</source>
+        <translation>Students may not start temporary classrooms in this course.</translation>
+    </message>
+    <message>
+        <source>ID_ChatSend_SomeOneTemporaryClassroom</source>
+        <translation>'s temporary classroom</translation>
+    </message>
 </context>
 </TS>

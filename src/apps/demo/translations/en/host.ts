@@ -197,5 +197,25 @@
         <source>ID_OpenCourse_Join</source>
         <translation>Join</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_CreateTemporaryClassroom</source>
+        <translation>The temporary classroom could not be created (error %1).</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_TemporaryClassroomSetting</source>
+        <translation>The classroom settings could not be read (error %1).</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_TempClassroomRunning</source>
+        <translation>Your temporary classroom is still running.</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_TempClassroomRunningFor</source>
+        <translation>Your temporary classroom is still running for %1 more minutes.</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_CreatePublicClass</source>
+        <translation>The public class could not be created (error %1).</translation>
+    </message>
 </context>
 </TS>

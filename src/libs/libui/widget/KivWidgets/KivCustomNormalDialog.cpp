@@ -96,6 +96,11 @@ void KivCustomNormalDialog::setSubTitleText(const QString &text)
     m_subTitle->setVisible(!text.isEmpty());
 }
 
+QString KivCustomNormalDialog::subTitleText() const
+{
+    return m_subTitle ? m_subTitle->text() : QString();
+}
+
 void KivCustomNormalDialog::setTitleTextFontSize(int pixelSize)
 {
     if (m_title)

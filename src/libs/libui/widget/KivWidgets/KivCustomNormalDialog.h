@@ -31,6 +31,7 @@ public:
     void setTitleText(const QString &text);
     QString titleText() const;
     void setSubTitleText(const QString &text);
+    QString subTitleText() const;
     void setTitleTextFontSize(int pixelSize);
     // A fixed size for the whole dialog.
     void setCurrentFixSize(const QSize &size) { setFixedSize(size); }

@@ -8,6 +8,8 @@
 #include "composer/ChatToolMenu.h"
 #include "composer/ChatToolTracking.h"
 #include "composer/ChatSendPermission.h"
+#include "composer/ChatPublicClass.h"
+#include "composer/ChatTempClassroom.h"
 #include "common/ChatPictureFolder.h"
 #include "composer/ChatScreenShotsProxy.h"
 #include "composer/EmoteWidget.h"
@@ -163,7 +165,10 @@ ChatSendWidget::ChatSendWidget(QWidget *parent)
     });
     connect(m_permission, &ChatSendPermission::mayWriteAgain, this, &ChatSendWidget::openEditor);
     connect(m_permission, &ChatSendPermission::conversationResolved, this,
-            [this](const ClusterID &id) { m_clusterID = id; });
+            [this](const ClusterID &id) {
+                m_clusterID = id;
+                m_tempClassroom->setCluster(id);
+            });
     connect(m_permission, &ChatSendPermission::heldSendDropped, this, [this]() {
         m_heldTextSwitchedOut = false;
         showTip(tr("ID_ChatSend_HeldSendDropped"));
@@ -232,9 +237,10 @@ void ChatSendWidget::initUi()
     m_btnTempClass = new QPushButton(this);
     m_btnTempClass->setAccessibleName(QStringLiteral("btnTempClass"));
     m_btnTempClass->setFixedSize(22, 22);
-    m_btnTempClass->setStyleSheet(
-        toolStyle("QPushButton", "tmp_class_normal.svg", "tmp_class_hover.svg", "tmp_class_pressed.svg"));
     m_btnTempClass->setToolTip(tr("ID_ChatSend_procathedral"));
+    m_tempClassroom = new ChatTempClassroom(this, m_btnTempClass);
+    m_tempClassroom->updateTempClassForbidden();
+    m_publicClass = new ChatPublicClass(this, m_btnTempClass);
     m_btnTempClass->installEventFilter(this);
     connect(m_btnTempClass, &QPushButton::clicked, this, &ChatSendWidget::onBtnTempClass);
     m_btnHide = new QPushButton(this);
@@ -349,6 +355,7 @@ void ChatSendWidget::setCluster(const ClusterID &cid, bool openTempClass)
     m_mentionsModel->setClusterID(cid);
     m_mentionsFilter->setClusterID(cid);
     m_permission->setCluster(cid);
+    m_tempClassroom->setCluster(cid);
     updateSpeakPermission();
     updateTempClassButton();
     m_textEdit->setFocus();
@@ -968,7 +975,7 @@ void ChatSendWidget::trackToolClick(const QString &tool)
 bool ChatSendWidget::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_btnTempClass && m_forbidTempClass) {
+    if (watched == m_btnTempClass && m_tempClassroom && m_tempClassroom->isForbidden()) {
         if (type == QEvent::Enter || type == QEvent::MouseButtonPress)
             emit forbitTempClassTip(true);
         else if (type == QEvent::Leave)
@@ -1022,10 +1029,28 @@ void ChatSendWidget::onBtnHideSendWidget()
 
 void ChatSendWidget::onBtnTempClass()
 {
-    if (m_forbidTempClass)
+    if (m_tempClassroom->isForbidden())
         return;
     trackToolClick(QStringLiteral("临时教室"));
-    // The temporary classroom is started with its creation form.
+    // A conversation being resolved starts its classroom once it is.
+    if (m_permission->holdSend(QStringLiteral("tempclass"), [this]() { onBtnTempClass(); }))
+        return;
+    bool clusterValid = false;
+    if (m_permission->isStrangerSession(clusterValid)) {
+        ChatEngine::instance()->notifyStrangerAction(m_clusterID, clusterValid);
+        return;
+    }
+    if (m_permission->isSelfMuted(m_clusterID)) {
+        warnMuted();
+        return;
+    }
+    m_tempClassroom->start();
+}
+
+void ChatSendWidget::onCreatePublicClassFinished(QByteArray replyJsonData, QVariant extra, int networkError,
+                                                 int errorNo, QString errorJsonString)
+{
+    m_publicClass->onCreatePublicClassFinished(replyJsonData, extra, networkError, errorNo, errorJsonString);
 }
 
 void ChatSendWidget::onViewListScrollValueChanged(int value)
@@ -1236,6 +1261,7 @@ void ChatSendWidget::onChangedCluster(const std::vector<ClusterID> &clusters)
     updateNoticeButton();
     if (std::find(clusters.begin(), clusters.end(), m_clusterID) == clusters.end())
         return;
+    m_tempClassroom->updateTempClassForbidden();
     updateSpeakPermission();
     updateTempClassButton();
 }

@@ -21,7 +21,9 @@
 #include <vector>
 
 class BlankMessageTip;
+class ChatPublicClass;
 class ChatSendPermission;
+class ChatTempClassroom;
 class ChatTextEdit;
 class EmoteWidget;
 class KivHoverButton;
@@ -142,6 +144,9 @@ private slots:
     void onUpdateClusterMemberSetting(const KivEngine::ClusterID &id, const std::vector<quint64> &members);
     void onChangedCluster(const std::vector<KivEngine::ClusterID> &clusters);
     void onViewListScrollValueChanged(int value);
+    // A public class created for the conversation: its students added, its meeting posted.
+    void onCreatePublicClassFinished(QByteArray replyJsonData, QVariant extra, int networkError, int errorNo,
+                                     QString errorJsonString);
 
 private:
     void initUi();
@@ -221,7 +226,9 @@ private:
     bool m_heldTextSwitchedOut = false;
     bool m_activated = false;
     bool m_detached = false;
-    bool m_forbidTempClass = false;
+    // The temporary classroom and the public class started from this conversation.
+    ChatTempClassroom *m_tempClassroom = nullptr;
+    ChatPublicClass *m_publicClass = nullptr;
 
     static QTimer *s_fileSendingTimer;
 };

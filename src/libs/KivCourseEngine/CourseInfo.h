@@ -17,6 +17,8 @@ public:
     quint16 courseType = 0;
     QString name;
     QString coverUrl;
+    // Anyone may join the course by its invitation link, without approval.
+    bool everyoneCanJoin = false;
 };
 
 using CourseInfoPtr = QSharedPointer<CourseInfo>;

@@ -285,3 +285,16 @@ void KivHttpManager::requestDelCourseTeacher(quint64 schoolId, quint64 courseId,
                                          {QStringLiteral("uid"), QString::number(uid)}};
     noSetHeaderCommonPost(fields, std::move(done), DelCourseTeacherPath, std::move(pod));
 }
+
+// ---- Adding students ----
+
+const QString KivHttpManager::AddCourseStudentPath = QStringLiteral("/kivbase/api/course/student/add");
+
+void KivHttpManager::requestAddCourseStudent(quint64 schoolId, quint64 courseId, const QString &studentsJson,
+                                             Done done, QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> fields{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("students"), studentsJson}};
+    noSetHeaderCommonPost(fields, std::move(done), AddCourseStudentPath, std::move(pod));
+}

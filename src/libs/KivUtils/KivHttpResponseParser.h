@@ -19,4 +19,10 @@ public:
     // The reply of requestGetSchoolAuthInfo: the text is the service's "error" when the body was
     // read, else the transfer's error. A null reply is a failed transfer.
     static void parseRequestGetSchoolAuthInfo(const HandlerParam &reply, const SchoolAuthInfoHandler &handler);
+
+    // (the transfer's error, the service's errno, the "error_info" object as compact JSON text)
+    using AddCourseStudentHandler = std::function<void(int, int, const QString &)>;
+    // The reply of requestAddCourseStudent. Without a readable body the errno is -1 and the text
+    // is empty; a null reply is a failed transfer.
+    static void parseRequestAddCourseStudent(const HandlerParam &reply, const AddCourseStudentHandler &handler);
 };

@@ -3,6 +3,7 @@
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
 #include "DemoForms.h"
+#include "DemoMembers.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1041,6 +1042,21 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
         {QStringLiteral("detached-class-closed"),
          []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
+        // The class's owner asks to invite from the event line of the class's creation: once the
+        // course engine told that anyone may join, the member picker opens over the page, the
+        // class's members ticked and greyed.
+        {QStringLiteral("class-member-picker"),
+         [page]() {
+             clickRow(page, ClassChat);
+             DemoMembers::knowCourse(ClassChat);
+             QTimer::singleShot(150, page, [page]() {
+                 DemoMembers::showNextDialogFor(900);
+                 DemoMembers::inviteFrom(
+                     rowOfMessage(page, findMessage(ClassChat, QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
+                                                                              "\"newOwner\": 1000}"))),
+                     askRow);
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -624,9 +624,12 @@ void ContactsEngine::setMembersMute(const ClusterID &id, const std::vector<quint
 void ContactsEngine::addClusterMembers(const ClusterID &id, const std::map<quint64, quint8> &members)
 {
     QVariantList asked;
-    for (const auto &member : members)
+    QVariantList flags;
+    for (const auto &member : members) {
         asked << member.first;
-    m_recorder.record(QStringLiteral("addClusterMembers"), {QVariant::fromValue(id), asked});
+        flags << int(member.second);
+    }
+    m_recorder.record(QStringLiteral("addClusterMembers"), {QVariant::fromValue(id), asked, flags});
     later([this, id, members]() {
         const ClusterInfoPtr info = clusterInfo(id);
         if (!info || !info->isValid(CoreEngine::instance()->myUid())) {

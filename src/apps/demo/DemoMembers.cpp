@@ -17,7 +17,7 @@ void knowCourse(const ClusterID &id)
     CourseInfo course;
     course.schoolId = 1;
     course.courseId = id.id();
-    course.name = QStringLiteral("Class 7B");
+    course.name = QStringLiteral("Parents of 7B");
     course.everyoneCanJoin = true;
     CourseEngine::instance()->setCourseInfo(course);
 }

@@ -11,6 +11,9 @@
 // walk's picture shows it, then closed.
 namespace DemoMembers {
 
+// The class of the walk's step: the parents of 7B, owned by the user.
+const KivEngine::ClusterID ParentsClass(504, KivEngine::ClusterType::Group);
+
 // The course behind the class as the service knows it: anyone may join by its link.
 void knowCourse(const KivEngine::ClusterID &id);
 // The next modal dialog shows for showMs, then is cancelled; once only.

@@ -1042,18 +1042,19 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
         {QStringLiteral("detached-class-closed"),
          []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
-        // The class's owner asks to invite from the event line of the class's creation: once the
-        // course engine told that anyone may join, the member picker opens over the page, the
-        // class's members ticked and greyed.
+        // The owner of the parents' class asks to invite from its event line (the new owner's
+        // guide): once the course engine told that anyone may join, the member picker opens over
+        // the page, the class's members ticked and greyed.
         {QStringLiteral("class-member-picker"),
          [page]() {
-             clickRow(page, ClassChat);
-             DemoMembers::knowCourse(ClassChat);
+             clickRow(page, DemoMembers::ParentsClass);
+             DemoMembers::knowCourse(DemoMembers::ParentsClass);
              QTimer::singleShot(150, page, [page]() {
                  DemoMembers::showNextDialogFor(900);
                  DemoMembers::inviteFrom(
-                     rowOfMessage(page, findMessage(ClassChat, QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
-                                                                              "\"newOwner\": 1000}"))),
+                     rowOfMessage(page, findMessage(DemoMembers::ParentsClass,
+                                                    QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
+                                                                   "\"newOwner\": 1000}"))),
                      askRow);
              });
          }},

@@ -101,7 +101,11 @@ void GroupMemberJoin::openPicker(const ClusterID &id, int index, bool autoAction
         dialog.reject();
     });
     picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const QPointer<GroupMemberJoin> alive(this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The page may have gone while the dialog ran.
+    if (!alive)
+        return;
     if (accepted && picker)
         addPicked(*info, picker->getSelectedUsers());
     if (autoAction && picker) {

@@ -1,12 +1,14 @@
 // The HTTP layer's reading of a reply: the body as the host's HTTP manager hands it over
 // (ResponsePod), as a network task classifies it (KivNetworkResult) and as the named requests'
-// parser reads it (KivHttpResponseParser), and what a member's removal tells of it. The unnamed
+// parser reads it (KivHttpResponseParser), what a member's removal tells of it, and the reply to
+// students added to a class with the warning it gives. The unnamed
 // body is the reply's body; "@reply status=<HTTP status> failed=<0|1>" sets how the transfer
 // ended.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
 #include <KivChat/chatpage/MemberActions.h>
+#include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/KivHttpResponseParser.h>
 #include <KivUtils/KivNetworkResult.h>
 #include <KivUtils/ResponsePod.h>
@@ -57,5 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const HandlerParam removal = HandlerParam::create(pod.networkError(), pod.errorString(), body, pod.requestUrl());
     const bool removed = removal->networkError() == 0 && removal->pareseErrorNo() == 1;
     KIV_FUZZ_CHECK(MemberActions::removalFailure(removal).isEmpty() == removed);
+
+    // Students added to a class: the parser answers once, with the reply's numbers and the
+    // "error_info" as a JSON object or nothing; every failure has words for the user.
+    int added = 0;
+    KivHttpResponseParser::parseRequestAddCourseStudent(
+        HandlerParam::create(pod.networkError(), pod.errorString(), body, pod.requestUrl()),
+        [&](int networkError, int errorNo, const QString &errorJson) {
+            ++added;
+            KIV_FUZZ_CHECK(networkError == pod.networkError());
+            KIV_FUZZ_CHECK(errorNo == pod.pareseErrorNo());
+            KIV_FUZZ_CHECK(errorJson.isEmpty() || QJsonDocument::fromJson(errorJson.toUtf8()).isObject());
+            if (networkError != 0 || errorNo != 1)
+                KIV_FUZZ_CHECK(
+                    !KivEngine::WebProxyError::convertAddCourseStudentError(networkError, errorNo, errorJson).isEmpty());
+        });
+    KIV_FUZZ_CHECK(added == 1);
     return 0;
 }

@@ -108,6 +108,9 @@ private slots:
     void busArgumentsTravelQueued();
     void singletonsLiveInTheGuiThread();
     void standInsResetThemselves();
+    // Adding members to a group.
+    void addingMembers_data();
+    void addingMembers();
 };
 
 void TestEngines::init()
@@ -522,6 +525,39 @@ void TestEngines::standInsResetThemselves()
     AssistantEvaluateInfoPtr out;
     QVERIFY(!ChatEngine::instance()->assistantEvaluateInfo(Group, 10001, out));
     QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
+}
+
+void TestEngines::addingMembers_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<std::vector<quint64>>("added");
+
+    QTest::newRow("a member adds, those in already are skipped") << true << std::vector<quint64>{2003, 2004};
+    QTest::newRow("no member: refused") << false << std::vector<quint64>{};
+}
+
+void TestEngines::addingMembers()
+{
+    QFETCH(bool, member);
+    QFETCH(std::vector<quint64>, added);
+
+    const quint64 me = CoreEngine::instance()->myUid();
+    auto *contacts = ContactsEngine::instance();
+    ClusterBuilder group(Group);
+    group.members({2001, 2002});
+    if (member)
+        group.member(me);
+    contacts->addCluster(group);
+    QSignalSpy joined(contacts, &ContactsEngine::addClusterMember);
+    contacts->addClusterMembers(Group, {{2001, 0}, {2003, 0}, {2004, 0}});
+    QCOMPARE(joined.count(), 0); // answered on a later turn
+    QTest::qWait(20);
+    QCOMPARE(joined.count(), added.empty() ? 0 : 1);
+    const ClusterInfoPtr info = contacts->clusterInfo(Group);
+    for (quint64 uid : {2003, 2004})
+        QCOMPARE(info->hasMember(uid), member);
+    if (!added.empty())
+        QCOMPARE(joined.first().at(1).value<std::vector<quint64>>(), added);
 }
 
 QTEST_MAIN(TestEngines)

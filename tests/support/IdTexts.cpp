@@ -54,6 +54,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_TemporaryClassroomSetting"), 1},
         {QStringLiteral("ID_WebProxyError_TempClassroomRunningFor"), 1},
         {QStringLiteral("ID_WebProxyError_CreatePublicClass"), 1},
+        // Students added to a class from the group page.
+        {QStringLiteral("ID_WebProxyError_AddCourseStudent"), 1},
     };
     return counts;
 }

@@ -6,6 +6,7 @@
 #include "DemoToolbar.h"
 #include "DemoForms.h"
 #include "DemoTempClassroom.h"
+#include "DemoMembers.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1138,6 +1139,22 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         {QStringLiteral("tempclass-posted"), []() {}},
         {QStringLiteral("tempclass-forbidden-tip"), [page]() { DemoTempClassroom::forbidAndHover(page); }},
+        // The owner of the parents' class asks to invite from its event line (the new owner's
+        // guide): once the course engine told that anyone may join, the member picker opens over
+        // the page, the class's members ticked and greyed.
+        {QStringLiteral("class-member-picker"),
+         [page]() {
+             clickRow(page, DemoMembers::ParentsClass);
+             DemoMembers::knowCourse(DemoMembers::ParentsClass);
+             QTimer::singleShot(150, page, [page]() {
+                 DemoMembers::showNextDialogFor(900);
+                 DemoMembers::inviteFrom(
+                     rowOfMessage(page, findMessage(DemoMembers::ParentsClass,
+                                                    QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
+                                                                   "\"newOwner\": 1000}"))),
+                     askRow);
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

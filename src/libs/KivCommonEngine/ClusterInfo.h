@@ -125,6 +125,8 @@ public:
     // cluster goes.
     int teachPlanViewPermision = 0;
     int getTeachPlanViewPermision() const { return teachPlanViewPermision; }
+    // The kind of course the class belongs to (types 7 and 8 cannot be joined by invitation).
+    int courseType = 0;
 
     // The member with that user id, or null.
     ClusterMemberInfoPtr getMember(quint64 uid) const;

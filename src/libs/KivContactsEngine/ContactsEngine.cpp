@@ -621,4 +621,44 @@ void ContactsEngine::setMembersMute(const ClusterID &id, const std::vector<quint
     });
 }
 
+void ContactsEngine::addClusterMembers(const ClusterID &id, const std::map<quint64, quint8> &members)
+{
+    QVariantList asked;
+    QVariantList flags;
+    for (const auto &member : members) {
+        asked << member.first;
+        flags << int(member.second);
+    }
+    m_recorder.record(QStringLiteral("addClusterMembers"), {QVariant::fromValue(id), asked, flags});
+    later([this, id, members]() {
+        const ClusterInfoPtr info = clusterInfo(id);
+        if (!info || !info->isValid(CoreEngine::instance()->myUid())) {
+            qWarning() << "adding members refused: not a member of" << id.toString();
+            return;
+        }
+        // The users are read before the cluster is changed under the engine's lock.
+        std::vector<ClusterMemberInfoPtr> joining;
+        for (const auto &member : members) {
+            if (member.first == 0 || info->hasMember(member.first))
+                continue;
+            auto made = std::make_shared<ClusterMemberInfo>(member.first);
+            if (const UserInfoPtr user = userInfo(member.first))
+                made->nickname = user->nickname;
+            joining.push_back(made);
+        }
+        std::vector<quint64> added;
+        changeCluster(id, [&joining, &added](ClusterInfo &changed) {
+            for (const ClusterMemberInfoPtr &member : joining) {
+                if (changed.hasMember(member->id))
+                    continue;
+                changed.members[member->id] = member;
+                added.push_back(member->id);
+            }
+            return !added.empty();
+        });
+        if (!added.empty())
+            emit addClusterMember(id, added);
+    });
+}
+
 } // namespace KivEngine

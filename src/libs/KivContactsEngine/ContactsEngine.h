@@ -161,6 +161,13 @@ public:
     // side (lesson identity 1, 2, 129, 130).
     void setMembersMute(const ClusterID &id, const std::vector<quint64> &uids, uint duration, bool unmute);
 
+    // ---- Adding members ----
+    // The signed-in user adds the users (the values are the host's flags) to a group. Recorded
+    // (the id, the uids and their flags); answered on a later turn: the users not yet members
+    // join as addMember adds them, with one addClusterMember for them all. The server refuses,
+    // changing nothing, a user who is not a member of the group.
+    void addClusterMembers(const ClusterID &id, const std::map<quint64, quint8> &members);
+
 signals:
     void initComplete();
     void syncComplete();

@@ -19,6 +19,8 @@ public:
     QString coverUrl;
     // Students may not start temporary classrooms in the course.
     bool disableCreateTempClass = false;
+    // Anyone may join the course by its invitation link, without approval.
+    bool everyoneCanJoin = false;
 };
 
 using CourseInfoPtr = QSharedPointer<CourseInfo>;

@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -9,6 +10,7 @@
 const QString LoopbackClassRoster::StudentPath = QStringLiteral("/kivbase/api/course/student/delete");
 const QString LoopbackClassRoster::AuditPath = QStringLiteral("/kivbase/api/course/audit/delete");
 const QString LoopbackClassRoster::TeacherPath = QStringLiteral("/kivbase/api/course/teacher/delete");
+const QString LoopbackClassRoster::AddStudentPath = QStringLiteral("/kivbase/api/course/student/add");
 
 namespace {
 
@@ -32,6 +34,7 @@ LoopbackClassRoster::LoopbackClassRoster(LoopbackHttpServer *server)
                         [this](const LoopbackHttpRequest &request) { return remove(request, "uids", 2, 130); });
     server->setAnswerer(TeacherPath,
                         [this](const LoopbackHttpRequest &request) { return remove(request, "uid", 3, 4); });
+    server->setAnswerer(AddStudentPath, [this](const LoopbackHttpRequest &request) { return add(request); });
 }
 
 void LoopbackClassRoster::addClass(quint64 courseId, quint64 ownerUid)
@@ -71,4 +74,28 @@ QByteArray LoopbackClassRoster::remove(const LoopbackHttpRequest &request, const
     for (quint64 uid : uids)
         found->members.remove(uid);
     return answer(Removed, QString());
+}
+
+QByteArray LoopbackClassRoster::add(const LoopbackHttpRequest &request)
+{
+    const quint64 courseId = request.form.value(QStringLiteral("course_id")).toULongLong();
+    const auto found = m_classes.find(courseId);
+    if (found == m_classes.end() || m_signedIn == 0
+        || (found->owner != m_signedIn && !found->members.contains(m_signedIn)))
+        return answer(NotMember, QStringLiteral("only members of the class may add students"));
+    const QJsonDocument students = QJsonDocument::fromJson(request.form.value(QStringLiteral("students")).toUtf8());
+    if (!students.isArray() || students.array().isEmpty())
+        return answer(BadStudents, QStringLiteral("no students"));
+    QList<quint64> uids;
+    for (const QJsonValue &student : students.array()) {
+        const quint64 uid = student.toObject().value(QStringLiteral("uid")).toString().toULongLong();
+        if (uid == 0)
+            return answer(BadStudents, QStringLiteral("a student without a user"));
+        uids << uid;
+    }
+    for (quint64 uid : uids) {
+        if (!found->members.contains(uid))
+            found->members.insert(uid, Member{1, 0});
+    }
+    return answer(Added, QString());
 }

@@ -12,7 +12,9 @@ struct LoopbackHttpRequest;
 // student ("/kivbase/api/course/student/delete"), an auditor (".../audit/delete") or a teacher
 // (".../teacher/delete") from the class of a course. Only the class's owner may remove, never a
 // privileged member (identity 255), and each request only the roles it names; anything else is
-// refused with an error and changes nothing. The requests come from the signed-in user.
+// refused with an error and changes nothing. It also answers the request that adds students
+// (".../student/add"): only the owner or a member of the class may add, and every record must
+// name a user. The requests come from the signed-in user.
 class KIVLOOPBACKHTTP_EXPORT LoopbackClassRoster
 {
 public:
@@ -21,7 +23,10 @@ public:
         Removed = 1,
         NotOwner = 30403,
         NoSuchMember = 30404,
-        WrongRole = 30400
+        WrongRole = 30400,
+        Added = 1,
+        NotMember = 30401,
+        BadStudents = 30422
     };
 
     // Answers the three paths on server from now on; the roster must outlive its use there.
@@ -35,6 +40,7 @@ public:
     static const QString StudentPath;
     static const QString AuditPath;
     static const QString TeacherPath;
+    static const QString AddStudentPath;
 
 private:
     struct Member
@@ -50,6 +56,9 @@ private:
 
     // The answer of a removal of the request's members whose lesson identity is one of the two.
     QByteArray remove(const LoopbackHttpRequest &request, const QString &uidsField, int role, int otherRole);
+
+    // The answer of an addition of the request's students, as students (lesson identity 1).
+    QByteArray add(const LoopbackHttpRequest &request);
 
     quint64 m_signedIn = 0;
     QMap<quint64, Class> m_classes;

@@ -4,3 +4,9 @@ void MemoryClassRoomMgr::respondStartup(quint64 courseId, quint64 classroomId, i
 {
     emit startupClassroomResponse(courseId, classroomId, code);
 }
+
+bool MemoryClassRoomMgr::openLinkInClassroom(const QString &link)
+{
+    m_openedLinks << link;
+    return m_opensLinkAnswer;
+}

@@ -4,6 +4,8 @@
 
 #include <KivUtils/IClassRoomMgr.h>
 
+#include <QStringList>
+
 // A classroom manager that keeps everything in memory, for the demo host and tests.
 class KIVPLUGINPOOL_EXPORT MemoryClassRoomMgr : public IClassRoomMgr
 {
@@ -14,6 +16,8 @@ public:
     bool isClassroomBusy() const override { return m_busy; }
     bool canOpenLinkInClassroom() const override { return m_opensLinks; }
     bool isClassroomActive() const override { return m_active; }
+    // Keeps the link among those opened and gives the answer set (true until set).
+    bool openLinkInClassroom(const QString &link) override;
 
     // Answers a start request as the classroom would.
     void respondStartup(quint64 courseId, quint64 classroomId, int code);
@@ -23,9 +27,15 @@ public:
     void setCanOpenLinkInClassroom(bool opens) { m_opensLinks = opens; }
     // A classroom window became the active one, or stopped being it.
     void setClassroomActive(bool active) { m_active = active; }
+    // What openLinkInClassroom answers from now on.
+    void setOpenLinkAnswer(bool opened) { m_opensLinkAnswer = opened; }
+    // The links the classroom was asked to show, oldest first.
+    QStringList openedLinks() const { return m_openedLinks; }
 
 private:
     bool m_busy = false;
     bool m_opensLinks = false;
     bool m_active = false;
+    bool m_opensLinkAnswer = true;
+    QStringList m_openedLinks;
 };

@@ -50,6 +50,14 @@ QString WebProxyError::convertAddMeetingClassStudentError(const QJsonArray &data
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddMeetingClassStudent").arg(errorNo);
 }
 
+QString WebProxyError::convertAddCourseStudentError(int networkError, int errorNo, const QString &errorJson)
+{
+    Q_UNUSED(errorJson)
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_AddCourseStudent").arg(errorNo);
+}
+
 namespace {
 QHash<QString, int> &webErrors()
 {

@@ -35,6 +35,8 @@ public:
     // The same for joining a trial lesson; empty when the answer means success.
     static QString convertAddMeetingClassStudentError(const QJsonArray &data, int networkError, int errorNo,
                                                       const QString &errorText);
+    // The same for adding students to a class; the error JSON text is not shown either.
+    static QString convertAddCourseStudentError(int networkError, int errorNo, const QString &errorJson);
     // Counts a failed web request of a source for the transfer statistics; the message is
     // logged by its length only, as it may carry what the service echoed.
     static void updateWebErrorStatistic(QString source, const QString &message);

@@ -3,6 +3,7 @@
 #include "kivutils_export.h"
 
 #include <QObject>
+#include <QString>
 
 // The host's classroom manager, found in the host's object pool.
 class KIVUTILS_EXPORT IClassRoomMgr : public QObject
@@ -17,6 +18,8 @@ public:
     virtual bool canOpenLinkInClassroom() const = 0;
     // A classroom window is open and in front of the user's work: chat windows do not flash.
     virtual bool isClassroomActive() const = 0;
+    // Shows the page of a link in the running classroom; false when the classroom refused it.
+    virtual bool openLinkInClassroom(const QString &link) = 0;
 
 signals:
     // The answer to a request to start a lesson's classroom; code 2 means it is being started.

@@ -318,3 +318,16 @@ void KivHttpManager::requestCreateTemporaryClassroom(quint64 sid, quint64 course
         params.insert(QStringLiteral("classroomTimeLength"), QString::number(timeLength.toLongLong()));
     noSetHeaderCommonPost(params, std::move(done), CreateTemporaryClassroomPath, std::move(pod));
 }
+
+// ---- Adding students ----
+
+const QString KivHttpManager::AddCourseStudentPath = QStringLiteral("/kivbase/api/course/student/add");
+
+void KivHttpManager::requestAddCourseStudent(quint64 schoolId, quint64 courseId, const QString &studentsJson,
+                                             Done done, QSharedPointer<CommonPostParamPod> pod)
+{
+    const QMap<QString, QVariant> fields{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("students"), studentsJson}};
+    noSetHeaderCommonPost(fields, std::move(done), AddCourseStudentPath, std::move(pod));
+}

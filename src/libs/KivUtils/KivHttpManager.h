@@ -135,6 +135,13 @@ public:
                                                 const QVariant &timeLength, const QString &trackJson, Done done,
                                                 QSharedPointer<CommonPostParamPod> pod);
     static const QString CreateTemporaryClassroomPath;
+    // ---- Adding students ----
+    // Adds users as students of the class of a course of the school: "sid", "course_id" and the
+    // students' records as JSON text ("students", WebProxyHelper::makeJson). Only a member of
+    // the class may; the service answers others with an error.
+    static void requestAddCourseStudent(quint64 schoolId, quint64 courseId, const QString &studentsJson, Done done,
+                                        QSharedPointer<CommonPostParamPod> pod);
+    static const QString AddCourseStudentPath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

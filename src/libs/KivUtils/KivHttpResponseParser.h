@@ -37,4 +37,9 @@ public:
     using AddClassStudentHandler = std::function<void(int, int, const QString &)>;
     // The reply of KivHttpManager::requestAddClassStudent.
     static void parseRequestAddClassStudent(const HandlerParam &reply, const AddClassStudentHandler &handler);
+    // (the transfer's error, the service's errno, the "error_info" object as compact JSON text)
+    using AddCourseStudentHandler = std::function<void(int, int, const QString &)>;
+    // The reply of requestAddCourseStudent. Without a readable body the errno is -1 and the text
+    // is empty; a null reply is a failed transfer.
+    static void parseRequestAddCourseStudent(const HandlerParam &reply, const AddCourseStudentHandler &handler);
 };

@@ -75,6 +75,16 @@ void KivSettings::setIsShowNoticeNewIcon(bool show)
     m_settings->setValue(NoticeNewIconKey, show);
 }
 
+bool KivSettings::isEnabledTeenModeConfig(int config) const
+{
+    return m_settings->value(QStringLiteral("TeenMode/%1").arg(config), false).toBool();
+}
+
+void KivSettings::setTeenModeConfig(int config, bool enabled)
+{
+    m_settings->setValue(QStringLiteral("TeenMode/%1").arg(config), enabled);
+}
+
 bool KivSettings::getIsClassFileTip() const
 {
     return m_settings->value(ClassFileTipKey, true).toBool();

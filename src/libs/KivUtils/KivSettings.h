@@ -62,6 +62,15 @@ public:
     // host's system-wide key hook calls it.)
     void pressScreenShotShortcut();
 
+    // The restrictions of the youth mode that the host can enable one by one.
+    enum TeenModeConfig : int {
+        TeenModeAddFriend = 2 // no friend requests
+    };
+    // Whether that restriction of the youth mode is enabled ("TeenMode/<number>", off until set).
+    bool isEnabledTeenModeConfig(int config) const;
+    // The user turned the youth mode's restriction on or off (tests, demo).
+    void setTeenModeConfig(int config, bool enabled);
+
     QString fileName() const;
     // Forgets every value (tests).
     void clear();

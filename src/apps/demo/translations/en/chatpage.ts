@@ -289,5 +289,17 @@
         <source>ID_Notice_RemindBySystemNotice</source>
         <translation>The students were reminded by a system notice.</translation>
     </message>
+    <message>
+        <source>ID_OpenLinkError_InClassRoom</source>
+        <translation>The classroom could not open this link.</translation>
+    </message>
+    <message>
+        <source>ID_ClusterInfoDisplay_FunctionUnavailable</source>
+        <translation>This function is not available for this class.</translation>
+    </message>
+    <message>
+        <source>ID_YouthMode</source>
+        <translation>Friend requests are turned off in youth mode.</translation>
+    </message>
 </context>
 </TS>

@@ -217,5 +217,45 @@
         <source>ID_WebProxyError_CreatePublicClass</source>
         <translation>The public class could not be created (error %1).</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_AddCourseStudent</source>
+        <translation>The students could not be added to the class (error %1).</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_Link</source>
+        <translation>Invitation link</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_Phone</source>
+        <translation>Phone numbers</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_LinkOpen</source>
+        <translation>Anyone with the class link can join.</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_LinkApproval</source>
+        <translation>People who open the class link ask to join; the class owner approves them.</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_PhoneHint</source>
+        <translation>Add people by their phone numbers, one a line.</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_GoToManagement</source>
+        <translation>Class management</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>ID_ClusterJoin_Member</source>
+        <translation>%1 (already a member)</translation>
+    </message>
 </context>
 </TS>

@@ -85,5 +85,9 @@
         <source>ID_Notice_CloseNoticeWidgetTip</source>
         <translation>Too many notice windows are open. Close some of them first.</translation>
     </message>
+    <message>
+        <source>ID_ChatMessage_AddMembers</source>
+        <translation>Add members</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ClassroomActions.h"
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
 #include "chatpage/MemberActions.h"
@@ -117,6 +118,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     initSendWidget();
     initMultiSelect();
     m_memberActions = new MemberActions(this, m_sendWidget);
+    m_classroomActions = new ClassroomActions(this);
 
     m_sendContainer = new QWidget;
     m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
@@ -610,17 +612,17 @@ void NewChatWidget::notBuiltYet(const char *slot, const QModelIndex &index) cons
 
 void NewChatWidget::onEditInfo()
 {
-    notBuiltYet("onEditInfo");
+    m_classroomActions->editInfo();
 }
 
 void NewChatWidget::onInvitation(int index)
 {
-    qInfo() << "NewChatWidget::onInvitation not built yet, button" << index;
+    m_classroomActions->invitation(index);
 }
 
 void NewChatWidget::onVerify()
 {
-    notBuiltYet("onVerify");
+    m_classroomActions->verify();
 }
 
 void NewChatWidget::onLookInfo(QModelIndex index, bool isCardItem)
@@ -630,7 +632,7 @@ void NewChatWidget::onLookInfo(QModelIndex index, bool isCardItem)
 
 void NewChatWidget::onEnterFreeMeeting(QModelIndex index)
 {
-    notBuiltYet("onEnterFreeMeeting", index);
+    m_classroomActions->enterFreeMeeting(index);
 }
 
 void NewChatWidget::onViewNoticeDetails(QModelIndex index)
@@ -655,7 +657,7 @@ void NewChatWidget::onFraudComplaints(QModelIndex index)
 
 void NewChatWidget::onEnterMeeting(QModelIndex index)
 {
-    notBuiltYet("onEnterMeeting", index);
+    m_classroomActions->enterMeeting(index);
 }
 
 void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
@@ -667,12 +669,12 @@ void NewChatWidget::onHeadMenu(QModelIndex index, QPoint pos)
 
 void NewChatWidget::onMenuOpenLinkInClassroom()
 {
-    notBuiltYet("onMenuOpenLinkInClassroom", m_menuIndex);
+    m_classroomActions->openLinkInClassroom(menuItem());
 }
 
 void NewChatWidget::onMenuActionEnterMeeting()
 {
-    notBuiltYet("onMenuActionEnterMeeting", m_menuIndex);
+    m_classroomActions->enterTrialMeeting(menuItem());
 }
 
 void NewChatWidget::onMenuActionDetail()
@@ -1096,8 +1098,7 @@ void NewChatWidget::onMenuActionMessageTop()
 
 void NewChatWidget::onMenuActionEnterClassRoom()
 {
-    if (menuItem())
-        onEnterClassRoom(m_menuIndex);
+    m_classroomActions->enterClassroom(menuItem());
 }
 
 void NewChatWidget::onViewQuoteMessage(QModelIndex index)

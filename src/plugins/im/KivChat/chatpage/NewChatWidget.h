@@ -20,6 +20,7 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class ClassroomActions;
 class ClusterNoticeActions;
 class FileMessageActions;
 class MemberActions;
@@ -267,4 +268,6 @@ private:
     QString m_textPleaseUnmuteRetry;
     // Sharing, editing, details and reminders of class notices.
     ClusterNoticeActions *m_noticeActions = nullptr;
+    // Classrooms, meetings and the event lines' invitation links.
+    ClassroomActions *m_classroomActions = nullptr;
 };

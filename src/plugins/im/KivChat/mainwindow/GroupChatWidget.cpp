@@ -8,6 +8,7 @@
 #include "mainwindow/ChatWidgetHeader.h"
 #include "mainwindow/DetachWindow.h"
 #include "mainwindow/GroupClusterUpdates.h"
+#include "mainwindow/GroupMemberJoin.h"
 #include "mainwindow/GroupWebTabs.h"
 #include "mainwindow/NewFeatureRedDotLabel.h"
 #include "web/ClusterCloudDiskWidget.h"
@@ -187,6 +188,11 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     m_clusterUpdates = new GroupClusterUpdates(this);
     KivGesture::grab(this, KivGesture::Swipe, nullptr);
     KivGesture::grab(this, KivGesture::Pan, nullptr);
+    // Members are added, and class management opened, for whoever asks on the bus.
+    m_memberJoin = new GroupMemberJoin(this);
+    auto *bus = ImSignalObject::instance();
+    connect(bus, &ImSignalObject::openClusterJoinWidget, this, &GroupChatWidget::onOpenClusterJoinWidget);
+    connect(bus, &ImSignalObject::signalOpenClassManagement, this, &GroupChatWidget::onOpenClassManagement);
 }
 
 GroupChatWidget::~GroupChatWidget()
@@ -245,7 +251,7 @@ QWidget *GroupChatWidget::initNavigationBar()
     m_btnAddMember = new QPushButton(this);
     m_btnAddMember->setFixedSize(18, 18);
     m_btnAddMember->hide();
-    connect(m_btnAddMember, &QPushButton::clicked, this, []() { qInfo() << "adding members not built yet"; });
+    connect(m_btnAddMember, &QPushButton::clicked, this, &GroupChatWidget::onAddCluterMemberClick);
     m_labelLine = new QLabel(this);
     m_labelLine->setObjectName(QStringLiteral("labelLine"));
     m_labelLine->setFrameStyle(0);
@@ -1113,6 +1119,28 @@ void GroupChatWidget::updateMemberRedDot()
 {
     if (m_clusterUpdates)
         m_clusterUpdates->updateMemberRedDot();
+}
+
+// ---- Adding members and class management ----
+
+void GroupChatWidget::onAddCluterMemberClick()
+{
+    m_memberJoin->addMemberClicked();
+}
+
+void GroupChatWidget::onOpenClusterJoinWidget(ClusterID id, int index, bool autoAction, bool isAccess)
+{
+    m_memberJoin->openPicker(id, index, autoAction, isAccess);
+}
+
+void GroupChatWidget::onAddCourseStudentFinished(int networkError, int errorNo, QString errorJsonString)
+{
+    m_memberJoin->addCourseStudentFinished(networkError, errorNo, errorJsonString);
+}
+
+void GroupChatWidget::onOpenClassManagement(ClusterID id)
+{
+    m_memberJoin->openClassManagement(id);
 }
 
 // ---- Usage events ----

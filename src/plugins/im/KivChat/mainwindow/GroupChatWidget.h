@@ -23,6 +23,7 @@ class ClusterGroupImageViewer;
 class ClusterHomepageWidget;
 class CourseDetailWidget;
 class GroupClusterUpdates;
+class GroupMemberJoin;
 class GroupWebTabs;
 class KivHoverButton;
 class KivTabButton;
@@ -133,6 +134,12 @@ public slots:
     void onUpdateClusterInformation(std::vector<KivEngine::ClusterID> clusters);
     void onClusterMemberChanged(KivEngine::ClusterID id, std::vector<quint64> members);
 
+    // ---- Adding members and class management (GroupMemberJoin) ----
+    void onAddCluterMemberClick();
+    void onOpenClusterJoinWidget(KivEngine::ClusterID id, int index, bool autoAction, bool isAccess);
+    void onAddCourseStudentFinished(int networkError, int errorNo, QString errorJsonString);
+    void onOpenClassManagement(KivEngine::ClusterID id);
+
 public:
     void showReloadButton();
     // Empties the LMS and score views, when made.
@@ -226,4 +233,5 @@ private:
     QTimer *m_lmsAbnormalTimer = nullptr;
     GroupWebTabs *m_webTabs = nullptr;
     GroupClusterUpdates *m_clusterUpdates = nullptr;
+    GroupMemberJoin *m_memberJoin = nullptr;
 };

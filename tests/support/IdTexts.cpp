@@ -47,6 +47,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
         // The collection form's collaborator count.
         {QStringLiteral("ID_CreateCollection_people"), 1},
+        // The notice editor's recipient label.
+        {QStringLiteral("ID_Cluster_Notice_RecvClassNum"), 1},
     };
     return counts;
 }

@@ -291,6 +291,14 @@ public:
     CallRecorder &recorder() { return m_recorder; }
     void reset();
 
+    // ---- Class notices ----
+    // A class-notice message (type 21) in the class's conversation for a notice the service
+    // created: its content id, title and text, the confirm and pin flags (0: on), the number of
+    // students who receive it and of its attachments. Answered as any send is (setSendAnswer).
+    ChatMsgPtr sendClusterNotice(int type, const ClusterID &id, quint64 contentId, const QString &title,
+                                 const QString &text, int isConfirm, int isTop, int studentCount,
+                                 int attachCount);
+
 signals:
     void initComplete();
     void clearAllChatMsg();

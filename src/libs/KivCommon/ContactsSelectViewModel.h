@@ -2,6 +2,9 @@
 
 #include "kivcommon_export.h"
 
+#include <KivCommonEngine/ClusterID.h>
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -48,6 +51,18 @@ public:
     void clickOk();
     void clickCancel();
 
+    // ---- Classes ----
+    // The selection model that lists the classes the contacts engine holds (course and group
+    // conversations, by name) in place of contacts.
+    static constexpr int ClassSelectModel = 8;
+    // The classes ticked when the picker opens (those it does not list are kept out).
+    void setCheckedContacts(const QList<KivEngine::ClusterID> &ids);
+    // The ticked classes, in the list's order.
+    QList<KivEngine::ClusterID> getSelectedContacts() const;
+    // What the user does: ticks these classes (others are unticked); false, and nothing
+    // changed, when one of them is not listed or they are more than the limit.
+    bool selectContacts(const QList<KivEngine::ClusterID> &ids);
+
 signals:
     void okBtnClicked();
     void cancelBtnClicked();
@@ -63,4 +78,5 @@ private:
     bool m_okWithNone = false;
     bool m_invitationCheck = false;
     std::vector<quint64> m_initial;
+    QList<KivEngine::ClusterID> m_initialClasses;
 };

@@ -52,7 +52,7 @@ SimpleMessagePopup::SimpleMessagePopup(const QString &text, QWidget *parent)
 void SimpleMessagePopup::popupSimpleMessage(const QString &text, QWidget *parent, int msecs)
 {
     Popups &all = popups();
-    all.shown.append({text, parent, msecs});
+    all.shown.append({text, parent, msecs, QRect()});
     auto *popup = new SimpleMessagePopup(text, parent);
     all.open.removeAll(nullptr);
     all.open.append(popup);
@@ -62,6 +62,18 @@ void SimpleMessagePopup::popupSimpleMessage(const QString &text, QWidget *parent
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
     popup->move(over.center() - popup->rect().center());
+    popup->show();
+    QTimer::singleShot(qMax(0, msecs), popup, &QWidget::close);
+}
+
+void SimpleMessagePopup::popupSimpleMessage(const QString &text, const QSize &size, const QPoint &position, int msecs)
+{
+    Popups &all = popups();
+    all.shown.append({text, nullptr, msecs, QRect(position, size)});
+    auto *popup = new SimpleMessagePopup(text, nullptr);
+    all.open.removeAll(nullptr);
+    all.open.append(popup);
+    popup->move(QRect(position, size).center() - popup->rect().center());
     popup->show();
     QTimer::singleShot(qMax(0, msecs), popup, &QWidget::close);
 }

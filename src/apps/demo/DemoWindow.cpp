@@ -1,5 +1,6 @@
 #include "DemoWindow.h"
 #include "DemoNoticeAttach.h"
+#include "DemoNoticeEditor.h"
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
 #include "DemoForms.h"
@@ -1041,6 +1042,29 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
         {QStringLiteral("detached-class-closed"),
          []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
+        // A class notice from the class's composer: a text, a cloud file and a link, three
+        // classes picked. Then it is published into them, and the project class's "Room change"
+        // opened for editing from its card's menu dots: its text, switches and link loaded.
+        {QStringLiteral("notice-editor-new"),
+         [page]() {
+             clickRow(page, ClassChat);
+             QTimer::singleShot(150, page, [page]() { DemoNoticeEditor::writeNewNotice(page); });
+         }},
+        {QStringLiteral("notice-editor-edit"),
+         [page]() {
+             DemoNoticeEditor::publish();
+             QTimer::singleShot(150, page, [page]() {
+                 clickRow(page, ProjectClass);
+                 QTimer::singleShot(150, page, [page]() {
+                     // The card's menu dots, then Edit.
+                     MenuChoice &choice = menuChoice();
+                     choice.entry = QStringLiteral("ID_Edit");
+                     choice.asked = false;
+                     askRow(rowOfMessage(page, DemoNoticeEditor::noticeMessage(ProjectClass, 5032)),
+                            ChatItemModelRole::ShowMenuRole);
+                 });
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -56,6 +56,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_CreatePublicClass"), 1},
         // Students added to a class from the group page.
         {QStringLiteral("ID_WebProxyError_AddCourseStudent"), 1},
+        // The notice editor's recipient label.
+        {QStringLiteral("ID_Cluster_Notice_RecvClassNum"), 1},
     };
     return counts;
 }

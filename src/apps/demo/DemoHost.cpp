@@ -2,6 +2,7 @@
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
 #include "DemoCards.h"
+#include "DemoNoticeEditor.h"
 #include "DemoToolbar.h"
 #include "DemoTempClassroom.h"
 #include "DemoWindow.h"
@@ -210,6 +211,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     for (const char *kind : {"userTopic", "userPaper"})
         service.setReply(QStringLiteral("/question-bank-business-service/%1/shareSave").arg(QLatin1String(kind)),
                          QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}}));
+
+    // Class notices published and edited from the notice editor.
+    DemoNoticeEditor::serveNotices(service);
 
     DemoWindow window;
     auto *afterFirstPaint = new AfterFirstPaint(window.messagesPage(), &window);

@@ -1,6 +1,7 @@
 #include "DemoWindow.h"
 #include "DemoNoticeAttach.h"
 #include "DemoNoticeAttachStates.h"
+#include "DemoNoticeEditor.h"
 #include "DemoSchool.h"
 #include "DemoCards.h"
 #include "DemoToolbar.h"
@@ -1153,6 +1154,27 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                                                     QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
                                                                    "\"newOwner\": 1000}"))),
                      askRow);
+        // A class notice from the class's composer: a text, a cloud file and a link, three
+        // classes picked. Then it is published into them, and the project class's "Room change"
+        // opened for editing from its card's menu dots: its text, switches and link loaded.
+        {QStringLiteral("notice-editor-new"),
+         [page]() {
+             clickRow(page, ClassChat);
+             QTimer::singleShot(150, page, [page]() { DemoNoticeEditor::writeNewNotice(page); });
+         }},
+        {QStringLiteral("notice-editor-edit"),
+         [page]() {
+             DemoNoticeEditor::publish();
+             QTimer::singleShot(150, page, [page]() {
+                 clickRow(page, ProjectClass);
+                 QTimer::singleShot(150, page, [page]() {
+                     // The card's menu dots, then Edit.
+                     MenuChoice &choice = menuChoice();
+                     choice.entry = QStringLiteral("ID_Edit");
+                     choice.asked = false;
+                     askRow(rowOfMessage(page, DemoNoticeEditor::noticeMessage(ProjectClass, 5032)),
+                            ChatItemModelRole::ShowMenuRole);
+                 });
              });
          }},
     };

@@ -1787,4 +1787,26 @@ void ChatEngine::notifyStrangerAction(const ClusterID &id, bool clusterValid)
     m_recorder.record(QStringLiteral("notifyStrangerAction"), {toVariant(id), clusterValid});
 }
 
+// ---- Class notices ----
+
+ChatMsgPtr ChatEngine::sendClusterNotice(int type, const ClusterID &id, quint64 contentId, const QString &title,
+                                         const QString &text, int isConfirm, int isTop, int studentCount,
+                                         int attachCount)
+{
+    m_recorder.record(QStringLiteral("sendClusterNotice"), {type, toVariant(id), contentId, title, text, isConfirm,
+                                                            isTop, studentCount, attachCount});
+    ChatMsg msg = newMessage(id, ChatMsgType(type));
+    msg.encodeToContent(QStringLiteral("title"), title);
+    msg.encodeToContent(QStringLiteral("noticeContent"), text);
+    msg.encodeToContent(QStringLiteral("creatorUid"), QString::number(CoreEngine::instance()->myUid()));
+    msg.encodeToContent(QStringLiteral("isConfirm"), isConfirm);
+    msg.encodeToContent(QStringLiteral("isTop"), isTop);
+    msg.encodeToContent(QStringLiteral("confirmNum"), 0);
+    msg.encodeToContent(QStringLiteral("total"), studentCount);
+    msg.encodeToContent(QStringLiteral("attachNum"), attachCount);
+    // As text: JSON numbers do not hold every 64-bit value.
+    msg.encodeToExtra(QStringLiteral("contentID"), QString::number(contentId));
+    return startSend(msg);
+}
+
 } // namespace KivEngine

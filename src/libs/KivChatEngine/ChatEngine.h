@@ -295,6 +295,13 @@ public:
     // The user tried an action of members in a conversation they are outside of (clusterValid:
     // whether the conversation itself still exists); the host tells them why. Recorded only.
     void notifyStrangerAction(const ClusterID &id, bool clusterValid);
+    // ---- Class notices ----
+    // A class-notice message (type 21) in the class's conversation for a notice the service
+    // created: its content id, title and text, the confirm and pin flags (0: on), the number of
+    // students who receive it and of its attachments. Answered as any send is (setSendAnswer).
+    ChatMsgPtr sendClusterNotice(int type, const ClusterID &id, quint64 contentId, const QString &title,
+                                 const QString &text, int isConfirm, int isTop, int studentCount,
+                                 int attachCount);
 
 signals:
     void initComplete();

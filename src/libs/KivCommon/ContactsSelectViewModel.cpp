@@ -16,6 +16,31 @@ using namespace KivEngine;
 namespace {
 
 constexpr int UidRole = Qt::UserRole + 1;
+constexpr int ClassTypeRole = Qt::UserRole + 2;
+
+ClusterID classOf(const QListWidgetItem *item)
+{
+    return ClusterID(item->data(UidRole).toULongLong(), ClusterType(item->data(ClassTypeRole).toInt()));
+}
+
+void addClasses(QListWidget *list, const QList<ClusterID> &ticked)
+{
+    std::vector<std::pair<QString, ClusterID>> classes;
+    for (const ClusterInfoPtr &cluster : ContactsEngine::instance()->clusters()) {
+        const ClusterType type = cluster->id.type();
+        if (type == ClusterType::Course || type == ClusterType::Group)
+            classes.emplace_back(cluster->name, cluster->id);
+    }
+    std::stable_sort(classes.begin(), classes.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &entry : classes) {
+        auto *item = new QListWidgetItem(entry.first, list);
+        item->setData(UidRole, QVariant::fromValue(entry.second.id()));
+        item->setData(ClassTypeRole, int(entry.second.type()));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(ticked.contains(entry.second) ? Qt::Checked : Qt::Unchecked);
+    }
+}
 
 } // namespace
 
@@ -75,7 +100,7 @@ QWidget *ContactsSelectViewModel::getContactsSelectWidget()
 std::vector<quint64> ContactsSelectViewModel::getSelectedUsers() const
 {
     std::vector<quint64> uids;
-    for (int row = 0; m_list && row < m_list->count(); ++row) {
+    for (int row = 0; m_list && m_selectModel != ClassSelectModel && row < m_list->count(); ++row) {
         const QListWidgetItem *item = m_list->item(row);
         if (item->checkState() == Qt::Checked)
             uids.push_back(item->data(UidRole).toULongLong());
@@ -115,6 +140,8 @@ void ContactsSelectViewModel::enabledOkBtnSelectNone()
 
 bool ContactsSelectViewModel::isOkEnabled() const
 {
+    if (m_selectModel == ClassSelectModel)
+        return m_okWithNone || !getSelectedContacts().isEmpty();
     return m_okWithNone || isSelectedAll() || !getSelectedUsers().empty();
 }
 
@@ -153,6 +180,11 @@ void ContactsSelectViewModel::fillList()
     if (!m_list)
         return;
     m_list->clear();
+    // The class picker lists classes, no people.
+    if (m_selectModel == ClassSelectModel) {
+        addClasses(m_list, m_initialClasses);
+        return;
+    }
     auto *contacts = ContactsEngine::instance();
     const quint64 me = CoreEngine::instance()->myUid();
     std::vector<std::pair<QString, quint64>> people;
@@ -225,5 +257,44 @@ bool ContactsSelectViewModel::selectAll(bool on)
     if (!m_allowSelectAll)
         return false;
     m_selectAll->setChecked(on);
+    return true;
+}
+
+// ---- Classes ----
+
+void ContactsSelectViewModel::setCheckedContacts(const QList<ClusterID> &ids)
+{
+    m_initialClasses = ids;
+    for (int row = 0; m_list && row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        item->setCheckState(ids.contains(classOf(item)) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QList<ClusterID> ContactsSelectViewModel::getSelectedContacts() const
+{
+    QList<ClusterID> ids;
+    for (int row = 0; m_list && m_selectModel == ClassSelectModel && row < m_list->count(); ++row) {
+        const QListWidgetItem *item = m_list->item(row);
+        if (item->checkState() == Qt::Checked)
+            ids.append(classOf(item));
+    }
+    return ids;
+}
+
+bool ContactsSelectViewModel::selectContacts(const QList<ClusterID> &ids)
+{
+    getContactsSelectWidget();
+    if (m_selectModel != ClassSelectModel || (m_maxChecked > 0 && ids.size() > m_maxChecked))
+        return false;
+    int found = 0;
+    for (int row = 0; row < m_list->count(); ++row)
+        found += ids.contains(classOf(m_list->item(row))) ? 1 : 0;
+    if (found != ids.size())
+        return false;
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        item->setCheckState(ids.contains(classOf(item)) ? Qt::Checked : Qt::Unchecked);
+    }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <KivCommonEngine/ClusterID.h>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -71,6 +72,17 @@ public:
     // What the user does: chooses everyone (every candidate ticked) or not; false, and nothing
     // changed, when everyone may not be chosen.
     bool selectAll(bool on);
+    // ---- Classes ----
+    // The selection model that lists the classes the contacts engine holds (course and group
+    // conversations, by name) in place of contacts.
+    static constexpr int ClassSelectModel = 8;
+    // The classes ticked when the picker opens (those it does not list are kept out).
+    void setCheckedContacts(const QList<KivEngine::ClusterID> &ids);
+    // The ticked classes, in the list's order.
+    QList<KivEngine::ClusterID> getSelectedContacts() const;
+    // What the user does: ticks these classes (others are unticked); false, and nothing
+    // changed, when one of them is not listed or they are more than the limit.
+    bool selectContacts(const QList<KivEngine::ClusterID> &ids);
 
 signals:
     void okBtnClicked();
@@ -95,4 +107,5 @@ private:
     bool m_allowSelectAll = false;
     bool m_selectAllAtStart = false;
     QCheckBox *m_selectAll = nullptr;
+    QList<KivEngine::ClusterID> m_initialClasses;
 };

@@ -66,4 +66,5 @@ void UserDeviceManager::updateDevices(const UserDeviceInfos &devices)
 void UserDeviceManager::reset()
 {
     m_devices.clear();
+    m_kickType = 0;
 }

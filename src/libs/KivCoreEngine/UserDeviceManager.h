@@ -44,6 +44,12 @@ public:
     void updateDevices(const UserDeviceInfos &devices);
     void reset();
 
+    // How this device's session was ended by another one: 0 while it was not (the host's
+    // numbers for the other cases).
+    int getKickType() const { return m_kickType; }
+    // Feeding the stand-in: another device signs this one out (0: back to signed in).
+    void setKickType(int type) { m_kickType = type; }
+
 signals:
     void signalClassroomStatusChanged(const KivEngine::LessonTriples &lessons);
 
@@ -51,4 +57,5 @@ private:
     explicit UserDeviceManager(QObject *parent = nullptr);
 
     UserDeviceInfos m_devices;
+    int m_kickType = 0;
 };

@@ -52,7 +52,7 @@ SimpleMessagePopup::SimpleMessagePopup(const QString &text, QWidget *parent)
 void SimpleMessagePopup::popupSimpleMessage(const QString &text, QWidget *parent, int msecs)
 {
     Popups &all = popups();
-    all.shown.append({text, parent, msecs});
+    all.shown.append({text, parent, msecs, QRect()});
     auto *popup = new SimpleMessagePopup(text, parent);
     all.open.removeAll(nullptr);
     all.open.append(popup);
@@ -65,6 +65,18 @@ void SimpleMessagePopup::popupSimpleMessage(const QString &text, QWidget *parent
     popup->show();
     // 0 (or less) asks for the default time.
     QTimer::singleShot(msecs > 0 ? msecs : DefaultMs, popup, &QWidget::close);
+}
+
+void SimpleMessagePopup::popupSimpleMessage(const QString &text, const QSize &size, const QPoint &position, int msecs)
+{
+    Popups &all = popups();
+    all.shown.append({text, nullptr, msecs, QRect(position, size)});
+    auto *popup = new SimpleMessagePopup(text, nullptr);
+    all.open.removeAll(nullptr);
+    all.open.append(popup);
+    popup->move(QRect(position, size).center() - popup->rect().center());
+    popup->show();
+    QTimer::singleShot(qMax(0, msecs), popup, &QWidget::close);
 }
 
 QList<SimpleMessagePopup::Shown> SimpleMessagePopup::shown()

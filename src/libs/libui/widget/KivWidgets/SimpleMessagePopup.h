@@ -3,7 +3,10 @@
 #include "kivwidgets_export.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -22,11 +25,16 @@ public:
         QString text;
         QPointer<QWidget> parent;
         int msecs = DefaultMs;
+        QRect area; // what the size-and-position form was centred over
     };
 
     // Shows text centred over parent's window (or the screen without one) for msecs (0: the
     // default time).
     static void popupSimpleMessage(const QString &text, QWidget *parent = nullptr, int msecs = DefaultMs);
+    // The same, centred over a rectangle of the screen (where a window was that has gone); it
+    // is recorded without a parent.
+    static void popupSimpleMessage(const QString &text, const QSize &size, const QPoint &position,
+                                   int msecs = DefaultMs);
 
     static QList<Shown> shown();
     static void clearShown();

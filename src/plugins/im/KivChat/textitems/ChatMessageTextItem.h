@@ -1,7 +1,7 @@
 #pragma once
 
 #include "messagelist/ChatMessageItem.h"
-#include "textitems/MessageLinks.h"
+#include "common/MessageLinks.h"
 
 #include <QList>
 #include <QPoint>

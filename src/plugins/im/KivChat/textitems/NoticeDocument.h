@@ -3,7 +3,7 @@
 #include "kivchat_export.h"
 
 #include "common/RowStyle.h"
-#include "textitems/MessageLinks.h"
+#include "common/MessageLinks.h"
 
 #include <QList>
 #include <QPointF>

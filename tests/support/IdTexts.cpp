@@ -47,6 +47,9 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_Cluster_Notice_FileCountLimit_Number"), 1},
         // The collection form's collaborator count.
         {QStringLiteral("ID_CreateCollection_people"), 1},
+        // The collection invitation panel.
+        {QStringLiteral("ID_microlecturejoin_InvitesYouToCreateMicrolecture"), 1},
+        {QStringLiteral("ID_microlecturejoin_Description"), 1},
     };
     return counts;
 }

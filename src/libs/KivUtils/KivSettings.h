@@ -62,6 +62,10 @@ public:
     // host's system-wide key hook calls it.)
     void pressScreenShotShortcut();
 
+    // The micro-lecture tab the user chose last ("Microlecture/DefaultPage", 1 until chosen).
+    int getLetureDefaultPage() const;
+    void setLetureDefaultPage(int tab);
+
     QString fileName() const;
     // Forgets every value (tests).
     void clear();

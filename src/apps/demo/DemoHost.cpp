@@ -1,6 +1,7 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
 #include "DemoSchool.h"
+#include "DemoMicrolecture.h"
 #include "DemoToolbar.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
@@ -228,6 +229,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
         // Assistant and LMS cards: two covers (a third never comes) and the short link.
         afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });
+        // A micro-lecture collection's details, cover and joining.
+        afterFirstPaint->add([&service]() { DemoMicrolecture::serve(service); });
     }
     school.applyDrafts();
     window.show();

@@ -1,5 +1,6 @@
 #include "KivTabButton.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 KivTabButton::KivTabButton(const QString &text, QWidget *parent)
@@ -14,6 +15,16 @@ void KivTabButton::setUnderLineSize(const QSize &size, bool onlyChecked)
     m_underLine = size;
     m_underLineOnlyChecked = onlyChecked;
     update();
+}
+
+QSize KivTabButton::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    QFont heavier = font();
+    heavier.setWeight(QFont::DemiBold);
+    const int extra = QFontMetrics(heavier).horizontalAdvance(text()) - QFontMetrics(font()).horizontalAdvance(text());
+    hint.setWidth(hint.width() + qMax(0, extra));
+    return hint;
 }
 
 void KivTabButton::paintEvent(QPaintEvent *event)

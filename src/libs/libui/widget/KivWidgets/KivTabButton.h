@@ -18,6 +18,9 @@ public:
     void setUnderLineSize(const QSize &size, bool onlyChecked);
     QSize underLineSize() const { return m_underLine; }
 
+    // Wide enough for its text in the heavier weight a checked tab shows it in.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -14,6 +14,7 @@
 #include <KivWidgets/FramelessManager.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -331,11 +332,12 @@ void TestMicrolectureWindows::aFinishedLoadShowsTheWindowLater()
 {
     auto *window = new MicrolectureSubWidget(0, underWebBase(DetailPath), QSize());
     QPointer<MicrolectureSubWidget> guard(window);
+    QElapsedTimer clock;
+    clock.start();
     window->loadFinishedSlot(false);
     QVERIFY(!window->isVisible());
-    QTest::qWait(100);
-    QVERIFY(!window->isVisible());
     QTRY_VERIFY(window->isVisible());
+    QVERIFY(clock.elapsed() >= 300);
     delete guard.data();
 }
 

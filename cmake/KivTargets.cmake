@@ -11,7 +11,8 @@ function(kiv_add_library name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
     add_library(${name} SHARED ${sources})
     string(TOLOWER ${name} lower)
     string(TOUPPER ${name} upper)

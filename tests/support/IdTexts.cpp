@@ -58,6 +58,9 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_AddCourseStudent"), 1},
         // The notice editor's recipient label.
         {QStringLiteral("ID_Cluster_Notice_RecvClassNum"), 1},
+        // The collection invitation panel.
+        {QStringLiteral("ID_microlecturejoin_InvitesYouToCreateMicrolecture"), 1},
+        {QStringLiteral("ID_microlecturejoin_Description"), 1},
     };
     return counts;
 }

@@ -3,6 +3,7 @@
 #include "DemoSchool.h"
 #include "DemoCards.h"
 #include "DemoNoticeEditor.h"
+#include "DemoMicrolecture.h"
 #include "DemoToolbar.h"
 #include "DemoTempClassroom.h"
 #include "DemoWindow.h"
@@ -242,6 +243,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         });
         // Temporary classrooms started from a course.
         afterFirstPaint->add([&service]() { DemoTempClassroom::serve(service); });
+        // A micro-lecture collection's details, cover and joining.
+        afterFirstPaint->add([&service]() { DemoMicrolecture::serve(service); });
     }
     school.applyDrafts();
     window.show();

@@ -8,6 +8,7 @@
 #include "DemoForms.h"
 #include "DemoTempClassroom.h"
 #include "DemoMembers.h"
+#include "DemoMicrolecture.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -694,6 +695,7 @@ DemoWindow::DemoWindow(QWidget *parent)
     m_messages = new MessageMainWidget(this);
     setCentralWidget(m_messages);
     answerHostRequests(statusBar());
+    DemoMicrolecture::answerHost(this);
 }
 
 void DemoWindow::changeEvent(QEvent *event)
@@ -1177,6 +1179,23 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                  });
              });
          }},
+        // The micro-lecture page asked for on the host bus without a tab: it opens on the tab
+        // the user chose last (favourites), then the other two tabs are clicked.
+        {QStringLiteral("microlecture-favourites-chosen-last"), [page]() { DemoMicrolecture::openPage(page, 2); }},
+        {QStringLiteral("microlecture-management"),
+         [page]() { DemoMicrolecture::clickTab(page, "myAdminBtn"); }},
+        {QStringLiteral("microlecture-local-drafts"),
+         [page]() { DemoMicrolecture::clickTab(page, "localDrafts"); }},
+        // The management page plays a micro-lecture: the host makes the player window.
+        {QStringLiteral("microlecture-player-window"), [page]() { DemoMicrolecture::askForPlayer(page); }},
+        // An invitation to collaborate on a collection: its panel, the details and the cover
+        // from the service. (Opened here by the host; the invitation card opens it on a click.)
+        {QStringLiteral("microlecture-invitation-panel"),
+         [this]() {
+             DemoMicrolecture::closePlayer();
+             DemoMicrolecture::showInvitation(this);
+         }},
+        {QStringLiteral("microlecture-invitation-joined"), []() { DemoMicrolecture::joinCollection(); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

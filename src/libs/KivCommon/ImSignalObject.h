@@ -142,6 +142,10 @@ signals:
     void prepareCourseModule();
     // A learning-management tip is shown for a course: other tips of the course give way.
     void signalLMSShowTip(qulonglong schoolId, qulonglong courseId);
+    // The micro-lecture pages of the management and favourites tabs reload their lists.
+    void refreshMicrolecture();
+    // A collection was chosen in the collection picker's window (its id as the host carries it).
+    void setCollectionInfo(int collectionId, const QString &collectionName);
 
 private:
     explicit ImSignalObject(QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QPixmap>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -81,4 +82,13 @@ void ShareToChatTool::shareInviteMicrolecture(const QPixmap &cover, quint64 coll
         ids << QString::number(uid);
     m_recorder.record(QStringLiteral("shareInviteMicrolecture"),
                       {cover.size(), QString::number(collectionId), name, ids.join(QLatin1Char(',')), userIdText});
+}
+
+void ShareToChatTool::onShareMicrolecture(const QUrl &imgUrl, bool isCollection, qulonglong collectionId,
+                                          qulonglong lectureId, const QString &title, qulonglong authorUid,
+                                          QWidget *parent)
+{
+    m_recorder.record(QStringLiteral("onShareMicrolecture"),
+                      {imgUrl.toString(), isCollection, QString::number(collectionId), QString::number(lectureId),
+                       title.size(), QString::number(authorUid), nameOf(parent)});
 }

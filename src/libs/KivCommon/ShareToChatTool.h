@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPixmap;
+class QUrl;
 class QWidget;
 
 // The host's share tool: the user picks the conversations a message goes to, and the tool sends
@@ -46,6 +47,12 @@ public:
                                  const std::vector<quint64> &userIds, const QString &userIdText);
 
     CallRecorder &recorder() { return m_recorder; }
+
+public slots:
+    // A micro-lecture or a collection shared from a micro-lecture page (recorded with the
+    // cover's address, the ids, the title's length and the parent's object name).
+    void onShareMicrolecture(const QUrl &imgUrl, bool isCollection, qulonglong collectionId, qulonglong lectureId,
+                             const QString &title, qulonglong authorUid, QWidget *parent);
 
 private:
     explicit ShareToChatTool(QObject *parent = nullptr);

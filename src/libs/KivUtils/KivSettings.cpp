@@ -157,3 +157,17 @@ void KivSettings::clear()
     m_settings->clear();
     m_uiLocale = QLocale(QLocale::English, QLocale::UnitedStates);
 }
+
+namespace {
+const QString LectureDefaultPageKey = QStringLiteral("Microlecture/DefaultPage");
+} // namespace
+
+int KivSettings::getLetureDefaultPage() const
+{
+    return m_settings->value(LectureDefaultPageKey, 1).toInt();
+}
+
+void KivSettings::setLetureDefaultPage(int tab)
+{
+    m_settings->setValue(LectureDefaultPageKey, tab);
+}

@@ -70,6 +70,9 @@ public:
     bool isEnabledTeenModeConfig(int config) const;
     // The user turned the youth mode's restriction on or off (tests, demo).
     void setTeenModeConfig(int config, bool enabled);
+    // The micro-lecture tab the user chose last ("Microlecture/DefaultPage", 1 until chosen).
+    int getLetureDefaultPage() const;
+    void setLetureDefaultPage(int tab);
 
     QString fileName() const;
     // Forgets every value (tests).

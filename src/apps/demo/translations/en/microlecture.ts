@@ -213,5 +213,49 @@
         <source>ID_Disagree</source>
         <translation>Disagree</translation>
     </message>
+    <message>
+        <source>ID_MicrolectureTab_Management</source>
+        <translation>My collections</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureTab_Favorites</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>ID_MicrolectureTab_LocalDraft</source>
+        <translation>Local drafts</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_CollaboratorsCanrecordPublishShare</source>
+        <translation>Collaborators can record, publish and share micro-lectures in this collection</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_JoinCollection</source>
+        <translation>Join the collection</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_EnterCollection</source>
+        <translation>Enter the collection</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_NoDescription</source>
+        <translation>No description yet</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_InvitesYouToCreateMicrolecture</source>
+        <translation>%1 invites you to create micro-lectures together</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_Description</source>
+        <translation>Description: %1</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_CollaboratorPermissionHasBeenCancelled</source>
+        <translation>Your collaborator rights in this collection have been withdrawn</translation>
+    </message>
+    <message>
+        <source>ID_microlecturejoin_JoinFailed</source>
+        <translation>The collection could not be joined</translation>
+    </message>
 </context>
 </TS>

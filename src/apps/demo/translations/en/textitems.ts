@@ -268,9 +268,5 @@
         <source>ID_ChatMessageMicrolectureInvite_JoinSucc</source>
         <translation>You joined the collection</translation>
     </message>
-    <message>
-        <source>ID_microlecturejoin_CollaboratorPermissionHasBeenCancelled</source>
-        <translation>Your collaborator permission for this collection has been cancelled</translation>
-    </message>
 </context>
 </TS>

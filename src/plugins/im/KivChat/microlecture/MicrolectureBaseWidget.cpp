@@ -792,6 +792,17 @@ void MicrolectureBaseWidget::loadingTimeOutSlot()
     stopLoading();
 }
 
+void MicrolectureBaseWidget::shareThroughHostTool()
+{
+    connect(this, &MicrolectureBaseWidget::shareMicrolectureSignal, this,
+            [](const QUrl &cover, bool isCollection, qulonglong collectionId, qulonglong lectureId,
+               const QString &title, qulonglong authorUid, QWidget *parent) {
+                ShareToChatTool::instance()->onShareMicrolecture(cover, isCollection, collectionId, lectureId, title,
+                                                                 authorUid, parent);
+            },
+            Qt::QueuedConnection);
+}
+
 void MicrolectureBaseWidget::runJs(QString script)
 {
     m_webView->webPage()->runJavaScript(script);

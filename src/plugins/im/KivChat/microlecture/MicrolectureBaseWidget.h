@@ -85,6 +85,9 @@ protected slots:
     void loadingTimeOutSlot();
 
 protected:
+    // The page's shares go to the host's share tool on a later turn; a share of a page that
+    // went meanwhile is dropped rather than handed its dangling parent.
+    void shareThroughHostTool();
     void runJs(QString script);
     // The object the text holds (UTF-8 JSON); empty for anything else.
     QJsonObject jsonStrConvertToJsonObject(QString text);

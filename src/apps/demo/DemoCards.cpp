@@ -43,50 +43,6 @@ QImage banner(const QSize &size, const QString &from, const QString &to, const Q
     return picture;
 }
 
-// What the micro-lecture pages' panel shows, in short: the collection, its cover and the button
-// of the reader's status. Only when the pages registered no panel of their own.
-class DemoJoinPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    DemoJoinPanel(quint64 collectionId, int status)
-        : m_status(status)
-    {
-        setFixedSize(420, 210);
-        auto *cover = new QLabel;
-        cover->setPixmap(QPixmap::fromImage(
-            banner(QSize(160, 90), QStringLiteral("#2E8B6E"), QStringLiteral("#9AD1B9"), QStringLiteral("1/2 + 1/3"), 16)));
-        auto *title = new QLabel(QStringLiteral("<b>Fractions, step by step</b><br>Collection %1").arg(collectionId));
-        auto *brief = new QLabel(QStringLiteral("Short lessons on adding, comparing and simplifying fractions, "
-                                                "recorded by the maths team."));
-        brief->setWordWrap(true);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(title);
-        texts->addWidget(brief, 1);
-        auto *top = new QHBoxLayout;
-        top->addWidget(cover, 0, Qt::AlignTop);
-        top->addLayout(texts, 1);
-        auto *button = new QPushButton(status == MicrolectureJoinPanel::MayEnter ? QStringLiteral("Enter the collection")
-                                                                                 : QStringLiteral("Join the collection"));
-        button->setObjectName(QStringLiteral("joinButton"));
-        connect(button, &QPushButton::clicked, this, [this]() {
-            if (m_status == MicrolectureJoinPanel::MayJoin)
-                m_status = MicrolectureJoinPanel::MayEnter;
-            if (m_status == MicrolectureJoinPanel::MayEnter)
-                emit accept();
-        });
-        auto *layout = new QVBoxLayout(this);
-        layout->addLayout(top, 1);
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-    }
-
-signals:
-    void accept();
-
-private:
-    int m_status;
-};
-
 } // namespace
 
 namespace DemoCards {
@@ -96,15 +52,6 @@ void serveJoinStatus(LoopbackHttpServer &service)
     service.setReply(ChatMessageMicrolectureInviteItem::JoinStatusPath,
                      QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}},
                                                {"data", QJsonObject{{"status", MicrolectureJoinPanel::MayJoin}}}}));
-}
-
-void registerJoinPanel()
-{
-    if (MicrolectureJoinPanel::hasMaker())
-        return;
-    MicrolectureJoinPanel::setMaker([](quint64 collectionId, quint64, int status) -> QWidget * {
-        return new DemoJoinPanel(collectionId, status);
-    });
 }
 
 void fillQuestionnaire()
@@ -172,4 +119,3 @@ void clickInvitation(QWidget *page)
 
 } // namespace DemoCards
 
-#include "DemoCards.moc"

@@ -235,10 +235,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
         // Assistant and LMS cards: two covers (a third never comes) and the short link.
         afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });
-        // The micro-lecture invitation's join status and panel; the questionnaire.
+        // The micro-lecture invitation's join status; the questionnaire.
         afterFirstPaint->add([&service]() {
             DemoCards::serveJoinStatus(service);
-            DemoCards::registerJoinPanel();
             DemoCards::fillQuestionnaire();
         });
         // Temporary classrooms started from a course.

@@ -10,7 +10,9 @@
 #include "mainwindow/GroupChatWidget.h"
 #include "mainwindow/SearchClassWidget.h"
 #include "mainwindow/SearchPublicCourseWidget.h"
+#include "microlecture/MicroLectureJoinWidget.h"
 #include "microlecture/MicrolectureTabWidget.h"
+#include "textitems/MicrolectureJoinPanel.h"
 #include "notices/ClusterNoticeDetailsWidget.h"
 #include "notices/CreateClusterNoticeWidget.h"
 #include "web/AssistantHelpWidget.h"
@@ -102,6 +104,11 @@ MessageMainWidget::MessageMainWidget(QWidget *parent)
     background.setColor(QPalette::Window, QColor(QStringLiteral("#EFF1F5")));
     setPalette(background);
     setAutoFillBackground(true);
+
+    // The invitation cards of the message rows open the micro-lecture pages' panel.
+    MicrolectureJoinPanel::setMaker([](quint64 collectionId, quint64 inviterUid, int joinStatus) -> QWidget * {
+        return new MicroLectureJoinWidget(collectionId, inviterUid, joinStatus);
+    });
 
     // The splitter and its look first, then the stacks made inside it: a widget moved to another
     // parent, or under a new style sheet, has the style sheets of its whole tree worked out again.

@@ -106,7 +106,7 @@ MicroLectureJoinWidget::~MicroLectureJoinWidget()
 
 QString MicroLectureJoinWidget::permissionCancelledText()
 {
-    return trId("ID_microlecturejoin_CollaboratorPermissionHasBeenCancelled");
+    return MicrolectureJoinPanel::permissionCancelledText();
 }
 
 bool MicroLectureJoinWidget::isLoading() const

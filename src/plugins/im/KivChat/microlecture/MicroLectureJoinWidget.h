@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kivchat_export.h"
+#include "textitems/MicrolectureJoinPanel.h"
 
 #include <KivUtils/ResponsePod.h>
 
@@ -25,8 +26,8 @@ class KIVCHAT_EXPORT MicroLectureJoinWidget : public QWidget
     Q_OBJECT
 public:
     // The service's join statuses and its answer to a join that cannot be made.
-    static constexpr int MayJoin = 1;
-    static constexpr int Joined = 2;
+    static constexpr int MayJoin = MicrolectureJoinPanel::MayJoin;
+    static constexpr int Joined = MicrolectureJoinPanel::MayEnter;
     static constexpr int JoinRefusedError = 4008;
     // A cover's download follows at most this many redirections.
     static constexpr int MaxCoverRedirects = 5;

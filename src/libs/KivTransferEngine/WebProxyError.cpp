@@ -110,4 +110,11 @@ QString WebProxyError::convertGetOpenCourseInfoError(int networkError, int error
     }
 }
 
+QString WebProxyError::convertEditCourseError(int networkError, int errorNo)
+{
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_EditCourse").arg(errorNo);
+}
+
 } // namespace KivEngine

@@ -57,6 +57,9 @@ public:
         OpenCourseOtherSchool = 1031
     };
     static QString convertGetOpenCourseInfoError(int networkError, int errorNo);
+
+    // What the user is told when a change of a course's field (its head image) failed.
+    static QString convertEditCourseError(int networkError, int errorNo);
 };
 
 } // namespace KivEngine

@@ -5,6 +5,7 @@
 #include "ResponsePod.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -19,4 +20,12 @@ public:
     // The reply of requestGetSchoolAuthInfo: the text is the service's "error" when the body was
     // read, else the transfer's error. A null reply is a failed transfer.
     static void parseRequestGetSchoolAuthInfo(const HandlerParam &reply, const SchoolAuthInfoHandler &handler);
+
+    // (the "data" object, the transfer's error, the service's errno, the error text)
+    using DataObjectHandler = std::function<void(const QJsonObject &, int, int, const QString &)>;
+    // Any reply whose "data" is an object: the handler gets it with the outcome (a null reply is
+    // a failed transfer with errno -1). A failure is logged with its numbers and the body's
+    // length; logBody adds nothing here, as bodies may carry what people wrote.
+    static void commonParseDataObjectAndErrors(const HandlerParam &reply, const DataObjectHandler &handler,
+                                               bool logBody);
 };

@@ -197,5 +197,9 @@
         <source>ID_OpenCourse_Join</source>
         <translation>Join</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_EditCourse</source>
+        <translation>The class could not be changed (error %1).</translation>
+    </message>
 </context>
 </TS>

@@ -23,6 +23,7 @@ class ChatMessageItem;
 class ClusterNoticeActions;
 class FileMessageActions;
 class MemberActions;
+class OutsidePageActions;
 class MessageBatchActions;
 class MessageSaveAs;
 class ChatMsgView;
@@ -267,4 +268,5 @@ private:
     QString m_textPleaseUnmuteRetry;
     // Sharing, editing, details and reminders of class notices.
     ClusterNoticeActions *m_noticeActions = nullptr;
+    OutsidePageActions *m_outsidePages = nullptr;
 };

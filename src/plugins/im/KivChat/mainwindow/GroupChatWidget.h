@@ -23,6 +23,8 @@ class ClusterGroupImageViewer;
 class ClusterHomepageWidget;
 class CourseDetailWidget;
 class GroupClusterUpdates;
+class GroupHomepage;
+class GroupTeachPlan;
 class GroupWebTabs;
 class KivHoverButton;
 class KivTabButton;
@@ -133,7 +135,31 @@ public slots:
     void onUpdateClusterInformation(std::vector<KivEngine::ClusterID> clusters);
     void onClusterMemberChanged(KivEngine::ClusterID id, std::vector<quint64> members);
 
+    // ---- The head image and the homepage tab (GroupHomepage) ----
+    void onClickedChangedImageButton();
+    void onEditCourseFinished(int networkError, int errorNo, QString errorString);
+    void onClusterHomepageCreated();
+    void onClusterAvatarHeadChanged(std::vector<KivEngine::ClusterID> clusters);
+
+    // ---- The teaching plan (GroupTeachPlan) ----
+    void onSetTeachPlanVisible(KivEngine::ClusterID id, int permision);
+    void onTeachPlanOpBtnClick();
+    void onTeachPlanOpBtnHover(bool isHover);
+    void onImportFromQuorvelinActionTriggered();
+    void onExportToQuorvelinActionTriggered();
+
 public:
+    void updateClusterHeadImage(const KivEngine::ClusterID &id);
+    // Whether the class has the homepage tab.
+    void processClusterHomepageGrayUpgrade();
+    void updateHomepageRedDot();
+    // Asks the service for the course's collection; the rights guidance shows once given.
+    void requestCollectionId();
+    // Shows the homepage rights guidance, or with onlyIfShown only moves it when it shows.
+    void showHomepageRightsGuidance(bool onlyIfShown);
+    // The rights guidance while it exists.
+    QWidget *homepageRightsGuidance() const;
+
     void showReloadButton();
     // Empties the LMS and score views, when made.
     void resetWebTabsToBlank();
@@ -148,6 +174,8 @@ private:
     // The web tabs and the engine updates reach into the page's tabs and views.
     friend class GroupWebTabs;
     friend class GroupClusterUpdates;
+    friend class GroupHomepage;
+    friend class GroupTeachPlan;
 
     QWidget *initNavigationBar();
     void openHomeworkTab(quint64 a, quint64 b, quint64 c, const QString &query);
@@ -226,4 +254,6 @@ private:
     QTimer *m_lmsAbnormalTimer = nullptr;
     GroupWebTabs *m_webTabs = nullptr;
     GroupClusterUpdates *m_clusterUpdates = nullptr;
+    GroupHomepage *m_homepage = nullptr;
+    GroupTeachPlan *m_teachPlan = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "web/ClusterHomepageWidget.h"
 
 #include "common/ScriptString.h"
+#include "common/ServicePageView.h"
 #include "common/WindowButtonStyle.h"
 #include "web/ClusterHomepageWebBridge.h"
 
@@ -144,16 +145,7 @@ QWidget *ClusterHomepageWidget::createWebPage()
         layout->addWidget(line);
     }
     m_webView = new KivWebView(this);
-    m_webView->setAttribute(Qt::WA_AcceptTouchEvents, false);
-    m_webView->setTheme(KivWebView::Light);
-    m_webView->webPage()->setOpenLinkPolicy(OpenLinkPolicy);
-    m_webView->webPage()->setJavaScriptOutputEnabled(true);
-    m_webView->captureNonClientArea(60, QString());
-    m_webView->setEnableFullScreen(true);
-    m_webView->setAllowZoom(true);
-    m_webView->webPage()->setUrlVisibleInErrorPage(true);
-    m_webView->setAcceptDrops(true);
-    m_webView->SetBrowserType(BrowserType);
+    KivChat::setUpServicePageView(m_webView, OpenLinkPolicy, BrowserType);
     connect(m_webView->webPage(), &QCefWebPage::loadFinished, this, &ClusterHomepageWidget::onLoadFinished);
     connect(m_webView->webPage(), &QCefWebPage::triggerDownload, this, &ClusterHomepageWidget::onTriggerDownload);
     m_bridge = new ClusterHomepageWebBridge(m_webView, this);

@@ -1,5 +1,6 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
+#include "DemoHomepage.h"
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
 #include "DemoWindow.h"
@@ -208,6 +209,9 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     for (const char *kind : {"userTopic", "userPaper"})
         service.setReply(QStringLiteral("/question-bank-business-service/%1/shareSave").arg(QLatin1String(kind)),
                          QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}}));
+
+    // Homepage cards and the homepage's rights guidance ask the user centre first.
+    DemoHomepage::serve(service);
 
     DemoWindow window;
     auto *afterFirstPaint = new AfterFirstPaint(window.messagesPage(), &window);

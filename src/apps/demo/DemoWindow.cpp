@@ -3,6 +3,7 @@
 #include "DemoSchool.h"
 #include "DemoToolbar.h"
 #include "DemoForms.h"
+#include "DemoHomepage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1041,6 +1042,22 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("detached-class-with-its-drawer"), []() { clickInDetachedWindow(ClassChat, QString()); }},
         {QStringLiteral("detached-class-closed"),
          []() { clickInDetachedWindow(ClassChat, QStringLiteral("closeButton")); }},
+        // The course with a preset head image from the cache, its homepage tab with the rights
+        // guidance the course's collection brings, its teaching-plan menu (closed again), then a
+        // homepage card from a classmate, which opens the class's homepage pop-up.
+        {QStringLiteral("course-with-a-preset-head-image"),
+         [page]() {
+             DemoHomepage::cachePresetHeadImage();
+             clickRow(page, Algebra);
+         }},
+        {QStringLiteral("course-homepage-tab"), [page]() { DemoHomepage::openHomepageTab(page); }},
+        {QStringLiteral("course-teaching-plan-menu"), [page]() { DemoHomepage::clickTeachPlanButton(page); }},
+        {QStringLiteral("course-homepage-card"),
+         [page]() {
+             DemoHomepage::clickTeachPlanButton(page);
+             DemoHomepage::receiveHomepageCard(page);
+         }},
+        {QStringLiteral("course-homepage-card-popup"), [page]() { DemoHomepage::clickHomepageCard(page); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

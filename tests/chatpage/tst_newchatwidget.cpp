@@ -192,10 +192,8 @@ void TestNewChatWidget::actionsReachTheirHandlers_data()
     QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
     QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
     // Notice details, reminders and assistant details are built: tst_noticeactions and
-    // tst_assistantmodes drive them through these roles.
-    QTest::newRow("cluster homepage") << int(R::ViewClusterHomepageRole) << none
-                                      << "onViewClusterHomepage not built yet, row 1";
-    QTest::newRow("fraud complaint") << int(R::FraudComplaintsRole) << none << "onFraudComplaints not built yet, row 1";
+    // tst_assistantmodes drive them through these roles; homepage cards and complaints
+    // tst_outsidepages.
     QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
 }
 

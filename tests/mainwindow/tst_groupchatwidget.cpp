@@ -158,7 +158,8 @@ void TestGroupChatWidget::shapes_data()
     QTest::addColumn<int>("headerHeight");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("tabs");
-    const QStringList all{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnFile", "btnMember"};
+    // The homepage tab shows: the service's background switch is on unless it says otherwise.
+    const QStringList all{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnHomepage", "btnFile", "btnMember"};
     QTest::newRow("a course") << Class << 0 << true << true << 42 << "NewChatWidget" << all;
     QTest::newRow("a group") << Club << 0 << false << false << 60 << "NewChatWidget" << all;
     QTest::newRow("a course without conversation")
@@ -308,20 +309,20 @@ void TestGroupChatWidget::tabsByRole_data()
     QTest::addColumn<bool>("planViewer");
     QTest::addColumn<QStringList>("tabs");
     QTest::newRow("a student") << int(ClusterMemberInfo::Student) << false << false
-                               << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnFile", "btnMember"};
+                               << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnHomepage", "btnFile", "btnMember"};
     QTest::newRow("an auditor: no scores") << int(ClusterMemberInfo::Auditor) << false << false
-                                           << QStringList{"btnChat", "btnLMS", "btnCourse", "btnFile", "btnMember"};
+                                           << QStringList{"btnChat", "btnLMS", "btnCourse", "btnHomepage", "btnFile", "btnMember"};
     QTest::newRow("a teacher: the plan's menu")
         << int(ClusterMemberInfo::Teacher) << false << false
-        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnFile", "btnMember", "btnTeachPlanOp"};
+        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnHomepage", "btnFile", "btnMember", "btnTeachPlanOp"};
     QTest::newRow("the owner, whatever the role")
         << int(ClusterMemberInfo::Student) << true << false
-        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnFile", "btnMember", "btnTeachPlanOp"};
+        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnHomepage", "btnFile", "btnMember", "btnTeachPlanOp"};
     QTest::newRow("a student who may see the plan")
         << int(ClusterMemberInfo::Student) << false << true
-        << QStringList{"btnChat", "btnTeachPlan", "btnLMS", "btnCourse", "btnScore", "btnFile", "btnMember"};
+        << QStringList{"btnChat", "btnTeachPlan", "btnLMS", "btnCourse", "btnScore", "btnHomepage", "btnFile", "btnMember"};
     QTest::newRow("no longer a member") << None << false << true
-                                        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore"};
+                                        << QStringList{"btnChat", "btnLMS", "btnCourse", "btnScore", "btnHomepage"};
 }
 
 void TestGroupChatWidget::tabsByRole()

@@ -305,12 +305,16 @@ void TestGroupClusterUpdates::homepageDot()
     addClass(Class, ClusterMemberInfo::Teacher);
     make();
     page().open(Class);
+    // The placement the homepage upgrade asked for on opening is done.
+    QTest::qWait(300);
     if (justCreated)
         ImSignalObject::instance()->setCreatedCourseInfo(quint64(QDateTime::currentMSecsSinceEpoch()), Class);
     QAbstractButton *homepage = page().button("btnHomepage");
     homepage->setVisible(tabShown);
     NewFeatureRedDotLabel *homepageDot = dot(false);
     homepageDot->move(1, 1);
+    // The homepage upgrade showed it on opening; placing alone never shows it.
+    homepageDot->hide();
     ContactsEngine::instance()->setClusterMute(Class, true);
     QTest::qWait(300);
     const QPoint placed = homepage->mapTo(page().widget(), homepage->rect().topRight()) - QPoint(8, 0);

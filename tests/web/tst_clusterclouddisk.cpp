@@ -194,7 +194,7 @@ void TestClusterCloudDisk::storageStateFromTheSchoolRecord()
     QFETCH(int, states);
     ClusterCloudDiskWidget page;
     page.reloadCloudDisk();
-    CourseEngine::instance()->setSchoolInfo(SchoolInfo{7, QStringLiteral("School"), json});
+    CourseEngine::instance()->setSchoolInfo(SchoolInfo{7, QStringLiteral("School"), json, QString()});
     QVERIFY(storageStates(page.webView()).isEmpty());
     QTRY_COMPARE(CourseEngine::instance()->recorder().count(QStringLiteral("requestSchoolInfo")), 1);
     QTest::qWait(20);

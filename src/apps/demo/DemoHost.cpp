@@ -1,5 +1,6 @@
 // The demo host: does for the plug-in what the real host application does. The launcher
 // (main.cpp) loads this library once the application and its translator exist.
+#include "DemoHomepage.h"
 #include "DemoSchool.h"
 #include "DemoCards.h"
 #include "DemoNoticeEditor.h"
@@ -215,6 +216,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
 
     // Class notices published and edited from the notice editor.
     DemoNoticeEditor::serveNotices(service);
+    // Homepage cards and the homepage's rights guidance ask the user centre first.
+    DemoHomepage::serve(service);
 
     DemoWindow window;
     auto *afterFirstPaint = new AfterFirstPaint(window.messagesPage(), &window);

@@ -9,6 +9,7 @@
 #include "DemoTempClassroom.h"
 #include "DemoMembers.h"
 #include "DemoMicrolecture.h"
+#include "DemoHomepage.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1196,6 +1197,22 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              DemoMicrolecture::showInvitation(this);
          }},
         {QStringLiteral("microlecture-invitation-joined"), []() { DemoMicrolecture::joinCollection(); }},
+        // The course with a preset head image from the cache, its homepage tab with the rights
+        // guidance the course's collection brings, its teaching-plan menu (closed again), then a
+        // homepage card from a classmate, which opens the class's homepage pop-up.
+        {QStringLiteral("course-with-a-preset-head-image"),
+         [page]() {
+             DemoHomepage::cachePresetHeadImage();
+             clickRow(page, Algebra);
+         }},
+        {QStringLiteral("course-homepage-tab"), [page]() { DemoHomepage::openHomepageTab(page); }},
+        {QStringLiteral("course-teaching-plan-menu"), [page]() { DemoHomepage::clickTeachPlanButton(page); }},
+        {QStringLiteral("course-homepage-card"),
+         [page]() {
+             DemoHomepage::clickTeachPlanButton(page);
+             DemoHomepage::receiveHomepageCard(page);
+         }},
+        {QStringLiteral("course-homepage-card-popup"), [page]() { DemoHomepage::clickHomepageCard(page); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

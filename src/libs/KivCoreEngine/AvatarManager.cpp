@@ -89,6 +89,7 @@ void AvatarManager::reset()
     m_users.clear();
     m_clusters.clear();
     m_heads.clear();
+    m_headColours.clear();
     m_recorder.clear();
 }
 
@@ -102,7 +103,16 @@ void AvatarManager::downloadHeadImage(const KivEngine::ClusterID &id, const QStr
     m_recorder.record(QStringLiteral("downloadHeadImage"), {QVariant::fromValue(id), url, second});
 }
 
-void AvatarManager::setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image)
+void AvatarManager::setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image, const QString &colour)
 {
     m_heads.insert(id, image);
+    m_headColours.insert(id, colour);
+    emit clusterAvatarHeadChanged({id});
+}
+
+QPixmap AvatarManager::getClusterHeadAvatar(const KivEngine::ClusterID &id, QString &colour) const
+{
+    colour = m_headColours.value(id);
+    const auto head = m_heads.constFind(id);
+    return head == m_heads.constEnd() ? QPixmap() : QPixmap::fromImage(*head);
 }

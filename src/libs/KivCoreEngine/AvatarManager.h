@@ -38,13 +38,19 @@ public:
     // Fetches the class's head image from the address; the host hands it to the group page.
     // Recorded ("downloadHeadImage": id, address, second text); nothing is fetched here.
     void downloadHeadImage(const KivEngine::ClusterID &id, const QString &url, const QString &second);
-    // Feeding: a head image the cache holds.
-    void setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image);
+    // Feeding: a head image the cache holds (a null image is a head image that failed to
+    // load), with the colour text of what is written over it; announced as
+    // clusterAvatarHeadChanged.
+    void setHeadAvatar(const KivEngine::ClusterID &id, const QImage &image, const QString &colour = QString());
+    // The class's head image and, in colour, the colour text of what is written over it (empty
+    // when the cache holds none).
+    QPixmap getClusterHeadAvatar(const KivEngine::ClusterID &id, QString &colour) const;
     CallRecorder &recorder() { return m_recorder; }
 
 signals:
     void userAvatarChanged(const std::vector<quint64> &uids);
     void clusterAvatarChanged(const std::vector<KivEngine::ClusterID> &ids);
+    void clusterAvatarHeadChanged(const std::vector<KivEngine::ClusterID> &ids);
 
 private:
     explicit AvatarManager(QObject *parent = nullptr);
@@ -53,5 +59,6 @@ private:
     QHash<quint64, QPixmap> m_users;
     QHash<KivEngine::ClusterID, QPixmap> m_clusters;
     QHash<KivEngine::ClusterID, QImage> m_heads;
+    QHash<KivEngine::ClusterID, QString> m_headColours;
     CallRecorder m_recorder;
 };

@@ -14,6 +14,8 @@ struct SchoolInfo
     quint64 schoolId = 0;
     QString name;
     QString jsonText;
+    // The school's brief: a JSON text whose "features" object holds the switches of its features.
+    QString brief;
 };
 using SchoolInfoPtr = QSharedPointer<SchoolInfo>;
 

@@ -11,6 +11,7 @@ const QString LoopbackClassRoster::StudentPath = QStringLiteral("/kivbase/api/co
 const QString LoopbackClassRoster::AuditPath = QStringLiteral("/kivbase/api/course/audit/delete");
 const QString LoopbackClassRoster::TeacherPath = QStringLiteral("/kivbase/api/course/teacher/delete");
 const QString LoopbackClassRoster::AddStudentPath = QStringLiteral("/kivbase/api/course/student/add");
+const QString LoopbackClassRoster::EditPath = QStringLiteral("/kivbase/api/course/edit");
 
 namespace {
 
@@ -35,6 +36,9 @@ LoopbackClassRoster::LoopbackClassRoster(LoopbackHttpServer *server)
     server->setAnswerer(TeacherPath,
                         [this](const LoopbackHttpRequest &request) { return remove(request, "uid", 3, 4); });
     server->setAnswerer(AddStudentPath, [this](const LoopbackHttpRequest &request) { return add(request); });
+}
+
+    server->setAnswerer(EditPath, [this](const LoopbackHttpRequest &request) { return edit(request); });
 }
 
 void LoopbackClassRoster::addClass(quint64 courseId, quint64 ownerUid)
@@ -98,4 +102,31 @@ QByteArray LoopbackClassRoster::add(const LoopbackHttpRequest &request)
             found->members.insert(uid, Member{1, 0});
     }
     return answer(Added, QString());
+}
+
+QByteArray LoopbackClassRoster::edit(const LoopbackHttpRequest &request)
+{
+    const quint64 courseId = request.form.value(QStringLiteral("course_id")).toULongLong();
+    const auto found = m_classes.constFind(courseId);
+    if (found == m_classes.constEnd() || m_signedIn == 0)
+        return answer(NotTeacher, QStringLiteral("only the class's teachers may change it"));
+    const auto member = found->members.constFind(m_signedIn);
+    const bool teacher = member != found->members.constEnd()
+                         && (member->lessonIdentity == 3 || member->lessonIdentity == 4);
+    if (found->owner != m_signedIn && !teacher)
+        return answer(NotTeacher, QStringLiteral("only the class's teachers may change it"));
+    bool isNumber = false;
+    const int field = request.form.value(QStringLiteral("field")).toInt(&isNumber);
+    if (!isNumber)
+        return answer(NoSuchField, QStringLiteral("no field named"));
+    const QString value = request.form.value(QStringLiteral("value"));
+    m_edits.insert(qMakePair(courseId, field), value);
+    if (m_editObserver)
+        m_editObserver(courseId, field, value);
+    return answer(Accepted, QString());
+}
+
+QString LoopbackClassRoster::editedField(quint64 courseId, int field) const
+{
+    return m_edits.value(qMakePair(courseId, field));
 }

@@ -3,7 +3,10 @@
 #include "kivloopbackhttp_export.h"
 
 #include <QMap>
+#include <QPair>
 #include <QString>
+
+#include <functional>
 
 class LoopbackHttpServer;
 struct LoopbackHttpRequest;
@@ -21,12 +24,15 @@ public:
     // The service's error numbers ("errno"; 1 is success).
     enum Error : int {
         Removed = 1,
+        Accepted = 1,
         NotOwner = 30403,
         NoSuchMember = 30404,
         WrongRole = 30400,
         Added = 1,
         NotMember = 30401,
-        BadStudents = 30422
+        BadStudents = 30422,
+        NotTeacher = 30401,
+        NoSuchField = 30402
     };
 
     // Answers the three paths on server from now on; the roster must outlive its use there.
@@ -41,6 +47,16 @@ public:
     static const QString AuditPath;
     static const QString TeacherPath;
     static const QString AddStudentPath;
+
+    // ---- Course fields ----
+    // The change of a course's field ("/kivbase/api/course/edit": "course_id", "field",
+    // "value") is taken from the class's owner or a teacher (lesson identity 3 or 4) and refused
+    // (NotTeacher) from anyone else; what was taken is kept, the last value of each field, and
+    // handed to the observer (the demo puts a new head image into the avatar cache with it).
+    using EditObserver = std::function<void(quint64 courseId, int field, const QString &value)>;
+    void setEditObserver(EditObserver observer) { m_editObserver = std::move(observer); }
+    QString editedField(quint64 courseId, int field) const;
+    static const QString EditPath;
 
 private:
     struct Member
@@ -61,5 +77,9 @@ private:
     QByteArray add(const LoopbackHttpRequest &request);
 
     quint64 m_signedIn = 0;
+    QByteArray edit(const LoopbackHttpRequest &request);
+
     QMap<quint64, Class> m_classes;
+    QMap<QPair<quint64, int>, QString> m_edits;
+    EditObserver m_editObserver;
 };

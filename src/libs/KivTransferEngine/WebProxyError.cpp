@@ -154,4 +154,11 @@ QString WebProxyError::convertCreatePublicClassError(int networkError, int error
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_CreatePublicClass").arg(errorNo);
 }
 
+QString WebProxyError::convertEditCourseError(int networkError, int errorNo)
+{
+    if (networkError != 0)
+        return convertGeneralError(networkError, errorNo);
+    return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_EditCourse").arg(errorNo);
+}
+
 } // namespace KivEngine

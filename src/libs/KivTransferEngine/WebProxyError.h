@@ -74,4 +74,8 @@ public:
     static QString convertCreatePublicClassError(int networkError, int errorNo);
 };
 
+    // What the user is told when a change of a course's field (its head image) failed.
+    static QString convertEditCourseError(int networkError, int errorNo);
+};
+
 } // namespace KivEngine

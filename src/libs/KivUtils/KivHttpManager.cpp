@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtDebug>
 
 namespace {
@@ -330,4 +332,22 @@ void KivHttpManager::requestAddCourseStudent(quint64 schoolId, quint64 courseId,
                                          {QStringLiteral("course_id"), QString::number(courseId)},
                                          {QStringLiteral("students"), studentsJson}};
     noSetHeaderCommonPost(fields, std::move(done), AddCourseStudentPath, std::move(pod));
+}
+
+// ---- Course fields ----
+
+const QString KivHttpManager::EditCoursePath = QStringLiteral("/kivbase/api/course/edit");
+
+void KivHttpManager::requestEditCourse(quint64 schoolId, quint64 courseId, int field, const QVariant &value, Done done,
+                                       QSharedPointer<CommonPostParamPod> pod)
+{
+    QString text = value.toString();
+    if (value.type() == QVariant::StringList)
+        text = QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
+    const QMap<QString, QVariant> fields{{QStringLiteral("sid"), QString::number(schoolId)},
+                                         {QStringLiteral("course_id"), QString::number(courseId)},
+                                         {QStringLiteral("field"), QString::number(field)},
+                                         {QStringLiteral("value"), text}};
+    noSetHeaderCommonPost(fields, std::move(done), EditCoursePath, std::move(pod));
 }

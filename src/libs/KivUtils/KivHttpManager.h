@@ -142,6 +142,13 @@ public:
     static void requestAddCourseStudent(quint64 schoolId, quint64 courseId, const QString &studentsJson, Done done,
                                         QSharedPointer<CommonPostParamPod> pod);
     static const QString AddCourseStudentPath;
+    // ---- Course fields ----
+    // Changes one field of a course of the school ("sid", "course_id", "field", "value"; a list
+    // value goes as a JSON array of texts, any other as its text). Field 12 is the class's head
+    // image.
+    static void requestEditCourse(quint64 schoolId, quint64 courseId, int field, const QVariant &value, Done done,
+                                  QSharedPointer<CommonPostParamPod> pod);
+    static const QString EditCoursePath;
 
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,

@@ -96,6 +96,15 @@ void KivHttpResponseParser::parseRequestAddClassStudent(const HandlerParam &repl
     if (!reply) {
         qWarning() << "add class student: no reply";
         handler(int(KivNetworkResult::NetworkError), -1, QString());
+void KivHttpResponseParser::commonParseDataObjectAndErrors(const HandlerParam &reply, const DataObjectHandler &handler,
+                                                           bool logBody)
+{
+    Q_UNUSED(logBody)
+    if (!handler)
+        return;
+    if (!reply) {
+        qWarning() << "reply with a data object: no reply";
+        handler(QJsonObject(), int(KivNetworkResult::NetworkError), -1, QString());
         return;
     }
     const int errorNo = reply->pareseErrorNo();
@@ -129,4 +138,13 @@ void KivHttpResponseParser::parseRequestAddCourseStudent(const HandlerParam &rep
                           .arg(errorNo)
                           .arg(reply->responseData().size());
     handler(reply->networkError(), errorNo, errorJson);
+}
+
+        qWarning() << QStringLiteral("reply with a data object failed: path=%1, networkError=%2, errorNo=%3, length=%4")
+                          .arg(reply->requestUrl().path())
+                          .arg(reply->networkError())
+                          .arg(errorNo)
+                          .arg(reply->responseData().size());
+    const QString text = errorNo != -1 ? reply->pareseErrorString() : reply->errorString();
+    handler(reply->getDataJsonObject(), reply->networkError(), errorNo, text);
 }

@@ -5,6 +5,7 @@
 #include "ResponsePod.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 
@@ -42,4 +43,13 @@ public:
     // The reply of requestAddCourseStudent. Without a readable body the errno is -1 and the text
     // is empty; a null reply is a failed transfer.
     static void parseRequestAddCourseStudent(const HandlerParam &reply, const AddCourseStudentHandler &handler);
+};
+
+    // (the "data" object, the transfer's error, the service's errno, the error text)
+    using DataObjectHandler = std::function<void(const QJsonObject &, int, int, const QString &)>;
+    // Any reply whose "data" is an object: the handler gets it with the outcome (a null reply is
+    // a failed transfer with errno -1). A failure is logged with its numbers and the body's
+    // length; logBody adds nothing here, as bodies may carry what people wrote.
+    static void commonParseDataObjectAndErrors(const HandlerParam &reply, const DataObjectHandler &handler,
+                                               bool logBody);
 };

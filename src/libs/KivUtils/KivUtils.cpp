@@ -151,6 +151,13 @@ QString urlSplicing(const QString &base, const QString &path)
     return base + path;
 }
 
+QString getQuorvelinDoamin()
+{
+    return KivSettings::instance()
+        ->value(QStringLiteral("Quorvelin/Domain"), QString::fromLatin1(QuorvelinDefaultDomain))
+        .toString();
+}
+
 bool generateClusterHeadImageUrl(const QString &avatarUrl, QString &imageUrl, QString &second)
 {
     const QUrl url(avatarUrl);

@@ -55,6 +55,10 @@ KIVUTILS_EXPORT void handleShadowClick(QWidget *widget, const QMargins &margins)
 
 // base and path joined with exactly one "/" between them.
 KIVUTILS_EXPORT QString urlSplicing(const QString &base, const QString &path);
+// The address of the teaching-plan service Quorvelin: the host's setting "Quorvelin/Domain"
+// (QuorvelinDefaultDomain until set).
+KIVUTILS_EXPORT QString getQuorvelinDoamin();
+constexpr const char *QuorvelinDefaultDomain = "https://quorvelin.kiv.example";
 // The address of a class's head image from the class record's avatar address, and the host's
 // second text for its download. The stand-in takes http(s) addresses as they are (no second
 // text) and refuses anything else.

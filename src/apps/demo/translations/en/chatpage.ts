@@ -301,5 +301,13 @@
         <source>ID_YouthMode</source>
         <translation>Friend requests are turned off in youth mode.</translation>
     </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_NO_PERMISSION</source>
+        <translation>You may not open this class homepage.</translation>
+    </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_IDENTITY_ABNORMAL</source>
+        <translation>Your identity in the school is not confirmed, so the homepage cannot open.</translation>
+    </message>
 </context>
 </TS>

@@ -257,5 +257,9 @@
         <source>ID_ClusterJoin_Member</source>
         <translation>%1 (already a member)</translation>
     </message>
+    <message>
+        <source>ID_WebProxyError_EditCourse</source>
+        <translation>The class could not be changed (error %1).</translation>
+    </message>
 </context>
 </TS>

@@ -89,5 +89,25 @@
         <source>ID_ChatMessage_AddMembers</source>
         <translation>Add members</translation>
     </message>
+    <message>
+        <source>ID_ClusterImage_SelectTitle</source>
+        <translation>Choose a class image</translation>
+    </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_RIGHTS_GUIDANCE_TITLE</source>
+        <translation>Who may edit the homepage</translation>
+    </message>
+    <message>
+        <source>ID_CLUSTER_HOMEPAGE_RIGHTS_GUIDANCE_CONTENT</source>
+        <translation>Teachers of the class edit the homepage together; students may view it. Change who may edit it in the homepage settings.</translation>
+    </message>
+    <message>
+        <source>ID_TeachingPlanImportFromQuorvelin</source>
+        <translation>Import a teaching plan from Quorvelin</translation>
+    </message>
+    <message>
+        <source>ID_TeachingPlanExportToQuorvelin</source>
+        <translation>Export the activities to Quorvelin</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
 #include "chatpage/MemberActions.h"
+#include "chatpage/OutsidePageActions.h"
 #include "chatpage/MessageBatchActions.h"
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
@@ -119,6 +120,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     initMultiSelect();
     m_memberActions = new MemberActions(this, m_sendWidget);
     m_classroomActions = new ClassroomActions(this);
+    m_outsidePages = new OutsidePageActions(this);
 
     m_sendContainer = new QWidget;
     m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
@@ -647,12 +649,12 @@ void NewChatWidget::onRemindStudentNotice(QModelIndex index)
 
 void NewChatWidget::onViewClusterHomepage(QModelIndex index)
 {
-    notBuiltYet("onViewClusterHomepage", index);
+    m_outsidePages->viewClusterHomepage(index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
 }
 
 void NewChatWidget::onFraudComplaints(QModelIndex index)
 {
-    notBuiltYet("onFraudComplaints", index);
+    m_outsidePages->fraudComplaints(index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
 }
 
 void NewChatWidget::onEnterMeeting(QModelIndex index)

@@ -24,6 +24,7 @@ class ClassroomActions;
 class ClusterNoticeActions;
 class FileMessageActions;
 class MemberActions;
+class OutsidePageActions;
 class MessageBatchActions;
 class MessageSaveAs;
 class ChatMsgView;
@@ -270,4 +271,5 @@ private:
     ClusterNoticeActions *m_noticeActions = nullptr;
     // Classrooms, meetings and the event lines' invitation links.
     ClassroomActions *m_classroomActions = nullptr;
+    OutsidePageActions *m_outsidePages = nullptr;
 };

@@ -9,6 +9,9 @@
 #include "mainwindow/DetachWindow.h"
 #include "mainwindow/GroupClusterUpdates.h"
 #include "mainwindow/GroupMemberJoin.h"
+#include "mainwindow/GroupHomepage.h"
+#include "mainwindow/GroupTeachPlan.h"
+#include "mainwindow/TeachPlanOperateManager.h"
 #include "mainwindow/GroupWebTabs.h"
 #include "mainwindow/NewFeatureRedDotLabel.h"
 #include "web/ClusterCloudDiskWidget.h"
@@ -20,6 +23,7 @@
 #include <KivChatEngine/NavigationViewPermisionManager.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCoreEngine/NewFeatureGuidanceManager.h>
 #include <KivCourse/CourseDetailWidget.h>
@@ -47,6 +51,8 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 #include <QtDebug>
+
+#include <algorithm>
 
 using namespace KivEngine;
 using Page = GroupChatPageIndex;
@@ -119,6 +125,8 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
 {
     ++g_livingPages;
     m_webTabs = new GroupWebTabs(this);
+    m_homepage = new GroupHomepage(this);
+    m_teachPlan = new GroupTeachPlan(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheetOfPage());
 
@@ -128,7 +136,7 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     m_imageViewer = new ClusterGroupImageViewer(this);
     m_imageViewer->setImage(QImage(QStringLiteral(":/chat/images/chat/CourseImageDef.jpg")));
     connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedChangedImageButton, this,
-            []() { qInfo() << "class head image picker not built yet"; });
+            &GroupChatWidget::onClickedChangedImageButton);
     connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedTitle, this, &GroupChatWidget::onClickTitle);
 
     m_stackedWidget = new QStackedWidget(this);
@@ -186,6 +194,11 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     connect(chat, &ChatEngine::addSessions, this, &GroupChatWidget::onAddSessions);
     // The page follows its cluster in the contacts engine; a swipe over it changes tabs.
     m_clusterUpdates = new GroupClusterUpdates(this);
+    auto *bus = ImSignalObject::instance();
+    connect(bus, &ImSignalObject::signalSetTeachPlanVisible, this, &GroupChatWidget::onSetTeachPlanVisible);
+    connect(bus, &ImSignalObject::signalWebCallback, m_teachPlan, &GroupTeachPlan::webCallback);
+    connect(AvatarManager::instance(), &AvatarManager::clusterAvatarHeadChanged, this,
+            &GroupChatWidget::onClusterAvatarHeadChanged);
     KivGesture::grab(this, KivGesture::Swipe, nullptr);
     KivGesture::grab(this, KivGesture::Pan, nullptr);
     // Members are added, and class management opened, for whoever asks on the bus.
@@ -225,7 +238,7 @@ QWidget *GroupChatWidget::initNavigationBar()
     m_btnCourse = makeTab(tr("ID_Class"), "btnCourse", false);
     m_btnScore = makeTab(tr("ID_LMS_Score"), "btnScore", false);
     m_btnHomepage = makeTab(tr("ID_CLUSTER_HOMEPAGE_CREATE_TOGETHER"), "btnHomepage", false);
-    // Whether a class has a homepage is decided by the homepage upgrade, which is not built yet.
+    // Shown once the homepage upgrade finds the class has one.
     m_btnHomepage->hide();
     m_homepageRedDot = new NewFeatureRedDotLabel(this);
     m_homepageRedDot->hide();
@@ -241,7 +254,8 @@ QWidget *GroupChatWidget::initNavigationBar()
                        "QToolButton:hover{image: url(':/chat/images/chat/teach_plan_operate_hover.svg');}"
                        "QToolButton:pressed{image: url(':/chat/images/chat/teach_plan_operate_pressed.svg');}"
                        "QToolButton:disabled{image: url(':/chat/images/chat/teach_plan_operate_disabled.svg');}"));
-    connect(m_btnTeachPlanOp, &KivHoverButton::clicked, this, []() { qInfo() << "teaching-plan menu not built yet"; });
+    connect(m_btnTeachPlanOp, &KivHoverButton::clicked, this, &GroupChatWidget::onTeachPlanOpBtnClick);
+    connect(m_btnTeachPlanOp, &KivHoverButton::hover, this, &GroupChatWidget::onTeachPlanOpBtnHover);
     m_btnReload = new QPushButton(this);
     m_btnReload->setObjectName(QStringLiteral("btnReload"));
     m_btnReload->setFixedSize(18, 18);
@@ -435,6 +449,12 @@ void GroupChatWidget::setActiveItem(int page, bool show, bool store)
             m_homepageWidget = new ClusterHomepageWidget(ClusterHomepageWidget::Embedded, this);
             m_stackedWidget->addWidget(m_homepageWidget);
             m_homepageWidget->reset(m_clusterId, QString());
+            if (const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false)) {
+                const ClusterMemberInfoPtr me = myMember(info);
+                if (iOwn(info) || (me && isTeacherIdentity(me->lessonIdentity)))
+                    connect(m_homepageWidget, &ClusterHomepageWidget::clusterHomepageCreated, this,
+                            &GroupChatWidget::onClusterHomepageCreated);
+            }
             if (NewFeatureGuidanceManager::instance()->isShowNewFeatureGuidance(HomepageRightsGuidance)
                 && !ContactsEngine::instance()->clusterInfo(m_clusterId, false))
                 return;
@@ -498,7 +518,11 @@ void GroupChatWidget::chatWith(const ClusterID &id, bool bOpenHomework, bool bCr
     else
         showCourseDetailOnly(id);
     showTitle(id, info, session ? conversationTitle(id, info) : courseTitle(id, info));
+    updateClusterHeadImage(id);
     resetPages(id, info, me, bCreateTempClassroom);
+    // A course without a conversation shows its course detail alone.
+    if (session)
+        processClusterHomepageGrayUpgrade();
 }
 
 QString GroupChatWidget::conversationTitle(const ClusterID &id, const ClusterInfoPtr &info)
@@ -688,6 +712,8 @@ void GroupChatWidget::onClickTitle()
 
 void GroupChatWidget::onClickBtnMember()
 {
+    if (QWidget *guidance = homepageRightsGuidance(); guidance && guidance->isVisible())
+        m_homepage->closeRightsGuidance();
     trackClickInChatTab(9);
     auto *bus = ImSignalObject::instance();
     // A page made as a detached copy, or one a detached window took over.
@@ -742,6 +768,7 @@ void GroupChatWidget::resizeEvent(QResizeEvent *event)
     adjustChatUnreadNumberLabelPos();
     adjustHomepageRedDotPos();
     updateMemberRedDot();
+    showHomepageRightsGuidance(true);
 }
 
 QWidget *GroupChatWidget::dialogParent(bool detached)
@@ -884,7 +911,7 @@ void GroupChatWidget::onClickBtnHomepage(bool bChecked)
             return;
         const ClusterMemberInfoPtr me = myMember(info);
         if (me && isTeacherIdentity(me->lessonIdentity))
-            qInfo() << "homepage collection request not built yet:" << m_clusterId.toString();
+            requestCollectionId();
     }
     storeTab(int(Page::Homepage));
 }
@@ -1141,6 +1168,88 @@ void GroupChatWidget::onAddCourseStudentFinished(int networkError, int errorNo, 
 void GroupChatWidget::onOpenClassManagement(ClusterID id)
 {
     m_memberJoin->openClassManagement(id);
+}
+
+// ---- The head image and the homepage tab ----
+
+void GroupChatWidget::updateClusterHeadImage(const ClusterID &id)
+{
+    m_homepage->updateClusterHeadImage(id);
+}
+
+void GroupChatWidget::onClickedChangedImageButton()
+{
+    m_homepage->changeHeadImage();
+}
+
+void GroupChatWidget::onEditCourseFinished(int networkError, int errorNo, QString errorString)
+{
+    m_homepage->editCourseFinished(networkError, errorNo, errorString);
+}
+
+void GroupChatWidget::onClusterHomepageCreated()
+{
+    m_homepage->homepageCreated();
+}
+
+void GroupChatWidget::onClusterAvatarHeadChanged(std::vector<ClusterID> clusters)
+{
+    if (std::find(clusters.begin(), clusters.end(), m_clusterId) != clusters.end())
+        updateClusterHeadImage(m_clusterId);
+}
+
+void GroupChatWidget::processClusterHomepageGrayUpgrade()
+{
+    m_homepage->processGrayUpgrade();
+}
+
+void GroupChatWidget::updateHomepageRedDot()
+{
+    m_homepage->updateHomepageRedDot();
+}
+
+void GroupChatWidget::requestCollectionId()
+{
+    m_homepage->requestCollectionId();
+}
+
+void GroupChatWidget::showHomepageRightsGuidance(bool onlyIfShown)
+{
+    m_homepage->showRightsGuidance(onlyIfShown);
+}
+
+QWidget *GroupChatWidget::homepageRightsGuidance() const
+{
+    return m_homepage->rightsGuidance();
+}
+
+// ---- The teaching plan ----
+
+void GroupChatWidget::onSetTeachPlanVisible(ClusterID id, int permision)
+{
+    m_teachPlan->setTeachPlanVisible(id, permision);
+}
+
+void GroupChatWidget::onTeachPlanOpBtnClick()
+{
+    m_teachPlan->clickOpButton();
+}
+
+void GroupChatWidget::onTeachPlanOpBtnHover(bool isHover)
+{
+    m_teachPlan->hoverOpButton(isHover);
+}
+
+void GroupChatWidget::onImportFromQuorvelinActionTriggered()
+{
+    trackCourseImportExport(TeachPlanOperateManager::ImportFromQuorvelin);
+    TeachPlanOperateManager::instance()->openTeachPlanWindow(m_clusterId, TeachPlanOperateManager::ImportFromQuorvelin);
+}
+
+void GroupChatWidget::onExportToQuorvelinActionTriggered()
+{
+    trackCourseImportExport(TeachPlanOperateManager::ExportToQuorvelin);
+    TeachPlanOperateManager::instance()->openTeachPlanWindow(m_clusterId, TeachPlanOperateManager::ExportToQuorvelin);
 }
 
 // ---- Usage events ----

@@ -24,6 +24,8 @@ class ClusterHomepageWidget;
 class CourseDetailWidget;
 class GroupClusterUpdates;
 class GroupMemberJoin;
+class GroupHomepage;
+class GroupTeachPlan;
 class GroupWebTabs;
 class KivHoverButton;
 class KivTabButton;
@@ -139,8 +141,31 @@ public slots:
     void onOpenClusterJoinWidget(KivEngine::ClusterID id, int index, bool autoAction, bool isAccess);
     void onAddCourseStudentFinished(int networkError, int errorNo, QString errorJsonString);
     void onOpenClassManagement(KivEngine::ClusterID id);
+    // ---- The head image and the homepage tab (GroupHomepage) ----
+    void onClickedChangedImageButton();
+    void onEditCourseFinished(int networkError, int errorNo, QString errorString);
+    void onClusterHomepageCreated();
+    void onClusterAvatarHeadChanged(std::vector<KivEngine::ClusterID> clusters);
+
+    // ---- The teaching plan (GroupTeachPlan) ----
+    void onSetTeachPlanVisible(KivEngine::ClusterID id, int permision);
+    void onTeachPlanOpBtnClick();
+    void onTeachPlanOpBtnHover(bool isHover);
+    void onImportFromQuorvelinActionTriggered();
+    void onExportToQuorvelinActionTriggered();
 
 public:
+    void updateClusterHeadImage(const KivEngine::ClusterID &id);
+    // Whether the class has the homepage tab.
+    void processClusterHomepageGrayUpgrade();
+    void updateHomepageRedDot();
+    // Asks the service for the course's collection; the rights guidance shows once given.
+    void requestCollectionId();
+    // Shows the homepage rights guidance, or with onlyIfShown only moves it when it shows.
+    void showHomepageRightsGuidance(bool onlyIfShown);
+    // The rights guidance while it exists.
+    QWidget *homepageRightsGuidance() const;
+
     void showReloadButton();
     // Empties the LMS and score views, when made.
     void resetWebTabsToBlank();
@@ -155,6 +180,8 @@ private:
     // The web tabs and the engine updates reach into the page's tabs and views.
     friend class GroupWebTabs;
     friend class GroupClusterUpdates;
+    friend class GroupHomepage;
+    friend class GroupTeachPlan;
 
     QWidget *initNavigationBar();
     void openHomeworkTab(quint64 a, quint64 b, quint64 c, const QString &query);
@@ -234,4 +261,6 @@ private:
     GroupWebTabs *m_webTabs = nullptr;
     GroupClusterUpdates *m_clusterUpdates = nullptr;
     GroupMemberJoin *m_memberJoin = nullptr;
+    GroupHomepage *m_homepage = nullptr;
+    GroupTeachPlan *m_teachPlan = nullptr;
 };

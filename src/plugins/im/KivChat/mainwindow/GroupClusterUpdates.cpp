@@ -4,6 +4,7 @@
 #include "common/GroupChatPageIndex.h"
 #include "mainwindow/ChatWidgetHeader.h"
 #include "mainwindow/GroupChatWidget.h"
+#include "mainwindow/GroupHomepage.h"
 #include "mainwindow/GroupWebTabs.h"
 #include "mainwindow/NewFeatureRedDotLabel.h"
 #include "web/ClusterGroupImageViewer.h"
@@ -147,6 +148,7 @@ void GroupClusterUpdates::showAvailability(const ClusterInfoPtr &info)
         page->m_btnMember->hide();
         page->m_labelLine->hide();
         page->m_btnFile->setVisible(false);
+        page->m_homepage->closeRightsGuidance();
         // The class files are for members: the LMS page takes their place.
         if (page->m_stackedWidget->currentIndex() == page->stackIndexOf(int(Page::ClassFiles)))
             page->m_btnLMS->click();

@@ -1,5 +1,6 @@
 #include "web/AssistantHelpWidget.h"
 
+#include "common/ServicePageView.h"
 #include "common/WebAddressRule.h"
 #include "web/AssistantHelpSharedWidget.h"
 #include "web/AssistantHelpWebBridge.h"
@@ -37,6 +38,7 @@ constexpr int BackToPageMs = 1000;
 constexpr int HoverCheckMs = 800;
 constexpr int TipMs = 2000;
 constexpr int OpenLinkPolicy = 1;
+constexpr int BrowserType = 1;
 constexpr int WindowNonClientHeight = 100;
 constexpr int FramelessTitleHeight = 50;
 constexpr int ShareWidth = 322;
@@ -130,7 +132,7 @@ QWidget *AssistantHelpWidget::createDocumentPage()
     QFrame *line = KivChat::WebPageParts::createTitleLine(page);
 
     m_webView = new KivWebView(this);
-    KivChat::WebPageParts::setUpServiceView(m_webView, OpenLinkPolicy);
+    KivChat::setUpServicePageView(m_webView, OpenLinkPolicy, BrowserType);
     m_backButton->addAction(m_webView->pageAction(QCefWebPage::Back));
     QCefWebPage *webPage = m_webView->webPage();
     connect(webPage, &QCefWebPage::loadFinished, this, &AssistantHelpWidget::onLoadFinished);

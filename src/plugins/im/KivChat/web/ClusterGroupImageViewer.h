@@ -33,6 +33,7 @@ public:
 
     KivEngine::ClusterID clusterId() const { return m_clusterId; }
     QString title() const { return m_title; }
+    QImage image() const { return m_image; }
     QString schoolName() const { return m_schoolName; }
     bool showsSchoolName() const { return m_showSchoolName; }
     QColor textColour() const { return m_textColour; }

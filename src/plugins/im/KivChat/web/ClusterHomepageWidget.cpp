@@ -1,6 +1,7 @@
 #include "web/ClusterHomepageWidget.h"
 
 #include "common/ScriptString.h"
+#include "common/ServicePageView.h"
 #include "web/ClusterHomepageWebBridge.h"
 #include "web/PageSpinner.h"
 #include "web/WebPageParts.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int TitleHeight = 48;
 constexpr int TipMs = 3000;
 constexpr int OpenLinkPolicy = 2;
+constexpr int BrowserType = 1;
 constexpr int PopupNonClientHeight = 100;
 
 // A JSON argument of the page: the object it holds, or an empty one.
@@ -102,7 +104,7 @@ QWidget *ClusterHomepageWidget::createWebPage()
         layout->addWidget(line);
     }
     m_webView = new KivWebView(this);
-    KivChat::WebPageParts::setUpServiceView(m_webView, OpenLinkPolicy);
+    KivChat::setUpServicePageView(m_webView, OpenLinkPolicy, BrowserType);
     connect(m_webView->webPage(), &QCefWebPage::loadFinished, this, &ClusterHomepageWidget::onLoadFinished);
     connect(m_webView->webPage(), &QCefWebPage::triggerDownload, this, &ClusterHomepageWidget::onTriggerDownload);
     m_bridge = new ClusterHomepageWebBridge(m_webView, this);

@@ -6,8 +6,6 @@
 #include <KivTransferEngine/FileTransferState.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivUtils.h>
-#include <KivWebControl/KivWebView.h>
-#include <KivWebControl/QCefWebPage.h>
 #include <KivWidgets/KivModal.h>
 
 #include <QDir>
@@ -24,9 +22,7 @@ namespace KivChat::WebPageParts {
 
 namespace {
 
-constexpr int BrowserType = 1;
 constexpr int TitleBarHeight = 48;
-constexpr int ViewNonClientHeight = 60;
 
 // The last part of the page's file name only: the page never picks the folder.
 QString downloadName(const QUrl &url)
@@ -169,20 +165,6 @@ QWidget *createLoadFailedPage(QWidget *parent, QWidget **content, const std::fun
     holder->hide();
     *content = holder;
     return page;
-}
-
-void setUpServiceView(KivWebView *view, int openLinkPolicy)
-{
-    view->setAttribute(Qt::WA_AcceptTouchEvents, false);
-    view->setTheme(KivWebView::Light);
-    view->webPage()->setOpenLinkPolicy(openLinkPolicy);
-    view->webPage()->setJavaScriptOutputEnabled(true);
-    view->captureNonClientArea(ViewNonClientHeight, QString());
-    view->setEnableFullScreen(true);
-    view->setAllowZoom(true);
-    view->webPage()->setUrlVisibleInErrorPage(true);
-    view->setAcceptDrops(true);
-    view->SetBrowserType(BrowserType);
 }
 
 void saveDownload(QWidget *parent, const QString &url)

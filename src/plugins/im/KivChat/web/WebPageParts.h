@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class KivWebView;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -44,11 +43,6 @@ QFrame *createTitleLine(QWidget *parent);
 // "ID_Notice_CheckNetwork" and the refresh button, whose click runs refresh. content is set to
 // the part that holds them, hidden at first.
 QWidget *createLoadFailedPage(QWidget *parent, QWidget **content, const std::function<void()> &refresh);
-
-// A view for the service's pages: no touch, the light theme, the link policy given, script
-// console output, full screen and zoom allowed, the address on error pages, drops accepted, the
-// host's browser type 1.
-void setUpServiceView(KivWebView *view, int openLinkPolicy);
 
 // The save-as of a file a page offers: the save-as folder (made when missing), a name made unique,
 // a filter by the file's suffix (a number counts as none), the suffix appended when the chosen

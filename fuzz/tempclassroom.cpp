@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 using namespace KivEngine;
 
@@ -42,10 +43,12 @@ const ClusterID Pair(9703, ClusterType::Private);
 const std::vector<quint64> Students{9010, 9020, 9030};
 constexpr quint64 Teacher = 9001;
 
+// A service of each input's own: a request an earlier input left on its way goes nowhere.
+std::unique_ptr<LoopbackHttpServer> s_service;
+
 LoopbackHttpServer &service()
 {
-    static auto *server = new LoopbackHttpServer;
-    return *server;
+    return *s_service;
 }
 
 void answer(const FuzzInput::Section &section, const QString &path)
@@ -119,10 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzHost::resetWorld();
     const FuzzInput::Input input(data, size, {"settings", "older", "create", "public", "students", "form"});
+    s_service = std::make_unique<LoopbackHttpServer>();
     CoreEngine::instance()->setBaseUrls(service().baseUrl().toString() + QStringLiteral("/web"),
                                         service().baseUrl().toString());
-    service().clearReplies();
-    service().clearRequests();
     ChatEngine::instance()->setSendAnswer(ChatEngine::SendAnswer::Hold);
     addConversations();
     const FuzzInput::Section &settings = input.section("settings");
@@ -234,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
+    s_service.reset();
     FuzzHost::finishInput();
     return 0;
 }

@@ -604,13 +604,7 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
     SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertGeneralError(0, status), this, TipShowMs);
 }
 
-// ---- Actions whose handlers come with their menus and bars ----
-
-void NewChatWidget::notBuiltYet(const char *slot, const QModelIndex &index) const
-{
-    qInfo().nospace() << "NewChatWidget::" << slot << " not built yet, row " << index.row() << " of "
-                      << m_clusterId.toString();
-}
+// ---- Actions of the rows' menus and bars ----
 
 void NewChatWidget::onEditInfo()
 {

@@ -195,8 +195,6 @@ private:
     std::vector<KivEngine::ChatMsgPtr> selectedMessages() const;
     // A failed transfer of the file whose menu opened last.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
-    // The slots whose actions are not built yet say what reached them.
-    void notBuiltYet(const char *slot, const QModelIndex &index = QModelIndex()) const;
 
     // ---- The message menu and its actions ----
     // The item of the menu's row while it still holds the message the menu opened on, else null.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/Unfinished.h"
 #include "kivchat_export.h"
 #include "mainwindow/ConversationPage.h"
 
@@ -43,13 +42,11 @@ class QTimer;
 // (chat, teaching plan, LMS course, course detail, score, homepage, class files) over a stack
 // of pages made on first use; each conversation opens on the tab it was left on. A group shows
 // its chat only, and a course without a conversation its course detail. The pages behind the
-// LMS, score, teaching-plan, homepage and class-files tabs are the host's (or come later).
+// LMS, score and teaching-plan tabs are the host's.
 class KIVCHAT_EXPORT GroupChatWidget : public ConversationPage
 {
     Q_OBJECT
 public:
-    KIV_UNFINISHED_PAGE
-
     // The new-feature guidances of the page: the homepage tab, its rights guidance, the member
     // entry.
     enum Guidance : int {

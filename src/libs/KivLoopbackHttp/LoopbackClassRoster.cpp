@@ -36,8 +36,6 @@ LoopbackClassRoster::LoopbackClassRoster(LoopbackHttpServer *server)
     server->setAnswerer(TeacherPath,
                         [this](const LoopbackHttpRequest &request) { return remove(request, "uid", 3, 4); });
     server->setAnswerer(AddStudentPath, [this](const LoopbackHttpRequest &request) { return add(request); });
-}
-
     server->setAnswerer(EditPath, [this](const LoopbackHttpRequest &request) { return edit(request); });
 }
 

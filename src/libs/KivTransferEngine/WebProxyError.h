@@ -72,8 +72,6 @@ public:
                                                             const QString &errorString);
     // What the user is told when a public class could not be created.
     static QString convertCreatePublicClassError(int networkError, int errorNo);
-};
-
     // What the user is told when a change of a course's field (its head image) failed.
     static QString convertEditCourseError(int networkError, int errorNo);
 };

@@ -96,15 +96,6 @@ void KivHttpResponseParser::parseRequestAddClassStudent(const HandlerParam &repl
     if (!reply) {
         qWarning() << "add class student: no reply";
         handler(int(KivNetworkResult::NetworkError), -1, QString());
-void KivHttpResponseParser::commonParseDataObjectAndErrors(const HandlerParam &reply, const DataObjectHandler &handler,
-                                                           bool logBody)
-{
-    Q_UNUSED(logBody)
-    if (!handler)
-        return;
-    if (!reply) {
-        qWarning() << "reply with a data object: no reply";
-        handler(QJsonObject(), int(KivNetworkResult::NetworkError), -1, QString());
         return;
     }
     const int errorNo = reply->pareseErrorNo();
@@ -140,6 +131,19 @@ void KivHttpResponseParser::parseRequestAddCourseStudent(const HandlerParam &rep
     handler(reply->networkError(), errorNo, errorJson);
 }
 
+void KivHttpResponseParser::commonParseDataObjectAndErrors(const HandlerParam &reply, const DataObjectHandler &handler,
+                                                           bool logBody)
+{
+    Q_UNUSED(logBody)
+    if (!handler)
+        return;
+    if (!reply) {
+        qWarning() << "reply with a data object: no reply";
+        handler(QJsonObject(), int(KivNetworkResult::NetworkError), -1, QString());
+        return;
+    }
+    const int errorNo = reply->pareseErrorNo();
+    if (reply->networkError() != 0 || errorNo != 1)
         qWarning() << QStringLiteral("reply with a data object failed: path=%1, networkError=%2, errorNo=%3, length=%4")
                           .arg(reply->requestUrl().path())
                           .arg(reply->networkError())

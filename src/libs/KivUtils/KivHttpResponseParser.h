@@ -43,8 +43,6 @@ public:
     // The reply of requestAddCourseStudent. Without a readable body the errno is -1 and the text
     // is empty; a null reply is a failed transfer.
     static void parseRequestAddCourseStudent(const HandlerParam &reply, const AddCourseStudentHandler &handler);
-};
-
     // (the "data" object, the transfer's error, the service's errno, the error text)
     using DataObjectHandler = std::function<void(const QJsonObject &, int, int, const QString &)>;
     // Any reply whose "data" is an object: the handler gets it with the outcome (a null reply is

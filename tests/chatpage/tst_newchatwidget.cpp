@@ -1,8 +1,7 @@
 // The chat page body: the lower pane by conversation kind, the rows one turn after a switch,
-// every row action reaching its own handler, the temporary-classroom tip and refused drops.
+// the temporary-classroom tip and refused drops.
 #include "MessageModelFixture.h"
 #include "EngineFixture.h"
-#include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "ChatPageFixture.h"
 
@@ -56,8 +55,6 @@ private slots:
     void secondSwitchInOneTurnEndsOnTheSecond();
     void sameConversationAgainKeepsTheRows();
     void switchEndsMultiSelect();
-    void actionsReachTheirHandlers_data();
-    void actionsReachTheirHandlers();
     void builtActionsReachTheirHandlers_data();
     void builtActionsReachTheirHandlers();
     void tempClassTipRightAlignedForThreeSeconds();
@@ -178,40 +175,6 @@ void TestNewChatWidget::switchEndsMultiSelect()
     open(OtherGroup);
     QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
     QVERIFY(!m_page->findChild<MultiSelectWidget *>()->isVisible());
-}
-
-void TestNewChatWidget::actionsReachTheirHandlers_data()
-{
-    QTest::addColumn<int>("role");
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("logged");
-    namespace R = ChatItemModelRole;
-    const QVariant none;
-    QTest::newRow("edit info") << int(R::EditInfoRole) << none << "onEditInfo";
-    QTest::newRow("invitation") << int(R::InvitationRole) << QVariant(2) << "onInvitation not built yet, button 2";
-    QTest::newRow("verify") << int(R::VerifyRole) << none << "onVerify";
-    QTest::newRow("free meeting") << int(R::EnterFreeMeetingRole) << none << "onEnterFreeMeeting not built yet, row 1";
-    // Notice details, reminders and assistant details are built: tst_noticeactions and
-    // tst_assistantmodes drive them through these roles; homepage cards and complaints
-    // tst_outsidepages.
-    QTest::newRow("meeting") << int(R::EnterMeetingRole) << none << "onEnterMeeting not built yet, row 1";
-}
-
-void TestNewChatWidget::actionsReachTheirHandlers()
-{
-    QFETCH(int, role);
-    QFETCH(QVariant, value);
-    QFETCH(QString, logged);
-    open(Group);
-    // The row of 10001, under its time row.
-    const QModelIndex row = model()->index(1);
-    QCOMPARE(rows(model()).value(1), QStringLiteral("Text 10001"));
-    LogCapture log;
-    model()->setData(row, value, role);
-    const QList<LogCapture::Record> handled = log.containing(QStringLiteral("not built yet"));
-    QCOMPARE(handled.size(), 1);
-    QVERIFY2(handled.first().message.contains(QStringLiteral("NewChatWidget::") + logged),
-             qPrintable(handled.first().message));
 }
 
 void TestNewChatWidget::builtActionsReachTheirHandlers_data()

@@ -1157,6 +1157,8 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                                                     QStringLiteral("{\"type\": 3, \"oldOwner\": 0, "
                                                                    "\"newOwner\": 1000}"))),
                      askRow);
+             });
+         }},
         // A class notice from the class's composer: a text, a cloud file and a link, three
         // classes picked. Then it is published into them, and the project class's "Room change"
         // opened for editing from its card's menu dots: its text, switches and link loaded.

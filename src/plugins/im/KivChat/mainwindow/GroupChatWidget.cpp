@@ -203,7 +203,6 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     KivGesture::grab(this, KivGesture::Pan, nullptr);
     // Members are added, and class management opened, for whoever asks on the bus.
     m_memberJoin = new GroupMemberJoin(this);
-    auto *bus = ImSignalObject::instance();
     connect(bus, &ImSignalObject::openClusterJoinWidget, this, &GroupChatWidget::onOpenClusterJoinWidget);
     connect(bus, &ImSignalObject::signalOpenClassManagement, this, &GroupChatWidget::onOpenClassManagement);
 }

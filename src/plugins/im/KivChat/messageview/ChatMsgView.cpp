@@ -744,7 +744,9 @@ void ChatMsgView::sendNoticeConfirmation(const ChatMsgPtr &msg, const char *resp
     const auto done = [path, cluster, noticeID, msg, logText](HandlerParam pod) {
         if (!pod)
             return;
-        qInfo() << "confirm cluster notice pod" << pod->toString() << "  path" << path;
+        // The reply's numbers and length only: its body may carry what people wrote.
+        qInfo() << "confirm cluster notice pod" << "networkError=" << pod->networkError()
+                << "length=" << pod->responseData().size() << "  path" << path;
         int result = 1;
         QString error = pod->errorString();
         if (pod->networkError() == 0) {

@@ -10,6 +10,7 @@
 
 #include <KivChat/notices/ClusterNoticAttachManager.h>
 #include <KivChat/notices/ClusterNoticAttachWidget.h>
+#include <KivChat/notices/ClusterNoticeReply.h>
 #include <KivChat/notices/CreateClusterNoticeWidget.h>
 #include <KivChat/notices/NoticeTextEdit.h>
 #include <KivChatEngine/ChatEngine.h>
@@ -170,6 +171,8 @@ class TestCreateClusterNotice : public QObject
     Q_OBJECT
 
 private slots:
+    void idsAreReadAsTheServiceWritesThem_data();
+    void idsAreReadAsTheServiceWritesThem();
     void initTestCase();
     void init();
     void cleanup();
@@ -792,6 +795,30 @@ void TestCreateClusterNotice::maximiseButtonFollowsTheState()
     QTRY_COMPARE(button->toolTip(), QStringLiteral("ID_max"));
     window->resize(100, 100);
     QVERIFY(window->width() >= 544 && window->height() >= 637);
+}
+
+void TestCreateClusterNotice::idsAreReadAsTheServiceWritesThem_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<quint64>("id");
+    QTest::newRow("a number") << QJsonValue(5032) << quint64(5032);
+    QTest::newRow("a decimal text") << QJsonValue(QStringLiteral("5032")) << quint64(5032);
+    QTest::newRow("beyond 53 bits as text") << QJsonValue(QStringLiteral("18446744073709551615"))
+                                            << quint64(18446744073709551615ull);
+    QTest::newRow("beyond 64 bits") << QJsonValue(QStringLiteral("18446744073709551616")) << quint64(0);
+    QTest::newRow("a leading zero") << QJsonValue(QStringLiteral("00000000000000000078")) << quint64(0);
+    QTest::newRow("zero") << QJsonValue(0) << quint64(0);
+    QTest::newRow("a fraction") << QJsonValue(1.5) << quint64(0);
+    QTest::newRow("a sign") << QJsonValue(QStringLiteral("+7")) << quint64(0);
+    QTest::newRow("a space") << QJsonValue(QStringLiteral(" 7")) << quint64(0);
+    QTest::newRow("nothing") << QJsonValue() << quint64(0);
+}
+
+void TestCreateClusterNotice::idsAreReadAsTheServiceWritesThem()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(quint64, id);
+    QCOMPARE(ClusterNoticeReply::readId(value), id);
 }
 
 QTEST_MAIN(TestCreateClusterNotice)

@@ -35,8 +35,9 @@ quint64 ClusterNoticeReply::readId(const QJsonValue &value)
             return quint64(number);
         return 0;
     }
+    // A decimal text as the service writes one: digits only, no leading zero.
     const QString text = value.toString();
-    if (text.isEmpty() || text.size() > 20)
+    if (text.isEmpty() || text.size() > 20 || text.startsWith(QLatin1Char('0')))
         return 0;
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))

@@ -204,11 +204,6 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
     QTemporaryDir microlectures;
     KivUtils::setServer2path(microlectures.path());
 
-    // Pinned class notices ask the service for the user's confirmation.
-    service.setReply(
-        QStringLiteral("/kivbase/api/class/notice/confim"),
-        QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", QJsonObject()}}));
-
     // Exams and test papers saved into the user's question bank.
     for (const char *kind : {"userTopic", "userPaper"})
         service.setReply(QStringLiteral("/question-bank-business-service/%1/shareSave").arg(QLatin1String(kind)),
@@ -216,6 +211,11 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
 
     // Class notices published and edited from the notice editor.
     DemoNoticeEditor::serveNotices(service);
+    // Pinned class notices ask the service for the user's confirmation (a canned answer in
+    // place of the notices' own, which knows only the notices it holds).
+    service.setReply(
+        QStringLiteral("/kivbase/api/class/notice/confim"),
+        QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", QJsonObject()}}));
     // Homepage cards and the homepage's rights guidance ask the user centre first.
     DemoHomepage::serve(service);
 

@@ -2,11 +2,14 @@
 
 #include <KivChat/notices/ClusterNoticAttachManager.h>
 #include <KivChat/notices/ClusterNoticeDetailsWidget.h>
+#include <KivChat/notices/CreateClusterNoticeWidget.h>
 #include <KivChat/web/ClusterHomepageWidget.h>
 #include <KivLoopbackHttp/LoopbackClassNotices.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPushButton>
+#include <QtDebug>
 
 namespace {
 
@@ -58,12 +61,28 @@ void addNotices(LoopbackClassNotices &notices)
     // The science club's notice 5021 is not held: its details fail.
 }
 
+void clickInWindow(const QString &bar)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *details = qobject_cast<ClusterNoticeDetailsWidget *>(top);
+        QWidget *barWidget = details && details->isVisible() ? details->findChild<QWidget *>(bar) : nullptr;
+        if (auto *button = barWidget ? barWidget->findChild<QPushButton *>() : nullptr) {
+            button->click();
+            return;
+        }
+    }
+    qWarning() << "no details window with" << bar;
+}
+
 void closeAll()
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
         // The class homepage the step before opened over the page goes too.
         if (qobject_cast<ClusterNoticeDetailsWidget *>(top) || qobject_cast<ClusterHomepageWidget *>(top))
             top->close();
+        // The editor an earlier step left open steps aside (hidden: closing it may ask).
+        else if (qobject_cast<CreateClusterNoticeWidget *>(top))
+            top->hide();
     }
 }
 

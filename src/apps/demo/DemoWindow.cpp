@@ -1228,6 +1228,9 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                         ChatItemModelRole::ViewNoticeDetailsRole);
              });
          }},
+        // The teacher reminds the one who has not confirmed.
+        {QStringLiteral("notice-details-teacher-reminded"),
+         []() { DemoNoticeDetails::clickInWindow(QStringLiteral("remindBar")); }},
         {QStringLiteral("notice-details-student"),
          [page]() {
              DemoNoticeDetails::closeAll();
@@ -1237,6 +1240,9 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                         ChatItemModelRole::ViewNoticeDetailsRole);
              });
          }},
+        // The student confirms: the button says so, the user moves to the confirmed list.
+        {QStringLiteral("notice-details-student-confirmed"),
+         []() { DemoNoticeDetails::clickInWindow(QStringLiteral("confirmBar")); }},
         {QStringLiteral("notice-details-load-failed"),
          [page]() {
              DemoNoticeDetails::closeAll();

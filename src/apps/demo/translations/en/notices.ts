@@ -217,5 +217,25 @@ published a class notice</translation>
         <source>ID_Notice_ToConfirmReceived</source>
         <translation>Confirm receipt</translation>
     </message>
+    <message>
+        <source>ID_Notice_CannotConfirm</source>
+        <translation>You cannot confirm this notice</translation>
+    </message>
+    <message>
+        <source>ID_ClusterNotice_NoLongerTeacherNoOp</source>
+        <translation>You are no longer a teacher of this class</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ConfirmedSuccessful</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RemindSent</source>
+        <translation>Reminded</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RecallSuccessfully</source>
+        <translation>The notice was recalled</translation>
+    </message>
 </context>
 </TS>

@@ -8,12 +8,16 @@
 #include "notices/NoticeStudentListModel.h"
 #include "notices/NoticeStudentListViewItem.h"
 #include "notices/NoticeTextEdit.h"
+#include "notices/ShareNoticeWidget.h"
 
+#include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivCommonEngine/ClusterInfo.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivProfileCards/PersonInfoWidget.h>
 #include <KivTouchSupport/KivGesture.h>
+#include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/GlobalStyle.h>
 #include <KivUtils/KivHttpManager.h>
 #include <KivUtils/KivSettings.h>
@@ -21,11 +25,14 @@
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 #include <KivWidgets/FramelessManager.h>
+#include <KivWidgets/KivCustomNormalDialog.h>
+#include <KivWidgets/KivMenuEx.h>
 #include <KivWidgets/KivListView.h>
 #include <KivWidgets/SimpleMessagePopup.h>
 #include <KivWidgets/WaitingSpinnerWidget.h>
 #include <KivWidgets/kivmessagebox>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,72 +53,21 @@
 
 using namespace KivEngine;
 
+const QString ClusterNoticeDetailsWidget::ConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");
+
 namespace {
 
-constexpr int WindowWidth = 1072;
-constexpr int WindowHeight = 700;
-constexpr int ListColumnWidth = 376;
 constexpr int ToastMs = 2000;
 constexpr int DeletedToastMs = 3000;
 constexpr int DeletedErrno = 400000;
 constexpr int PersonCardMode = 1;
 constexpr int PersonCardBelow = 32;
-// The host's gesture types the lists leave to the view (a swipe and a tap-and-hold).
-constexpr int ListGestures[] = {1, 256};
-
-QLabel *iconLabel(QWidget *parent, const QString &name, const QString &image, int side)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFixedSize(side, side);
-    label->setScaledContents(true);
-    label->setPixmap(QPixmap(image));
-    return label;
-}
-
-QLabel *textLabel(QWidget *parent, const QString &name, const QString &text, const QString &style)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("QLabel{%1}").arg(style));
-    return label;
-}
-
-QFrame *line(QWidget *parent, QFrame::Shape shape, const QString &colour)
-{
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("line"));
-    frame->setFrameShape(shape);
-    frame->setFrameShadow(QFrame::Plain);
-    if (shape == QFrame::HLine)
-        frame->setFixedHeight(1);
-    else
-        frame->setFixedWidth(1);
-    frame->setStyleSheet(QStringLiteral("border: 1px solid %1;").arg(colour));
-    return frame;
-}
-
-template <typename Layout>
-Layout *bareLayout(QWidget *widget)
-{
-    auto *layout = new Layout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-// The picture style of a toolbar button: its pictures by state under the chat images.
-QString toolButtonStyle(const QString &name, bool withDisabled)
-{
-    const QString base = QStringLiteral(":/chat/images/chat/details_%1_").arg(name);
-    QString style = QStringLiteral("QPushButton{border:none;background:transparent;image:url(%1normal.svg);}"
-                                   "QPushButton:hover{image:url(%1hover.svg);}"
-                                   "QPushButton:pressed{image:url(%1pressed.svg);}")
-                        .arg(base);
-    if (withDisabled)
-        style += QStringLiteral("QPushButton:disabled{image:url(%1disabled.svg);}").arg(base);
-    return style;
-}
+constexpr int ActionToastMs = 3000;
+constexpr int AlreadyConfirmed = 400200;
+constexpr int RemindedRecently = 400201;
+// A member of this status or above has left the class.
+constexpr int LeftMemberStatus = 255;
+constexpr int ShareDialogType = 5;
 
 // The uids of a list in the reply; what is no uid is left out.
 std::vector<quint64> readUids(const QJsonValue &value, quint64 me, bool *metMe)
@@ -148,68 +104,6 @@ bool isChineseUi()
 
 } // namespace
 
-// ---- The tip bar ----
-
-UpgradeTipWidget::UpgradeTipWidget(QWidget *parent)
-    : QWidget(parent)
-    , text(tr("ID_Notice_LowVersionTip"))
-{
-    setObjectName(QStringLiteral("upgradeTipWidget"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = bareLayout<QVBoxLayout>(this);
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    auto *centralLayout = bareLayout<QHBoxLayout>(central);
-    centralLayout->setContentsMargins(40, 0, 40, 0);
-    auto *panel = new QWidget(central);
-    panel->setObjectName(QStringLiteral("tipPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget{background: #FEF6EB; border: none; border-radius: 4px;}"));
-    auto *row = bareLayout<QHBoxLayout>(panel);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(iconLabel(panel, QStringLiteral("tipIconLabel"), QStringLiteral(":/chat/images/chat/notice_details_tip.svg"), 16));
-    row->addSpacing(6);
-    textLabel = ::textLabel(panel, QStringLiteral("textLabel"), text, QStringLiteral("font-size:12px;color:#1A1A1A;"));
-    textLabel->setWordWrap(true);
-    row->addWidget(textLabel);
-    row->addSpacing(16);
-    auto *close = new QPushButton(panel);
-    close->setObjectName(QStringLiteral("tipCloseButton"));
-    close->setFixedSize(16, 16);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;"
-                                        "image:url(:/chat/images/chat/del_normal.svg);}"));
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    row->addWidget(close);
-    centralLayout->addWidget(panel);
-    outer->addWidget(central);
-    adjustTipSize();
-}
-
-void UpgradeTipWidget::adjustTipSize()
-{
-    // The panel's side margins and its icon, gaps and button.
-    const int width = qMax(1, this->width() - 80 - 74);
-    textLabel->setFixedWidth(width);
-    QTextLayout layout(text, textLabel->font());
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    const int height = (lines + 1) * QFontMetrics(textLabel->font()).lineSpacing();
-    textLabel->setFixedHeight(height);
-    setFixedHeight(height + 5);
-}
-
-void UpgradeTipWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    adjustTipSize();
-}
-
 // ---- The window ----
 
 ClusterNoticeDetailsWidget::ClusterNoticeDetailsWidget(int fromPage, quint64 contentId, QWidget *parent)
@@ -239,426 +133,6 @@ ClusterNoticeDetailsWidget::ClusterNoticeDetailsWidget(int fromPage, quint64 con
 ClusterNoticeDetailsWidget::~ClusterNoticeDetailsWidget()
 {
     viewNoticeDetailsTrack(QStringLiteral("关闭通知"));
-}
-
-void ClusterNoticeDetailsWidget::initToolbar()
-{
-    toolbarWidget = new QWidget(this);
-    toolbarWidget->setObjectName(QStringLiteral("toolbarWidget"));
-    toolbarWidget->setAttribute(Qt::WA_TranslucentBackground);
-    toolbarWidget->setFixedSize(191, 24);
-    auto *row = bareLayout<QHBoxLayout>(toolbarWidget);
-
-    auto *leftButtonWidget = new QWidget(toolbarWidget);
-    leftButtonWidget->setObjectName(QStringLiteral("leftButtonWidget"));
-    leftButtonWidget->setFixedSize(68, 24);
-    auto *leftRow = bareLayout<QHBoxLayout>(leftButtonWidget);
-    auto *reloadCell = new QWidget(leftButtonWidget);
-    reloadCell->setFixedSize(34, 24);
-    QPushButton *reloadBtn = createToolButton(reloadCell, QStringLiteral("reload"), tr("ID_Reload"));
-    moreButtonContainer = new QWidget(leftButtonWidget);
-    moreButtonContainer->setObjectName(QStringLiteral("moreButtonContainer"));
-    moreButtonContainer->setFixedSize(34, 24);
-    moreBtn = createToolButton(moreButtonContainer, QStringLiteral("more"), tr("ID_More"));
-    leftRow->addWidget(reloadCell);
-    leftRow->addWidget(moreButtonContainer);
-    leftRow->addStretch();
-    connect(reloadBtn, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedReloadBtn);
-    connect(moreBtn, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onShowMore);
-
-    auto *separator = new QLabel(toolbarWidget);
-    separator->setObjectName(QStringLiteral("line"));
-    separator->setFixedSize(1, 16);
-    separator->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.05);"));
-
-    auto *windowButtons = new QWidget(toolbarWidget);
-    windowButtons->setObjectName(QStringLiteral("windowButtonWidget"));
-    windowButtons->setFixedSize(122, 24);
-    auto *windowRow = bareLayout<QHBoxLayout>(windowButtons);
-    windowRow->addSpacing(14);
-    struct Entry
-    {
-        const char *name;
-        const char *tip;
-        const char *images;
-    };
-    const Entry entries[] = {{"minButton", QT_TR_NOOP("ID_min"), "min"},
-                             {"maxButton", QT_TR_NOOP("ID_max"), "max1"},
-                             {"closeButton", QT_TR_NOOP("ID_Close"), "close"}};
-    for (const Entry &entry : entries) {
-        auto *button = new QPushButton(windowButtons);
-        button->setObjectName(QLatin1String(entry.name));
-        button->setFixedSize(30, 24);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setToolTip(tr(entry.tip));
-        button->setStyleSheet(KivChat::windowButtonStyle(QLatin1String(entry.images)));
-        windowRow->addWidget(button);
-        if (qstrcmp(entry.name, "closeButton") != 0)
-            windowRow->addSpacing(2);
-        if (qstrcmp(entry.name, "minButton") == 0) {
-            connect(button, &QPushButton::clicked, this, &QWidget::showMinimized);
-        } else if (qstrcmp(entry.name, "maxButton") == 0) {
-            maxButton = button;
-            connect(button, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onShowMaximized);
-        } else {
-            connect(button, &QPushButton::clicked, this, &QWidget::close);
-        }
-    }
-    windowRow->addSpacing(14);
-
-    row->addWidget(leftButtonWidget, 0, Qt::AlignVCenter);
-    row->addWidget(separator, 0, Qt::AlignVCenter);
-    row->addWidget(windowButtons, 0, Qt::AlignVCenter);
-    toolbarWidget->raise();
-}
-
-QPushButton *ClusterNoticeDetailsWidget::createToolButton(QWidget *parent, const QString &name, const QString &tip)
-{
-    auto *cell = bareLayout<QHBoxLayout>(parent);
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name + QStringLiteral("Btn"));
-    button->setFixedSize(20, 20);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tip);
-    button->setStyleSheet(toolButtonStyle(name, name == QLatin1String("more")));
-    cell->addWidget(button, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    return button;
-}
-
-void ClusterNoticeDetailsWidget::initCentralWidget()
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(WindowWidth, WindowHeight);
-    QSize size(WindowWidth, WindowHeight);
-    if (const QScreen *screen = KivUtils::screen(geometry().center()))
-        size = size.boundedTo(screen->geometry().size());
-    setMinimumSize(size);
-    resize(size);
-
-    auto *windowLayout = bareLayout<QHBoxLayout>(this);
-    centralwidget = new QWidget(this);
-    centralwidget->setObjectName(QStringLiteral("centralwidget"));
-    centralwidget->setAttribute(Qt::WA_StyledBackground);
-    centralwidget->setStyleSheet(QStringLiteral("QWidget#centralwidget{background-color:#FFFFFF;}"));
-    windowLayout->addWidget(centralwidget);
-    auto *centralLayout = bareLayout<QHBoxLayout>(centralwidget);
-    mainColumnWidget = new QWidget(centralwidget);
-    mainColumnWidget->setObjectName(QStringLiteral("mainColumnWidget"));
-    centralLayout->addWidget(mainColumnWidget);
-    auto *column = bareLayout<QVBoxLayout>(mainColumnWidget);
-
-    // The header, by which the window is moved.
-    auto *header = new QWidget(mainColumnWidget);
-    header->setObjectName(QStringLiteral("headerWidget"));
-    header->setFixedHeight(HeaderHeight);
-    auto *headerRow = bareLayout<QHBoxLayout>(header);
-    headerRow->setContentsMargins(24, 16, 0, 16);
-    headerRow->addWidget(iconLabel(header, QStringLiteral("iconLabel"), QStringLiteral(":/chat/images/chat/notice_details_icon.svg"), 44));
-    headerRow->addSpacing(10);
-    headerRow->addWidget(textLabel(header, QStringLiteral("titleLabel"), tr("ID_Notice_NoticeDetails"),
-                                   QStringLiteral("font-size:16px;color:#232323;font-weight:500;")));
-    headerRow->addStretch();
-    column->addWidget(header);
-    column->addWidget(line(mainColumnWidget, QFrame::HLine, QStringLiteral("#F2F2F2")));
-
-    mainStack = new QStackedWidget(mainColumnWidget);
-    mainStack->setObjectName(QStringLiteral("mainStack"));
-    mainStack->addWidget(createLoadingFailWidget());
-
-    // The content page: the notice on the left, its students on the right.
-    auto *contentPage = new QWidget(mainStack);
-    contentPage->setObjectName(QStringLiteral("contentPage"));
-    auto *contentRow = bareLayout<QHBoxLayout>(contentPage);
-    auto *left = new QWidget(contentPage);
-    left->setObjectName(QStringLiteral("noticeColumn"));
-    auto *leftColumn = bareLayout<QVBoxLayout>(left);
-
-    auto *overviewWidget = new QWidget(left);
-    overviewWidget->setObjectName(QStringLiteral("overviewWidget"));
-    overviewWidget->setFixedHeight(100);
-    auto *overview = bareLayout<QVBoxLayout>(overviewWidget);
-    overview->setSpacing(2);
-    overview->setContentsMargins(44, 12, 44, 12);
-    overview->addStretch();
-    const QString overviewStyle = QStringLiteral("font-size:13px;color:#555C6A;font-weight:400;");
-    struct Row
-    {
-        const char *icon;
-        const char *iconName;
-        const char *labelName;
-        QLabel **label;
-        QString text;
-    };
-    const Row rows[] = {
-        {"sender", "senderIconLabel", "senderNameLabel", &senderNameLabel, tr("ID_Notice_TeacherName")},
-        {"time", "sendTimeIconLabel", "sendTimeLabel", &sendTimeLabel, QStringLiteral("06/28 (Today) 11:00 send")},
-        {"cluster", "clusterNameIconLabel", "clusterNameLabel", &clusterNameLabel, QString()},
-    };
-    for (const Row &entry : rows) {
-        auto *rowWidget = new QWidget(overviewWidget);
-        auto *rowLayout = bareLayout<QHBoxLayout>(rowWidget);
-        rowLayout->addWidget(iconLabel(rowWidget, QLatin1String(entry.iconName),
-                                       QStringLiteral(":/chat/images/chat/notice_details_%1.svg").arg(QLatin1String(entry.icon)),
-                                       24));
-        rowLayout->addSpacing(10);
-        *entry.label = textLabel(rowWidget, QLatin1String(entry.labelName), entry.text, overviewStyle);
-        rowLayout->addWidget(*entry.label);
-        rowLayout->addStretch();
-        overview->addWidget(rowWidget);
-    }
-    overview->addStretch();
-    leftColumn->addWidget(overviewWidget);
-
-    auto *lineRow = new QWidget(left);
-    lineRow->setFixedHeight(1);
-    auto *lineLayout = bareLayout<QHBoxLayout>(lineRow);
-    lineLayout->setContentsMargins(40, 0, 40, 0);
-    lineLayout->addWidget(line(lineRow, QFrame::HLine, QStringLiteral("#F0F0F0")));
-    leftColumn->addWidget(lineRow);
-
-    auto *contentWidget = new QWidget(left);
-    contentWidget->setObjectName(QStringLiteral("contentWidget"));
-    auto *contentLayout = bareLayout<QVBoxLayout>(contentWidget);
-    contentLayout->setSpacing(12);
-    contentLayout->setContentsMargins(0, 18, 0, 18);
-    upgradeTipWidget = new UpgradeTipWidget(contentWidget);
-    upgradeTipWidget->hide();
-    contentLayout->addWidget(upgradeTipWidget);
-    contentLayout->addWidget(createAttachWidget(), 1);
-    leftColumn->addWidget(contentWidget, 1);
-
-    confirmBarLine = line(left, QFrame::HLine, QStringLiteral("#F0F0F0"));
-    confirmBarLine->setObjectName(QStringLiteral("confirmBarLine"));
-    leftColumn->addWidget(confirmBarLine);
-    confirmBar = new QWidget(left);
-    confirmBar->setObjectName(QStringLiteral("confirmBar"));
-    confirmBar->setFixedHeight(64);
-    auto *confirmRow = bareLayout<QHBoxLayout>(confirmBar);
-    confirmButton = new QPushButton(tr("ID_Notice_ToConfirmReceived"), confirmBar);
-    confirmRow->addStretch();
-    confirmRow->addWidget(confirmButton);
-    confirmRow->addStretch();
-    leftColumn->addWidget(confirmBar);
-
-    contentRow->addWidget(left, 1);
-    contentRow->addWidget(line(contentPage, QFrame::VLine, QStringLiteral("#F0F0F0")));
-    contentRow->addWidget(createStudentListWidget());
-    mainStack->addWidget(contentPage);
-    column->addWidget(mainStack, 1);
-
-    for (QPushButton *button : {confirmButton, remindButton}) {
-        button->setObjectName(QStringLiteral("IM_GreenBgWhiteTextPadding__Button"));
-        button->setFixedHeight(32);
-        button->setMinimumWidth(144);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#009265;border:none;border-radius:4px;color:#FFFFFF;font-size:14px;padding:0 16px;}"
-            "QPushButton:hover{background:#0C8962;}QPushButton:pressed{background:#00835A;}"
-            "QPushButton:disabled{background:#98CBBB;}"));
-    }
-    connect(confirmButton, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedConfirmBtn);
-    connect(remindButton, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedRemindBtn);
-
-    mainStack->setCurrentIndex(LoadFailPage);
-    loadFailCenterWidget->hide();
-    toolbarWidget->raise();
-}
-
-QWidget *ClusterNoticeDetailsWidget::createAttachWidget()
-{
-    auto *block = new QWidget(this);
-    block->setObjectName(QStringLiteral("attachWidget"));
-    block->setAttribute(Qt::WA_StyledBackground);
-    block->setStyleSheet(QStringLiteral("#attachWidget{background:#FFFFFF;}"));
-    auto *layout = bareLayout<QVBoxLayout>(block);
-    layout->setSpacing(10);
-    auto *area = new QScrollArea(block);
-    area->setObjectName(QStringLiteral("noticeScrollArea"));
-    GlobalStyle::getInstance()->applyCurrentStyle(area, QStringLiteral("QScrollArea_TransBgAndNoneBorder"), false);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
-    auto *inner = new QWidget(area);
-    inner->setObjectName(QStringLiteral("attachWidget"));
-    auto *innerLayout = bareLayout<QVBoxLayout>(inner);
-    innerLayout->setSpacing(8);
-
-    noticeTextEdit = new NoticeTextEdit(true, inner);
-    noticeTextEdit->setObjectName(QStringLiteral("noticeTextEdit"));
-    noticeTextEdit->setReadOnly(true);
-    noticeTextEdit->setLineWrapMode(QTextEdit::WidgetWidth);
-    noticeTextEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    noticeTextEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    noticeTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    noticeTextEdit->setFrameShape(QFrame::NoFrame);
-    noticeTextEdit->setStyleSheet(QStringLiteral(
-        "NoticeTextEdit{background: transparent; border: none; border-radius: 8px;color: #1D1E22; "
-        "font-size: 15px;selection-background-color: #0078D7; selection-color: #FFFFFF;}"));
-    innerLayout->addWidget(noticeTextEdit);
-    noticeTextEdit->installEventFilter(this);
-
-    attachManager = new ClusterNoticAttachManager(this);
-    auto *attachRow = new QWidget(inner);
-    attachRow->setObjectName(QStringLiteral("attachRow"));
-    auto *rowLayout = bareLayout<QHBoxLayout>(attachRow);
-    rowLayout->setContentsMargins(40, 0, 0, 0);
-    attachListWidget = new ClusterNoticAttachWidget(attachManager, attachRow);
-    attachListWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    rowLayout->addWidget(attachListWidget);
-    innerLayout->addWidget(attachRow, 1);
-    area->setWidget(inner);
-    layout->addWidget(area, 1);
-    connect(attachListWidget, &ClusterNoticAttachWidget::previewItemError, this,
-            &ClusterNoticeDetailsWidget::onPreviewItemError);
-    return block;
-}
-
-QPushButton *ClusterNoticeDetailsWidget::createTabButton(const QString &name)
-{
-    auto *button = new QPushButton(this);
-    button->setObjectName(QStringLiteral("tabButton"));
-    button->setAccessibleName(name);
-    button->setFixedHeight(25);
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#FFFFFF;border:none;font-size:14px;font-weight:400;color:#9198A6;padding:0px;}"
-        "QPushButton:checked,QPushButton:pressed{color:#009265;}"));
-    return button;
-}
-
-KivListView *ClusterNoticeDetailsWidget::createListView(const QString &name)
-{
-    auto *view = new KivListView(this);
-    view->setObjectName(name);
-    view->setStyleSheet(QStringLiteral("QListView{background:#FFFFFF;border:none;}"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setAttribute(Qt::WA_MacShowFocusRect, false);
-    view->setFocusPolicy(Qt::NoFocus);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setMouseTracking(true);
-    view->viewport()->setAttribute(Qt::WA_Hover);
-    for (const int type : ListGestures)
-        KivGesture::ungrab(view->viewport(), type);
-    return view;
-}
-
-QWidget *ClusterNoticeDetailsWidget::createEmptyPage(const QString &name, const QString &image, QLabel **label)
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(name);
-    auto *layout = bareLayout<QVBoxLayout>(page);
-    auto *centre = new QWidget(page);
-    auto *centreLayout = bareLayout<QVBoxLayout>(centre);
-    centreLayout->addWidget(iconLabel(centre, QStringLiteral("emptyImageLabel"), image, 150), 0, Qt::AlignHCenter);
-    *label = textLabel(centre, name + QStringLiteral("Label"), QString(), QStringLiteral("font-size:13px;color:#7A7D82;"));
-    (*label)->setAlignment(Qt::AlignCenter);
-    centreLayout->addWidget(*label, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    layout->addWidget(centre);
-    layout->addStretch(5);
-    return page;
-}
-
-QWidget *ClusterNoticeDetailsWidget::createStudentListWidget()
-{
-    auto *column = new QWidget(this);
-    column->setObjectName(QStringLiteral("studentListWidget"));
-    column->setFixedWidth(ListColumnWidth);
-    auto *layout = bareLayout<QVBoxLayout>(column);
-    layout->setSpacing(15);
-    layout->setContentsMargins(0, 15, 0, 0);
-
-    auto *tabs = new QWidget(column);
-    auto *tabRow = bareLayout<QHBoxLayout>(tabs);
-    tabRow->setSpacing(24);
-    tabRow->setContentsMargins(24, 0, 0, 0);
-    unreadTabButton = createTabButton(QStringLiteral("unreadTabButton"));
-    readTabButton = createTabButton(QStringLiteral("readTabButton"));
-    tabRow->addWidget(unreadTabButton);
-    tabRow->addWidget(readTabButton);
-    tabRow->addStretch();
-    connect(unreadTabButton, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedUnreadBtn);
-    connect(readTabButton, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedReadBtn);
-
-    unreadListModel = new NoticeStudentListModel(this);
-    readListModel = new NoticeStudentListModel(this);
-    auto *tooltiper = new AbstractItemViewTooltiper(this);
-    auto *delegate = new NoticeStudentListViewItem(tooltiper, this);
-    unreadListView = createListView(QStringLiteral("unreadListView"));
-    readListView = createListView(QStringLiteral("readListView"));
-    for (KivListView *view : {unreadListView, readListView}) {
-        view->setItemDelegate(delegate);
-        view->viewport()->installEventFilter(tooltiper);
-    }
-    unreadListView->setModel(unreadListModel);
-    readListView->setModel(readListModel);
-    connect(unreadListView, &QAbstractItemView::clicked, this, &ClusterNoticeDetailsWidget::onClickUnreadListItem);
-    connect(readListView, &QAbstractItemView::clicked, this, &ClusterNoticeDetailsWidget::onClickReadListItem);
-
-    listStack = new QStackedWidget(column);
-    listStack->setObjectName(QStringLiteral("listStack"));
-    listStack->addWidget(readListView);
-    listStack->addWidget(unreadListView);
-    listStack->addWidget(createEmptyPage(QStringLiteral("confirmedEmptyWidget"),
-                                         QStringLiteral(":/chat/images/chat/notice_no_confirmed@2x.png"),
-                                         &confirmedEmptyLabel));
-    listStack->addWidget(createEmptyPage(QStringLiteral("unconfirmedEmptyWidget"),
-                                         QStringLiteral(":/chat/images/chat/notice_all_confirmed@2x.png"),
-                                         &unconfirmedEmptyLabel));
-
-    remindBar = new QWidget(column);
-    remindBar->setObjectName(QStringLiteral("remindBar"));
-    remindBar->setFixedHeight(56);
-    auto *remindRow = bareLayout<QHBoxLayout>(remindBar);
-    remindButton = new QPushButton(tr("ID_Notice_RemindUnconfirmed"), remindBar);
-    remindRow->addStretch();
-    remindRow->addWidget(remindButton);
-    remindRow->addStretch();
-
-    layout->addWidget(tabs);
-    layout->addWidget(listStack, 1);
-    layout->addWidget(remindBar);
-    return column;
-}
-
-QWidget *ClusterNoticeDetailsWidget::createLoadingFailWidget()
-{
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("loadFailWidget"));
-    auto *layout = bareLayout<QVBoxLayout>(page);
-    loadFailCenterWidget = new QWidget(page);
-    loadFailCenterWidget->setObjectName(QStringLiteral("loadFailCenterWidget"));
-    auto *centre = bareLayout<QVBoxLayout>(loadFailCenterWidget);
-    centre->addWidget(iconLabel(loadFailCenterWidget, QStringLiteral("loadFailImageLabel"),
-                                QStringLiteral(":/chat/images/chat/notice_empty@2x.png"), 150),
-                      0, Qt::AlignHCenter);
-    QLabel *failed = textLabel(loadFailCenterWidget, QStringLiteral("loadFaileLabel"), tr("ID_Notice_LoadFail"),
-                               QStringLiteral("font-size:15px;color:#252B36;font-weight:500;"));
-    failed->setFixedHeight(22);
-    centre->addWidget(failed, 0, Qt::AlignHCenter);
-    QLabel *check = textLabel(loadFailCenterWidget, QStringLiteral("checkNetworkLabel"), tr("ID_Notice_CheckNetwork"),
-                              QStringLiteral("font-size:13px;color:#7A7D82;"));
-    check->setFixedHeight(22);
-    centre->addWidget(check, 0, Qt::AlignHCenter);
-    centre->addSpacing(10);
-    auto *refreshBtn = new QPushButton(tr("ID_Refresh"), loadFailCenterWidget);
-    refreshBtn->setObjectName(QStringLiteral("refreshBtn"));
-    refreshBtn->setFixedHeight(30);
-    refreshBtn->setMinimumWidth(78);
-    refreshBtn->setCursor(Qt::PointingHandCursor);
-    refreshBtn->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#009265;border:none;border-radius:4px;font-size:14px;color:#FFFFFF;padding:0 12px;}"
-        "QPushButton:hover{background:#0C8962;}QPushButton:pressed{background:#00835A;}"
-        "QPushButton:disabled{background:#98CBBB;}"));
-    centre->addWidget(refreshBtn, 0, Qt::AlignHCenter);
-    connect(refreshBtn, &QPushButton::clicked, this, &ClusterNoticeDetailsWidget::onClickedReloadBtn);
-    layout->addStretch(2);
-    layout->addWidget(loadFailCenterWidget);
-    layout->addStretch(3);
-    return page;
 }
 
 // ---- The window's state ----
@@ -869,6 +343,11 @@ void ClusterNoticeDetailsWidget::updateWidget(bool ok)
     updateTextEditHeight();
     if (!title.isEmpty())
         upgradeTipWidget->show();
+    // Opening a notice that asks only to be read is what marks it read.
+    if (isConfim == 1 && isMine(unconfirmedUids)) {
+        startLoading(tr("ID_Requesting"), this);
+        requestStudentConfirmNotice();
+    }
 
     remindButton->setVisible(!unconfirmedUids.empty());
     readListModel->setStudents(confirmedUids);
@@ -1037,19 +516,301 @@ void ClusterNoticeDetailsWidget::showPersonCard()
 
 // ---- The actions ----
 
-void ClusterNoticeDetailsWidget::onShowMore()
+ClusterInfoPtr ClusterNoticeDetailsWidget::teacherCheck(const ClusterInfoPtr &info)
 {
-    qInfo() << "notice details menu not built yet, content id:" << m_contentId;
+    const quint64 me = CoreEngine::instance()->myUid();
+    if (CoreEngine::instance()->isActionBlocked() || !info || !info->getMember(me))
+        return nullptr;
+    if (info->isValid(me) && info->isClassTeacher(me))
+        return info;
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_ClusterNotice_NoLongerTeacherNoOp"), this, ActionToastMs);
+    return nullptr;
 }
 
 void ClusterNoticeDetailsWidget::onClickedConfirmBtn()
 {
-    qInfo() << "notice confirmation not built yet, content id:" << m_contentId;
+    if (CoreEngine::instance()->isActionBlocked())
+        return;
+    const ClusterInfoPtr info = classRecord(groupId);
+    if (!info)
+        return;
+    if (!info->isValid(CoreEngine::instance()->myUid()) || !isMine(unconfirmedUids)) {
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CannotConfirm"), this, ActionToastMs);
+        return;
+    }
+    viewNoticeDetailsTrack(QStringLiteral("确认收到"));
+    startLoading(tr("ID_Requesting"), this);
+    requestStudentConfirmNotice();
+}
+
+void ClusterNoticeDetailsWidget::requestStudentConfirmNotice()
+{
+    auto *contacts = ContactsEngine::instance();
+    QStringList teachers;
+    QStringList students;
+    if (const ClusterInfoPtr info = contacts->clusterInfo(clusterId, false)) {
+        for (const ClusterMemberInfoPtr &member : info->vaildMmembers()) {
+            // The owner with a student identity is in both lists.
+            if (info->isClassTeacher(member->id))
+                teachers << QString::number(member->id);
+            const bool student = member->lessonIdentity == ClusterMemberInfo::Student
+                || member->lessonIdentity == ClusterMemberInfo::Auditor;
+            if (student && !contacts->isLoggedOutUser(member->id))
+                students << QString::number(member->id);
+        }
+    }
+    QMap<QString, QVariant> params{{QStringLiteral("uid"), QString::number(CoreEngine::instance()->myUid())},
+                                   {QStringLiteral("cid"), QString::number(m_contentId)},
+                                   {QStringLiteral("group_id"), QString::number(groupId)},
+                                   {QStringLiteral("pushStudents"), 1}};
+    if (!teachers.isEmpty())
+        params.insert(QStringLiteral("teacherList"), teachers.join(QLatin1Char(',')));
+    if (!students.isEmpty())
+        params.insert(QStringLiteral("studentList"), students.join(QLatin1Char(',')));
+    qInfo() << "notice confirmation asked, content id:" << m_contentId << "teachers:" << teachers.size()
+            << "students:" << students.size();
+    KivHttpManager::noSetHeaderCommonPost(
+        params, [this](HandlerParam reply) { onReplyStudentConfirm(reply); }, ConfirmPath,
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}
+
+void ClusterNoticeDetailsWidget::onReplyStudentConfirm(HandlerParam pod)
+{
+    stopLoading();
+    const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+    const int networkError = pod ? pod->networkError() : -1;
+    // A failed transfer keeps 1, which still ends in the error box below.
+    const int errorNo = networkError == 0 ? reply.errorNo : 1;
+    if (networkError == 0 && (errorNo == 1 || errorNo == AlreadyConfirmed)) {
+        const quint64 me = CoreEngine::instance()->myUid();
+        const auto mine = std::find(unconfirmedUids.begin(), unconfirmedUids.end(), me);
+        if (mine != unconfirmedUids.end())
+            unconfirmedUids.erase(mine);
+        if (!isMine(confirmedUids))
+            confirmedUids.push_back(me);
+        readListModel->setStudents(confirmedUids);
+        unreadListModel->setStudents(unconfirmedUids);
+        updateTabTexts();
+        if (unconfirmedUids.empty() && unreadTabButton->isChecked())
+            listStack->setCurrentIndex(UnreadEmptyPage);
+        else if (readTabButton->isChecked())
+            onClickedReadBtn();
+        confirmButton->setText(tr("ID_Cluster_Notice_ConfirmSuccessfully"));
+        confirmButton->setEnabled(false);
+        ChatMsgPtr message;
+        if (ChatEngine::instance()->getNoticeChatMsg(clusterId, m_contentId, message) && message) {
+            qInfo() << "update extra in ClusterNoticeDetailsWidget::requestStudentConfirmNotice, extra length:"
+                    << message->extra().size();
+            ChatEngine::instance()->saveChatMsgExtra(message->clusterID(), message->localID(),
+                                                     QStringLiteral("hasComplete"), 0);
+        }
+        auto *bus = ImSignalObject::instance();
+        emit bus->signalStudentConfirmdNotice(m_contentId);
+        if (errorNo != AlreadyConfirmed && isConfim == 0)
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_ConfirmedSuccessful"), this, ActionToastMs);
+    }
+    if (networkError == 0 && errorNo == 1)
+        return;
+    qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3").arg(ConfirmPath).arg(errorNo).arg(reply.error);
+    const QString text = WebProxyError::convertClusterNoticeError(networkError, errorNo);
+    if (networkError == 0 && errorNo == AlreadyConfirmed)
+        SimpleMessagePopup::popupSimpleMessage(text, this, ActionToastMs);
+    else
+        showWarning(text);
+}
+
+void ClusterNoticeDetailsWidget::showWarning(const QString &text)
+{
+    ThemeMessageBox<1>::warning(this, KivUtils::getMessageBoxTitle(QMessageBox::Warning), text, KivMessageBox::Ok,
+                                KivMessageBox::NoButton);
+}
+
+void ClusterNoticeDetailsWidget::requestFreshDetails(const QString &action,
+                                                     std::function<void(const QJsonObject &data)> done)
+{
+    KivHttpManager::requestClusterNoticeDetails(
+        QString::number(m_contentId),
+        [this, action, done](HandlerParam pod) {
+            const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+            if (reply.isSuccess()) {
+                done(reply.data);
+                return;
+            }
+            if (reply.networkError == 0 && reply.errorNo == DeletedErrno)
+                SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_NoticeDelOperationError"), this, DeletedToastMs);
+            qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
+                                     .arg(KivHttpManager::ClusterNoticeDetailsPath)
+                                     .arg(reply.errorNo)
+                                     .arg(reply.error)
+                              << "action:" << action;
+        },
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
 }
 
 void ClusterNoticeDetailsWidget::onClickedRemindBtn()
 {
-    qInfo() << "notice reminder not built yet, content id:" << m_contentId;
+    const ClusterInfoPtr info = teacherCheck(classRecord(groupId));
+    if (!info)
+        return;
+    viewNoticeDetailsTrack(isConfim != 0 ? QStringLiteral("提醒未读学生") : QStringLiteral("提醒未确认学生"));
+    startLoading(tr("ID_Requesting"), this);
+    KivHttpManager::requestClusterNoticeDetails(
+        QString::number(m_contentId),
+        [this, info](HandlerParam pod) {
+            const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+            if (reply.isSuccess()) {
+                requestRemindStudents(info, reply.data);
+                return;
+            }
+            qInfo().noquote() << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3")
+                                     .arg(reply.networkError)
+                                     .arg(reply.errorNo)
+                                     .arg(reply.error);
+            // Not left under the overlay for minutes without a word.
+            stopLoading();
+            SimpleMessagePopup::popupSimpleMessage(
+                WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), this, ActionToastMs);
+        },
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}
+
+void ClusterNoticeDetailsWidget::requestRemindStudents(const ClusterInfoPtr &info, const QJsonObject &data)
+{
+    auto *contacts = ContactsEngine::instance();
+    QStringList students;
+    bool metMe = false;
+    for (const quint64 uid : readUids(data.value(QStringLiteral("unconfim_list")), 0, &metMe)) {
+        const ClusterMemberInfoPtr member = info->getMember(uid);
+        if (!info->isValid(uid) || !member || member->memberStatus >= LeftMemberStatus || contacts->isLoggedOutUser(uid))
+            continue;
+        if (member->lessonIdentity == ClusterMemberInfo::Student || member->lessonIdentity == ClusterMemberInfo::Auditor)
+            students << QString::number(uid);
+    }
+    qInfo() << "notice reminder asked, content id:" << m_contentId << "students:" << students.size();
+    KivHttpManager::requestRemindStudentConfirm(
+        QString::number(m_contentId), info->name, QString::number(groupId), students.join(QLatin1Char(',')),
+        [this](HandlerParam reply) { onReplyRemind(reply); },
+        QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}
+
+void ClusterNoticeDetailsWidget::onReplyRemind(HandlerParam pod)
+{
+    stopLoading();
+    const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+    if (reply.isSuccess()) {
+        remindButton->setText(tr("ID_Notice_RemindSent"));
+        remindButton->setEnabled(false);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), this, ActionToastMs);
+        return;
+    }
+    qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
+                             .arg(KivHttpManager::RemindStudentConfirmPath)
+                             .arg(reply.errorNo)
+                             .arg(reply.error);
+    if (reply.networkError == 0 && (reply.errorNo == DeletedErrno || reply.errorNo == RemindedRecently))
+        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, reply.errorNo), this,
+                                               ActionToastMs);
+}
+
+void ClusterNoticeDetailsWidget::onShowMore()
+{
+    const quint64 me = CoreEngine::instance()->myUid();
+    KivMenuEx menu(false, nullptr);
+    menu.addAction(tr("ID_Share"), this, &ClusterNoticeDetailsWidget::onMenuActionShare);
+    if (creatorUid == me) {
+        menu.addAction(tr("ID_Edit"), this, &ClusterNoticeDetailsWidget::onMenuActionEdit);
+        if (ChatEngine::instance()->getNoticeChatMsg(clusterId, m_contentId, chatMsg) && chatMsg
+            && chatMsg->decodeFromContent(QStringLiteral("noRevoke"), QVariant(0)).toInt() == 0)
+            menu.addAction(tr("ID_Undo_WithDraw"), this, &ClusterNoticeDetailsWidget::onMenuActionUndo);
+    }
+    const QPoint at = moreBtn->mapToGlobal(QPoint(0, toolbarWidget->height()));
+    // The chosen entry runs from inside the menu's loop; nothing of the window is used after it.
+    menu.exec(at);
+}
+
+void ClusterNoticeDetailsWidget::onMenuActionShare()
+{
+    const ClusterInfoPtr info = teacherCheck(ContactsEngine::instance()->clusterInfo(clusterId, false));
+    if (!info)
+        return;
+    requestFreshDetails(QStringLiteral("share"), [this, info](const QJsonObject &) {
+        auto *poster = new ShareNoticeWidget(nullptr);
+        qInfo() << "get cluster member nickname, cid" << clusterId.toString() << "members:" << creatorUid;
+        const std::map<quint64, QString> names = ContactsEngine::instance()->memberDisplayNames(
+            clusterId, {creatorUid}, std::nullopt, false, false, false, false, false);
+        const auto teacher = names.find(creatorUid);
+        poster->requestShareNoticeUrl(m_contentId, teacher != names.end() ? teacher->second : QString(), content,
+                                      createTime, info->name);
+        viewNoticeDetailsTrack(QStringLiteral("分享"));
+        const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(ShareDialogType, this);
+        dialog->setTitleText(tr("ID_Notice_ShareNotice"));
+        dialog->setCenterWidget(poster, true);
+        dialog->exec();
+        // The window (and the dialog with it) may have gone while the dialog ran.
+        delete dialog.data();
+    });
+}
+
+void ClusterNoticeDetailsWidget::onMenuActionEdit()
+{
+    if (!teacherCheck(ContactsEngine::instance()->clusterInfo(clusterId, false)))
+        return;
+    requestFreshDetails(QStringLiteral("edit"), [this](const QJsonObject &) {
+        viewNoticeDetailsTrack(QStringLiteral("编辑"));
+        auto *bus = ImSignalObject::instance();
+        emit bus->signalCreateClusterNotice(true, m_contentId, clusterId, nullptr);
+    });
+}
+
+void ClusterNoticeDetailsWidget::onMenuActionUndo()
+{
+    if (!teacherCheck(ContactsEngine::instance()->clusterInfo(clusterId, false)))
+        return;
+    requestFreshDetails(QStringLiteral("recall"), [this](const QJsonObject &) {
+        if (!ChatEngine::instance()->getNoticeChatMsg(clusterId, m_contentId, chatMsg) || !chatMsg)
+            return;
+        auto *box = ThemeMessageBox<1>::create(this, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
+                                               tr("ID_Notice_RecallNoticeTip"), KivMessageBox::Yes | KivMessageBox::No,
+                                               KivMessageBox::Yes, nullptr);
+        if (QAbstractButton *yes = box->button(KivMessageBox::Yes))
+            yes->setText(tr("ID_Yes_Sure"));
+        if (QAbstractButton *no = box->button(KivMessageBox::No))
+            no->setText(tr("ID_No_Cancle"));
+        const QPointer<ClusterNoticeDetailsWidget> alive(this);
+        const int answer = box->exec();
+        if (!alive || answer != KivMessageBox::Yes)
+            return;
+        viewNoticeDetailsTrack(QStringLiteral("撤回"));
+        requestDeleteNotice();
+    });
+}
+
+void ClusterNoticeDetailsWidget::requestDeleteNotice()
+{
+    // The message is recalled only once the service deleted the notice: a failed delete
+    // leaves both.
+    KivHttpManager::requestDeleteClusterNotice(creatorUid, m_contentId, groupId,
+                                               [this](HandlerParam reply) { onReplyDelete(reply); },
+                                               QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
+}
+
+void ClusterNoticeDetailsWidget::onReplyDelete(HandlerParam pod)
+{
+    const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+    if (!reply.isSuccess()) {
+        qInfo().noquote() << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3")
+                                 .arg(reply.networkError)
+                                 .arg(reply.errorNo)
+                                 .arg(reply.error);
+        showWarning(WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo));
+        return;
+    }
+    if (chatMsg)
+        ChatEngine::instance()->requestUndoChatMsg(chatMsg, 0);
+    const QSize area = size();
+    const QPoint at = pos();
+    close();
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area, at, ActionToastMs);
 }
 
 void ClusterNoticeDetailsWidget::viewNoticeDetailsTrack(const QString &operationType)

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "common/Unfinished.h"
 #include "kivchat_export.h"
 
 #include <KivCommonEngine/ChatMsg.h>
+#include <KivCommonEngine/ClusterInfo.h>
 #include <KivCommonEngine/ClusterID.h>
 #include <KivUtils/ResponsePod.h>
 
+#include <QJsonObject>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class ClusterNoticAttachManager;
@@ -49,14 +51,16 @@ private:
 
 // The window of one class notice, opened by its content id: who published it, when and in which
 // class, its text and attachments (read-only), and which students have read or confirmed it. The
-// service's details reply fills it; a student sees the confirm bar, a teacher the remind bar. It
-// is frameless (its 76 px header moves it) and deletes itself when closed.
+// service's details reply fills it; a student confirms it there (a notice that asks only to be
+// read is confirmed by opening it), a teacher reminds the others, shares it as a poster, edits
+// or recalls it. Every action asks the service again first and checks the user's role. It is
+// frameless (its 76 px header moves it) and deletes itself when closed.
 class KIVCHAT_EXPORT ClusterNoticeDetailsWidget : public QWidget
 {
     Q_OBJECT
 public:
-    KIV_UNFINISHED_PAGE
-
+    // Where a student's confirmation (or read receipt) is posted.
+    static const QString ConfirmPath;
     static constexpr int LoadingTimeoutMs = 300000;
     static constexpr int ClickTimerMs = 200;
     static constexpr int HeaderHeight = 76;
@@ -103,6 +107,9 @@ private slots:
     void onClickedReadBtn();
     void onClickedUnreadBtn();
     void onShowMore();
+    void onMenuActionShare();
+    void onMenuActionEdit();
+    void onMenuActionUndo();
     void onClickUnreadListItem(const QModelIndex &index);
     void onClickReadListItem(const QModelIndex &index);
     void onClickedConfirmBtn();
@@ -137,6 +144,20 @@ private:
     void onListClicked(KivListView *view);
     void showPersonCard();
     bool isMine(const std::vector<quint64> &uids) const;
+
+    // The actions.
+    // The class record when the user may still act as its teacher; else null (told when the
+    // user is no longer one).
+    KivEngine::ClusterInfoPtr teacherCheck(const KivEngine::ClusterInfoPtr &info);
+    void requestStudentConfirmNotice();
+    void onReplyStudentConfirm(HandlerParam pod);
+    // Asks for the details again; done gets the reply only when the service answered with them.
+    void requestFreshDetails(const QString &action, std::function<void(const QJsonObject &data)> done);
+    void requestRemindStudents(const KivEngine::ClusterInfoPtr &info, const QJsonObject &data);
+    void onReplyRemind(HandlerParam pod);
+    void requestDeleteNotice();
+    void onReplyDelete(HandlerParam pod);
+    void showWarning(const QString &text);
 
     QPointer<WaitingSpinnerWidget> loadingSpinner;
     QTimer *loadingTimer = nullptr;

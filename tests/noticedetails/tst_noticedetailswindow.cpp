@@ -242,6 +242,7 @@ private slots:
     void fillsByRole();
     void emptyListPages_data();
     void emptyListPages();
+    void studentsListedOnce();
     void loadFailureAndRefresh();
     void deletedNoticeChangesNothing();
     void unknownClassClosesAfterTheBox_data();
@@ -549,6 +550,19 @@ void TestNoticeDetailsWindow::emptyListPages()
     QCOMPARE(listPage(filled), int(ClusterNoticeDetailsWidget::ReadListPage));
     QTest::mouseClick(tab(filled, "unreadTabButton"), Qt::LeftButton);
     QCOMPARE(listPage(filled), int(ClusterNoticeDetailsWidget::UnreadListPage));
+}
+
+void TestNoticeDetailsWindow::studentsListedOnce()
+{
+    // The service repeats a student, and lists one who confirmed as waiting too.
+    addNotice(77, Taught, 0, {Amara, Amara}, {Amara, Ben, Ben});
+    ClusterNoticeDetailsWidget *window = open(77);
+    auto *unreadModel = qobject_cast<NoticeStudentListModel *>(part<KivListView>(window, "unreadListView")->model());
+    auto *readModel = qobject_cast<NoticeStudentListModel *>(part<KivListView>(window, "readListView")->model());
+    QCOMPARE(uidsOf(readModel), QList<quint64>{Amara});
+    QCOMPARE(uidsOf(unreadModel), QList<quint64>{Ben});
+    QCOMPARE(tab(window, "unreadTabButton")->text(), QStringLiteral("ID_Notice_NoticeUnconfirmed (1)"));
+    QCOMPARE(tab(window, "readTabButton")->text(), QStringLiteral("ID_Cluster_Notice_Confirmed (1)"));
 }
 
 void TestNoticeDetailsWindow::loadFailureAndRefresh()

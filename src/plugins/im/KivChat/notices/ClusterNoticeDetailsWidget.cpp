@@ -81,6 +81,9 @@ std::vector<quint64> readUids(const QJsonValue &value, quint64 me, bool *metMe)
             qWarning() << "notice details: a list entry is no uid, of type" << entry.type();
             continue;
         }
+        // A student is listed once.
+        if (std::find(uids.begin(), uids.end(), uid) != uids.end())
+            continue;
         uids.push_back(uid);
         if (uid == me)
             *metMe = true;
@@ -293,6 +296,13 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
         bool metMe = false;
         confirmedUids = readUids(data.value(QStringLiteral("confim_list")), me, &metMe);
         unconfirmedUids = readUids(data.value(QStringLiteral("unconfim_list")), me, &metMe);
+        // Who has confirmed is not waiting for it too.
+        unconfirmedUids.erase(std::remove_if(unconfirmedUids.begin(), unconfirmedUids.end(),
+                                             [this](quint64 uid) {
+                                                 return std::find(confirmedUids.begin(), confirmedUids.end(), uid)
+                                                     != confirmedUids.end();
+                                             }),
+                              unconfirmedUids.end());
         if (isStudent())
             outOfLists = !metMe;
         attachManager->clearAttachs();
@@ -324,8 +334,10 @@ void ClusterNoticeDetailsWidget::updateWidget(bool ok)
     const ClusterInfoPtr info = classRecord(groupId);
     if (!info || !info->getMember(me)) {
         qInfo() << "notice details: no record of class" << groupId << "or of the user's membership";
+        const QPointer<ClusterNoticeDetailsWidget> alive(this);
         showInformation(tr("ID_Notice_ObtainContentFail"));
-        close();
+        if (alive)
+            close();
         return;
     }
     mainStack->setCurrentIndex(ContentPage);

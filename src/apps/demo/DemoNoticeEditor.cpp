@@ -1,4 +1,5 @@
 #include "DemoNoticeEditor.h"
+#include "DemoNoticeDetails.h"
 #include "DemoToolbar.h"
 
 #include <KivChat/notices/ClusterNoticAttachManager.h>
@@ -76,6 +77,8 @@ void serveNotices(LoopbackHttpServer &service)
     roomChange.isTop = 1;
     roomChange.files = files.genJsonString();
     notices->addNotice(roomChange);
+    // The notices whose details window the demo opens.
+    DemoNoticeDetails::addNotices(*notices);
 }
 
 void writeNewNotice(QWidget *page)

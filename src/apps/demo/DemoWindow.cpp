@@ -1,6 +1,7 @@
 #include "DemoWindow.h"
 #include "DemoNoticeAttach.h"
 #include "DemoNoticeAttachStates.h"
+#include "DemoNoticeDetails.h"
 #include "DemoNoticeEditor.h"
 #include "DemoSchool.h"
 #include "DemoCards.h"
@@ -1215,6 +1216,42 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              DemoHomepage::receiveHomepageCard(page);
          }},
         {QStringLiteral("course-homepage-card-popup"), [page]() { DemoHomepage::clickHomepageCard(page); }},
+        // A class notice's details from its card: as the teacher who published it (who read,
+        // who did not, the reminder), as a student still to confirm one, and one the service
+        // cannot give (the load-failure page with Refresh).
+        {QStringLiteral("notice-details-teacher"),
+         [page]() {
+             DemoNoticeDetails::closeAll();
+             clickRow(page, ProjectClass);
+             QTimer::singleShot(150, page, [page]() {
+                 askRow(rowOfMessage(page, DemoNoticeEditor::noticeMessage(ProjectClass, 5031)),
+                        ChatItemModelRole::ViewNoticeDetailsRole);
+             });
+         }},
+        // The teacher reminds the one who has not confirmed.
+        {QStringLiteral("notice-details-teacher-reminded"),
+         []() { DemoNoticeDetails::clickInWindow(QStringLiteral("remindBar")); }},
+        {QStringLiteral("notice-details-student"),
+         [page]() {
+             DemoNoticeDetails::closeAll();
+             clickRow(page, ChessClub);
+             QTimer::singleShot(150, page, [page]() {
+                 askRow(rowOfMessage(page, DemoNoticeEditor::noticeMessage(ChessClub, 5073)),
+                        ChatItemModelRole::ViewNoticeDetailsRole);
+             });
+         }},
+        // The student confirms: the button says so, the user moves to the confirmed list.
+        {QStringLiteral("notice-details-student-confirmed"),
+         []() { DemoNoticeDetails::clickInWindow(QStringLiteral("confirmBar")); }},
+        {QStringLiteral("notice-details-load-failed"),
+         [page]() {
+             DemoNoticeDetails::closeAll();
+             clickRow(page, Club);
+             QTimer::singleShot(150, page, [page]() {
+                 askRow(rowOfMessage(page, DemoNoticeEditor::noticeMessage(Club, 5021)),
+                        ChatItemModelRole::ViewNoticeDetailsRole);
+             });
+         }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -146,6 +146,10 @@ signals:
     void refreshMicrolecture();
     // A collection was chosen in the collection picker's window (its id as the host carries it).
     void setCollectionInfo(int collectionId, const QString &collectionName);
+    // ---- The notice details window ----
+    // A student confirmed the class notice (or read one that asks for no more) in its details
+    // window: the notice's cards follow.
+    void signalStudentConfirmdNotice(quint64 contentId);
 
 private:
     explicit ImSignalObject(QObject *parent = nullptr);

@@ -45,6 +45,16 @@ bool KivGesture::grabScroller(QWidget *target, bool enable)
     return true;
 }
 
+bool KivGesture::ungrab(QWidget *target, int type)
+{
+    if (!target) {
+        qWarning() << "no widget to ungrab gesture" << type;
+        return false;
+    }
+    target->setProperty(GrabbedProperty, grabbedTypes(target) & ~type);
+    return true;
+}
+
 KivGesture *KivGesture::instance()
 {
     static auto *gestures = new KivGesture;

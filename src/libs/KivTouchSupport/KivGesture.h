@@ -31,6 +31,9 @@ public:
     // Touch scrolling of target (a scroll area's viewport): on, or off again. False for a null
     // target.
     static bool grabScroller(QWidget *target, bool enable);
+    // target no longer takes part in the gestures of type (any of the host's type bits, also
+    // those the plug-in never grabs). False for a null target.
+    static bool ungrab(QWidget *target, int type);
     // The types target grabbed so far, or-ed together; 0 for none.
     static int grabbedTypes(const QWidget *target);
 

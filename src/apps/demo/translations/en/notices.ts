@@ -160,5 +160,82 @@ published a class notice</translation>
         <source>ID_Cluster_Notice_EnterLinkTitle</source>
         <translation>Title of the link</translation>
     </message>
+    <!-- The notice details window -->
+    <message>
+        <source>ID_Notice_NoticeDetails</source>
+        <translation>Notice details</translation>
+    </message>
+    <message>
+        <source>ID_Notice_TeacherName</source>
+        <translation>Teacher</translation>
+    </message>
+    <message>
+        <source>ID_Notice_LoadFail</source>
+        <translation>The notice could not be loaded</translation>
+    </message>
+    <message>
+        <source>ID_More</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>ID_Notice_LowVersionTip</source>
+        <translation>This notice was written with a newer version: some of its content cannot be shown here. Update the application to see all of it.</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoticeDelOperationError</source>
+        <translation>The notice has been recalled</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ObtainContentFail</source>
+        <translation>The notice&apos;s content could not be obtained</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoticeUnread</source>
+        <translation>Unread</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoticeUnconfirmed</source>
+        <translation>Not confirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ReadComplete</source>
+        <translation>Everyone has read it</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ConfirmComplete</source>
+        <translation>Everyone has confirmed it</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoReadedStudents</source>
+        <translation>No one has read it yet</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NoConfirmedStudents</source>
+        <translation>No one has confirmed it yet</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ToConfirmReceived</source>
+        <translation>Confirm receipt</translation>
+    </message>
+    <message>
+        <source>ID_Notice_CannotConfirm</source>
+        <translation>You cannot confirm this notice</translation>
+    </message>
+    <message>
+        <source>ID_ClusterNotice_NoLongerTeacherNoOp</source>
+        <translation>You are no longer a teacher of this class</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ConfirmedSuccessful</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RemindSent</source>
+        <translation>Reminded</translation>
+    </message>
+    <message>
+        <source>ID_Notice_RecallSuccessfully</source>
+        <translation>The notice was recalled</translation>
+    </message>
 </context>
 </TS>

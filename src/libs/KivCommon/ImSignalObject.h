@@ -147,6 +147,11 @@ signals:
     // A collection was chosen in the collection picker's window (its id as the host carries it).
     void setCollectionInfo(int collectionId, const QString &collectionName);
 
+    // ---- Class notices' state ----
+    // The user confirmed the notice (or reported it read) in its details window: the chat's
+    // cards of that notice follow.
+    void signalStudentConfirmdNotice(quint64 contentId);
+
 private:
     explicit ImSignalObject(QObject *parent = nullptr);
 

@@ -12,6 +12,7 @@
 #include <KIVServerProxy/ServerProxySignals.h>
 #include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/notices/ClusterNoticeStateReply.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -101,6 +102,8 @@ private slots:
     void confirmedInTheDetailsWindow();
     void newRoleInTheClass_data();
     void newRoleInTheClass();
+    void serviceValuesAsTheCardReadsThem_data();
+    void serviceValuesAsTheCardReadsThem();
 
 private:
     struct Card
@@ -738,6 +741,44 @@ void TestNoticeSync::newRoleInTheClass()
         ClusterBuilder(NewClass).owner(Teacher).member(Teacher, ClusterMemberInfo::Teacher).member(MyUid, identity));
     settle();
     QCOMPARE(detailsRequests(), teacher ? 1 : 2);
+}
+
+void TestNoticeSync::serviceValuesAsTheCardReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("data"); // a details reply's "data"
+    QTest::addColumn<int>("isConfirm");
+    QTest::addColumn<int>("confirmTotal");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<quint64>>("confirmed");
+    QTest::addColumn<QList<quint64>>("unconfirmed");
+
+    QTest::newRow("as the service writes it")
+        << QByteArray(R"({"is_confim":1,"confim_total":2,"total":5,"confim_list":[2001,"2003"],"unconfim_list":[1000]})")
+        << 1 << 2 << 5 << QList<quint64>{2001, 2003} << QList<quint64>{1000};
+    QTest::newRow("no uids among the entries")
+        << QByteArray(R"({"confim_list":[0,-4,2.5,"0012","12x",null,{},1e300],"unconfim_list":"1000"})") << -1 << -1
+        << -1 << QList<quint64>{} << QList<quint64>{};
+    QTest::newRow("counts that are no counts")
+        << QByteArray(R"({"is_confim":7,"confim_total":-3,"total":"5"})") << -1 << -1 << -1 << QList<quint64>{}
+        << QList<quint64>{};
+    QTest::newRow("counts past an int") << QByteArray(R"({"is_confim":0,"confim_total":1.5,"total":3e9})") << 0 << -1
+                                        << -1 << QList<quint64>{} << QList<quint64>{};
+}
+
+void TestNoticeSync::serviceValuesAsTheCardReadsThem()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, isConfirm);
+    QFETCH(int, confirmTotal);
+    QFETCH(int, total);
+    QFETCH(QList<quint64>, confirmed);
+    QFETCH(QList<quint64>, unconfirmed);
+    const auto details = ClusterNoticeStateReply::readDetails(QJsonDocument::fromJson(data).object());
+    QCOMPARE(details.isConfirm, isConfirm);
+    QCOMPARE(details.confirmTotal, confirmTotal);
+    QCOMPARE(details.total, total);
+    QCOMPARE(QList<quint64>(details.confirmUids.begin(), details.confirmUids.end()), confirmed);
+    QCOMPARE(QList<quint64>(details.unconfirmUids.begin(), details.unconfirmUids.end()), unconfirmed);
 }
 
 QTEST_MAIN(TestNoticeSync)

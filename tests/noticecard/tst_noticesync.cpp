@@ -98,6 +98,7 @@ private slots:
     void pushes_data();
     void pushes();
     void pushesAreHeardByEveryCard();
+    void pushesPendingAtAResetAreDropped();
     void confirmedInTheDetailsWindow_data();
     void confirmedInTheDetailsWindow();
     void newRoleInTheClass_data();
@@ -645,6 +646,21 @@ void TestNoticeSync::pushesAreHeardByEveryCard()
     QTRY_COMPARE(first.item->confirmNum(), 1);
     QCOMPARE(second.item->confirmNum(), 1);
     QCOMPARE(second.item->total(), 2);
+}
+
+void TestNoticeSync::pushesPendingAtAResetAreDropped()
+{
+    serve(NoticeId, {}, {MyUid, Student});
+    Card card = make(Notice());
+    waitForRepaints(card, 1);
+    auto *proxy = ServerProxySignals::instance();
+    proxy->deliverNoticeInform(CustomMessageInformResponse(11, pushOf(2, NoticeId, 2, 2)));
+    // The next test's world: what the last one pushed never reaches it.
+    EngineFixture::reset();
+    QVERIFY(proxy->delivered().isEmpty());
+    settle();
+    QCOMPARE(card.item->confirmNum(), 0);
+    QCOMPARE(repaints(card), 1);
 }
 
 void TestNoticeSync::confirmedInTheDetailsWindow_data()

@@ -99,6 +99,7 @@ private slots:
     void pushes();
     void pushesAreHeardByEveryCard();
     void pushesPendingAtAResetAreDropped();
+    void aPushMovesATeachersCount();
     void confirmedInTheDetailsWindow_data();
     void confirmedInTheDetailsWindow();
     void newRoleInTheClass_data();
@@ -448,7 +449,7 @@ void TestNoticeSync::readOnlyNoticeReportedRead_data()
     QTest::addColumn<bool>("done");
 
     QTest::newRow("reported") << 1 << true;
-    QTest::newRow("the service had it already") << int(LoopbackClassNotices::AlreadyConfirmed) << true;
+    QTest::newRow("the service had it already") << int(LoopbackClassNotices::AlreadyConfirmed) << false;
     QTest::newRow("refused") << int(LoopbackClassNotices::Deleted) << false;
 }
 
@@ -661,6 +662,33 @@ void TestNoticeSync::pushesPendingAtAResetAreDropped()
     settle();
     QCOMPARE(card.item->confirmNum(), 0);
     QCOMPARE(repaints(card), 1);
+}
+
+void TestNoticeSync::aPushMovesATeachersCount()
+{
+    ContactsEngine::instance()->addCluster(ClusterBuilder(NewClass)
+                                               .owner(MyUid)
+                                               .member(MyUid, ClusterMemberInfo::Teacher)
+                                               .members({Student, LongNamed, 7, 8, 9}, ClusterMemberInfo::Student));
+    // The service is behind the push: it still lists one student as not confirmed.
+    serve(NoticeId, {Student, LongNamed, 7, 8}, {9}, 0, NewClass);
+    Notice notice;
+    notice.cluster = NewClass;
+    notice.talker = MyUid;
+    notice.confirmNum = 3;
+    notice.total = 5;
+    Card card = make(notice);
+    waitForRepaints(card, 1);
+    QStringList texts = paintedTexts(card);
+    QVERIFY(texts.contains(QStringLiteral("ID_Cluster_Notice_Confirmed 4/5")));
+    QVERIFY(texts.contains(QStringLiteral("ID_Notice_RemindUnconfirmed")));
+
+    ServerProxySignals::instance()->deliverNoticeInform(CustomMessageInformResponse(11, pushOf(2, NoticeId, 5, 5)));
+    waitForRepaints(card, 3); // the push, then the details it asked for
+    texts = paintedTexts(card);
+    QVERIFY2(texts.contains(QStringLiteral("ID_Cluster_Notice_Confirmed 5/5")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("ID_Notice_AllConfirm")));
+    QCOMPARE(stored(NewClass)->decodeFromExtra(QStringLiteral("hasComplete"), -1).toInt(), 0);
 }
 
 void TestNoticeSync::confirmedInTheDetailsWindow_data()

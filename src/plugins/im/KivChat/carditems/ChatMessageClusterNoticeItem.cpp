@@ -61,9 +61,6 @@ bool contains(const std::vector<quint64> &uids, quint64 uid)
     return std::find(uids.cbegin(), uids.cend(), uid) != uids.cend();
 }
 
-// The service has the user's confirmation already: for the card, as good as a new one.
-constexpr int AlreadyConfirmed = 400200;
-
 } // namespace
 
 ChatMessageClusterNoticeItem::ChatMessageClusterNoticeItem(const ChatMsgPtr &msg, QWidget *parent,
@@ -381,7 +378,7 @@ void ChatMessageClusterNoticeItem::onConfirmReply(const HandlerParam &reply)
     if (!m_chatMessage)
         return;
     const ClusterNoticeReply frame = ClusterNoticeReply::read(reply);
-    if (frame.networkError != 0 || (frame.errorNo != 1 && frame.errorNo != AlreadyConfirmed)) {
+    if (!frame.isSuccess()) {
         // errno -1: no body was read. The next visible pass asks again.
         qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
                        .arg(reply ? reply->requestUrl().toString(QUrl::RemoveQuery) : QString())

@@ -308,9 +308,11 @@ void ChatMessageClusterNoticeItem::onDetailsReply(const HandlerParam &reply)
     if (details.isConfirm != -1)
         m_isConfirm = details.isConfirm;
     // Through the details the counts never go down: a push may be newer than the service's
-    // answer.
-    m_confirmNum = std::max(m_confirmNum, details.confirmTotal);
-    m_total = std::max(m_total, details.total);
+    // answer. A count the reply does not give reads as -1 and is never taken.
+    if (details.confirmTotal >= 0 && details.confirmTotal > m_confirmNum)
+        m_confirmNum = details.confirmTotal;
+    if (details.total >= 0 && details.total > m_total)
+        m_total = details.total;
     writeContent(QStringLiteral("confirmNum"), m_confirmNum);
     writeContent(QStringLiteral("total"), m_total);
     if (m_chatMessage->decodeFromExtra(QStringLiteral("hasComplete"), -1).toInt() == -1)

@@ -185,8 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         const auto asked = [](const QString &path) {
             const QList<LoopbackHttpRequest> requests = service().requests();
-            return int(std::count_if(requests.begin(), requests.end(),
-                                     [&path](const LoopbackHttpRequest &request) { return request.path == path; }));
+            return int(std::count_if(requests.begin(), requests.end(), [&path](const LoopbackHttpRequest &request) {
+                // The notice's card reports the read-only notice itself, without the class's
+                // students: only the pinned notice's confirmations carry them.
+                return request.path == path
+                    && (path != ConfirmPath || request.form.contains(QStringLiteral("studentList")));
+            }));
         };
         // Every request the service took has had its reply read.
         waitFor([&] {

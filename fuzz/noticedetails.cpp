@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     service().clearReplies();
     service().clearRequests();
     service().setReply(KivHttpManager::ClusterNoticeDetailsPath, details.body, statusOf(details));
-    service().setReply(ClusterNoticeDetailsWidget::ConfirmPath, confirm.body, statusOf(confirm));
+    service().setReply(KivHttpManager::ClusterNoticeConfirmPath, confirm.body, statusOf(confirm));
     KivEngine::CoreEngine::instance()->setBaseUrls(service().baseUrl().toString() + "/web",
                                                    service().baseUrl().toString());
     {
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 waitForTheService(window);
             }
         }
-        KIV_FUZZ_CHECK(service().requestsTo(ClusterNoticeDetailsWidget::ConfirmPath).size() <= confirmations);
+        KIV_FUZZ_CHECK(service().requestsTo(KivHttpManager::ClusterNoticeConfirmPath).size() <= confirmations);
         if (window) {
             KIV_FUZZ_CHECK(!window->isLoading());
             for (auto *spinner : window->findChildren<WaitingSpinnerWidget *>())

@@ -393,9 +393,14 @@ void TestNoticeActions::aStudentsRemindIsRefused()
 {
     m_server->setReply(KivHttpManager::ClusterNoticeDetailsPath, reply(1, {{"unconfim_list", QJsonArray{5}}}));
     openNotice(int(ClusterMemberInfo::Student), notice(Peer));
+    // A student's card asks for its notice's details itself when it is made; the refused
+    // reminder asks nothing more.
+    QTRY_COMPARE(m_server->requestsTo(KivHttpManager::ClusterNoticeDetailsPath).size(), 1);
+    m_server->clearRequests();
     m_page->ask(NoticeMsg, ChatItemModelRole::RemindStudentNoticeRole);
     QTest::qWait(100);
     QVERIFY(m_server->requestsTo(KivHttpManager::ClusterNoticeDetailsPath).isEmpty());
+    QVERIFY(m_server->requestsTo(KivHttpManager::RemindStudentConfirmPath).isEmpty());
     QCOMPARE(operationLabels(), QStringList());
 }
 

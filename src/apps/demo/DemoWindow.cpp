@@ -11,6 +11,7 @@
 #include "DemoMembers.h"
 #include "DemoMicrolecture.h"
 #include "DemoHomepage.h"
+#include "DemoNoticeSync.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -1252,6 +1253,14 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
                         ChatItemModelRole::ViewNoticeDetailsRole);
              });
          }},
+        // The project class's notice cards as its teacher sees them, then the service's push
+        // moves "Project groups" from three to four of five confirmed.
+        {QStringLiteral("notice-count-before-push"),
+         [this, page]() {
+             DemoNoticeSync::closeOtherWindows(this);
+             clickRow(page, ProjectClass);
+         }},
+        {QStringLiteral("notice-count-pushed"), []() { DemoNoticeSync::pushCounts(5031, 4, 5); }},
     };
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.

@@ -146,9 +146,9 @@ signals:
     void refreshMicrolecture();
     // A collection was chosen in the collection picker's window (its id as the host carries it).
     void setCollectionInfo(int collectionId, const QString &collectionName);
-    // ---- The notice details window ----
-    // A student confirmed the class notice (or read one that asks for no more) in its details
-    // window: the notice's cards follow.
+    // ---- Class notices' state ----
+    // The user confirmed the notice (or reported it read) in its details window: the chat's
+    // cards of that notice follow.
     void signalStudentConfirmdNotice(quint64 contentId);
 
 private:

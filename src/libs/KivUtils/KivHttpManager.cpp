@@ -351,3 +351,7 @@ void KivHttpManager::requestEditCourse(quint64 schoolId, quint64 courseId, int f
                                          {QStringLiteral("value"), text}};
     noSetHeaderCommonPost(fields, std::move(done), EditCoursePath, std::move(pod));
 }
+
+// ---- Class notices' confirmation ----
+
+const QString KivHttpManager::ClusterNoticeConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");

@@ -150,6 +150,11 @@ public:
                                   QSharedPointer<CommonPostParamPod> pod);
     static const QString EditCoursePath;
 
+    // ---- Class notices' confirmation ----
+    // Where a student confirms a notice, or reports a read-only one read ("uid", "cid",
+    // "group_id", the comma-joined "teacherList" and "studentList", "pushStudents").
+    static const QString ClusterNoticeConfirmPath;
+
 private:
     static void post(const std::shared_ptr<KivNetworkTask> &task, Done done,
                      const QSharedPointer<CommonPostParamPod> &pod);

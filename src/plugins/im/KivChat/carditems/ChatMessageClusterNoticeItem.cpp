@@ -4,10 +4,15 @@
 #include "common/RowStyle.h"
 #include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
+#include "notices/ClusterNoticeReply.h"
+#include "notices/ClusterNoticeStateReply.h"
 
+#include <KIVServerProxy/ServerProxySignals.h>
 #include <KivChatEngine/ChatEngine.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/KivHttpManager.h>
 
 #include <QAbstractItemModel>
 #include <QCursor>
@@ -16,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTextLayout>
 #include <QtDebug>
 
@@ -50,6 +56,11 @@ ClusterMemberInfoPtr myMember(const ClusterInfoPtr &info)
     return info ? info->getMember(CoreEngine::instance()->myUid()) : nullptr;
 }
 
+bool contains(const std::vector<quint64> &uids, quint64 uid)
+{
+    return std::find(uids.cbegin(), uids.cend(), uid) != uids.cend();
+}
+
 } // namespace
 
 ChatMessageClusterNoticeItem::ChatMessageClusterNoticeItem(const ChatMsgPtr &msg, QWidget *parent,
@@ -66,6 +77,14 @@ ChatMessageClusterNoticeItem::ChatMessageClusterNoticeItem(const ChatMsgPtr &msg
     if (refresh)
         requestClusterNoticeDetails();
     m_userRole = teacher ? 0 : isStudent() ? 1 : 2;
+
+    auto *bus = ImSignalObject::instance();
+    connect(bus, &ImSignalObject::signalStudentConfirmdNotice, this,
+            [this](quint64 contentId) { onStudentConfirmed(contentId); });
+    connect(ContactsEngine::instance(), &ContactsEngine::signalAddCluster, this,
+            &ChatMessageClusterNoticeItem::onChangedCluster);
+    connect(ServerProxySignals::instance(), &ServerProxySignals::responseNoticeRemindAndConfirmInform, this,
+            &ChatMessageClusterNoticeItem::onResponseNoticeRemindAndConfirmInform, Qt::QueuedConnection);
 }
 
 // ---- Reading the message ----
@@ -259,12 +278,199 @@ void ChatMessageClusterNoticeItem::setNoticeReaded()
         requestStudentConfirmNotice();
 }
 
+// ---- The notice's state at the service ----
+
 void ChatMessageClusterNoticeItem::requestClusterNoticeDetails()
 {
+    const QPointer<ChatMessageClusterNoticeItem> self(this);
+    KivHttpManager::requestClusterNoticeDetails(
+        QString::number(m_contentId),
+        [self](HandlerParam reply) {
+            if (self)
+                self->onDetailsReply(reply);
+        },
+        QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(this), false, false));
+}
+
+void ChatMessageClusterNoticeItem::onDetailsReply(const HandlerParam &reply)
+{
+    if (!m_chatMessage)
+        return;
+    const ClusterNoticeReply frame = ClusterNoticeReply::read(reply);
+    if (!frame.isSuccess()) {
+        qInfo() << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3")
+                       .arg(frame.networkError)
+                       .arg(frame.errorNo)
+                       .arg(frame.error.size());
+        return;
+    }
+    const ClusterNoticeStateReply::Details details = ClusterNoticeStateReply::readDetails(frame.data);
+    if (details.isConfirm != -1)
+        m_isConfirm = details.isConfirm;
+    // Through the details the counts never go down: a push may be newer than the service's
+    // answer. A count the reply does not give reads as -1 and is never taken.
+    if (details.confirmTotal >= 0 && details.confirmTotal > m_confirmNum)
+        m_confirmNum = details.confirmTotal;
+    if (details.total >= 0 && details.total > m_total)
+        m_total = details.total;
+    writeContent(QStringLiteral("confirmNum"), m_confirmNum);
+    writeContent(QStringLiteral("total"), m_total);
+    if (m_chatMessage->decodeFromExtra(QStringLiteral("hasComplete"), -1).toInt() == -1)
+        writeExtra(QStringLiteral("hasComplete"), 1);
+    if (m_total == m_confirmNum)
+        writeExtra(QStringLiteral("hasComplete"), 0);
+    m_confirmUids = details.confirmUids;
+    m_unconfirmUids = details.unconfirmUids;
+
+    if (isStudent()) {
+        const quint64 me = CoreEngine::instance()->myUid();
+        const bool confirmed = contains(m_confirmUids, me);
+        const bool unconfirmed = contains(m_unconfirmUids, me);
+        // Listed in both: the open state wins.
+        for (const auto &[listed, state] : {std::make_pair(confirmed, 0), std::make_pair(unconfirmed, 1)}) {
+            if (!listed || (m_isConfirm != 0 && m_isConfirm != 1))
+                continue;
+            (m_isConfirm == 1 ? m_readState : m_confirmState) = state;
+            writeExtra(QStringLiteral("hasComplete"), state);
+        }
+        // Out of both lists the card is no recipient's: no footer. A new student's card is laid
+        // out again at every reply, as it may have been a teacher's or nobody's.
+        if (m_becameStudent || (!confirmed && !unconfirmed)) {
+            m_outOfLists = !confirmed && !unconfirmed;
+            analyzeMessage();
+        }
+    }
+    logWritten("requestClusterNoticeDetails");
+    update();
 }
 
 void ChatMessageClusterNoticeItem::requestStudentConfirmNotice()
 {
+    if (!m_chatMessage)
+        return;
+    m_confirmRequesting = true;
+    const ClusterID id = m_chatMessage->clusterID();
+    QStringList teachers;
+    if (const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false)) {
+        for (const ClusterMemberInfoPtr &member : info->vaildMmembers()) {
+            if (member && (member->id == info->ownerUID || member->isTeacher()))
+                teachers << QString::number(member->id);
+        }
+    }
+    QMap<QString, QVariant> params{{QStringLiteral("uid"), QString::number(CoreEngine::instance()->myUid())},
+                                   {QStringLiteral("cid"), QString::number(m_contentId)},
+                                   {QStringLiteral("group_id"), QString::number(id.id())},
+                                   {QStringLiteral("pushStudents"), 1}};
+    if (!teachers.isEmpty())
+        params.insert(QStringLiteral("teacherList"), teachers.join(QLatin1Char(',')));
+    const QPointer<ChatMessageClusterNoticeItem> self(this);
+    KivHttpManager::noSetHeaderCommonPost(
+        params,
+        [self](HandlerParam reply) {
+            if (self)
+                self->onConfirmReply(reply);
+        },
+        KivHttpManager::ClusterNoticeConfirmPath,
+        QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(this), false, false), {});
+}
+
+void ChatMessageClusterNoticeItem::onConfirmReply(const HandlerParam &reply)
+{
+    m_confirmRequesting = false;
+    if (!m_chatMessage)
+        return;
+    const ClusterNoticeReply frame = ClusterNoticeReply::read(reply);
+    if (!frame.isSuccess()) {
+        // errno -1: no body was read. The next visible pass asks again.
+        qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
+                       .arg(reply ? reply->requestUrl().toString(QUrl::RemoveQuery) : QString())
+                       .arg(frame.errorNo)
+                       .arg(frame.error.size());
+        return;
+    }
+    (m_isConfirm != 0 ? m_readState : m_confirmState) = 0;
+    m_chatMessage->encodeToExtra(QStringLiteral("hasComplete"), 0);
+    qInfo() << "update extra in ChatMessageClusterNoticeItem::requestStudentConfirmNotice, extra:" << "msg id:"
+            << m_chatMessage->msgID() << "extra length:" << m_chatMessage->extra().size();
+    ChatEngine::instance()->saveChatMsgExtra(m_chatMessage->clusterID(), m_chatMessage->localID(),
+                                             QStringLiteral("hasComplete"), 0);
+    update();
+}
+
+void ChatMessageClusterNoticeItem::onResponseNoticeRemindAndConfirmInform(CustomMessageInformResponse inform)
+{
+    if (inform.GetTag() != ClusterNoticeStateReply::NoticeInformTag) {
+        qInfo() << "useless tag:" << inform.GetTag();
+        return;
+    }
+    const ClusterNoticeStateReply::Push push = ClusterNoticeStateReply::readPush(inform.GetAppendixData());
+    if (!push.isObject || push.option != ClusterNoticeStateReply::CountsOption)
+        return;
+    if (m_chatMessage && push.contentId != 0 && push.contentId == m_contentId) {
+        if (!push.hasCounts) {
+            qWarning() << "notice push without its counts, contentId:" << push.contentId;
+        } else {
+            // A push is the service's latest word: it is taken even when its counts are smaller.
+            m_confirmNum = push.confirmNum;
+            m_total = push.total;
+            writeContent(QStringLiteral("confirmNum"), m_confirmNum);
+            writeContent(QStringLiteral("total"), m_total);
+            if (m_confirmNum == m_total)
+                writeExtra(QStringLiteral("hasComplete"), 0);
+            requestClusterNoticeDetails();
+        }
+    }
+    update();
+}
+
+void ChatMessageClusterNoticeItem::onStudentConfirmed(quint64 contentId)
+{
+    if (!m_chatMessage || contentId != m_contentId)
+        return;
+    if (m_isConfirm == 0)
+        m_confirmState = 0;
+    else if (m_isConfirm == 1)
+        m_readState = 0;
+    writeExtra(QStringLiteral("hasComplete"), 0);
+    update();
+}
+
+void ChatMessageClusterNoticeItem::onChangedCluster(const std::vector<ClusterID> &ids)
+{
+    if (!m_chatMessage || std::find(ids.cbegin(), ids.cend(), m_chatMessage->clusterID()) == ids.cend())
+        return;
+    if (isTeacher()) {
+        if (m_userRole != 0) {
+            m_userRole = 0;
+            analyzeMessage();
+            update();
+        }
+    } else if (isStudent() && m_userRole != 1) {
+        m_becameStudent = true;
+        m_userRole = 1;
+        requestClusterNoticeDetails();
+    }
+}
+
+void ChatMessageClusterNoticeItem::writeContent(const QString &key, const QVariant &value)
+{
+    m_chatMessage->encodeToContent(key, value);
+    ChatEngine::instance()->saveChatMsgContent(m_chatMessage->clusterID(), m_chatMessage->localID(), key, value);
+}
+
+void ChatMessageClusterNoticeItem::writeExtra(const QString &key, const QVariant &value)
+{
+    m_chatMessage->encodeToExtra(key, value);
+    ChatEngine::instance()->saveChatMsgExtra(m_chatMessage->clusterID(), m_chatMessage->localID(), key, value);
+}
+
+void ChatMessageClusterNoticeItem::logWritten(const char *where) const
+{
+    // What the notice says stays out of the log: the message's id and the keys' lengths only.
+    qInfo() << QStringLiteral("update extra in ChatMessageClusterNoticeItem::%1, extra:").arg(QLatin1String(where))
+            << "msg id:" << m_chatMessage->msgID() << "extra length:" << m_chatMessage->extra().size();
+    qInfo() << QStringLiteral("update content in ChatMessageClusterNoticeItem::%1, content:").arg(QLatin1String(where))
+            << "msg id:" << m_chatMessage->msgID() << "content length:" << m_chatMessage->content().size();
 }
 
 // ---- Geometry ----

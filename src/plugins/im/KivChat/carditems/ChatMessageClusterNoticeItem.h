@@ -2,6 +2,9 @@
 
 #include "messagelist/ChatMessageItem.h"
 
+#include <KIVServerProxy/CustomMessageInformResponse.h>
+#include <KivUtils/ResponsePod.h>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,6 +16,9 @@
 // confirm or read count and an action, or a link to view the whole notice. Teachers of the
 // class get a menu mark. What the card shows follows the user's role in the class and the
 // notice's counts; the excerpt and the card's size are laid out once, by analyzeMessage.
+// The card keeps those counts and the user's own state up to date from the notice's details at
+// the service, the service's pushes, the details window's confirmations and the user's role in
+// the class, and reports a read-only notice read when it is seen.
 class KIVCHAT_EXPORT ChatMessageClusterNoticeItem : public ChatMessageItem
 {
     Q_OBJECT
@@ -53,6 +59,11 @@ public:
     // The student's state: 1 still to confirm (or to report read), 0 done, -1 not known yet.
     int confirmState() const { return m_confirmState; }
     int readState() const { return m_readState; }
+    // The user is in neither recipient list of the last details reply.
+    bool isOutOfLists() const { return m_outOfLists; }
+    // The counts the card shows.
+    int confirmNum() const { return m_confirmNum; }
+    int total() const { return m_total; }
 
     // The card's areas for a row at rect: the whole bubble, and the menu mark and the footer's
     // action, which only a teacher's card has (visible false and a null rectangle otherwise).
@@ -79,10 +90,27 @@ private:
     QRect buttonRectFor(ButtonIndex button, bool &visible, const QRect &rect, const QModelIndex &index) const;
     void drawFooter(QPainter *painter, const QRect &card, bool teacher) const;
 
-    // The notice's state at the service: its details, and a read-only notice reported as
-    // confirmed. They come with the sync of the notice's state; until then they do nothing.
+    // ---- The notice's state at the service ----
+    // Asks the service for the notice's details; every call sends a request.
     void requestClusterNoticeDetails();
+    void onDetailsReply(const HandlerParam &reply);
+    // Reports a read-only notice read (as confirmed), one request at a time.
     void requestStudentConfirmNotice();
+    void onConfirmReply(const HandlerParam &reply);
+    // The details window confirmed the notice.
+    void onStudentConfirmed(quint64 contentId);
+    // One key of the message, in memory and in the engine's store.
+    void writeContent(const QString &key, const QVariant &value);
+    void writeExtra(const QString &key, const QVariant &value);
+    void logWritten(const char *where) const;
+
+private slots:
+    // A push of the service: every card hears every one and picks its own notice's.
+    void onResponseNoticeRemindAndConfirmInform(CustomMessageInformResponse inform);
+    // Classes added: the user's role in the notice's class may have changed.
+    void onChangedCluster(const std::vector<KivEngine::ClusterID> &ids);
+
+private:
 
     QSize m_cardSize;
     quint64 m_creatorUid = 0;
@@ -100,10 +128,12 @@ private:
     bool m_isElided = false;
     bool m_confirmRequesting = false;
     int m_userRole = 2; // 0 teacher, 1 student, 2 neither, as seen when the card was made
+    bool m_becameStudent = false; // the user became a student of the class while the card lived
     int m_textHeight = 0;
     int m_footerHeight = 0;
     int m_bodyHeight = 0;
     int m_attachCount = 0;
+    std::vector<quint64> m_confirmUids;   // of the last details reply
     std::vector<quint64> m_unconfirmUids; // of the last details reply
     QPointer<QWidget> m_parentWidget;
 };

@@ -48,7 +48,6 @@ constexpr int TipUnderStick = -4; // the tip overlaps the bar's shadow
 constexpr int ScrollStep = 20;    // pixels per wheel line
 constexpr int PinnedReadDelayMs = 500;
 constexpr int RecheckDelayMs = 100;
-const QString ConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");
 
 // One touch drag asks for older messages once, in whichever message view it happens.
 bool g_touchRequested = false;
@@ -737,7 +736,7 @@ void ChatMsgView::sendNoticeConfirmation(const ChatMsgPtr &msg, const char *resp
     if (!students.isEmpty())
         fields.insert(QStringLiteral("studentList"), joinedIds(students));
 
-    const QString path = ConfirmPath;
+    const QString path = KivHttpManager::ClusterNoticeConfirmPath;
     const ClusterID cluster = m_clusterID;
     const QString logText = QString::fromLatin1(responseLogText);
     // The handler keeps copies and the message the check read; it never touches the view.

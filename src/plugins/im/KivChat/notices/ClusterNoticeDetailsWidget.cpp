@@ -53,7 +53,6 @@
 
 using namespace KivEngine;
 
-const QString ClusterNoticeDetailsWidget::ConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");
 
 namespace {
 
@@ -582,7 +581,7 @@ void ClusterNoticeDetailsWidget::requestStudentConfirmNotice()
     qInfo() << "notice confirmation asked, content id:" << m_contentId << "teachers:" << teachers.size()
             << "students:" << students.size();
     KivHttpManager::noSetHeaderCommonPost(
-        params, [this](HandlerParam reply) { onReplyStudentConfirm(reply); }, ConfirmPath,
+        params, [this](HandlerParam reply) { onReplyStudentConfirm(reply); }, KivHttpManager::ClusterNoticeConfirmPath,
         QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
 }
 
@@ -623,7 +622,10 @@ void ClusterNoticeDetailsWidget::onReplyStudentConfirm(HandlerParam pod)
     }
     if (networkError == 0 && errorNo == 1)
         return;
-    qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3").arg(ConfirmPath).arg(errorNo).arg(reply.error);
+    qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
+                             .arg(KivHttpManager::ClusterNoticeConfirmPath)
+                             .arg(errorNo)
+                             .arg(reply.error);
     const QString text = WebProxyError::convertClusterNoticeError(networkError, errorNo);
     if (networkError == 0 && errorNo == AlreadyConfirmed)
         SimpleMessagePopup::popupSimpleMessage(text, this, ActionToastMs);

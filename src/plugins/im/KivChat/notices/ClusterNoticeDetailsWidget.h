@@ -59,8 +59,6 @@ class KIVCHAT_EXPORT ClusterNoticeDetailsWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // Where a student's confirmation (or read receipt) is posted.
-    static const QString ConfirmPath;
     static constexpr int LoadingTimeoutMs = 300000;
     static constexpr int ClickTimerMs = 200;
     static constexpr int HeaderHeight = 76;

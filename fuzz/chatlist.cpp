@@ -3,7 +3,10 @@
 // last-message line is drawn), drafts written and cleared, pins, do-not-disturb and mutes,
 // homework tasks, lessons added, moved and removed, the clock, unread counts, conversations
 // opened, the list rebuilt; members', classes' and lessons' names are the input's. Every row is
-// sized and painted by the row delegate when an operation asks for it, and at the end.
+// sized and painted by the row delegate when an operation asks for it (at the one width it
+// names), and at the end (at every width). Also: all messages cleared, a friend deleted, a
+// message recalled or blocked, avatars changed, chats shown and closed from the host bus, the
+// course removed and added again, lessons changed together, classroom counts.
 //
 // After every step, beyond "no crash": the model passes QAbstractItemModelTester, every
 // conversation is listed once, and each row goes before the next by the list's order (its kind,
@@ -22,13 +25,17 @@
 #include <KivChat/chatlist/ChatListViewItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivChatEngine/HomeworkManager.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QColor>
 #include <QDateTime>
+#include <QPixmap>
 #include <QSet>
 #include <QTextDocumentFragment>
 
@@ -73,10 +80,10 @@ void checkOrder(const ChatListModel *model, const std::map<ClusterID, uint> &dra
         KIV_FUZZ_CHECK(keyAt(i - 1) < keyAt(i));
 }
 
-void paintRows(ChatListModel *model)
+void paintRows(ChatListModel *model, int pass = FuzzHost::AllWidths)
 {
     const ChatListViewItem delegate(nullptr);
-    FuzzHost::paintRows(delegate, *model);
+    FuzzHost::paintRows(delegate, *model, pass);
 }
 
 QString lineOf(const QByteArray &body, int which)
@@ -102,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *contacts = ContactsEngine::instance();
     auto *lessons = CourseEngine::instance();
     QVector<ClusterID> conversations{FuzzHost::Class, FuzzHost::PeerChat};
+    SnapshotCourse course;
     for (quint64 id = 502; id <= 504; ++id) {
         const ClusterID group(id, ClusterType::Group);
         contacts->addCluster(ClusterBuilder(group)
@@ -112,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         conversations << group;
     }
     {
-        SnapshotCourse course;
         course.schoolId = School;
         course.courseId = Course;
         course.courseType = 1;
@@ -258,17 +265,75 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 contacts->setMemberNickname(FuzzHost::Class, who, QString::fromUtf8(line));
                 break;
             }
-            case 13:
-                paintRows(model);
+            case 13: // at one width; at all of them at the end
+                paintRows(model, bytes.next());
                 break;
             case 14:
                 model->onChatWith(someConversation(), bytes.next() & 1);
                 break;
             default:
-                if (bytes.next() & 1)
+                switch (bytes.next() % 10) {
+                case 0:
                     chat->completeInit();
-                else
+                    break;
+                case 1:
                     lessons->completeSnapshot();
+                    break;
+                case 2:
+                    chat->clearAllMessages();
+                    break;
+                case 3:
+                    contacts->deleteFriend(FuzzHost::PeerChat);
+                    break;
+                case 4: { // the newest message of a conversation recalled or blocked
+                    const ClusterID id = someConversation();
+                    const SessionPtr record = chat->session(id);
+                    const quint64 msgID = record ? record->lastMsgID() : 0;
+                    if (bytes.next() & 1)
+                        chat->recallMessage(id, msgID);
+                    else
+                        chat->shieldMessage(id, msgID);
+                    break;
+                }
+                case 5: {
+                    QPixmap avatar(8, 8);
+                    avatar.fill(QColor::fromRgb(QRgb(0xff000000u | uint(bytes.next()) << 8)));
+                    if (bytes.next() & 1)
+                        AvatarManager::instance()->setUserAvatar(FuzzHost::Student, avatar);
+                    else
+                        AvatarManager::instance()->setClusterAvatar(someConversation(), avatar);
+                    break;
+                }
+                case 6: {
+                    auto *bus = ImSignalObject::instance();
+                    if (bytes.next() & 1)
+                        emit bus->showSingleChat(someConversation());
+                    else
+                        emit bus->closeSingleChat(someConversation());
+                    break;
+                }
+                case 7:
+                    if (bytes.next() & 1)
+                        lessons->removeCourse(Course);
+                    else
+                        lessons->addCourse(course, bytes.next() & 1);
+                    break;
+                case 8: { // every lesson moved at once
+                    QVector<SnapshotLesson> moved;
+                    for (const SnapshotLessonPtr &lesson : lessons->snapshotLessons(School, Course, false)) {
+                        SnapshotLesson changed = *lesson;
+                        changed.startTime += bytes.next() * 20 - 2560;
+                        changed.endTime = changed.startTime + 45 * 60;
+                        moved << changed;
+                    }
+                    lessons->updateLessons(moved);
+                    break;
+                }
+                default:
+                    if (const SnapshotLessonPtr lesson = someLesson())
+                        lessons->setInClassroomCount(lesson->classId, bytes.next() % 40, 40);
+                    break;
+                }
                 break;
             }
             settle();

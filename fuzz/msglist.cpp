@@ -3,7 +3,9 @@
 // model, then a run of engine operations read from the input: arrivals, content updates,
 // recalls, blocks and recoveries, deletions, the user's sends with their answers, transfer
 // progress, translations, pins, older pages whose holes are answered early or late, newer pages,
-// pages handed over directly, locates, reconnections, resizes, scrolls and repaints.
+// pages handed over directly, locates, reconnections, resizes, scrolls, repaints, messages
+// marked as suspected fraud and voice messages marked played or not; the page
+// paints after an operation whose byte has its top three bits set, and at the end.
 //
 // After every step, beyond "no crash": the model passes QAbstractItemModelTester, and the rows
 // keep the list's rule: a More row only on top, a Time row right above the message it dates, a
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -239,6 +242,14 @@ struct Page
         QCoreApplication::processEvents();
     }
 
+    // The page painted now, its updates held again afterwards.
+    void paint()
+    {
+        widget.setUpdatesEnabled(true);
+        widget.repaint();
+        widget.setUpdatesEnabled(false);
+    }
+
     void wheel(int notches)
     {
         QWidget *viewport = view->viewport();
@@ -261,6 +272,8 @@ struct World
     ClusterID id;
     std::set<quint64> serverIDs;
     std::vector<quint64> unsent;
+    // The sends held without an answer yet: local id, and the newest server id when sent.
+    std::map<quint64, quint64> held;
     quint64 nextID = PageRules::FirstMsgID;
     uint now = 1772438400;
 
@@ -330,8 +343,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         drain(page.model);
         checkRows(page.model, world.id, world.serverIDs);
 
+        // The page paints when an operation's top three bits ask for it and at the end: painting
+        // the whole page after every step cost more than everything else the step does.
+        page.widget.setUpdatesEnabled(false);
         for (int step = 0; step < 64 && !bytes.atEnd(); ++step) {
-            const int op = bytes.next() % 16;
+            const int opByte = bytes.next();
+            const int op = opByte % 16;
             if (tracing())
                 std::fprintf(stderr, "step %d: operation %d\n", step, op);
             switch (op) {
@@ -386,15 +403,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                   : ChatEngine::SendAnswer::Hold,
                                     0x3060016);
                 world.unsent.push_back(chat->sendText(world.id, QStringLiteral("On my way"))->localID());
+                if (answer == 2)
+                    world.held[world.unsent.back()] = world.nextID - 1;
                 break;
             }
             case 6:
                 if (!world.unsent.empty()) {
-                    const quint64 localID = world.unsent[size_t(bytes.next()) % world.unsent.size()];
-                    if (bytes.next() & 1)
+                    const size_t which = size_t(bytes.next()) % world.unsent.size();
+                    const quint64 localID = world.unsent[which];
+                    const int how = bytes.next() % 3;
+                    if (how == 0) {
                         chat->timeOutSend(localID);
-                    else
+                        world.held.erase(localID);
+                    } else if (how == 1) {
                         chat->completeSend(localID, false, uint(bytes.next()) << 16);
+                        world.held.erase(localID);
+                    } else if (localID == world.unsent.back() && world.held.count(localID)
+                               && world.held[localID] == world.nextID - 1) {
+                        // A send succeeds here only while nothing came after it: one answered
+                        // after later messages takes an id above theirs while its row stands
+                        // above them, an order the list's rule does not settle yet.
+                        if (chat->completeSend(localID, true)) // it takes the next server id
+                            world.unsent.erase(world.unsent.begin() + long(which));
+                        world.held.erase(localID);
+                    }
                 }
                 break;
             case 7:
@@ -404,6 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (!world.unsent.empty()) {
                     const size_t which = size_t(bytes.next()) % world.unsent.size();
                     chat->deleteUnsentMessage(world.id, world.unsent[which]);
+                    world.held.erase(world.unsent[which]);
                     world.unsent.erase(world.unsent.begin() + long(which));
                 }
                 break;
@@ -459,7 +492,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 chat->receivePin(world.id, world.someID(bytes), FuzzHost::Teacher, bytes.next() & 1);
                 break;
             default:
-                switch (bytes.next() % 5) {
+                switch (bytes.next() % 7) {
                 case 0:
                     CoreEngine::instance()->reconnect();
                     break;
@@ -472,9 +505,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 case 3:
                     page.wheel((bytes.next() % 9) - 4);
                     break;
-                default:
-                    page.widget.grab();
+                case 4:
+                    page.paint();
                     break;
+                case 5:
+                    chat->markFraudSuspect(world.id, world.someID(bytes));
+                    break;
+                default: {
+                    ChatMsgPtr stored;
+                    if (chat->getChatMsg(world.id, world.someID(bytes), stored))
+                        chat->setAudioPlayed(stored, bytes.next() & 1);
+                    break;
+                }
                 }
                 break;
             }
@@ -485,8 +527,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     world.serverIDs.insert(world.nextID);
             }
             checkRows(page.model, world.id, world.serverIDs);
+            if (opByte >> 5 == 7)
+                page.paint();
         }
-        page.widget.grab();
+        page.paint();
     }
     FuzzHost::finishInput();
     return 0;

@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyleOptionViewItem>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 using namespace KivEngine;
 
@@ -87,7 +89,13 @@ void start()
     resetWorld();
 }
 
-void resetWorld()
+namespace {
+
+// The engines emptied, the input's files removed and the catcher gone. An input ends with it
+// too, so that what it made is freed before it returns: libFuzzer then sees as many frees as
+// allocations and spares the input its second run and the whole-heap leak scan that an input
+// holding more than it freed gets (which made the targets several times slower).
+void emptyWorld()
 {
     EngineFixture::reset();
     // Each input's pictures, stickers and served files are its own: a failure replays from its
@@ -98,6 +106,17 @@ void resetWorld()
     AvatarManager::instance()->reset();
     ImSignalObject::instance()->setMultiSelectingState(false);
     delete catcher;
+    catcher = nullptr;
+    // The rows' pictures are cached by their sources' keys, which the next input's avatars no
+    // longer have.
+    QPixmapCache::clear();
+}
+
+} // namespace
+
+void resetWorld()
+{
+    emptyWorld();
     catcher = new UrlCapture(CaughtSchemes);
 
     EngineFixture::addUser(Student, QStringLiteral("Amara Diallo"));
@@ -127,11 +146,13 @@ void finishInput()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    emptyWorld();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QList<QUrl> openedUrls()
 {
-    return catcher->opened();
+    return catcher ? catcher->opened() : QList<QUrl>();
 }
 
 QModelIndex RowsModel::addRow(bool showName)
@@ -160,20 +181,29 @@ bool RowsModel::setData(const QModelIndex &, const QVariant &, int)
 }
 
 void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
-                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint)
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint, int only)
 {
     struct Pass
     {
         int width;
         qreal ratio;
     };
-    for (const Pass pass :
-         {Pass{1, 1.0}, Pass{240, 1.0}, Pass{330, 1.0}, Pass{600, 1.0}, Pass{1600, 1.0}, Pass{600, 2.0}}) {
+    static const std::vector<Pass> all = {Pass{1, 1.0},   Pass{240, 1.0},  Pass{330, 1.0},
+                                          Pass{600, 1.0}, Pass{1600, 1.0}, Pass{600, 2.0}};
+    const std::vector<Pass> passes = only == AllWidths ? all : std::vector<Pass>{all[size_t(only) % all.size()]};
+    for (const Pass pass : passes) {
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, pass.width, 0);
         option.state = QStyle::State_Enabled;
         option.rect.setHeight(qBound(1, size(option).height(), 100000));
-        QImage image(QSize(pass.width, qMin(option.rect.height(), 2000)) * pass.ratio,
+        // Painted into one buffer kept for the whole run: a picture this large made anew for
+        // every pass was mapped and faulted in page by page, which cost more than the painting.
+        static std::vector<uchar> canvas;
+        const QSize pixels = QSize(pass.width, qMin(option.rect.height(), 2000)) * pass.ratio;
+        const size_t bytes = size_t(pixels.width()) * size_t(pixels.height()) * 4;
+        if (canvas.size() < bytes)
+            canvas.resize(bytes);
+        QImage image(canvas.data(), pixels.width(), pixels.height(), pixels.width() * 4,
                      QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(pass.ratio);
         image.fill(Qt::white);
@@ -182,12 +212,13 @@ void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &siz
     }
 }
 
-void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model)
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model, int pass)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         paintAtWidths([&](const QStyleOptionViewItem &option) { return delegate.sizeHint(option, index); },
-                      [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); });
+                      [&](QPainter *painter, const QStyleOptionViewItem &option) { delegate.paint(painter, option, index); },
+                      pass);
     }
 }
 

@@ -57,12 +57,15 @@ private:
 
 // Sizes something painted in a list at a few widths (a narrow list, the usual ones, a wide
 // one, and a high-density screen) and paints it at each into an image of the height it asked
-// for (bounded; the painting still gets its whole rectangle).
+// for (bounded; the painting still gets its whole rectangle). With a pass, only at that one of
+// them (taken modulo their number): a target that paints after many of its steps.
+constexpr int AllWidths = -1;
 void paintAtWidths(const std::function<QSize(const QStyleOptionViewItem &)> &size,
-                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint);
+                   const std::function<void(QPainter *, const QStyleOptionViewItem &)> &paint,
+                   int pass = AllWidths);
 
 // Every row of a model sized and painted by a delegate (paintAtWidths).
-void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model);
+void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &model, int pass = AllWidths);
 
 // Lets the row take the answers it asked for when it was built (a sticker's download), then
 // sizes and paints it at a few widths.

@@ -86,6 +86,7 @@ private slots:
     void unsentMessagesCoverNoId_data();
     void unsentMessagesCoverNoId();
 
+    void arrivalBelowALocatedWindowWaitsForTheNewerPages();
 private:
     std::unique_ptr<Page> m_page;
 };
@@ -548,6 +549,38 @@ void TestMsgModelLocate::unsentMessagesCoverNoId()
     for (quint64 msgID = from; msgID <= to; ++msgID)
         QVERIFY2(shown.contains(QStringLiteral("Text %1").arg(msgID)), qPrintable(shown.join(QLatin1Char(','))));
     QCOMPARE(shown.count(QStringLiteral("Text 10040!")), 6);
+}
+
+void TestMsgModelLocate::arrivalBelowALocatedWindowWaitsForTheNewerPages()
+{
+    // A message arriving while an older stretch is shown is not put under it, even when the
+    // view asks for the newer page as the row lands at its bottom (as it does when it follows
+    // the bottom): the newer pages still come, the arrival with them.
+    auto *chat = ChatEngine::instance();
+    storeRun(Group, 10001, 10100);
+    m_page->show();
+    m_page->open(Group);
+    m_page->model()->locateMsg(10005);
+    settle();
+    const QStringList window = QStringList{"Time"} + texts(10001, 10020);
+    QCOMPARE(rows(m_page->model()), window);
+
+    ChatMsgViewModel *model = m_page->model();
+    auto follower = std::make_unique<QObject>();
+    connect(model, &QAbstractItemModel::rowsInserted, follower.get(), [model]() { model->loadNewerPage(); });
+    chat->receiveMessage(text(Group, 10101));
+    settle();
+    QCOMPARE(rows(model), window);
+    follower.reset();
+
+    for (int page = 0; page < 10 && !rows(model).contains(QStringLiteral("Text 10101")); ++page) {
+        model->loadNewerPage();
+        settle();
+    }
+    const QStringList shown = rows(model);
+    QVERIFY(shown.contains(QStringLiteral("Text 10100")));
+    QCOMPARE(shown.last(), QStringLiteral("Text 10101"));
+    QCOMPARE(shown.count(QStringLiteral("Text 10101")), 1);
 }
 
 QTEST_MAIN(TestMsgModelLocate)

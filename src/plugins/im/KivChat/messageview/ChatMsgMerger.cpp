@@ -262,6 +262,9 @@ void ChatMsgMerger::receive(const ChatMsgPtr &msg, bool isNeedToBottom)
     const bool needTime =
         lastRow < 0 || qint64(msg->time()) - qint64(m_model.m_items[lastRow]->constChatMessage()->time()) > TimeRowGap;
     const bool detached = precedingMsgMissing(msg);
+    // Read before the row goes in: the view asks for the newer page as a row lands at its
+    // bottom, and the pager then takes that row for the newest message.
+    const bool olderStretch = !m_model.m_pager->atNewest();
     QList<ChatMessageItem *> rows;
     if (needTime)
         rows << m_model.createTimeItem(msg->time());
@@ -300,8 +303,11 @@ void ChatMsgMerger::receive(const ChatMsgPtr &msg, bool isNeedToBottom)
         }
         // While an older stretch is shown, new messages are announced by the new-messages tool only;
         // the newer pages bring them, in their place.
-        if (detached && (newToolShown() || !m_model.m_pager->atNewest()))
+        if (detached && (newToolShown() || olderStretch)) {
             deleteMessage(msg);
+            if (olderStretch)
+                m_model.m_pager->leaveNewest();
+        }
     }
     if (msg->type() == ChatMsgType::Assistant && msg->clusterID().type() == ClusterType::Course)
         emit m_model.userGuidanceMessageAppend();

@@ -79,6 +79,8 @@ public:
     void loadNewerPage();
     // The last row is the newest message of the conversation.
     bool atNewest() const { return m_atNewest; }
+    // An older stretch is shown again: a row that passed for the newest went.
+    void leaveNewest() { m_atNewest = false; }
 
 private:
     struct Guard;

@@ -1,6 +1,6 @@
 #include "notices/ClusterNoticeDetailsWidget.h"
 
-// The window's parts as they are built: the tip bar, the toolbar, the notice's column, the
+// The window's parts as they are built: the toolbar, the notice's column, the
 // student lists and the load-failure page.
 
 #include "common/WindowButtonStyle.h"
@@ -23,7 +23,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,68 +88,6 @@ QString toolButtonStyle(const QString &name, bool withDisabled)
 }
 
 } // namespace
-
-// ---- The tip bar ----
-
-UpgradeTipWidget::UpgradeTipWidget(QWidget *parent)
-    : QWidget(parent)
-    , text(tr("ID_Notice_LowVersionTip"))
-{
-    setObjectName(QStringLiteral("upgradeTipWidget"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = bareLayout<QVBoxLayout>(this);
-    auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    auto *centralLayout = bareLayout<QHBoxLayout>(central);
-    centralLayout->setContentsMargins(40, 0, 40, 0);
-    auto *panel = new QWidget(central);
-    panel->setObjectName(QStringLiteral("tipPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget{background: #FEF6EB; border: none; border-radius: 4px;}"));
-    auto *row = bareLayout<QHBoxLayout>(panel);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(iconLabel(panel, QStringLiteral("tipIconLabel"), QStringLiteral(":/chat/images/chat/notice_details_tip.svg"), 16));
-    row->addSpacing(6);
-    textLabel = ::textLabel(panel, QStringLiteral("textLabel"), text, QStringLiteral("font-size:12px;color:#1A1A1A;"));
-    textLabel->setWordWrap(true);
-    row->addWidget(textLabel);
-    row->addSpacing(16);
-    auto *close = new QPushButton(panel);
-    close->setObjectName(QStringLiteral("tipCloseButton"));
-    close->setFixedSize(16, 16);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;"
-                                        "image:url(:/chat/images/chat/del_normal.svg);}"));
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    row->addWidget(close);
-    centralLayout->addWidget(panel);
-    outer->addWidget(central);
-    adjustTipSize();
-}
-
-void UpgradeTipWidget::adjustTipSize()
-{
-    // The panel's side margins and its icon, gaps and button.
-    const int width = qMax(1, this->width() - 80 - 74);
-    textLabel->setFixedWidth(width);
-    QTextLayout layout(text, textLabel->font());
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    const int height = (lines + 1) * QFontMetrics(textLabel->font()).lineSpacing();
-    textLabel->setFixedHeight(height);
-    setFixedHeight(height + 5);
-}
-
-void UpgradeTipWidget::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    adjustTipSize();
-}
 
 // ---- The window ----
 

@@ -66,6 +66,8 @@ public:
     QTextDocumentFragment draft(const KivEngine::ClusterID &id);
     void setDraft(const KivEngine::ClusterID &id, const QTextDocumentFragment &fragment);
     bool hasDraft(const KivEngine::ClusterID &id);
+    // A number that changes whenever any conversation's draft does.
+    quint64 draftsRevision() const { return m_draftsRevision; }
 
     // The messages page has opened the conversation.
     void onChatWith(const KivEngine::ClusterID &id, bool bScroll);
@@ -219,4 +221,5 @@ private:
     SessionDraft m_drafts;
     QTimer *m_chatWithTimer = nullptr;
     std::vector<KivEngine::ClusterID> m_detached;
+    quint64 m_draftsRevision = 0;
 };

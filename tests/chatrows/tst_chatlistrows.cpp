@@ -1489,17 +1489,23 @@ QVector<QPair<QString, Change>> rowChanges()
     return changes;
 }
 
-// Paints every look with the kept rows, then, for each look, both kept and fresh, and compares.
+// Paints every look with the kept rows and afresh, and compares. A row is kept from its second
+// paint on: the third is drawn from its picture.
 void compareWithFreshRows(const ChatListViewItem &kept, ChatListModel *model, const QString &step)
 {
     AbstractItemViewTooltiper tooltiper;
     ChatListViewItem fresh(&tooltiper);
     fresh.setRowsKept(false);
     for (const Look &look : Looks) {
-        const QImage drawn = paintLook(kept, model, look);
         const QImage expected = paintLook(fresh, model, look);
-        QVERIFY2(drawn == expected,
-                 qPrintable(QStringLiteral("%1, dpr %2, state %3").arg(step).arg(look.dpr).arg(int(look.state))));
+        for (int paint = 1; paint <= 3; ++paint) {
+            QVERIFY2(paintLook(kept, model, look) == expected,
+                     qPrintable(QStringLiteral("%1, dpr %2, state %3, paint %4")
+                                    .arg(step)
+                                    .arg(look.dpr)
+                                    .arg(int(look.state))
+                                    .arg(paint)));
+        }
     }
 }
 
@@ -1529,7 +1535,9 @@ void TestChatListRows::keptRowsPaintAsFreshRows()
     AbstractItemViewTooltiper tooltiper;
     ChatListViewItem fresh(&tooltiper);
     fresh.setRowsKept(false);
-    QCOMPARE(paintLook(*m_delegate, model, Looks[0], 280), paintLook(fresh, model, Looks[0], 280));
+    const QImage narrow = paintLook(fresh, model, Looks[0], 280);
+    for (int paint = 0; paint < 3; ++paint)
+        QCOMPARE(paintLook(*m_delegate, model, Looks[0], 280), narrow);
 }
 
 void TestChatListRows::keptRowsFollowRandomChanges_data()
@@ -1575,8 +1583,8 @@ void TestChatListRows::keptRowsGiveTheirTooltips()
     ChatListViewItem fresh(&freshTooltips);
     fresh.setRowsKept(false);
     paintLook(fresh, model, Looks[0]);
-    paintLook(*m_delegate, model, Looks[0]);
-    paintLook(*m_delegate, model, Looks[0]); // from the pictures
+    for (int paint = 0; paint < 3; ++paint) // the third from the pictures
+        paintLook(*m_delegate, model, Looks[0]);
     const auto areas = [](const AbstractItemViewTooltiper &tooltips, const QModelIndex &index) {
         QStringList shown;
         for (const AbstractItemViewTooltiper::Area &area : tooltips.tooltips(index))

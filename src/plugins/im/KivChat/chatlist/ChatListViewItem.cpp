@@ -278,6 +278,10 @@ void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &opti
     };
     if (m_keptRows.drawKept(painter, key, option.rect, addKeptTooltip))
         return;
+    if (!m_keptRows.seenBefore(key)) {
+        drawRow(painter, row, content);
+        return;
+    }
     m_keptRows.keepAndDraw(painter, key, option.rect, [&](QPainter *on, QVector<KeptRows::Tooltip> *tooltips) {
         m_keptTooltips = tooltips;
         drawRow(on, row, content);

@@ -29,6 +29,16 @@ bool KeptRows::canKeep(const QPainter *painter, const QRect &area)
     return whole(corner.x()) && whole(corner.y()) && whole(area.width() * dpr) && whole(area.height() * dpr);
 }
 
+bool KeptRows::seenBefore(const QString &key)
+{
+    if (m_seen.contains(key))
+        return true;
+    if (m_seen.size() >= SeenKeys)
+        m_seen.clear();
+    m_seen.insert(key);
+    return false;
+}
+
 bool KeptRows::drawKept(QPainter *painter, const QString &key, const QRect &area, const AddTooltip &addTooltip)
 {
     const Row *row = m_rows.object(key);
@@ -67,4 +77,5 @@ void KeptRows::keepAndDraw(QPainter *painter, const QString &key, const QRect &a
 void KeptRows::clear()
 {
     m_rows.clear();
+    m_seen.clear();
 }

@@ -3,6 +3,7 @@
 #include <QCache>
 #include <QPixmap>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -36,6 +37,9 @@ public:
     // draw: a raster device, a translation by whole device pixels, source-over at full opacity.
     static bool canKeep(const QPainter *painter, const QRect &area);
 
+    // Whether a row was drawn under key before (and notes that it is now): a row is kept from
+    // its second paint on, so that the first paint of a list costs no more than drawing it.
+    bool seenBefore(const QString &key);
     // Draws the row kept under key at area and hands its tooltips, moved there, to addTooltip;
     // false when no row is kept under key.
     bool drawKept(QPainter *painter, const QString &key, const QRect &area, const AddTooltip &addTooltip);
@@ -51,5 +55,7 @@ private:
         QVector<Tooltip> tooltips;
     };
     static constexpr int BudgetBytes = 16 * 1024 * 1024;
+    static constexpr int SeenKeys = 512;
     QCache<QString, Row> m_rows;
+    QSet<QString> m_seen; // forgotten all at once when full
 };

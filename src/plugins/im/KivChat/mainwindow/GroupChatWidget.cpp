@@ -120,7 +120,7 @@ QString styleSheetOfPage()
 } // namespace
 
 GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
-    : ConversationPage(parent)
+    : ConversationPage(parent, styleSheetOfPage())
     , m_isDetachCopy(isDetachCopy)
 {
     ++g_livingPages;
@@ -128,7 +128,6 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     m_homepage = new GroupHomepage(this);
     m_teachPlan = new GroupTeachPlan(this);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(styleSheetOfPage());
 
     m_header->setHeaderMode(ChatWidgetHeader::Short);
     m_header->setTitle(QStringLiteral("Group"));
@@ -139,17 +138,18 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
             &GroupChatWidget::onClickedChangedImageButton);
     connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedTitle, this, &GroupChatWidget::onClickTitle);
 
-    m_stackedWidget = new QStackedWidget(this);
+    // The page's parts are made where they stay (see ConversationPage).
+    auto *content = new QWidget(this);
+    m_stackedWidget = new QStackedWidget(content);
     setActiveItem(int(Page::Chat), true, true);
 
-    m_line = new QFrame(this);
+    m_line = new QFrame(content);
     m_line->setObjectName(QStringLiteral("line"));
     m_line->setStyleSheet(QStringLiteral("border: 1px solid #F0F0F0;"));
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Plain);
     m_line->setFixedHeight(1);
 
-    auto *content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setSpacing(0);
     contentLayout->setContentsMargins(0, 0, 0, 0);

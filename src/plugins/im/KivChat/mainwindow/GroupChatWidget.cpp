@@ -138,18 +138,17 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
             &GroupChatWidget::onClickedChangedImageButton);
     connect(m_imageViewer, &ClusterGroupImageViewer::signalClickedTitle, this, &GroupChatWidget::onClickTitle);
 
-    // The page's parts are made where they stay (see ConversationPage).
-    auto *content = new QWidget(this);
-    m_stackedWidget = new QStackedWidget(content);
+    m_stackedWidget = new QStackedWidget(this);
     setActiveItem(int(Page::Chat), true, true);
 
-    m_line = new QFrame(content);
+    m_line = new QFrame(this);
     m_line->setObjectName(QStringLiteral("line"));
     m_line->setStyleSheet(QStringLiteral("border: 1px solid #F0F0F0;"));
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Plain);
     m_line->setFixedHeight(1);
 
+    auto *content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setSpacing(0);
     contentLayout->setContentsMargins(0, 0, 0, 0);

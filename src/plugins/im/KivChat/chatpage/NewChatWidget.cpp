@@ -114,12 +114,7 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     m_fileActions = new FileMessageActions(this);
     m_noticeActions = new ClusterNoticeActions(this);
     m_batchActions = new MessageBatchActions(this);
-    // Every widget is made in the parent it stays in: moving a styled widget polishes it and all
-    // it holds again, and each polish reads the pictures its style sheet names.
     initView();
-    m_sendContainer = new QWidget(m_splitter);
-    m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
-    m_sendContainer->setStyleSheet(QStringLiteral("QWidget#SendWidgetContainer{background: #F5F5F5; border: none;}"));
     initAssistantMenu();
     initSendWidget();
     initMultiSelect();
@@ -127,6 +122,9 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     m_classroomActions = new ClassroomActions(this);
     m_outsidePages = new OutsidePageActions(this);
 
+    m_sendContainer = new QWidget;
+    m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
+    m_sendContainer->setStyleSheet(QStringLiteral("QWidget#SendWidgetContainer{background: #F5F5F5; border: none;}"));
     auto *sendLayout = bareLayout<QVBoxLayout>(m_sendContainer);
     sendLayout->addWidget(m_assistantMenuHolder);
     sendLayout->addWidget(m_sendHolder);
@@ -151,10 +149,7 @@ void NewChatWidget::initView()
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { image: none; }"));
 
-    auto *container = new QWidget(m_splitter);
-    container->setObjectName(QStringLiteral("ChatViewContainer"));
-    container->setStyleSheet(QStringLiteral("QWidget#ChatViewContainer{background: #F5F5F5; border: none;}"));
-    m_view = new ChatMsgView(container);
+    m_view = new ChatMsgView(this);
     m_model = new ChatMsgViewModel(this, m_view);
     m_view->setStyleSheet(QStringLiteral("ChatMsgView{background: #F5F5F5; border: none;}"));
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,6 +163,9 @@ void NewChatWidget::initView()
     m_view->setModel(m_model);
     m_view->setItemDelegate(new ChatMsgViewItem(this));
 
+    auto *container = new QWidget;
+    container->setObjectName(QStringLiteral("ChatViewContainer"));
+    container->setStyleSheet(QStringLiteral("QWidget#ChatViewContainer{background: #F5F5F5; border: none;}"));
     auto *layout = new QHBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->addWidget(m_view);
@@ -219,24 +217,23 @@ void NewChatWidget::connectModel()
 
 void NewChatWidget::initAssistantMenu()
 {
-    m_assistantMenuHolder = new QWidget(m_sendContainer);
-    m_assistantMenuParent = new QWidget(m_assistantMenuHolder);
-    m_assistantMenu = new AssistantMenuWidget(m_assistantMenuParent);
+    m_assistantMenu = new AssistantMenuWidget(this);
     m_assistantMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
+    m_assistantMenuParent = new QWidget;
     m_assistantMenuParent->setObjectName(QStringLiteral("AssistantMenuParent"));
     m_assistantMenuParent->setFixedHeight(42);
     m_assistantMenuParent->setStyleSheet(QStringLiteral(
         "QWidget#AssistantMenuParent{background: #FFFFFF;border-radius: 4px;border: 1px solid #E4E4E4;}"));
 
-    m_inputSwitch = new QWidget(m_assistantMenuParent);
+    m_inputSwitch = new QWidget;
     auto *switchLayout = new QHBoxLayout(m_inputSwitch);
     switchLayout->setContentsMargins(0, 0, 0, 0);
     switchLayout->setSpacing(16);
-    auto *separator = new QWidget(m_inputSwitch);
+    auto *separator = new QWidget;
     separator->setFixedSize(1, 16);
     separator->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 25);"));
-    auto *showTextInput = new QPushButton(m_inputSwitch);
+    auto *showTextInput = new QPushButton;
     showTextInput->setObjectName(QStringLiteral("showTextInputButton"));
     showTextInput->setFixedSize(22, 22);
     showTextInput->setStyleSheet(
@@ -253,6 +250,7 @@ void NewChatWidget::initAssistantMenu()
     barLayout->addWidget(m_inputSwitch);
     barLayout->addSpacing(16);
 
+    m_assistantMenuHolder = new QWidget;
     auto *holderLayout = new QVBoxLayout(m_assistantMenuHolder);
     holderLayout->setContentsMargins(16, 0, 16, 16);
     holderLayout->setSpacing(0);
@@ -262,12 +260,12 @@ void NewChatWidget::initAssistantMenu()
 
 void NewChatWidget::initSendWidget()
 {
-    m_sendHolder = new QWidget(m_sendContainer);
-    m_sendWidget = new ChatSendWidget(m_sendHolder);
+    m_sendWidget = new ChatSendWidget(this);
     connect(m_sendWidget, &ChatSendWidget::forbitTempClassTip, this, &NewChatWidget::showTempClassTip);
     connect(m_sendWidget, &ChatSendWidget::hideSendWidget, this, &NewChatWidget::onShowAssistantMenu);
     connect(m_sendWidget, &ChatSendWidget::hideSendWidget, this, &NewChatWidget::onTrackShowAssistantMenu);
 
+    m_sendHolder = new QWidget;
     auto *layout = new QVBoxLayout(m_sendHolder);
     layout->setContentsMargins(16, 0, 16, 16);
     layout->setSpacing(0);
@@ -276,12 +274,12 @@ void NewChatWidget::initSendWidget()
 
 void NewChatWidget::initMultiSelect()
 {
-    m_multiSelectHolder = new QWidget(m_sendContainer);
+    m_multiSelectHolder = new QWidget;
     m_multiSelectHolder->setObjectName(QStringLiteral("MultiSelectWidget"));
     m_multiSelectHolder->setStyleSheet(
         QStringLiteral("QWidget#MultiSelectWidget{background: #F5F5F5; border-top: 1px solid #EAEAEA;}"));
     m_multiSelectHolder->hide();
-    auto *bar = new MultiSelectWidget(m_multiSelectHolder);
+    auto *bar = new MultiSelectWidget;
     bareLayout<QVBoxLayout>(m_multiSelectHolder)->addWidget(bar);
     connect(bar, &MultiSelectWidget::closeSelectWidget, this, &NewChatWidget::onCloseSelectWidget);
     connect(bar, &MultiSelectWidget::batchForward, this, &NewChatWidget::onBatchForward);

@@ -4,19 +4,10 @@
 #include "mainwindow/ChatWidgetHeader.h"
 
 ConversationPage::ConversationPage(QWidget *parent)
-    : ConversationPage(parent, QString())
-{
-}
-
-ConversationPage::ConversationPage(QWidget *parent, const QString &styleSheet)
     : QWidget(parent)
+    , m_header(new ChatWidgetHeader(this))
+    , m_chatWidget(new NewChatWidget(this))
 {
-    // Styling a page polishes again every styled widget it holds, and each polish reads the
-    // pictures their style sheets name: the page is styled while it is empty.
-    if (!styleSheet.isEmpty())
-        setStyleSheet(styleSheet);
-    m_header = new ChatWidgetHeader(this);
-    m_chatWidget = new NewChatWidget(this);
 }
 
 QTextDocumentFragment ConversationPage::draft() const

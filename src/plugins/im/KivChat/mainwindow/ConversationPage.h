@@ -29,8 +29,6 @@ public:
 
 protected:
     explicit ConversationPage(QWidget *parent = nullptr);
-    // A page with its own style sheet, set before its parts are made.
-    ConversationPage(QWidget *parent, const QString &styleSheet);
 
     ChatWidgetHeader *m_header = nullptr;
     NewChatWidget *m_chatWidget = nullptr;

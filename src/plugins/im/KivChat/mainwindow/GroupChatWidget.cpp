@@ -120,7 +120,7 @@ QString styleSheetOfPage()
 } // namespace
 
 GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
-    : ConversationPage(parent, styleSheetOfPage())
+    : ConversationPage(parent)
     , m_isDetachCopy(isDetachCopy)
 {
     ++g_livingPages;
@@ -128,6 +128,7 @@ GroupChatWidget::GroupChatWidget(QWidget *parent, bool isDetachCopy)
     m_homepage = new GroupHomepage(this);
     m_teachPlan = new GroupTeachPlan(this);
     setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(styleSheetOfPage());
 
     m_header->setHeaderMode(ChatWidgetHeader::Short);
     m_header->setTitle(QStringLiteral("Group"));

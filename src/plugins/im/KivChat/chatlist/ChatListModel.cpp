@@ -440,6 +440,7 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
     // Clearing a draft stamps the time too: the row keeps its place until a newer message.
     entry.first = entry.second.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
     entry.second = fragment;
+    ++m_draftsRevision;
     // The draft's time is part of the row's key: the row goes where it now belongs.
     const int row = findSession(id);
     if (row >= 0)
@@ -456,6 +457,7 @@ void ChatListModel::carryDraft(const ClusterID &from, const ClusterID &to)
         return;
     m_drafts[to] = it->second;
     it->second = std::make_pair(0u, QTextDocumentFragment());
+    ++m_draftsRevision;
 }
 
 bool ChatListModel::hasDraft(const ClusterID &id)

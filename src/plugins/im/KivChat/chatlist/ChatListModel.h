@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,8 @@ class KIVCHAT_EXPORT ChatListModel : public QAbstractListModel
     Q_OBJECT
 public:
     // Per conversation: the draft's time (server seconds, 0 = none) and the composer's draft.
-    using SessionDraft = std::map<KivEngine::ClusterID, std::pair<uint, QTextDocumentFragment>>;
+    // Hashed: every change of a row and every paint of one looks its draft up.
+    using SessionDraft = std::unordered_map<KivEngine::ClusterID, std::pair<uint, QTextDocumentFragment>>;
 
     static ChatListModel *instance();
     // Deletes the instance later; the next instance() builds a new one.
@@ -66,6 +68,8 @@ public:
     QTextDocumentFragment draft(const KivEngine::ClusterID &id);
     void setDraft(const KivEngine::ClusterID &id, const QTextDocumentFragment &fragment);
     bool hasDraft(const KivEngine::ClusterID &id);
+    // A number that changes whenever any conversation's draft does.
+    quint64 draftsRevision() const { return m_draftsRevision; }
 
     // The messages page has opened the conversation.
     void onChatWith(const KivEngine::ClusterID &id, bool bScroll);
@@ -219,4 +223,5 @@ private:
     SessionDraft m_drafts;
     QTimer *m_chatWithTimer = nullptr;
     std::vector<KivEngine::ClusterID> m_detached;
+    quint64 m_draftsRevision = 0;
 };

@@ -1,9 +1,11 @@
 #include "ChatListViewItem.h"
 
 #include "chatlist/ChatListModel.h"
+#include "chatlist/ConversationName.h"
 #include "chatlist/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
 #include "chatlist/LastLineCache.h"
+#include "chatlist/LessonBandTexts.h"
 #include "chatlist/TextShapes.h"
 #include "common/EmojiText.h"
 #include "common/FormatTime.h"
@@ -14,7 +16,6 @@
 
 #include <KivChatEngine/ExamManager.h>
 #include <KivChatEngine/HomeworkManager.h>
-#include <KivChatEngine/SurveyManager.h>
 #include <KivChatEngine/TaskSyncManager.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -59,10 +60,9 @@ namespace {
 
 constexpr int BandHeight = 64; // contact, lesson and task bands
 constexpr int ButtonWidth = 76;
-constexpr int DragDelayMs = 100;         // the press is held this long before a move drags the row
-constexpr int DragDistance = 5;          // more than this, in Manhattan length, drags the row
-constexpr int DetachDistance = 64;       // a drag this long opens the conversation in a window
-constexpr int LessonListedAhead = 86400; // a lesson this close shows its countdown
+constexpr int DragDelayMs = 100;   // the press is held this long before a move drags the row
+constexpr int DragDistance = 5;    // more than this, in Manhattan length, drags the row
+constexpr int DetachDistance = 64; // a drag this long opens the conversation in a window
 
 constexpr QColor RowHover = hex(0xF4F6F8);
 constexpr QColor RowReadOnly(255, 255, 255, 230);
@@ -153,13 +153,6 @@ QRect taskBandOf(const QRect &content, int lessonRows, int taskHeight)
     return band;
 }
 
-// Lesson details only when the engine has them: painting never waits.
-LessonInfoPtr readyDetails(const SnapshotLessonPtr &lesson)
-{
-    const QFuture<LessonInfoPtr> details = CourseEngine::instance()->singleLessons(lesson);
-    return details.isResultReadyAt(0) ? details.resultAt(0) : LessonInfoPtr();
-}
-
 } // namespace
 
 // The values in which the lesson bands of a course row and a single-lesson row differ.
@@ -194,6 +187,18 @@ struct ChatListViewItem::RowPaint
     uint unread = 0;
     bool mentioned = false;
     bool draft = false;
+};
+
+// What a contact band shows besides its marks and badge, read before it is drawn: a kept row
+// picture is found again by these.
+struct ChatListViewItem::ContactTexts
+{
+    QPixmap avatar;
+    QString name;
+    bool nameTooltip = true; // false for names the engine makes up
+    QString time;
+    QString prefix;  // the label before the last-message line
+    QString lineKey; // of the laid-out line; empty for a draft's, written afresh
 };
 
 namespace {
@@ -262,6 +267,30 @@ void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &opti
         m_tooltiper->resetTooltip(index);
     const QRect content = contentRectOf(option.rect, index.row());
     const RowPaint row = rowPaintOf(option, index);
+    const QString key =
+        m_keepRows && KeptRows::canKeep(painter, option.rect) ? keptRowKey(painter, row, content) : QString();
+    if (key.isEmpty()) {
+        drawRow(painter, row, content);
+        return;
+    }
+    const auto addKeptTooltip = [this, &row](const QRect &area, const QString &text) {
+        addTooltip(row.index, area, text);
+    };
+    if (m_keptRows.drawKept(painter, key, option.rect, addKeptTooltip))
+        return;
+    if (!m_keptRows.seenBefore(key)) {
+        drawRow(painter, row, content);
+        return;
+    }
+    m_keptRows.keepAndDraw(painter, key, option.rect, [&](QPainter *on, QVector<KeptRows::Tooltip> *tooltips) {
+        m_keptTooltips = tooltips;
+        drawRow(on, row, content);
+        m_keptTooltips = nullptr;
+    });
+}
+
+void ChatListViewItem::drawRow(QPainter *painter, const RowPaint &row, const QRect &content) const
+{
     if (row.fakeType != int(FakeSessionType::None)) {
         drawBackground(painter, row, content, 0, 0);
         if (row.fakeType == int(FakeSessionType::AddFriendsTip))
@@ -278,6 +307,81 @@ void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &opti
     drawContactItem(painter, row, content.adjusted(0, 0, 0, -(BandHeight * lessonRows + row.taskHeight)));
     drawClassItem(painter, row, lessonAreaOf(content, lessonRows));
     drawTaskItem(painter, row, taskBandOf(content, lessonRows, row.taskHeight));
+}
+
+void ChatListViewItem::setRowsKept(bool kept)
+{
+    m_keepRows = kept;
+    m_keptRows.clear();
+}
+
+QString ChatListViewItem::keptRowKey(const QPainter *painter, const RowPaint &row, const QRect &content) const
+{
+    const QString gap(QChar(0x1f));
+    const QStyle::State state =
+        row.option->state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_ReadOnly);
+    const QSize size = row.option->rect.size();
+    QString key;
+    key.reserve(256);
+    key += QString::number(int(state)) + gap + QString::number(size.width()) + gap + QString::number(size.height())
+        + gap + QChar(row.index.row() == 0 ? '1' : '0') + QChar(m_tooltiper ? '1' : '0')
+        + QString::number(qRound(RowPictures::pixelRatioOf(painter) * 1000)) + gap + painter->font().key() + gap
+        + QString::number(row.fakeType) + gap + QString::number(int(row.id.type())) + gap
+        + QString::number(row.id.id());
+    if (row.fakeType != int(FakeSessionType::None)) {
+        if (row.fakeType == int(FakeSessionType::AddFriendsTip))
+            key += gap + tr("ID_AddFriends") + gap + tr("ID_ChatList_InviteFriendsToStudy") + gap
+                + tr("ID_ChatList_SearchFriendsOrShareYourQRC");
+        return key;
+    }
+    const bool hovering = m_hoverIndex == row.index;
+    const auto addLesson = [&](const SnapshotLessonPtr &lesson, bool courseRow, bool hovered) {
+        key += gap + lessonBandTexts(lesson, courseRow).key() + gap + QChar(isEntering(row, lesson) ? '1' : '0')
+            + QChar(hovered ? '1' : '0') + QChar(hovered && m_pressed ? '1' : '0');
+    };
+    if (row.singleLesson) {
+        key += gap + QString::number(CourseEngine::instance()->coursePixmap(row.id.id()).cacheKey());
+        addLesson(row.lessons.first(), false, hovering);
+    } else {
+        const int lessonRows = row.lessons.size();
+        if (row.session) {
+            const QRect band = content.adjusted(0, 0, 0, -(BandHeight * lessonRows + row.taskHeight));
+            const ContactTexts texts = contactTextsOf(painter, row, band);
+            key += gap + QString::number(texts.avatar.cacheKey()) + gap + QChar(row.muted ? '1' : '0')
+                + QChar(row.pinned ? '1' : '0') + QChar(row.mentioned ? '1' : '0') + QString::number(row.unread) + gap
+                + QChar(texts.nameTooltip ? '1' : '0') + texts.name + gap + texts.time + gap + texts.prefix + gap
+                + texts.lineKey;
+            // A draft's line is written afresh, so its row is kept by the drafts' revision.
+            if (texts.lineKey.isEmpty())
+                key += gap + QString::number(ChatListModel::instance()->draftsRevision());
+            if (row.id.type() == ClusterType::Assistant)
+                key += gap + QChar(ContactsEngine::instance()->isChineseLanguage() ? '1' : '0');
+        }
+        if (row.id.type() == ClusterType::Course) {
+            for (int i = 0; i < lessonRows; ++i)
+                addLesson(row.lessons.at(i), true, hovering && m_hoverLesson == i);
+        }
+    }
+    if (row.id.type() == ClusterType::Course && TaskSyncManager::instance()->isSynced()) {
+        const ExamInfoPtr exam = ExamManager::instance()->findExam(row.id.id());
+        const HomeworkInfoPtr homework = HomeworkManager::instance()->findHomework(row.id.id());
+        if (exam || homework) {
+            if (const std::optional<TaskBandTexts> texts = taskBandTexts(homework, exam))
+                key += gap + texts->title + gap + texts->subtitle + gap + texts->extra + gap + texts->badge + gap
+                    + texts->counts;
+        }
+    }
+    key += gap + tr("ID_Enter_StartClass");
+    return key;
+}
+
+void ChatListViewItem::addTooltip(const QModelIndex &index, const QRect &area, const QString &text) const
+{
+    if (!m_tooltiper)
+        return;
+    m_tooltiper->addTooltip(index, area, text);
+    if (m_keptTooltips)
+        m_keptTooltips->append({area, text});
 }
 
 void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, const QRect &rect, int lessonRows,
@@ -536,67 +640,71 @@ QPixmap avatarOf(const ClusterID &id, qreal dpr)
 
 } // namespace
 
-QString ChatListViewItem::contactName(const ClusterID &id, const QFontMetrics &fm, int width,
-                                      bool &tooltipAllowed) const
+namespace {
+
+QRect contactInnerOf(const QRect &rect)
 {
-    auto *contacts = ContactsEngine::instance();
-    const ClusterInfoPtr info = contacts->clusterInfo(id, false);
-    QString name;
-    if (info && info->userConfig)
-        name = info->userConfig->alias;
-    if (!name.isEmpty())
-        return name;
-    if (info && info->getMember(CoreEngine::instance()->myUid())) {
-        if (id.type() == ClusterType::Private) {
-            name = contacts->displayName(id, false);
-        } else {
-            name = info->name;
-            if (name.isEmpty() && id.type() == ClusterType::Group) {
-                name = contacts->clusterDisplayName(id, fm, width);
-                tooltipAllowed = false;
-            }
-        }
-    } else {
-        switch (id.type()) {
-        case ClusterType::SchoolTeacher:
-            if (const UserInfoPtr user = contacts->userInfo(id.id(), 0)) {
-                name = user->displayName;
-            } else {
-                const QString missing = QStringLiteral("can not find user info for %1").arg(id.id());
-                KIV_INFO_ONCE_PER(KivChat::RepeatedLogPeriodSecs, missing) << missing;
-            }
-            break;
-        case ClusterType::Questionnaire:
-            name = SurveyManager::instance()->desc(SurveyManager::Name);
-            break;
-        case ClusterType::Assistant:
-            name = tr("ID_Assistant_DefaultName");
-            if (info)
-                name = info->name;
-            else
-                contacts->requestAssistantInfo(); // a later paint shows the name
-            break;
-        default:
-            name = CourseEngine::instance()->courseName(id.id());
-            break;
-        }
-    }
-    if (name.isEmpty()) {
-        name = QString::fromStdString(contacts->clusterName(id));
-        tooltipAllowed = false;
-    }
-    return name;
+    return rect.adjusted(10, 12, -10, -12);
+}
+
+QRect contactTextOf(const QRect &rect)
+{
+    return contactInnerOf(rect).adjusted(50, 0, 0, 0);
+}
+
+QRect nameRectOf(const QRect &text, bool muted)
+{
+    return text.adjusted(0, 0, -(8 + (muted ? 12 : 0)), 0);
+}
+
+} // namespace
+
+ChatListViewItem::ContactTexts ChatListViewItem::contactTextsOf(const QPainter *painter, const RowPaint &row,
+                                                                const QRect &rect) const
+{
+    ContactTexts texts;
+    if (!row.session)
+        return texts;
+    texts.avatar = avatarOf(row.id, RowPictures::pixelRatioOf(painter));
+    const QRect text = contactTextOf(rect);
+    const QFontMetrics nameMetrics(TextShapes::pixelFont(painter->font(), 15), painter->device());
+    texts.name = conversationName(row.id, nameMetrics, nameRectOf(text, row.muted).width(), texts.nameTooltip);
+    texts.time = formatTime(row.session->msgTime(), false);
+
+    const QFont lineFont = TextShapes::pixelFont(painter->font(), 12);
+    const QFontMetrics lineMetrics(lineFont, painter->device());
+    const int lineWidth =
+        text.width() - (TextShapes::advance(TextShapes::pixelFont(painter->font(), 10), texts.time) + 6);
+    // The label leaves the message at least its dots.
+    const auto shortLabel = [&](const QString &label) {
+        const int room = lineWidth - dotsWidth(lineMetrics);
+        return TextShapes::advance(lineFont, label) > room ? TextShapes::elided(lineFont, label, room) : label;
+    };
+    if (row.draft)
+        texts.prefix = shortLabel(tr("ID_MeetingChatList_Draft"));
+    else if (row.mentioned)
+        texts.prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
+    else if (row.muted && row.unread > 1)
+        texts.prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
+    texts.lineKey = lineKey(row, lineFont, lineWidth, texts.prefix);
+    return texts;
 }
 
 void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
+    drawContactItem(painter, row, rect, contactTextsOf(painter, row, rect));
+}
+
+void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect,
+                                       const ContactTexts &texts) const
+{
     if (!row.session)
         return;
-    const QRect inner = rect.adjusted(10, 12, -10, -12);
+    const QRect inner = contactInnerOf(rect);
     const QRect avatar = inner.adjusted(0, 2, 36 - inner.width(), -2);
-    painter->drawPixmap(avatar, avatarOf(row.id, RowPictures::pixelRatioOf(painter)));
+    painter->drawPixmap(avatar, texts.avatar);
 
-    const QRect text = inner.adjusted(50, 0, 0, 0);
+    const QRect text = contactTextOf(rect);
     if (row.muted)
         RowPictures::renderSvg(painter, QStringLiteral(":/common/images/common/mute.svg"),
                                text.adjusted(text.width() - 12, 4, 0, 18 - text.height()));
@@ -605,23 +713,24 @@ void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, c
                                rect.adjusted(rect.width() - 10, 0, 0, 10 - rect.height()));
 
     painter->save();
-    drawName(painter, row, text);
+    drawName(painter, row, text, texts);
     painter->save();
-    const int timeWidth = drawTime(painter, row, text);
-    drawLastMessageLine(painter, row, text.adjusted(0, 0, -(timeWidth + 6), 0));
+    const int timeWidth = drawTime(painter, texts, text);
+    drawLastMessageLine(painter, row, text.adjusted(0, 0, -(timeWidth + 6), 0), texts);
     painter->restore();
     drawBadge(painter, row, avatar.topRight());
     painter->restore();
 }
 
-void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QRect &text) const
+void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QRect &text,
+                                const ContactTexts &texts) const
 {
     const QFont nameFont = TextShapes::pixelFont(painter->font(), 15);
     painter->setFont(nameFont);
     painter->setPen(NameText);
-    const QRect nameRect = text.adjusted(0, 0, -(8 + (row.muted ? 12 : 0)), 0);
-    bool tooltipAllowed = true;
-    const QString name = contactName(row.id, painter->fontMetrics(), nameRect.width(), tooltipAllowed);
+    const QRect nameRect = nameRectOf(text, row.muted);
+    const bool tooltipAllowed = texts.nameTooltip;
+    const QString &name = texts.name;
     int nameWidth = nameRect.width();
     QString officialLabel;
     const QFont labelFont = TextShapes::pixelFont(painter->font(), 11);
@@ -631,10 +740,8 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
         nameWidth -= TextShapes::advance(labelFont, officialLabel) + 14;
     }
     const QString shown = TextShapes::limited(painter->font(), name, nameWidth).simplified();
-    if (m_tooltiper && tooltipAllowed && shown != name) {
-        m_tooltiper->addTooltip(row.index,
-                                nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
-    }
+    if (tooltipAllowed && shown != name)
+        addTooltip(row.index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
     TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
     // The name's length, not the name: logs leave the machine with support requests.
     const QString drawn = QStringLiteral("name: %1 id: %2 type: %3 ")
@@ -657,36 +764,26 @@ void ChatListViewItem::drawName(QPainter *painter, const RowPaint &row, const QR
     painter->drawRoundedRect(labelRect, 3, 3);
 }
 
-int ChatListViewItem::drawTime(QPainter *painter, const RowPaint &row, const QRect &text) const
+int ChatListViewItem::drawTime(QPainter *painter, const ContactTexts &texts, const QRect &text) const
 {
     painter->setFont(TextShapes::pixelFont(painter->font(), 10));
     painter->setPen(GreyText);
-    const QString time = formatTime(row.session->msgTime(), false);
+    const QString &time = texts.time;
     TextShapes::draw(painter, text, Qt::AlignRight | Qt::AlignBottom, time);
     return TextShapes::advance(painter->font(), time);
 }
 
-void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line) const
+void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line,
+                                           const ContactTexts &texts) const
 {
     painter->setFont(TextShapes::pixelFont(painter->font(), 12));
     painter->setPen(LineText);
     const QFont font = painter->font();
     const QFontMetrics fm = painter->fontMetrics();
-    // The label leaves the message at least its dots.
-    const auto shortLabel = [&](const QString &label) {
-        const int room = line.width() - dotsWidth(fm);
-        return TextShapes::advance(font, label) > room ? TextShapes::elided(font, label, room) : label;
-    };
-    QString prefix;
-    if (row.draft)
-        prefix = shortLabel(tr("ID_MeetingChatList_Draft"));
-    else if (row.mentioned)
-        prefix = shortLabel(tr("ID_MeetingChatList_HasMentionMe"));
-    else if (row.muted && row.unread > 1)
-        prefix = shortLabel(tr("ID_ChatList_item", nullptr, int(row.unread)));
+    const QString &prefix = texts.prefix;
 
     // A line is laid out once for what it shows; a draft's is written afresh each time.
-    const QString key = lineKey(row, font, line.width(), prefix);
+    const QString &key = texts.lineKey;
     const QTextDocument *doc = key.isEmpty() ? nullptr : m_lines.find(key);
     if (!doc) {
         QTextDocument *written = key.isEmpty() ? &m_document : m_lines.add(key);
@@ -909,9 +1006,15 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
                                   const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
                                   bool hovered) const
 {
+    drawLesson(painter, row, lesson, look, band, clip, buttonBase, hovered, lessonBandTexts(lesson, look.courseRow));
+}
+
+void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const SnapshotLessonPtr &lesson,
+                                  const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
+                                  bool hovered, const LessonBandTexts &texts) const
+{
     const QModelIndex &index = row.index;
     const ClusterID &id = row.id;
-    auto *courses = CourseEngine::instance();
     painter->save();
     // The band's rounded corners touch only the enter button, which is clipped to them below.
     painter->setClipRect(clip);
@@ -926,62 +1029,36 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
     } else {
         picture = band.adjusted(0, 2, 36 - band.width(), -2);
         painter->drawPixmap(picture,
-                            RowPictures::shapedPicture(courses->coursePixmap(id.id()),
+                            RowPictures::shapedPicture(CourseEngine::instance()->coursePixmap(id.id()),
                                                        RowPictures::Shape::RoundedSquare, picture.size(),
                                                        RowPictures::pixelRatioOf(painter)));
         device = QRect(picture.right() - 15, picture.bottom() - 12, 16, 14);
     }
-    auto *devices = UserDeviceManager::instance();
-    const QString deviceIcon = devices->getDeviceIconPathString(
-        devices->findInClassRoomDeviceInfoByClassroomID(lesson->classId), !look.courseRow);
-    if (!deviceIcon.isEmpty())
-        RowPictures::renderSvg(painter, deviceIcon, device);
+    if (!texts.deviceIcon.isEmpty())
+        RowPictures::renderSvg(painter, texts.deviceIcon, device);
 
     // Name, teacher and length.
     const QRect textArea = band.adjusted(look.textOffset, 0, 0, 0);
-    QString name;
-    QString teacher;
-    QString length;
-    if (const LessonInfoPtr details = readyDetails(lesson)) {
-        name = details->name;
-        teacher = details->teacherName;
-        length = details->lengthText();
-        MemberNameOptions options;
-        options.useRemark = !look.courseRow || (details->kind != 1 && details->kind != 7 && details->kind != 8);
-        if (const std::optional<QString> named =
-                memberName(ClusterID(lesson->courseId, ClusterType::Course), details->teacherUid, options))
-            teacher = *named;
-    }
+    const QString &name = texts.name;
     const QRect nameRect = textArea.adjusted(0, look.nameInset, -80, -look.nameInset);
     painter->setFont(TextShapes::pixelFont(painter->font(), look.nameSize));
     painter->setPen(look.nameColour);
     const QString shown = TextShapes::limited(painter->font(), name, nameRect.width());
-    if (m_tooltiper && shown != name) {
-        m_tooltiper->addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()),
-                                name);
-    }
+    if (shown != name)
+        addTooltip(index, nameRect.adjusted(0, 0, 0, painter->fontMetrics().height() - nameRect.height()), name);
     TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignTop, shown);
 
-    const bool canEnter = courses->canEnterClassroom(lesson->classId);
-    QString suffix;
-    if (canEnter) {
-        const QPair<int, int> count = courses->courseLessonCount(lesson->classId);
-        if (count.second != 0
-            && (!look.courseRow
-                || Org::SchoolSettingManager::getInstance()->canShowClassCount(lesson->schoolId, lesson->courseId)))
-            suffix = QStringLiteral(" (%1/%2)").arg(QString::number(count.first), QString::number(count.second));
-    } else {
-        suffix = QStringLiteral(" (%1)").arg(length);
-    }
+    const bool canEnter = texts.canEnter;
     painter->setFont(TextShapes::pixelFont(painter->font(), 12));
     painter->setPen(GreyText);
     const QFont small = painter->font();
     // The suffix alone may be wider than the line.
-    TextShapes::draw(
-        painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
-        TextShapes::elided(
-            small, TextShapes::limited(small, teacher, nameRect.width() - TextShapes::advance(small, suffix)) + suffix,
-            nameRect.width()));
+    TextShapes::draw(painter, nameRect, Qt::AlignLeft | Qt::AlignBottom,
+                     TextShapes::elided(small,
+                                        TextShapes::limited(small, texts.teacher,
+                                                            nameRect.width() - TextShapes::advance(small, texts.suffix))
+                                            + texts.suffix,
+                                        nameRect.width()));
 
     if (look.courseRow) {
         const QString lessonText = CourseUtilities::snapshotLessonToString(lesson);
@@ -1001,16 +1078,14 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
         QString drawn = text;
         if (TextShapes::advance(painter->font(), text) > room) {
             drawn = TextShapes::elided(painter->font(), text, room).simplified();
-            if (m_tooltiper)
-                m_tooltiper->addTooltip(index, button, text);
+            addTooltip(index, button, text);
         }
         TextShapes::draw(painter, area, alignment, drawn);
     };
     constexpr int TickSize = 11;
     if (canEnter) {
-        const QList<quint64> entering = index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
         QColor colour = Green;
-        if (entering.contains(lesson->classId))
+        if (isEntering(row, lesson))
             colour = GreenEntering;
         else if (hovered && m_pressed)
             colour = GreenPressed;
@@ -1026,29 +1101,32 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
         painter->setPen(Qt::white);
         TextShapes::draw(painter, button.adjusted(0, 0, 0, -look.labelLift), Qt::AlignHCenter | Qt::AlignBottom,
                          tr("ID_Enter_StartClass"));
-        drawFitted(lesson->tickText(), button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+        drawFitted(texts.tick, button.adjusted(0, look.enterTickOffset, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
                    TickSize, 9, button.width());
     } else {
         painter->setPen(Green);
-        drawFitted(lesson->startTimeText(8 | 16), button.adjusted(0, 0, 0, -look.timeLift),
-                   Qt::AlignHCenter | Qt::AlignBottom, 18, TickSize, button.width());
+        drawFitted(texts.startTime, button.adjusted(0, 0, 0, -look.timeLift), Qt::AlignHCenter | Qt::AlignBottom, 18,
+                   TickSize, button.width());
         painter->setFont(TextShapes::pixelFont(painter->font(), TickSize));
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(CoreEngine::instance()->serverTime());
-        const QDateTime start = QDateTime::fromSecsSinceEpoch(lesson->startTime);
         const QRect tickArea = button.adjusted(0, look.tickOffset, 0, 0);
-        if (now.secsTo(start) < LessonListedAhead) {
-            const QString tick = lesson->tickText();
+        if (texts.listedSoon) {
+            const QString &tick = texts.tick;
             if (TextShapes::advance(painter->font(), tick) <= button.width())
                 TextShapes::draw(painter, tickArea, Qt::AlignHCenter | Qt::AlignTop, tick);
             else // the countdown may reach 20 px into the text area
                 drawFitted(tick, tickArea.adjusted(-20, 0, 0, 0), Qt::AlignRight | Qt::AlignTop, TickSize, TickSize,
                            button.width() + 20);
         } else {
-            drawFitted(KivUtils::formatTime(lesson->startTime, false), tickArea, Qt::AlignHCenter | Qt::AlignTop,
-                       TickSize, TickSize, button.width());
+            drawFitted(texts.startDate, tickArea, Qt::AlignHCenter | Qt::AlignTop, TickSize, TickSize, button.width());
         }
     }
     painter->restore();
+}
+
+bool ChatListViewItem::isEntering(const RowPaint &row, const SnapshotLessonPtr &lesson)
+{
+    const QList<quint64> entering = row.index.data(ChatListRole::EnteringLessonIdsRole).value<QList<quint64>>();
+    return entering.contains(lesson->classId);
 }
 
 // ---- Task band and add-friends row ----

@@ -2,7 +2,9 @@
 
 #include "kivchat_export.h"
 
+#include "chatlist/KeptRows.h"
 #include "chatlist/LastLineCache.h"
+#include "chatlist/LessonBandTexts.h"
 
 #include <KivChatEngine/ExamInfo.h>
 #include <KivChatEngine/HomeworkInfo.h>
@@ -47,6 +49,9 @@ public:
     // (-1: none), and whether the point is on the task band.
     static int lessonButtonAt(const QModelIndex &index, const QPoint &point, const QRect &optionRect);
     static bool isOnTaskItem(const QModelIndex &index, const QPoint &point, const QRect &optionRect);
+    // Whether conversation rows are kept as pictures between paints (on by default); off, every
+    // paint draws each row afresh, with the same pixels.
+    void setRowsKept(bool kept);
     // The height of a course conversation's homework and exam band: 64 once the tasks are
     // synchronised and the course has either, else 0.
     static int taskRowHeight(const KivEngine::ClusterID &id);
@@ -60,29 +65,36 @@ signals:
 private:
     struct LessonLook;
     struct RowPaint;
+    struct ContactTexts;
 
     static RowPaint rowPaintOf(const QStyleOptionViewItem &option, const QModelIndex &index);
 
     // The parts of a row, each over its own rectangle.
     void drawBackground(QPainter *painter, const RowPaint &row, const QRect &rect, int lessonRows,
                         int taskHeight) const;
+    void drawRow(QPainter *painter, const RowPaint &row, const QRect &content) const;
+    // The key of a row's kept picture: everything its pixels come from.
+    QString keptRowKey(const QPainter *painter, const RowPaint &row, const QRect &content) const;
+    ContactTexts contactTextsOf(const QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
-    void drawName(QPainter *painter, const RowPaint &row, const QRect &text) const;
+    void drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect, const ContactTexts &texts) const;
+    void drawName(QPainter *painter, const RowPaint &row, const QRect &text, const ContactTexts &texts) const;
     // The width of the time drawn.
-    int drawTime(QPainter *painter, const RowPaint &row, const QRect &text) const;
-    void drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line) const;
+    int drawTime(QPainter *painter, const ContactTexts &texts, const QRect &text) const;
+    void drawLastMessageLine(QPainter *painter, const RowPaint &row, QRect line, const ContactTexts &texts) const;
     void drawBadge(QPainter *painter, const RowPaint &row, const QPoint &corner) const;
     void drawClassItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawSingleLessonItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawLesson(QPainter *painter, const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson,
                     const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
                     bool hovered) const;
+    void drawLesson(QPainter *painter, const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson,
+                    const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase, bool hovered,
+                    const KivChat::LessonBandTexts &texts) const;
+    // Whether the classroom of the lesson is being entered from this row.
+    static bool isEntering(const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson);
     void drawTaskItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawAddFriendItem(QPainter *painter, const QRect &rect) const;
-
-    // The contact band's name of a conversation; tooltipAllowed is cleared for names the
-    // engine makes up.
-    QString contactName(const KivEngine::ClusterID &id, const QFontMetrics &fm, int width, bool &tooltipAllowed) const;
 
     // The last-message line, appended at m_cursor within width pixels.
     void msgToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
@@ -92,6 +104,9 @@ private:
     void draftToString(const KivEngine::SessionPtr &session, const QFontMetrics &fm, int width) const;
     void toSingleLine(QString &text) const;
 
+    // Registers a tooltip with the list's tooltip object, and with the picture being kept.
+    void addTooltip(const QModelIndex &index, const QRect &area, const QString &text) const;
+
     void enterLesson(QAbstractItemModel *model, const QModelIndex &index);
     void startDrag(const QModelIndex &index, const QRect &rect, const QWidget *widget);
     QPixmap dragPixmap(const QModelIndex &index, const QWidget *widget) const;
@@ -99,6 +114,10 @@ private:
     mutable QTextDocument m_document;
     mutable QTextCursor m_cursor;
     mutable LastLineCache m_lines;
+    mutable KeptRows m_keptRows;
+    bool m_keepRows = true;
+    // The tooltips of the row being drawn into a kept picture, else null.
+    mutable QVector<KeptRows::Tooltip> *m_keptTooltips = nullptr;
     QModelIndex m_hoverIndex;
     int m_hoverLesson = -1;
     bool m_pressed = false;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <KivCommonEngine/ClusterID.h>
+
+#include <QString>
+
+class QFontMetrics;
+
+namespace KivChat {
+
+// The name a conversation row shows: the user's alias for it, else the one-to-one peer's or the
+// cluster's name for a member, else the teacher's, the questionnaire's, the assistant's or the
+// course's name. A group without a name is named by its members, within width pixels of fm;
+// tooltipAllowed is cleared for such names the engine makes up.
+QString conversationName(const KivEngine::ClusterID &id, const QFontMetrics &fm, int width, bool &tooltipAllowed);
+
+} // namespace KivChat

@@ -68,10 +68,8 @@ bool ChatMessageCardItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *m
 {
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     const QRect shape = shapeRect(option, index);
     const QRect hotSpot(shape.bottomRight() - QPoint(Style::HotSpot.right() + Style::HotSpotSide - 1,

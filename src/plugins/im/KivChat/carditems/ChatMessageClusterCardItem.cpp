@@ -106,10 +106,8 @@ bool ChatMessageClusterCardItem::mouseReleaseEvent(QEvent *event, QAbstractItemM
 {
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     QRect lookInfo;
     QRect transmit;
@@ -137,7 +135,7 @@ bool ChatMessageClusterCardItem::mouseMoveEvent(QEvent *event, QAbstractItemMode
     const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
     const bool hand =
         transmit.contains(pos) || (!m_isBusy && (bodyRect(option, index).contains(pos) || lookInfo.contains(pos)));
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }
 

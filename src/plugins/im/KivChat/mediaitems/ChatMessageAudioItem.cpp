@@ -314,7 +314,7 @@ bool ChatMessageAudioItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mod
         return true;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const int area = hitArea(mouse);
-    updateCursor(option.widget, QCursor(area != NoArea ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, area != NoArea);
     if (!m_dragging && !(area == KnobArea && (mouse->buttons() & Qt::LeftButton)))
         return true;
     m_dragging = true;

@@ -555,7 +555,7 @@ bool ChatMessageFileItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
     const bool hand = (opens.contains(pos) && hasTransferBit(FileTransferStatus::Shared)) || mouseAtButton(pos)
         || (m_buttons.isEmpty() && mouseAtMenuButton(option, index, pos))
         || (hasQuote() && quoteRect(option, index).contains(pos));
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }
 

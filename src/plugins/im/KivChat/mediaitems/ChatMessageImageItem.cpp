@@ -506,10 +506,8 @@ bool ChatMessageImageItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *
 {
     if (ChatMessageFileTransferItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     const auto ask = [&](int role) {
         if (model)
@@ -537,7 +535,7 @@ bool ChatMessageImageItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mod
     const QPoint pos = mouse->pos();
     const bool overPicture = !m_isPlaceholder && imageRect(option, index).contains(pos);
     const bool overQuote = hasQuote() && quoteRect(option, index).contains(pos);
-    updateCursor(option.widget, QCursor(overPicture || overQuote ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, overPicture || overQuote);
     if (!(mouse->buttons() & Qt::LeftButton))
         return true;
     // Someone who has left the class drags none of its pictures out.

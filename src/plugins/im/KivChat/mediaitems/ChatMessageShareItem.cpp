@@ -112,10 +112,8 @@ bool ChatMessageShareItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *
 {
     if (ChatMessageFileTransferItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     const QPoint pos = mouse->pos();
     const auto ask = [&](int role, const QVariant &value = QVariant()) {
@@ -146,7 +144,7 @@ bool ChatMessageShareItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mod
     bool hand = opens.contains(pos) && hasTransferBit(FileTransferStatus::Shared);
     for (const ChatMessageFileItem::OperateButton &button : laidOutButtons(option, index))
         hand = hand || button.rect.contains(pos);
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }
 

@@ -493,7 +493,7 @@ bool ChatMessageItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model, c
             || (m_chatMessage && m_chatMessage->sentStatus() == ChatMsg::SendFailed
                 && resendIconRect(option, index).contains(pos));
     }
-    updateCursor(option.widget, QCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, active);
     return active;
 }
 
@@ -676,6 +676,19 @@ void ChatMessageItem::updateCursor(const QWidget *widget, const QCursor &cursor)
 {
     if (widget)
         const_cast<QWidget *>(widget)->setCursor(cursor);
+}
+
+void ChatMessageItem::updateHandCursor(const QWidget *widget, bool hand)
+{
+    updateCursor(widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+}
+
+const QMouseEvent *ChatMessageItem::leftRelease(const QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return nullptr;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    return mouse->button() == Qt::LeftButton ? mouse : nullptr;
 }
 
 void ChatMessageItem::update()

@@ -22,6 +22,7 @@ class QAbstractListModel;
 class QCursor;
 class QEvent;
 class QMimeData;
+class QMouseEvent;
 class QMovie;
 class QPainter;
 class QPropertyAnimation;
@@ -162,6 +163,10 @@ protected:
     bool isVideo(const QString &suffix) const;
     void setIsAvatarPressed(bool pressed) { m_isAvatarPressed = pressed; }
     void updateCursor(const QWidget *widget, const QCursor &cursor);
+    // The pointing hand where the row acts, the arrow elsewhere.
+    void updateHandCursor(const QWidget *widget, bool hand);
+    // The event as a left-button release, or null for any other event (rows act on the release).
+    static const QMouseEvent *leftRelease(const QEvent *event);
 
     // The stand-in content of rows whose own layout is not built yet (KIV_UNFINISHED_ROW): one
     // line of text in the bubble (with the quote block under it when withQuote), or centred in a

@@ -202,7 +202,7 @@ bool ChatMessageEventItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mod
         pointing = hoverBtns(mouse->pos()) != NoButton;
     else
         return false;
-    updateCursor(option.widget, QCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, pointing);
     return true;
 }
 

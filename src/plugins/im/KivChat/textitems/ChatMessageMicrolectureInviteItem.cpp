@@ -117,10 +117,8 @@ bool ChatMessageMicrolectureInviteItem::mouseReleaseEvent(QEvent *event, QAbstra
 {
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     if (m_clickable && shapeRect(option, index).contains(mouse->pos())) {
         m_clickable = false;
@@ -137,7 +135,7 @@ bool ChatMessageMicrolectureInviteItem::mouseMoveEvent(QEvent *event, QAbstractI
     if (event->type() != QEvent::MouseMove)
         return true;
     const bool hand = shapeRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }
 

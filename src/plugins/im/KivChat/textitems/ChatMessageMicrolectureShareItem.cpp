@@ -208,10 +208,8 @@ bool ChatMessageMicrolectureShareItem::mouseReleaseEvent(QEvent *event, QAbstrac
 {
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     if (opensRect(option, index).contains(mouse->pos()))
         openMicrolecture(const_cast<QWidget *>(option.widget));
@@ -226,7 +224,7 @@ bool ChatMessageMicrolectureShareItem::mouseMoveEvent(QEvent *event, QAbstractIt
     if (event->type() != QEvent::MouseMove)
         return true;
     const bool hand = opensRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }
 

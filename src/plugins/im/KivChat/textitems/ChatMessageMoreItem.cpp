@@ -119,7 +119,7 @@ bool ChatMessageMoreItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
     Q_UNUSED(model)
     const auto *mouse = dynamic_cast<const QMouseEvent *>(event);
     const bool onText = !isLoading() && mouse && textRect(option, index).contains(mouse->pos());
-    updateCursor(option.widget, QCursor(onText ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, onText);
     return true;
 }
 

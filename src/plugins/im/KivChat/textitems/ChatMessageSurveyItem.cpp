@@ -170,10 +170,8 @@ bool ChatMessageSurveyItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel 
 {
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton)
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
         return false;
     if (buttonRect(option, index).contains(mouse->pos())) {
         const QString id = openId(CoreEngine::instance()->myUid());
@@ -191,6 +189,6 @@ bool ChatMessageSurveyItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mo
     if (event->type() != QEvent::MouseMove)
         return true;
     const bool hand = buttonRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateCursor(option.widget, QCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, hand);
     return true;
 }

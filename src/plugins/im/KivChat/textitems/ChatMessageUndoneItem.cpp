@@ -133,7 +133,7 @@ bool ChatMessageUndoneItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mo
     const auto *mouse = dynamic_cast<const QMouseEvent *>(event);
     if (!mouse)
         return false;
-    updateCursor(option.widget, QCursor(onLink(mouse->pos(), option) ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    updateHandCursor(option.widget, onLink(mouse->pos(), option));
     return true;
 }
 

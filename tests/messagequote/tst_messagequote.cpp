@@ -170,6 +170,7 @@ private slots:
     void imageThumbnail();
     void stickerThumbnail_data();
     void stickerThumbnail();
+    void thumbnailFollowsItsFile();
 
     void contentNotJson_data();
     void contentNotJson();
@@ -643,6 +644,35 @@ void TestMessageQuote::stickerThumbnail()
     const QImage image = paintQuote(quoted(ChatMsgType::Emotion, content), true, &measured);
     QCOMPARE(measured, size);
     QVERIFY(sameColour(image.pixel(21 + 3, 29 + 8), colour, 6));
+}
+
+// A row paints its quote again and again from what it kept; a thumbnail that arrives or changes
+// on disk shows on the next paint.
+void TestMessageQuote::thumbnailFollowsItsFile()
+{
+    auto *chat = KivEngine::ChatEngine::instance();
+    const QString path = chat->thumbnailPath(QStringLiteral("img_arriving"));
+    QFile::remove(path);
+    const ChatMsgPtr msg = quoted(ChatMsgType::Image, json({{"fileId", "img_arriving"}}));
+    const int x0 = 21;
+    const int y0 = 33;
+
+    QSize size;
+    QVERIFY(sameColour(paintQuote(msg, true, &size).pixel(x0 + 3, y0 + 8), QColor("#DDE2E8"), 6));
+    QCOMPARE(size, QSize(17 + 53, 63));
+
+    // The download finishes: the picture shows, at its own shape.
+    QVERIFY(writePicture(path, solidPicture(QSize(200, 100), QColor(200, 30, 40))));
+    QVERIFY(sameColour(paintQuote(msg, true, &size).pixel(x0 + 3, y0 + 8), QColor(200, 30, 40), 6));
+    QCOMPARE(size, QSize(17 + 80, 63));
+    QVERIFY(sameColour(paintQuote(msg, true).pixel(x0 + 3, y0 + 8), QColor(200, 30, 40), 6));
+
+    // A new copy of another size and colour replaces it.
+    QVERIFY(writePicture(path, solidPicture(QSize(100, 100), QColor(20, 160, 220))));
+    QVERIFY(sameColour(paintQuote(msg, true, &size).pixel(x0 + 3, y0 + 8), QColor(20, 160, 220), 6));
+    QVERIFY(!sameColour(paintQuote(msg, true).pixel(x0 + 45, y0 + 8), QColor(20, 160, 220), 6));
+    // A 40 x 40 thumbnail: the name line is the wider.
+    QCOMPARE(size, QSize(68, 63));
 }
 
 // ---- Bad input ----

@@ -2,11 +2,11 @@
 
 #include "InvitationContent.h"
 
+#include "common/RowPictures.h"
 #include "common/RowStyle.h"
 #include "messagelist/ChatItemModelRole.h"
 
 #include <KivCoreEngine/AvatarManager.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivUtils.h>
 
 #include <QAbstractItemModel>
@@ -115,8 +115,9 @@ void ChatMessageCardItem::drawContent(QPainter *painter, const QStyleOptionViewI
     const QSize avatarSize(Style::AvatarSide, Style::AvatarSide);
     const quint64 uid = InvitationContent::readUnsigned(card, QStringLiteral("uid"));
     painter->drawPixmap(QRect(area.topLeft(), avatarSize),
-                        ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(uid), avatarSize,
-                                                painter->device()->devicePixelRatioF()));
+                        KivChat::RowPictures::shapedPicture(AvatarManager::instance()->getUserAvatar(uid),
+                                                            KivChat::RowPictures::Shape::Circle, avatarSize,
+                                                            KivChat::RowPictures::pixelRatioOf(painter)));
     area.setLeft(area.left() + Style::AvatarSide + Style::NameGap);
     painter->setPen(Style::Name);
     painter->setFont(pixelFont(painter->font(), Style::NamePixelSize));

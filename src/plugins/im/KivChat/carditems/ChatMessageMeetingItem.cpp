@@ -3,6 +3,7 @@
 #include "InvitationClock.h"
 #include "InvitationContent.h"
 
+#include "common/RowPictures.h"
 #include "common/RowStyle.h"
 #include "messagelist/ChatItemModelRole.h"
 
@@ -12,7 +13,6 @@
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
 #include <KivTransferEngine/WebProxyError.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivHttpManager.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/kivmessagebox>
@@ -283,8 +283,9 @@ void ChatMessageMeetingItem::drawContent(QPainter *painter, const QStyleOptionVi
 
     const QRect head(area.topLeft(), QSize(area.width(), Style::HeadHeight));
     const QSize avatarSize(Style::HeadHeight, Style::HeadHeight);
-    const QPixmap avatar = ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(m_teacherUid), avatarSize,
-                                                   painter->device()->devicePixelRatioF());
+    const QPixmap avatar = KivChat::RowPictures::shapedPicture(AvatarManager::instance()->getUserAvatar(m_teacherUid),
+                                                               KivChat::RowPictures::Shape::Circle, avatarSize,
+                                                               KivChat::RowPictures::pixelRatioOf(painter));
     painter->drawPixmap(QRect(head.topLeft(), avatarSize), avatar);
 
     painter->setPen(Style::Grey);

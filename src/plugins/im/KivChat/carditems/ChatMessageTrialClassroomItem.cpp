@@ -3,6 +3,7 @@
 #include "InvitationClock.h"
 #include "InvitationContent.h"
 
+#include "common/SvgPicture.h"
 #include "common/RowStyle.h"
 #include "messagelist/ChatItemModelRole.h"
 
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QTimer>
@@ -223,9 +223,9 @@ void ChatMessageTrialClassroomItem::drawContent(QPainter *painter, const QStyleO
     painter->save();
 
     const int icon = Style::TrialIconSize;
-    QSvgRenderer(QStringLiteral(":/chat/images/chat/trialclassroom.svg"))
-        .render(painter, QRectF(area.adjusted(0, Style::TrialIconTop, -(area.width() - icon),
-                                              -(area.height() - icon - Style::TrialIconTop))));
+    KivChat::renderSvg(painter, QStringLiteral(":/chat/images/chat/trialclassroom.svg"),
+                       area.adjusted(0, Style::TrialIconTop, -(area.width() - icon),
+                                     -(area.height() - icon - Style::TrialIconTop)));
     area.adjust(icon + Style::TrialIconGap, 0, 0, -Style::TrialInset);
 
     painter->setPen(Style::TrialTitle);

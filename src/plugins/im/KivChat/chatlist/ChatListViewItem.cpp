@@ -2,7 +2,7 @@
 
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ConversationName.h"
-#include "chatlist/RowPictures.h"
+#include "common/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
 #include "chatlist/LastLineCache.h"
 #include "chatlist/LessonBandTexts.h"

@@ -1,6 +1,6 @@
 #include "KeptRows.h"
 
-#include "chatlist/RowPictures.h"
+#include "common/RowPictures.h"
 
 #include <QPaintEngine>
 #include <QPainter>

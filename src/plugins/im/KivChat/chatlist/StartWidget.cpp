@@ -1,5 +1,7 @@
 #include "chatlist/StartWidget.h"
 
+#include "common/SvgPicture.h"
+
 #include <KivCommon/ImSignalObject.h>
 
 #include <QHelpEvent>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QToolTip>
 
 namespace {
@@ -32,8 +33,7 @@ const char RightIcon[] = ":/chat/images/chat/home_create_course.svg";
 
 void renderIcon(QPainter *painter, const char *path, const QRect &rect)
 {
-    QSvgRenderer renderer(QString::fromLatin1(path));
-    renderer.render(painter, QRectF(rect));
+    KivChat::renderSvg(painter, QString::fromLatin1(path), rect);
 }
 
 } // namespace

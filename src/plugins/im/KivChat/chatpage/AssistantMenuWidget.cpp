@@ -1,5 +1,7 @@
 #include "chatpage/AssistantMenuWidget.h"
 
+#include "common/SvgPicture.h"
+
 #include "chatpage/AssistantMenu.h"
 
 #include <KivCommon/ImSignalObject.h>
@@ -11,7 +13,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 using namespace KivEngine;
 
@@ -133,7 +134,6 @@ void AssistantMenuWidget::paintEvent(QPaintEvent *event)
     cellFont.setPixelSize(13);
     painter.setFont(cellFont);
     const QFontMetrics metrics(cellFont);
-    QSvgRenderer icon(QStringLiteral(":/chat/images/chat/assistant_menu.svg"));
     const int n = cellCount();
     for (int i = 0; i < n; ++i) {
         const QRect cell = cellRect(i);
@@ -145,8 +145,9 @@ void AssistantMenuWidget::paintEvent(QPaintEvent *event)
         const QString shown = metrics.elidedText(title, Qt::ElideRight, share - 2 * CellPadding - gap - iconWidth);
         const int content = gap + iconWidth + metrics.horizontalAdvance(shown);
         const int padding = (share - content) / 2;
-        if (hasSubEntries && icon.isValid())
-            icon.render(&painter, QRectF(cell.left() + padding, (height() - IconSize) / 2, IconSize, IconSize));
+        if (hasSubEntries)
+            KivChat::renderSvg(&painter, QStringLiteral(":/chat/images/chat/assistant_menu.svg"),
+                               QRectF(cell.left() + padding, (height() - IconSize) / 2, IconSize, IconSize));
         const int textLeft = cell.left() + padding + iconWidth + gap;
         const QRect textBox(textLeft, (height() - metrics.height()) / 2, cell.right() + 1 - padding - textLeft,
                             metrics.height());

@@ -1,10 +1,11 @@
 #include "chatpage/MultiSelectWidget.h"
 
+#include "common/SvgPicture.h"
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -94,7 +95,7 @@ void MultiSelectWidget::paintEvent(QPaintEvent *event)
         painter.drawPath(path);
         const QRect icon = centredSquare(circle, c.iconSide);
         m_menuItemInfos.append({QString::fromLatin1(c.id), toGlobal(this, icon)});
-        QSvgRenderer(QString::fromLatin1(c.icon)).render(&painter, icon);
+        KivChat::renderSvg(&painter, QString::fromLatin1(c.icon), icon);
 
         const QString label = metrics.elidedText(*c.label, Qt::ElideRight, labelWidth);
         const int left = (cell - metrics.horizontalAdvance(label)) / 2;
@@ -106,7 +107,7 @@ void MultiSelectWidget::paintEvent(QPaintEvent *event)
     const int closeMargin = int(w / DesignWidth * DesignCloseMargin);
     m_closeRect = all.adjusted(w - closeMargin - CloseSide, (h - CloseSide) / 2, -closeMargin, -((h - CloseSide) / 2));
     m_menuItemInfos.append({QStringLiteral("close"), toGlobal(this, m_closeRect)});
-    QSvgRenderer(QStringLiteral(":/chat/images/chat/MultiSelectClose.svg")).render(&painter, m_closeRect);
+    KivChat::renderSvg(&painter, QStringLiteral(":/chat/images/chat/MultiSelectClose.svg"), m_closeRect);
 }
 
 void MultiSelectWidget::mouseReleaseEvent(QMouseEvent *event)

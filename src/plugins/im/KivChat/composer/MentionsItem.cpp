@@ -1,13 +1,14 @@
 #include "MentionsItem.h"
 
+#include "common/RowPictures.h"
+#include "common/SvgPicture.h"
+
 #include "composer/MentionsModel.h"
 
 #include <KivCoreEngine/AvatarManager.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivUtils.h>
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 const QColor SelectedFill(236, 236, 238);
@@ -36,11 +37,12 @@ void MentionsItem::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     avatar.setWidth(AvatarSize);
     const quint64 uid = index.data(MentionsModel::UidRole).toULongLong();
     if (uid == 0) {
-        QSvgRenderer(EveryonePicture).render(painter, avatar);
+        KivChat::renderSvg(painter, EveryonePicture, avatar);
     } else {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(
-            avatar, ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(uid), avatar.size(), ratio));
+        painter->drawPixmap(avatar, KivChat::RowPictures::shapedPicture(
+                                        AvatarManager::instance()->getUserAvatar(uid),
+                                        KivChat::RowPictures::Shape::Circle, avatar.size(),
+                                        KivChat::RowPictures::pixelRatioOf(painter)));
     }
 
     const QRect nameRect = option.rect.adjusted(NameLeft, 0, -NameRight, 0);

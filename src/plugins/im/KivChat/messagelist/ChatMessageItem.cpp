@@ -1,5 +1,6 @@
 #include "ChatMessageItem.h"
 
+#include "common/RowPictures.h"
 #include "common/FileGroups.h"
 #include "common/MemberNames.h"
 #include "common/RowStyle.h"
@@ -13,7 +14,6 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivUtils.h>
 
 #include <QAbstractListModel>
@@ -334,7 +334,8 @@ void ChatMessageItem::drawAvatar(QPainter *painter, const QStyleOptionViewItem &
     else
         picture = AvatarManager::instance()->getUserAvatar(m_chatMessage->talkerUID());
 
-    const QPixmap avatar = ImageOp::magicAvatarSvg(picture, QSize(AvatarSide, AvatarSide), deviceRatio(painter));
+    const QPixmap avatar = KivChat::RowPictures::shapedPicture(picture, KivChat::RowPictures::Shape::Circle,
+                                                              QSize(AvatarSide, AvatarSide), deviceRatio(painter));
     painter->drawPixmap(avatarRect(option), avatar);
 }
 

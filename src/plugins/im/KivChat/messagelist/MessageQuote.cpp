@@ -6,6 +6,7 @@
 #include "common/MessageTexts.h"
 #include "common/PeerPicture.h"
 #include "common/RowStyle.h"
+#include "common/SvgPicture.h"
 #include "common/Translate.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -15,14 +16,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCache>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMovie>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <QTextOption>
 #include <QtDebug>
 
@@ -35,6 +38,8 @@ using namespace KivChat::RowStyle::Quote;
 namespace {
 
 const char NameSuffix[] = " :";
+// What the decoded thumbnails of quoted pictures may take, in KiB.
+constexpr int ThumbnailCacheKiB = 4 * 1024;
 
 } // namespace
 
@@ -287,39 +292,62 @@ QString MessageQuote::placeholderPath() const
 
 MessageQuote::Thumbnail MessageQuote::thumbnail() const
 {
-    QImage picture;
+    // Kept by source and display size: a quote is laid out and painted again on every repaint of
+    // its row, and decoding the picture each time was most of that. A source that changes (a
+    // download finishing, a sticker arriving) has a new key.
+    static QCache<QString, QImage> kept(ThumbnailCacheKiB);
+
+    const QSize bound(m_width, int(ThumbnailHeight * m_scale));
+    QString key;
+    QByteArray stickerData;
+    QString picturePath;
     if (m_quoteMsg->type() == ChatMsgType::Image) {
         const QString fileId = m_quoteMsg->decodeFromContent(QStringLiteral("fileId"), QString()).toString();
         if (!fileId.isEmpty()) {
-            QFile file(KivEngine::ChatEngine::instance()->thumbnailPath(fileId));
-            if (file.open(QIODevice::ReadOnly))
-                picture = decodePeerPicture(file.readAll());
+            picturePath = KivEngine::ChatEngine::instance()->thumbnailPath(fileId);
+            const QFileInfo info(picturePath);
+            if (info.isFile())
+                key = QStringLiteral("file/%1/%2/%3").arg(picturePath).arg(info.size()).arg(
+                    info.lastModified().toMSecsSinceEpoch());
         }
-    } else if (m_quoteMsg->type() == ChatMsgType::Emotion) {
-        if (m_quoteMsg->contentJson().isObject()) {
-            const PEmotionItem parsed = EmotionItem::fromJsonObject(m_quoteMsg->contentJson().object());
-            PEmotionItem sticker;
-            if (parsed)
-                EmotionManager::instance()->queryEmotionItem(parsed->pkgId(), parsed->id(), sticker);
-            QByteArray data = sticker ? sticker->imageData() : QByteArray();
-            if (!data.isEmpty() && isPeerPictureWithinLimit(data)) {
-                QBuffer buffer(&data);
+    } else if (m_quoteMsg->type() == ChatMsgType::Emotion && m_quoteMsg->contentJson().isObject()) {
+        const PEmotionItem parsed = EmotionItem::fromJsonObject(m_quoteMsg->contentJson().object());
+        PEmotionItem sticker;
+        if (parsed)
+            EmotionManager::instance()->queryEmotionItem(parsed->pkgId(), parsed->id(), sticker);
+        stickerData = sticker ? sticker->imageData() : QByteArray();
+        if (!stickerData.isEmpty())
+            key = QStringLiteral("sticker/%1/%2/%3").arg(parsed->pkgId(), parsed->id()).arg(stickerData.size());
+    }
+
+    Thumbnail result;
+    if (!key.isEmpty()) {
+        key += QStringLiteral("@%1x%2").arg(bound.width()).arg(bound.height());
+        if (const QImage *known = kept.object(key)) {
+            result.image = *known;
+        } else {
+            QImage picture;
+            if (!picturePath.isEmpty()) {
+                QFile file(picturePath);
+                if (file.open(QIODevice::ReadOnly))
+                    picture = decodePeerPicture(file.readAll());
+            } else if (isPeerPictureWithinLimit(stickerData)) {
+                QBuffer buffer(&stickerData);
                 buffer.open(QIODevice::ReadOnly);
                 QMovie movie(&buffer);
                 movie.jumpToFrame(0);
                 picture = movie.currentImage();
             }
+            if (!picture.isNull())
+                result.image = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // An unreadable picture is kept too (as null), so it is not read again on every paint.
+            kept.insert(key, new QImage(result.image), std::max(1, int(result.image.sizeInBytes() / 1024)));
         }
     }
-
-    const QSize bound(m_width, int(ThumbnailHeight * m_scale));
-    Thumbnail result;
-    if (!picture.isNull()) {
-        result.image = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!result.image.isNull())
         result.size = result.image.size();
-    } else {
-        result.size = QSvgRenderer(placeholderPath()).defaultSize().scaled(bound, Qt::KeepAspectRatio);
-    }
+    else
+        result.size = KivChat::svgDefaultSize(placeholderPath()).scaled(bound, Qt::KeepAspectRatio);
     return result;
 }
 
@@ -328,7 +356,7 @@ void MessageQuote::drawThumbnail(QPainter *painter, const QPoint &topLeft) const
     const Thumbnail thumb = thumbnail();
     const QRect target(topLeft, thumb.size);
     if (thumb.image.isNull()) {
-        QSvgRenderer(placeholderPath()).render(painter, target);
+        KivChat::renderSvg(painter, placeholderPath(), target);
         return;
     }
     QPainterPath clip;
@@ -400,6 +428,5 @@ QString MessageQuote::fileIconPath() const
 
 void MessageQuote::drawIcon(QPainter *painter, const QRect &rect) const
 {
-    QSvgRenderer renderer(fileIconPath());
-    renderer.render(painter, QRectF(rect));
+    KivChat::renderSvg(painter, fileIconPath(), rect);
 }

@@ -1,5 +1,7 @@
 #include "notices/ClusterNoticAttachFileItem.h"
 
+#include "common/SvgPicture.h"
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -153,7 +155,7 @@ void ClusterNoticAttachFileItem::paintEvent(QPaintEvent *event)
         drawTransitionNotSupport(&painter, card);
     drawDownloadIcon(&painter, card);
     if (data.fetchMode != 1)
-        renderSvg(&painter, QStringLiteral(":/chat/images/chat/cluster_notic_closeicon.svg"), closeRect);
+        KivChat::renderSvg(&painter, QStringLiteral(":/chat/images/chat/cluster_notic_closeicon.svg"), closeRect);
 }
 
 void ClusterNoticAttachFileItem::drawUploading(QPainter *painter, const QRect &card)
@@ -174,7 +176,7 @@ void ClusterNoticAttachFileItem::drawUploadFail(QPainter *painter, const QRect &
     painter->setFont(textFont(painter->font()));
     const int w = retryTextWidth();
     const QRect icon(card.right() - 16 - w - 20, card.top() + (card.height() - 20) / 2, 20, 20);
-    renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_upload_fail.svg"), icon);
+    KivChat::renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_upload_fail.svg"), icon);
     painter->setPen(Green);
     const QRect text(icon.right() + 1 + 4, icon.top(), w + 8, icon.height());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, tr("ID_UploadAgain"));
@@ -192,7 +194,7 @@ void ClusterNoticAttachFileItem::drawTransitioning(QPainter *painter, const QRec
     const QRectF badge = badgeRect(card);
     painter->translate(badge.center());
     painter->rotate(transRotate);
-    renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition.svg"),
+    KivChat::renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition.svg"),
               QRectF(-BadgeSide / 2.0, -BadgeSide / 2.0, BadgeSide, BadgeSide));
     painter->restore();
 }
@@ -200,14 +202,14 @@ void ClusterNoticAttachFileItem::drawTransitioning(QPainter *painter, const QRec
 void ClusterNoticAttachFileItem::drawTransitionFail(QPainter *painter, const QRect &card)
 {
     painter->save();
-    renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition_fail.svg"), badgeRect(card));
+    KivChat::renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition_fail.svg"), badgeRect(card));
     painter->restore();
 }
 
 void ClusterNoticAttachFileItem::drawTransitionNotSupport(QPainter *painter, const QRect &card)
 {
     painter->save();
-    renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition_notsupport.svg"),
+    KivChat::renderSvg(painter, QStringLiteral(":/chat/images/chat/cluster_notic_file_transition_notsupport.svg"),
               badgeRect(card));
     painter->restore();
 }
@@ -219,7 +221,7 @@ void ClusterNoticAttachFileItem::drawDownloadIcon(QPainter *painter, const QRect
         return;
     painter->save();
     const bool overIcon = downloadRect.contains(mapFromGlobal(QCursor::pos()));
-    renderSvg(painter,
+    KivChat::renderSvg(painter,
               overIcon ? QStringLiteral(":/chat/images/chat/cluster_notic_attach_file_download_hover.svg")
                        : QStringLiteral(":/chat/images/chat/cluster_notic_attach_file_download.svg"),
               downloadRect);

@@ -1,5 +1,7 @@
 #include "notices/ClusterNoticAttachImageItem.h"
 
+#include "common/SvgPicture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,7 +87,7 @@ void ClusterNoticAttachImageItem::paintEvent(QPaintEvent *event)
     }
     painter.restore();
     if (data.fetchMode != 1)
-        renderSvg(&painter, QStringLiteral(":/chat/images/chat/cluster_notic_closeicon.svg"), closeRect);
+        KivChat::renderSvg(&painter, QStringLiteral(":/chat/images/chat/cluster_notic_closeicon.svg"), closeRect);
 }
 
 void ClusterNoticAttachImageItem::drawUploading(QPainter *painter, const QRect &tile)
@@ -129,7 +131,7 @@ void ClusterNoticAttachImageItem::drawProcessStatusFunc(QPainter *painter, const
     painter->setOpacity(VeilOpacity);
     painter->fillRect(tile, Veil);
     const QRect square(tile.x() + (tile.width() - IconSide) / 2, IconTop, IconSide, IconSide);
-    renderSvg(painter, icon, square);
+    KivChat::renderSvg(painter, icon, square);
     QFont font = painter->font();
     font.setPixelSize(12);
     painter->setFont(font);
@@ -144,7 +146,7 @@ void ClusterNoticAttachImageItem::drawMark(QPainter *painter, const QRect &tile,
     painter->save();
     const QRect mark(tile.x() + (tile.width() - MarkSide) / 2, tile.y() + (tile.height() - MarkSide) / 2, MarkSide,
                      MarkSide);
-    renderSvg(painter, resource, mark);
+    KivChat::renderSvg(painter, resource, mark);
     painter->restore();
 }
 

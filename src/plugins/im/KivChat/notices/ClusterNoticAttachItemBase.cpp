@@ -21,7 +21,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QSvgRenderer>
 #include <QUrl>
 #include <QtDebug>
 
@@ -412,12 +411,6 @@ void ClusterNoticAttachItemBase::onClickedReupload()
     fileData->status = Status::New;
     processItemData();
     update();
-}
-
-void ClusterNoticAttachItemBase::renderSvg(QPainter *painter, const QString &resource, const QRectF &rect)
-{
-    QSvgRenderer renderer(resource);
-    renderer.render(painter, rect);
 }
 
 void ClusterNoticAttachItemBase::drawProgressRing(QPainter *painter, const QRect &ring, const QColor &track,

@@ -61,9 +61,8 @@ signals:
     void signalUploadCosSuccessProcess(HandlerParam pod);
 
 protected:
-    // The views' shared drawing: an SVG resource rendered into rect, and the upload ring (a
-    // track 4 px wide with the green arc growing clockwise from twelve o'clock).
-    static void renderSvg(QPainter *painter, const QString &resource, const QRectF &rect);
+    // The views' shared drawing: the upload ring (a track 4 px wide with the green arc growing
+    // clockwise from twelve o'clock).
     static void drawProgressRing(QPainter *painter, const QRect &ring, const QColor &track, int percent);
     // A view's fixed size, with the pointer followed and the arrow cursor.
     void setUpView(const QSize &size);

@@ -1,10 +1,10 @@
 #include "NoticeStudentListViewItem.h"
 
+#include "common/RowPictures.h"
 #include "common/MemberNames.h"
 #include "notices/NoticeStudentListModel.h"
 
 #include <KivCoreEngine/AvatarManager.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/AbstractItemViewTooltiper.h>
 
@@ -103,13 +103,8 @@ void NoticeStudentListViewItem::paint(QPainter *painter, const QStyleOptionViewI
 QPixmap NoticeStudentListViewItem::roundAvatar(const QPixmap &avatar, qreal dpr)
 {
     // The round copy is made once for each picture the avatar cache hands out.
-    const QString key = QStringLiteral("kivchat/noticestudent/%1/%2").arg(avatar.cacheKey()).arg(dpr);
-    QPixmap round;
-    if (!QPixmapCache::find(key, &round)) {
-        round = ImageOp::magicAvatarSvg(avatar, QSize(AvatarSide, AvatarSide), dpr);
-        QPixmapCache::insert(key, round);
-    }
-    return round;
+    return KivChat::RowPictures::shapedPicture(avatar, KivChat::RowPictures::Shape::Circle,
+                                               QSize(AvatarSide, AvatarSide), dpr);
 }
 
 const QStaticText &NoticeStudentListViewItem::nameText(const QString &markup, int width) const

@@ -1,5 +1,6 @@
 #include "ShareNoticeWidget.h"
 
+#include "common/SvgPicture.h"
 #include "common/BusyIndicator.h"
 
 #include <KivCoreEngine/CoreEngine.h>
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -414,7 +414,7 @@ QPixmap ShareNoticeWidget::renderPoster() const
     }
 
     painter.drawPixmap(MaskRect, QPixmap(MaskImage));
-    QSvgRenderer(HandImage).render(&painter, HandRect);
+    KivChat::renderSvg(&painter, HandImage, HandRect);
     painter.setFont(smallFont());
     painter.setPen(QColor(QStringLiteral("#9198A6")));
     painter.drawText(HintRect, textFlags, tr("ID_Notice_TipOpenNembrix"));

@@ -1,5 +1,6 @@
 #include "ChatMessageMicrolectureShareItem.h"
 
+#include "common/RowPictures.h"
 #include "common/RowStyle.h"
 #include "common/SvgPicture.h"
 
@@ -8,7 +9,6 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivUtils/ImageOp.h>
 #include <KivUtils/KivUtils.h>
 
 #include <QCursor>
@@ -185,10 +185,11 @@ void ChatMessageMicrolectureShareItem::drawContent(QPainter *painter, const QSty
                  m_title);
 
     const QRect author = rect.adjusted(Style::TextInset, rect.height() - Style::AuthorRow, -Style::TextInset, 0);
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const int side = Style::Avatar;
     const QPixmap avatar =
-        ImageOp::magicAvatarSvg(AvatarManager::instance()->getUserAvatar(m_authorUid), QSize(side, side), dpr);
+        KivChat::RowPictures::shapedPicture(AvatarManager::instance()->getUserAvatar(m_authorUid),
+                                            KivChat::RowPictures::Shape::Circle, QSize(side, side),
+                                            KivChat::RowPictures::pixelRatioOf(painter));
     painter->drawPixmap(QRect(author.left(), author.top() + (author.height() - side) / 2, side, side), avatar);
     painter->setPen(Style::Author);
     painter->setFont(pixelFont(painter->font(), Style::AuthorPixelSize));

@@ -5,6 +5,7 @@
 #include "common/ChatObjects.h"
 #include "common/MemberNames.h"
 #include "common/RowStyle.h"
+#include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/MessageQuote.h"
 
@@ -34,7 +35,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegExp>
-#include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -90,13 +90,6 @@ const QMouseEvent *asMouseEvent(const QEvent *event)
     default:
         return nullptr;
     }
-}
-
-void renderSvg(QPainter *painter, const QString &path, const QRectF &rect)
-{
-    QSvgRenderer renderer(path);
-    if (renderer.isValid())
-        renderer.render(painter, rect);
 }
 
 quint64 unsignedValue(const QJsonValue &value)

@@ -1,7 +1,8 @@
 #include "web/AssistantHelpSharedIconWidget.h"
 
+#include "common/SvgPicture.h"
+
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -59,7 +60,7 @@ void AssistantHelpSharedIconWidget::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.fillRect(rect(), underMouse() ? QColor(0xFA, 0xFA, 0xFA) : QColor(0xF4, 0xF4, 0xF4));
-    QSvgRenderer(m_icon).render(&painter, QRectF(IconInset, IconInset, IconSide, IconSide));
+    KivChat::renderSvg(&painter, m_icon, QRectF(IconInset, IconInset, IconSide, IconSide));
     QFont font = painter.font();
     font.setPixelSize(TextPixelSize);
     painter.setFont(font);

@@ -11,8 +11,8 @@ class QPainter;
 
 namespace KivChat {
 
-// Pictures that every conversation row draws again, made once per size and pixel ratio:
-// painting a list repeats the same few marks, avatars and row backgrounds, and the view
+// Pictures that rows draw again and again, made once per size and pixel ratio:
+// painting a list repeats the same few marks, avatars and row backgrounds, and a view
 // repaints often. GUI thread only.
 class RowPictures
 {

@@ -111,6 +111,7 @@ private slots:
     void openFile();
     void openWebCards_data();
     void openWebCards();
+    void openSharedMicrolecture();
     void showInFolderCollapsesSeparators();
     void imagePreviewOnePerPage();
 
@@ -472,6 +473,24 @@ void TestFileActions::openWebCards()
     QCOMPARE(spy[0][3].toULongLong(), quint64(10001));
     QCOMPARE(spy[0][4].toBool(), false);
     QCOMPARE(spy[0][5].toBool(), true);
+    QCOMPARE(operationLabels(), QStringList{QStringLiteral("打开")});
+}
+
+void TestFileActions::openSharedMicrolecture()
+{
+    ChatMsg msg = fileMsg(Group, 10001, ChatMsgType::MicrolectureShare, QString(), 0, 0);
+    msg.setContent(QString::fromUtf8(QJsonDocument(QJsonObject{{"collectionId", 31}, {"lectureId", 7},
+                                                               {"title", "Fractions"}, {"authorUid", 2101}})
+                                         .toJson(QJsonDocument::Compact)));
+    store(msg);
+    m_page->open(Group);
+    QSignalSpy opened(ImSignalObject::instance(), &ImSignalObject::openMicrolectureSubWidget);
+    m_page->ask(10001, ChatItemModelRole::FileOpenRole);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][0].toInt(), 0);
+    QCOMPARE(opened[0][1].toString(),
+             QStringLiteral("https://web.example/client/pages/microlecture/im/?routerTo=detail&cid=31&lid=7"));
+    QCOMPARE(opened[0][3].toULongLong(), quint64(10001));
     QCOMPARE(operationLabels(), QStringList{QStringLiteral("打开")});
 }
 

@@ -6,6 +6,7 @@
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageFileTransferItem.h"
 #include "messagelist/ChatMessageItem.h"
+#include "textitems/ChatMessageMicrolectureShareItem.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ChatImagePreview.h>
@@ -338,8 +339,8 @@ void FileMessageActions::open(const QModelIndex &index)
         }
         return;
     }
-    if (kind == ItemType::MicrolectureShare)
-        qInfo() << "the shared micro-lecture's page is not built yet, msgID" << msg->msgID();
+    if (auto *share = qobject_cast<ChatMessageMicrolectureShareItem *>(item))
+        share->openMicrolecture(m_page);
 }
 
 void FileMessageActions::openFolder(const QModelIndex &index)

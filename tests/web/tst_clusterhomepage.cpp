@@ -293,6 +293,9 @@ void TestClusterHomepage::aDownloadIsSavedWhereTheUserChose_data()
     QTest::addColumn<QString>("filter");
     QTest::newRow("suffix added") << "http://127.0.0.1:1/web/files/report.pdf" << "report.pdf" << "summary"
                                   << "summary.pdf" << "ID_XFiles (*.pdf)";
+    // The user agreed to replace "summary", not the "summary.pdf" beside it.
+    QTest::newRow("suffix added beside a file") << "http://127.0.0.1:1/web/files/report.pdf" << "report.pdf"
+                                                << "kept" << "kept(1).pdf" << "ID_XFiles (*.pdf)";
     QTest::newRow("suffix kept") << "http://127.0.0.1:1/web/files/report.pdf" << "report.pdf" << "summary.pdf"
                                  << "summary.pdf" << "ID_XFiles (*.pdf)";
     QTest::newRow("no suffix") << "http://127.0.0.1:1/web/files/notes" << "notes" << "mine" << "mine"
@@ -326,6 +329,10 @@ void TestClusterHomepage::aDownloadIsSavedWhereTheUserChose()
     QCOMPARE(downloads.count(), 0);
 
     const QString chosen = folder.path() + QStringLiteral("/sub/") + chosenName;
+    QVERIFY(QDir().mkpath(folder.path() + QStringLiteral("/sub")));
+    QFile kept(folder.path() + QStringLiteral("/sub/kept.pdf"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
     answers.answerFiles({chosen});
     page.webView()->webPage()->requestDownload(url);
     QCOMPARE(answers.fileRequests().size(), 2);

@@ -1,20 +1,17 @@
 #include "web/WebPageParts.h"
 
+#include "common/SaveAsPath.h"
 #include "common/Translate.h"
 #include "common/WindowButtonStyle.h"
 
 #include <KivTransferEngine/FileTransferState.h>
-#include <KivUtils/KivSettings.h>
-#include <KivUtils/KivUtils.h>
-#include <KivWidgets/KivModal.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -171,23 +168,9 @@ void saveDownload(QWidget *parent, const QString &url)
 {
     const QUrl address(url, QUrl::TolerantMode);
     qInfo() << "Save File: " << address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-    KivSettings *settings = KivSettings::instance(QString());
-    const QString folder = settings->getSaveAsFilesPath();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    const QString fileName = downloadName(address);
-    const QString proposed = KivUtils::handleSameFileName(folder + QLatin1Char('/') + fileName, false);
-    const QString suffix = QFileInfo(fileName).suffix();
-    const QString extension = !suffix.isEmpty() && !KivUtils::isNumber(suffix) ? suffix : QString();
-    const QString filter = trId("ID_XFiles").arg(extension)
-        + (extension.isEmpty() ? QStringLiteral(" (*)") : QStringLiteral(" (*.%1)").arg(extension))
-        + QStringLiteral(";;") + trId("ID_AllFiles").arg(extension) + QStringLiteral(" (*)");
-    QString path = KivModal::getSaveFileName(parent, trId("ID_SaveFile"), proposed, filter);
+    const QString path = chooseSaveAsPath(parent, downloadName(address));
     if (path.isEmpty())
         return;
-    settings->setSaveAsFilesPath(path);
-    if (!extension.isEmpty() && QFileInfo(path).suffix() != extension)
-        path += QLatin1Char('.') + extension;
     emit FileTransferState::instance()->signalAddDownloadFile(url, path, QString(), 0, QString(), QString());
 }
 

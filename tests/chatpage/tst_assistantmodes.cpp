@@ -96,6 +96,8 @@ private:
 
 void TestAssistantModes::init()
 {
+    // A choice a killed run left in this program's home must not meet the next run.
+    KivSettings::instance()->clear();
     addSchool();
     ContactsEngine::instance()->addCluster(
         ClusterBuilder(Assistant).named(QStringLiteral("Helper")).member(EngineFixture::MyUid));

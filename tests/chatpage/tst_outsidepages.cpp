@@ -9,6 +9,7 @@
 
 #include <KivChat/chatpage/FraudComplaintsWidget.h>
 #include <KivChat/chatpage/OutsidePageActions.h>
+#include <KivChat/common/PopupTimes.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
@@ -189,7 +190,7 @@ void TestOutsidePages::refusedTellsWhy()
     clickCard(QJsonObject{{"classId", "601"}});
     QTRY_COMPARE(SimpleMessagePopup::shown().size(), 1);
     QCOMPARE(SimpleMessagePopup::shown().first().text, said);
-    QCOMPARE(SimpleMessagePopup::shown().first().msecs, OutsidePageActions::TipMs);
+    QCOMPARE(SimpleMessagePopup::shown().first().msecs, KivChat::TipPopupMs);
     QCOMPARE(popups.size(), 0);
 }
 

@@ -1,5 +1,7 @@
 #include "chatpage/ClassroomActions.h"
 
+#include "common/PopupTimes.h"
+
 #include "carditems/ChatMessageMeetingItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "carditems/ChatMessageTrialClassroomItem.h"
@@ -28,7 +30,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int PopupMs = 3000;
 
 // The item of a clicked row while the conversation is usable, else null.
 ChatMessageItem *clicked(const NewChatWidget *page, const QModelIndex &index)
@@ -86,7 +87,7 @@ void ClassroomActions::openLinkInClassroom(ChatMessageItem *menuItem)
         return;
     if (!classroom->openLinkInClassroom(text->getFirstLink())) {
         qInfo() << "the classroom refused a link of message" << menuItem->constChatMessage()->msgID();
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_OpenLinkError_InClassRoom"), m_page, PopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_OpenLinkError_InClassRoom"), m_page, KivChat::TipPopupMs);
     }
 }
 
@@ -148,7 +149,7 @@ void ClassroomActions::invitation(int index)
 void ClassroomActions::verify()
 {
     if (KivSettings::instance()->isEnabledTeenModeConfig(KivSettings::TeenModeAddFriend)) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_YouthMode"), m_page, PopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_YouthMode"), m_page, KivChat::TipPopupMs);
         return;
     }
     if (const UserInfoPtr peer = ContactsEngine::instance()->targetUserInfo(m_page->clusterId()))

@@ -2,6 +2,7 @@
 
 #include "carditems/ChatMessageClusterNoticeItem.h"
 #include "chatpage/NewChatWidget.h"
+#include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
 #include "notices/ShareNoticeWidget.h"
 
@@ -250,10 +251,10 @@ void ClusterNoticeActions::onRemindReply(int networkError, const QByteArray &bod
     if (networkError == 0)
         errorNo = errorNoOf(QJsonDocument::fromJson(body).object());
     if (networkError == 0 && errorNo == 1) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page, TipMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page, KivChat::TipPopupMs);
         return;
     }
     qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3").arg(url).arg(errorNo).arg(errorText.size());
     if (networkError == 0 && std::find(std::begin(NoticeErrors), std::end(NoticeErrors), errorNo) != std::end(NoticeErrors))
-        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page, TipMs);
+        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page, KivChat::TipPopupMs);
 }

@@ -26,7 +26,6 @@ class KIVCHAT_EXPORT ClusterNoticeActions : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int TipMs = 3000;
 
     // The texts of the share poster.
     struct Poster

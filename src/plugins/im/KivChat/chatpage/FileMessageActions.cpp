@@ -1,5 +1,7 @@
 #include "chatpage/FileMessageActions.h"
 
+#include "common/PopupTimes.h"
+
 #include "chatpage/NewChatWidget.h"
 #include "mediaitems/ChatMessageFileItem.h"
 #include "mediaitems/ChatMessageImageItem.h"
@@ -36,7 +38,6 @@ using ItemType = ChatMessageItem::ItemType;
 
 namespace {
 
-constexpr int PopupMs = 3000;
 const QSize WebPreviewSize(740, 600);
 
 bool hasBit(int state, FileTransferStatus bit)
@@ -299,12 +300,12 @@ void FileMessageActions::saveToQuestionBank(const ChatMsgPtr &msg, const QString
             if (!page)
                 return;
             if (result && result->isSuccess()) {
-                SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMsg_Saved"), page, PopupMs);
+                SimpleMessagePopup::popupSimpleMessage(tr("ID_ChatMsg_Saved"), page, KivChat::TipPopupMs);
                 return;
             }
             qWarning() << "question bank save failed, msgID" << msgId << "errorNo"
                        << (result ? result->getErrorNo() : 0);
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgSelect_AllSavingFailed"), page, PopupMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgSelect_AllSavingFailed"), page, KivChat::TipPopupMs);
         });
 }
 

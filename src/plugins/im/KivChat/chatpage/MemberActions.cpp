@@ -4,6 +4,7 @@
 #include "chatpage/NewChatWidget.h"
 #include "common/ClassRoleLabel.h"
 #include "common/MemberNames.h"
+#include "common/PopupTimes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatMessageItem.h"
 
@@ -30,7 +31,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int PopupMs = 3000;
 constexpr int ContactCardType = 3;
 
 bool isStudentSide(int lessonIdentity)
@@ -283,7 +283,7 @@ bool MemberActions::requestRemoval(const ClusterInfo &info, const ClusterMemberI
         qWarning() << "member removal failed, uid" << uid << "networkError" << (reply ? reply->networkError() : -1)
                    << "errorNo" << (reply ? reply->pareseErrorNo() : 0);
         if (page)
-            SimpleMessagePopup::popupSimpleMessage(failure, page, PopupMs);
+            SimpleMessagePopup::popupSimpleMessage(failure, page, KivChat::TipPopupMs);
     };
     const auto pod = QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(m_page), false, false);
     switch (member.lessonIdentity) {
@@ -306,7 +306,7 @@ bool MemberActions::requestRemoval(const ClusterInfo &info, const ClusterMemberI
 
 void MemberActions::tellNoRight() const
 {
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_MemberActionNoRight"), m_page, PopupMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_MemberActionNoRight"), m_page, KivChat::TipPopupMs);
 }
 
 // ---- Cards ----

@@ -1,5 +1,7 @@
 #include "chatpage/MessageBatchActions.h"
 
+#include "common/PopupTimes.h"
+
 #include "chatpage/NewChatWidget.h"
 
 #include <KivChatEngine/ChatEngine.h>
@@ -23,7 +25,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int PopupMs = 3000;
 
 QString suffixOf(const ChatMsg &msg)
 {
@@ -117,7 +118,7 @@ QString MessageBatchActions::resultText(bool hasError, bool hasSuccess)
 
 void MessageBatchActions::popup(const QString &text) const
 {
-    SimpleMessagePopup::popupSimpleMessage(text, m_page, PopupMs);
+    SimpleMessagePopup::popupSimpleMessage(text, m_page, KivChat::TipPopupMs);
 }
 
 bool MessageBatchActions::confirmCount(int count)

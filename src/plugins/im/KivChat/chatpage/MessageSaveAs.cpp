@@ -1,5 +1,7 @@
 #include "chatpage/MessageSaveAs.h"
 
+#include "common/PopupTimes.h"
+
 #include "chatpage/NewChatWidget.h"
 #include "chatpage/SafeFileCopy.h"
 #include "mediaitems/ChatMessageFileItem.h"
@@ -27,7 +29,6 @@ using namespace KivEngine;
 
 namespace {
 
-constexpr int PopupMs = 3000;
 
 void inform(QWidget *page, const QString &text)
 {
@@ -212,7 +213,7 @@ void MessageSaveAs::copyTo(const QString &source, const QString &target)
         if (ok)
             KivSettings::instance()->setSaveAsFilesPath(target);
         else
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, PopupMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, KivChat::TipPopupMs);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "chatpage/QRCodeRoute.h"
 #include "chatpage/TempClassTip.h"
 #include "common/EngineCodes.h"
+#include "common/PopupTimes.h"
 #include "composer/ChatSendWidget.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "messagelist/ChatMessageItem.h"
@@ -65,7 +66,6 @@ namespace {
 constexpr int MessagePaneHeight = 544;
 constexpr int SendPaneHeight = 156;
 constexpr int AssistantBarHeight = 58;
-constexpr int TipShowMs = 3000;
 constexpr std::size_t MaxSelectedMessages = 50;
 
 // A layout with no margins and no spacing, set on the widget.
@@ -519,7 +519,7 @@ void NewChatWidget::onItemCheckStateChange(QModelIndex index)
         state = Qt::Checked;
     } else {
         SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgSelect_MaxSelectTip").arg(MaxSelectedMessages), this,
-                                               TipShowMs);
+                                               KivChat::TipPopupMs);
         return;
     }
     item->setItemCheckState(state);
@@ -601,7 +601,7 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
         emit bus->signalShowUpgrade(this, true, QString());
         return;
     }
-    SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertGeneralError(0, status), this, TipShowMs);
+    SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertGeneralError(0, status), this, KivChat::TipPopupMs);
 }
 
 // ---- Actions of the rows' menus and bars ----
@@ -963,7 +963,7 @@ void NewChatWidget::onMenuActionUndo()
     if (!canUndo(msg, &limited)) {
         qInfo() << "can't undo, msgId:" << msg->msgID();
         if (limited && isUndoTimeout(msg))
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_RetractionTimeOut"), this, TipShowMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_RetractionTimeOut"), this, KivChat::TipPopupMs);
         return;
     }
     qInfo() << "can undo, msgId:" << msg->msgID();
@@ -1025,7 +1025,7 @@ void NewChatWidget::onMenuActionShielding()
     if (box->exec() != KivMessageBox::Ok || !m_menuIndex.isValid())
         return;
     if (!info || info->status == ClusterInfo::Dissolved || !MessageMenuRules::isClassTeacher(info, me)) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_You_NotTeacherOfClass"), this, TipShowMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_You_NotTeacherOfClass"), this, KivChat::TipPopupMs);
         return;
     }
     item = menuItem();
@@ -1053,7 +1053,7 @@ void NewChatWidget::deleteClusterNotice(quint64 talkerUid, quint64 contentId, qu
             qWarning() << "class notice deletion failed, contentId" << contentId << "networkError=" << networkError
                        << "errorNo=" << errorNo;
             SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(networkError, errorNo),
-                                                   page, TipShowMs);
+                                                   page, KivChat::TipPopupMs);
         },
         pod);
 }
@@ -1106,7 +1106,7 @@ void NewChatWidget::onViewQuoteMessage(QModelIndex index)
     trackMessageOperation(msg, QStringLiteral("查看原消息"));
     const ChatMsgPtr &quoted = item->quoteMessage();
     if (quoted && (quoted->isUndone() || quoted->type() == ChatMsgType::Shielded)) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgReply_UnableLocate"), this, TipShowMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_MsgReply_UnableLocate"), this, KivChat::TipPopupMs);
         return;
     }
     m_model->locateMsg(msg->quoteMsgID());

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageClusterHomepageItem.h"
 #include "chatpage/FraudComplaintsWidget.h"
 #include "chatpage/NewChatWidget.h"
+#include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
 
 #include <KivCommon/ImSignalObject.h>
@@ -81,7 +82,7 @@ void OutsidePageActions::viewClusterHomepage(ChatMessageItem *item)
         const QString text = result->getErrorNo() == IdentityAbnormalErrorNo
                                  ? tr("ID_CLUSTER_HOMEPAGE_IDENTITY_ABNORMAL")
                                  : tr("ID_CLUSTER_HOMEPAGE_NO_PERMISSION");
-        SimpleMessagePopup::popupSimpleMessage(text, page, TipMs);
+        SimpleMessagePopup::popupSimpleMessage(text, page, KivChat::TipPopupMs);
     });
 }
 

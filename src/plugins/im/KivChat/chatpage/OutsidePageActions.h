@@ -25,7 +25,6 @@ class KIVCHAT_EXPORT OutsidePageActions : public QObject
 public:
     // The service's word that the user's identity in the school is not in order.
     static constexpr int IdentityAbnormalErrorNo = 141406006;
-    static constexpr int TipMs = 3000;
     static const QString AccessTokenPath;
 
     explicit OutsidePageActions(NewChatWidget *page);

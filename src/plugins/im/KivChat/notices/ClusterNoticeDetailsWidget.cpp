@@ -1,6 +1,7 @@
 #include "notices/ClusterNoticeDetailsWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/PopupTimes.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
@@ -57,11 +58,9 @@ using namespace KivEngine;
 namespace {
 
 constexpr int ToastMs = 2000;
-constexpr int DeletedToastMs = 3000;
 constexpr int DeletedErrno = 400000;
 constexpr int PersonCardMode = 1;
 constexpr int PersonCardBelow = 32;
-constexpr int ActionToastMs = 3000;
 constexpr int AlreadyConfirmed = 400200;
 constexpr int RemindedRecently = 400201;
 // A member of this status or above has left the class.
@@ -308,7 +307,7 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
         attachManager->loadJsonString(files, true);
     } else {
         if (errorNo == DeletedErrno)
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_NoticeDelOperationError"), this, DeletedToastMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_NoticeDelOperationError"), this, KivChat::TipPopupMs);
         qInfo().noquote() << QStringLiteral("networkError=%1, errorNo=%2, errorString=%3")
                                  .arg(networkError)
                                  .arg(errorNo)
@@ -534,7 +533,7 @@ ClusterInfoPtr ClusterNoticeDetailsWidget::teacherCheck(const ClusterInfoPtr &in
         return nullptr;
     if (info->isValid(me) && info->isClassTeacher(me))
         return info;
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_ClusterNotice_NoLongerTeacherNoOp"), this, ActionToastMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_ClusterNotice_NoLongerTeacherNoOp"), this, KivChat::TipPopupMs);
     return nullptr;
 }
 
@@ -546,7 +545,7 @@ void ClusterNoticeDetailsWidget::onClickedConfirmBtn()
     if (!info)
         return;
     if (!info->isValid(CoreEngine::instance()->myUid()) || !isMine(unconfirmedUids)) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CannotConfirm"), this, ActionToastMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CannotConfirm"), this, KivChat::TipPopupMs);
         return;
     }
     viewNoticeDetailsTrack(QStringLiteral("确认收到"));
@@ -618,7 +617,7 @@ void ClusterNoticeDetailsWidget::onReplyStudentConfirm(HandlerParam pod)
         auto *bus = ImSignalObject::instance();
         emit bus->signalStudentConfirmdNotice(m_contentId);
         if (errorNo != AlreadyConfirmed && isConfim == 0)
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_ConfirmedSuccessful"), this, ActionToastMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_ConfirmedSuccessful"), this, KivChat::TipPopupMs);
     }
     if (networkError == 0 && errorNo == 1)
         return;
@@ -628,7 +627,7 @@ void ClusterNoticeDetailsWidget::onReplyStudentConfirm(HandlerParam pod)
                              .arg(reply.error);
     const QString text = WebProxyError::convertClusterNoticeError(networkError, errorNo);
     if (networkError == 0 && errorNo == AlreadyConfirmed)
-        SimpleMessagePopup::popupSimpleMessage(text, this, ActionToastMs);
+        SimpleMessagePopup::popupSimpleMessage(text, this, KivChat::TipPopupMs);
     else
         showWarning(text);
 }
@@ -651,7 +650,7 @@ void ClusterNoticeDetailsWidget::requestFreshDetails(const QString &action,
                 return;
             }
             if (reply.networkError == 0 && reply.errorNo == DeletedErrno)
-                SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_NoticeDelOperationError"), this, DeletedToastMs);
+                SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_NoticeDelOperationError"), this, KivChat::TipPopupMs);
             qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
                                      .arg(KivHttpManager::ClusterNoticeDetailsPath)
                                      .arg(reply.errorNo)
@@ -683,7 +682,7 @@ void ClusterNoticeDetailsWidget::onClickedRemindBtn()
             // Not left under the overlay for minutes without a word.
             stopLoading();
             SimpleMessagePopup::popupSimpleMessage(
-                WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), this, ActionToastMs);
+                WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), this, KivChat::TipPopupMs);
         },
         QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
 }
@@ -714,7 +713,7 @@ void ClusterNoticeDetailsWidget::onReplyRemind(HandlerParam pod)
     if (reply.isSuccess()) {
         remindButton->setText(tr("ID_Notice_RemindSent"));
         remindButton->setEnabled(false);
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), this, ActionToastMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), this, KivChat::TipPopupMs);
         return;
     }
     qInfo().noquote() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
@@ -723,7 +722,7 @@ void ClusterNoticeDetailsWidget::onReplyRemind(HandlerParam pod)
                              .arg(reply.error);
     if (reply.networkError == 0 && (reply.errorNo == DeletedErrno || reply.errorNo == RemindedRecently))
         SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, reply.errorNo), this,
-                                               ActionToastMs);
+                                               KivChat::TipPopupMs);
 }
 
 void ClusterNoticeDetailsWidget::onShowMore()
@@ -824,7 +823,7 @@ void ClusterNoticeDetailsWidget::onReplyDelete(HandlerParam pod)
     const QSize area = size();
     const QPoint at = pos();
     close();
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area, at, ActionToastMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area, at, KivChat::TipPopupMs);
 }
 
 void ClusterNoticeDetailsWidget::viewNoticeDetailsTrack(const QString &operationType)

@@ -1,6 +1,7 @@
 #include "notices/CreateClusterNoticeWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/PopupTimes.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachToolBar.h"
@@ -51,9 +52,6 @@ constexpr int HeaderHeight = 56;
 constexpr int RowHeight = 47;
 constexpr int NamesWidth = 290;
 constexpr int Dissolved = 255;
-constexpr int PublishSuccessMs = 3000;
-constexpr int EnterTextMs = 3000;
-constexpr int PublishFailedMs = 3000;
 constexpr int ToastMs = 2000;
 constexpr int ClassDialogType = 5;
 
@@ -712,7 +710,7 @@ void CreateClusterNoticeWidget::onReplyClusterNoticeDetails(HandlerParam pod)
 void CreateClusterNoticeWidget::onClickedPublichBtn()
 {
     if (m_noticeTextEdit->toPlainText().trimmed().isEmpty()) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Cluster_Notice_EnterTextTip"), this, EnterTextMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Cluster_Notice_EnterTextTip"), this, KivChat::TipPopupMs);
         return;
     }
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(referenceClass(), false);
@@ -853,13 +851,13 @@ void CreateClusterNoticeWidget::onReplyCreateClusterNotice(HandlerParam pod)
         const QSize size = this->size();
         const QPoint position = pos();
         closeDirectly();
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), size, position, PublishSuccessMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), size, position, KivChat::TipPopupMs);
     } else if (reply.networkError == 0 && reply.errorNo == 400102) {
         showInformation(tr("ID_Notice_MuteCreateFail"));
         closeDirectly();
     } else {
         // The window stays, the form as it was: the user is told why and may try again.
         SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertGeneralError(reply.networkError, reply.errorNo),
-                                               this, PublishFailedMs);
+                                               this, KivChat::TipPopupMs);
     }
 }

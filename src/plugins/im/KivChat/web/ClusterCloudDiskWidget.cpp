@@ -1,5 +1,7 @@
 #include "web/ClusterCloudDiskWidget.h"
 
+#include "common/PopupTimes.h"
+
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/CloudDiskBridge.h>
 #include <KivCommon/GroupBridge.h>
@@ -25,7 +27,6 @@ using namespace KivEngine;
 namespace {
 
 constexpr int OpenLinkPolicy = 3;
-constexpr int TipMs = 3000;
 constexpr int UpgradeFromClassFiles = 2;
 const QString CoursePath = QStringLiteral("/client/cloud/resource/course");
 
@@ -173,7 +174,7 @@ void ClusterCloudDiskWidget::onShowAbnormal(quint64 schoolId, int abnormalType, 
     if (!seesBanner(me->lessonIdentity)) {
         m_banner->hide();
         if (!tipText.isEmpty())
-            SimpleMessagePopup::popupSimpleMessage(tipText, this, TipMs);
+            SimpleMessagePopup::popupSimpleMessage(tipText, this, KivChat::TipPopupMs);
         return;
     }
     // Types 1 and 4 are told elsewhere: the banner stays as it is.

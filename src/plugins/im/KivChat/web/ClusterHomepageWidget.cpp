@@ -1,5 +1,6 @@
 #include "web/ClusterHomepageWidget.h"
 
+#include "common/PopupTimes.h"
 #include "common/ScriptString.h"
 #include "common/ServicePageView.h"
 #include "web/ClusterHomepageWebBridge.h"
@@ -34,7 +35,6 @@ using namespace KivEngine;
 namespace {
 
 constexpr int TitleHeight = 48;
-constexpr int TipMs = 3000;
 constexpr int OpenLinkPolicy = 2;
 constexpr int BrowserType = 1;
 constexpr int PopupNonClientHeight = 100;
@@ -176,7 +176,7 @@ void ClusterHomepageWidget::shareToIm(QString paramJson)
     ChatEngine::instance()->sendCustomMsg(int(ChatMsgType::ClusterHomepage), m_clusterId,
                                           QString::fromUtf8(QJsonDocument(card).toJson(QJsonDocument::Compact)),
                                           QString(), {}, 0);
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_CloudSpace_TransmitSuccessTip"), this, TipMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_CloudSpace_TransmitSuccessTip"), this, KivChat::TipPopupMs);
 }
 
 void ClusterHomepageWidget::popupWindow(QString paramJson)

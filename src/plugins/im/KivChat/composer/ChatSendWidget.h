@@ -149,6 +149,8 @@ private slots:
                                      QString errorJsonString);
 
 private:
+    // Classes and groups: where the "@" button and notices belong.
+    static bool isTeachingConversation(KivEngine::ClusterType type);
     void initUi();
     void initBlockingBar();
     void onBusChatWith(const KivEngine::ClusterID &id);

@@ -5,18 +5,25 @@
 
 #include "ChatListFixture.h"
 #include "EngineFixture.h"
+#include "IdTexts.h"
 #include "PaintRecorder.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatlist/ChatListViewItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
+#include <KivUtils/KivSettings.h>
+#include <KivWidgets/AbstractItemViewTooltiper.h>
+#include <KivWidgets/KivModal.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QVector>
+
+#include <memory>
 
 namespace ChatRows {
 
@@ -128,5 +135,36 @@ inline QImage paintList(const ChatListViewItem &delegate, ChatListModel *model)
         delegate.paint(&painter, options.at(row), model->index(row, 0));
     return image;
 }
+
+// The base of the rows' test classes: translations that show their ids, and a delegate made
+// afresh for each test over reset engines. Their initTestCase, init, cleanup and
+// cleanupTestCase call setUpCase, setUp, tearDown and tearDownCase.
+class RowsTest : public QObject
+{
+protected:
+    void setUpCase() { QCoreApplication::installTranslator(&m_texts); }
+    void setUp()
+    {
+        F::reset();
+        KivSettings::instance()->setUiLocaleLang(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_tooltiper = std::make_unique<AbstractItemViewTooltiper>();
+        m_delegate = std::make_unique<ChatListViewItem>(m_tooltiper.get());
+    }
+    void tearDown()
+    {
+        KivModal::reset();
+        m_delegate.reset();
+        m_tooltiper.reset();
+    }
+    void tearDownCase()
+    {
+        F::close();
+        QCoreApplication::removeTranslator(&m_texts);
+    }
+
+    IdTexts m_texts;
+    std::unique_ptr<AbstractItemViewTooltiper> m_tooltiper;
+    std::unique_ptr<ChatListViewItem> m_delegate;
+};
 
 } // namespace ChatRows

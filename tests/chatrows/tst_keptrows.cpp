@@ -22,53 +22,22 @@
 
 using namespace ChatRows;
 
-class TestKeptRows : public QObject
+class TestKeptRows : public ChatRows::RowsTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
+    void initTestCase() { setUpCase(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+    void cleanupTestCase() { tearDownCase(); }
     void keptLinesPaintTheSamePixels();
     void keptRowsPaintAsFreshRows_data();
     void keptRowsPaintAsFreshRows();
     void keptRowsFollowRandomChanges_data();
     void keptRowsFollowRandomChanges();
     void keptRowsGiveTheirTooltips();
-
-private:
-    IdTexts m_texts;
-    std::unique_ptr<AbstractItemViewTooltiper> m_tooltiper;
-    std::unique_ptr<ChatListViewItem> m_delegate;
 };
-
-void TestKeptRows::initTestCase()
-{
-    QCoreApplication::installTranslator(&m_texts);
-}
-
-void TestKeptRows::init()
-{
-    F::reset();
-    KivSettings::instance()->setUiLocaleLang(QLocale(QLocale::English, QLocale::UnitedStates));
-    m_tooltiper = std::make_unique<AbstractItemViewTooltiper>();
-    m_delegate = std::make_unique<ChatListViewItem>(m_tooltiper.get());
-}
-
-void TestKeptRows::cleanup()
-{
-    KivModal::reset();
-    m_delegate.reset();
-    m_tooltiper.reset();
-}
-
-void TestKeptRows::cleanupTestCase()
-{
-    F::close();
-    QCoreApplication::removeTranslator(&m_texts);
-}
 
 void TestKeptRows::keptLinesPaintTheSamePixels()
 {

@@ -72,12 +72,13 @@ ChatListWidget::ChatListWidget(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
-    initUI();
+    // The sheet before the parts: each part is styled once, as it is made.
     QFile qss(QString::fromLatin1(StyleSheet));
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
     else
         qWarning() << "cannot read the style sheet" << qss.fileName();
+    initUI();
     qApp->installEventFilter(this);
 }
 

@@ -1,5 +1,7 @@
 #include "chatlist/StartWidget.h"
 
+#include "common/SvgPicture.h"
+
 #include <KivCommon/ImSignalObject.h>
 
 #include <QHelpEvent>
@@ -7,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QToolTip>
 
 namespace {
@@ -30,10 +31,10 @@ const char Background[] = ":/chat/images/chat/quick_bg.png";
 const char LeftIcon[] = ":/chat/images/chat/home_create_cluster.svg";
 const char RightIcon[] = ":/chat/images/chat/home_create_course.svg";
 
+// Drawn from a copy kept per size: the bar repaints as the mouse moves over it.
 void renderIcon(QPainter *painter, const char *path, const QRect &rect)
 {
-    QSvgRenderer renderer(QString::fromLatin1(path));
-    renderer.render(painter, QRectF(rect));
+    KivChat::drawCachedSvg(painter, QString::fromLatin1(path), rect);
 }
 
 } // namespace

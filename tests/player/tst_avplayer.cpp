@@ -1,11 +1,13 @@
 // The player stand-in: the length of AAC streams, loading at once or later, and playback on the
 // clock tests move.
 #include "EngineFixture.h"
+#include "MappedLibraries.h"
 
 #include <KivCamera/KivAVPlayer.h>
 #include <KivCommonEngine/StandIn.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +51,7 @@ private slots:
     void loadAtOnceRefusesWhatItCannotPlay();
     void playbackOnTheClock();
     void stopAndResetTellWhatTheyShould();
+    void soundLibrariesComeWithTheFirstSystemPlayback();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -208,6 +211,39 @@ void TestAVPlayer::stopAndResetTellWhatTheyShould()
     QCOMPARE(stopped.count(), 1);
     player.play();
     QVERIFY(!player.isPlaying()); // nothing is loaded any more
+}
+
+void TestAVPlayer::soundLibrariesComeWithTheFirstSystemPlayback()
+{
+    KivAVPlayer::setSystemPlayback(true);
+    const auto restore = qScopeGuard([]() { KivAVPlayer::setSystemPlayback(false); });
+    // Qt Multimedia is not loaded with the player, nor by a load.
+    KivAVPlayer player;
+    player.setAsyncLoad(false);
+    player.setFile(write(QStringLiteral("voice.aac"), KivAVPlayer::makeAacStream(3000)));
+    QVERIFY(player.load());
+    QVERIFY(!libraryMapped("libQt5Multimedia"));
+
+    // The first playback with sound loads it; the playback runs in real time.
+    QSignalSpy positions(&player, &KivAVPlayer::positionChanged);
+    player.play();
+    QVERIFY(libraryMapped("libQt5Multimedia"));
+    QVERIFY(player.isPlaying());
+    QVERIFY(positions.wait());
+    QVERIFY(positions.last().at(0).toLongLong() > 0);
+    player.pause(true);
+    QVERIFY(player.isPaused());
+    player.stop();
+    QCOMPARE(player.state(), KivAVPlayer::Stopped);
+
+    // Another player's playback uses the module already loaded.
+    KivAVPlayer second;
+    second.setAsyncLoad(false);
+    second.setFile(player.file());
+    QVERIFY(second.load());
+    second.play();
+    QVERIFY(second.isPlaying());
+    second.stop();
 }
 
 QTEST_MAIN(TestAVPlayer)

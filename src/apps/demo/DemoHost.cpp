@@ -120,6 +120,18 @@ void fillMicrolectures(LoopbackHttpServer &service)
     store.updateReleaseMicrolecture(failed);
 }
 
+// Class notices published and edited from the notice editor, and the confirmations of pinned
+// ones.
+void serveClassNotices(LoopbackHttpServer &service)
+{
+    DemoNoticeEditor::serveNotices(service);
+    // Pinned class notices ask the service for the user's confirmation (a canned answer in
+    // place of the notices' own, which knows only the notices it holds).
+    service.setReply(
+        QStringLiteral("/kivbase/api/class/notice/confim"),
+        QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", QJsonObject()}}));
+}
+
 // Runs its tasks once the messages page's first frame is painted, in the order added.
 class AfterFirstPaint : public QObject
 {
@@ -209,13 +221,6 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         service.setReply(QStringLiteral("/question-bank-business-service/%1/shareSave").arg(QLatin1String(kind)),
                          QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}}));
 
-    // Class notices published and edited from the notice editor.
-    DemoNoticeEditor::serveNotices(service);
-    // Pinned class notices ask the service for the user's confirmation (a canned answer in
-    // place of the notices' own, which knows only the notices it holds).
-    service.setReply(
-        QStringLiteral("/kivbase/api/class/notice/confim"),
-        QJsonDocument(QJsonObject{{"error_info", QJsonObject{{"errno", 1}, {"error", ""}}}, {"data", QJsonObject()}}));
     // Homepage cards and the homepage's rights guidance ask the user centre first.
     DemoHomepage::serve(service);
 
@@ -232,9 +237,15 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         // The sticker store's, the sample's and the service's pictures take a while to draw and
         // write, the encrypted store to open; nothing of them shows before a page or conversation
         // is opened: they come once the first frame is out.
+        // The service's class notices: a notice's attachments draw their icons, and nothing asks
+        // for a notice before a conversation or the editor is opened.
+        afterFirstPaint->add([&service]() { serveClassNotices(service); });
         afterFirstPaint->add([&stickers]() { DemoToolbar::fillStickerStore(stickers.path()); });
         afterFirstPaint->add([&service]() { fillMicrolectures(service); });
-        afterFirstPaint->add([&school]() { school.cachePictures(); });
+        afterFirstPaint->add([&school]() {
+            school.fillMedia();
+            school.cachePictures();
+        });
         afterFirstPaint->add([&service]() { DemoSchool::servePhotos(service); });
         // Assistant and LMS cards: two covers (a third never comes) and the short link.
         afterFirstPaint->add([&service]() { DemoSchool::serveCards(service); });

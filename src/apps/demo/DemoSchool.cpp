@@ -136,7 +136,6 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
         chat->addSession(session);
     }
 
-    fillVoicesAndStickers();
     const uint now = core->serverTime();
     fillUnreadHistory(now);
     quint64 previousQuote = 0;
@@ -175,16 +174,6 @@ void DemoSchool::fillEngines(const QString &apiBaseUrl) const
             msg.setSentStatus(ChatMsg::SentStatus(object.value(QStringLiteral("sentStatus")).toInt()));
         if (object.value(QStringLiteral("quote")).toBool())
             msg.setQuoteMsgID(previousQuote);
-        // A picture the engine has in its cache, as after a download.
-        if (const QString picture = object.value(QStringLiteral("picture")).toString(); !picture.isEmpty()) {
-            const QString fileId = msg.decodeFromContent(QStringLiteral("fileId"), QString()).toString();
-            for (const QString &path : {chat->imagePath(fileId), chat->thumbnailPath(fileId)}) {
-                QDir().mkpath(QFileInfo(path).absolutePath());
-                QFile::remove(path);
-                if (!QFile::copy(picture, path))
-                    qWarning() << "the demo cannot cache the picture of" << fileId;
-            }
-        }
         const ChatMsgPtr stored = chat->addMessage(msg);
         previousQuote = stored->msgID();
     }
@@ -242,18 +231,25 @@ void DemoSchool::fillUnreadHistory(uint now) const
     const QJsonArray messages = m_data.value(QStringLiteral("messages")).toArray();
     const quint64 me = quint64(m_data.value(QStringLiteral("me")).toDouble());
     auto *contacts = ContactsEngine::instance();
+    // Each conversation's sample messages: how many, and how many minutes ago the first was sent.
+    struct Written
+    {
+        int count = 0;
+        int earliest = 0;
+    };
+    QHash<ClusterID, Written> writtenOf;
+    for (const QJsonValue &m : messages) {
+        const QJsonObject message = m.toObject();
+        Written &written = writtenOf[clusterOf(message, QStringLiteral("cluster"), QStringLiteral("type"))];
+        ++written.count;
+        written.earliest = qMax(written.earliest, message.value(QStringLiteral("minutesAgo")).toInt());
+    }
     for (const QJsonValue &value : m_data.value(QStringLiteral("clusters")).toArray()) {
         const QJsonObject object = value.toObject();
         const ClusterID id = clusterOf(object, QStringLiteral("id"), QStringLiteral("type"));
-        int written = 0;
-        int earliest = 0;
-        for (const QJsonValue &m : messages) {
-            const QJsonObject message = m.toObject();
-            if (clusterOf(message, QStringLiteral("cluster"), QStringLiteral("type")) != id)
-                continue;
-            ++written;
-            earliest = qMax(earliest, message.value(QStringLiteral("minutesAgo")).toInt());
-        }
+        const Written sample = writtenOf.value(id);
+        const int written = sample.count;
+        const int earliest = sample.earliest;
         QVector<quint64> talkers;
         for (const QJsonValue &m : object.value(QStringLiteral("members")).toArray()) {
             const quint64 uid = quint64(m.toObject().value(QStringLiteral("uid")).toDouble());
@@ -310,6 +306,32 @@ void DemoSchool::cachePictures() const
 {
     cacheFileCovers();
     cachePhotos();
+}
+
+void DemoSchool::fillMedia() const
+{
+    fillVoicesAndStickers();
+    cacheMessagePictures();
+}
+
+void DemoSchool::cacheMessagePictures() const
+{
+    auto *chat = ChatEngine::instance();
+    for (const QJsonValue &value : m_data.value(QStringLiteral("messages")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QString picture = object.value(QStringLiteral("picture")).toString();
+        if (picture.isEmpty())
+            continue;
+        ChatMsg msg;
+        msg.setContent(object.value(QStringLiteral("content")).toString());
+        const QString fileId = msg.decodeFromContent(QStringLiteral("fileId"), QString()).toString();
+        for (const QString &path : {chat->imagePath(fileId), chat->thumbnailPath(fileId)}) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile::remove(path);
+            if (!QFile::copy(picture, path))
+                qWarning() << "the demo cannot cache the picture of" << fileId;
+        }
+    }
 }
 
 void DemoSchool::fillVoicesAndStickers() const

@@ -22,6 +22,9 @@ public:
     // The pictures of the sample's messages in the engine's picture cache (file covers, the photo
     // club's photos): nothing shows them before a conversation is opened.
     void cachePictures() const;
+    // The media of the sample's messages: voices, stickers and the pictures the engine holds as
+    // after a download. Nothing shows them before a conversation is opened either.
+    void fillMedia() const;
 
     const QJsonObject &data() const { return m_data; }
 
@@ -45,6 +48,9 @@ private:
     void fillVoicesAndStickers() const;
     // The pictures of the photo club's messages, in the engine's picture cache.
     static void cachePhotos();
+    // The sample's downloaded pictures ("picture"), copied into the engine's image and thumbnail
+    // paths.
+    void cacheMessagePictures() const;
 
     QJsonObject m_data;
 };

@@ -1,10 +1,10 @@
 #include "KivAVPlayer.h"
+#include "SoundOutput.h"
 
 #include <KivCommonEngine/StandIn.h>
 
 #include <QFile>
 #include <QHash>
-#include <QMediaPlayer>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
@@ -196,15 +196,13 @@ void KivAVPlayer::play()
     if (m_onlyImage)
         sendFirstFrameLater();
     if (catalogue().systemPlayback) {
-        if (!m_output) {
-            m_output = new QMediaPlayer(this);
-            // No sound device, or no decoder: the playback goes on silently.
-            connect(m_output, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-                    [](QMediaPlayer::Error code) { qWarning() << "no sound for the playback, error" << code; });
+        if (!m_output)
+            m_output.reset(SoundOutput::make());
+        if (m_output) {
+            m_output->setFile(m_path);
+            m_output->setPosition(m_positionMs);
+            m_output->play();
         }
-        m_output->setMedia(QUrl::fromLocalFile(m_path));
-        m_output->setPosition(m_positionMs);
-        m_output->play();
     }
 }
 

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QVariant>
 
-class QMediaPlayer;
+#include <memory>
+
 class QTimer;
+class SoundOutput;
 
 // Stand-in of the host's audio and video player. It knows the media of a catalogue that tests
 // and the demo fill (a path with its length and frames) and, for any other file, the length of
@@ -107,5 +109,5 @@ private:
     qint64 m_startMs = 0;
     qint64 m_positionMs = 0;
     QTimer *m_ticker = nullptr;      // system playback: the real-time clock
-    QMediaPlayer *m_output = nullptr; // system playback: the sound
+    std::unique_ptr<SoundOutput> m_output; // system playback: the sound
 };

@@ -1,10 +1,11 @@
 #include "KivSqlQuery.h"
 
 #include "Database.h"
-
-#include <sqlite3.h>
+#include "SqlCipherLibrary.h"
 
 namespace KivSQLite {
+
+using SQLite::sqlCipher;
 
 KivSqlQuery::KivSqlQuery(SQLite::Database &db)
     : m_db(db)
@@ -13,12 +14,12 @@ KivSqlQuery::KivSqlQuery(SQLite::Database &db)
 
 KivSqlQuery::~KivSqlQuery()
 {
-    sqlite3_finalize(m_statement);
+    sqlCipher().sqlite3_finalize(m_statement);
 }
 
 bool KivSqlQuery::prepare(const QString &sql)
 {
-    sqlite3_finalize(m_statement);
+    sqlCipher().sqlite3_finalize(m_statement);
     m_statement = nullptr;
     m_columns.clear();
     m_hasRow = false;
@@ -28,16 +29,16 @@ bool KivSqlQuery::prepare(const QString &sql)
         return false;
     }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db.getHandle(), text.constData(), text.size(), &m_statement, nullptr) != SQLITE_OK
+    if (sqlCipher().sqlite3_prepare_v2(m_db.getHandle(), text.constData(), text.size(), &m_statement, nullptr) != SQLITE_OK
         || !m_statement) {
-        setError(QString::fromUtf8(sqlite3_errmsg(m_db.getHandle())));
-        sqlite3_finalize(m_statement);
+        setError(QString::fromUtf8(sqlCipher().sqlite3_errmsg(m_db.getHandle())));
+        sqlCipher().sqlite3_finalize(m_statement);
         m_statement = nullptr;
         return false;
     }
-    const int count = sqlite3_column_count(m_statement);
+    const int count = sqlCipher().sqlite3_column_count(m_statement);
     for (int i = 0; i < count; ++i)
-        m_columns.insert(QString::fromUtf8(sqlite3_column_name(m_statement, i)), i);
+        m_columns.insert(QString::fromUtf8(sqlCipher().sqlite3_column_name(m_statement, i)), i);
     return true;
 }
 
@@ -45,45 +46,45 @@ bool KivSqlQuery::bindValue(const QString &name, const QVariant &value)
 {
     if (!m_statement)
         return false;
-    const int index = sqlite3_bind_parameter_index(m_statement, name.toUtf8().constData());
+    const int index = sqlCipher().sqlite3_bind_parameter_index(m_statement, name.toUtf8().constData());
     if (index == 0) {
         setError(QStringLiteral("no parameter named %1").arg(name));
         return false;
     }
     int result = SQLITE_OK;
     if (value.isNull() || !value.isValid()) {
-        result = sqlite3_bind_null(m_statement, index);
+        result = sqlCipher().sqlite3_bind_null(m_statement, index);
     } else {
         switch (int(value.type())) {
         case QVariant::Bool:
         case QVariant::Int:
         case QVariant::UInt:
         case QVariant::LongLong:
-            result = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+            result = sqlCipher().sqlite3_bind_int64(m_statement, index, value.toLongLong());
             break;
         case QVariant::ULongLong:
             // Kept bit for bit; read back with toULongLong.
-            result = sqlite3_bind_int64(m_statement, index, qint64(value.toULongLong()));
+            result = sqlCipher().sqlite3_bind_int64(m_statement, index, qint64(value.toULongLong()));
             break;
         case QVariant::Double:
-            result = sqlite3_bind_double(m_statement, index, value.toDouble());
+            result = sqlCipher().sqlite3_bind_double(m_statement, index, value.toDouble());
             break;
         case QVariant::ByteArray: {
             const QByteArray bytes = value.toByteArray();
-            result = sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+            result = sqlCipher().sqlite3_bind_blob64(m_statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                          SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            result = sqlite3_bind_text64(m_statement, index, text.constData(), sqlite3_uint64(text.size()),
+            result = sqlCipher().sqlite3_bind_text64(m_statement, index, text.constData(), sqlite3_uint64(text.size()),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
     }
     if (result != SQLITE_OK) {
-        setError(QString::fromUtf8(sqlite3_errmsg(m_db.getHandle())));
+        setError(QString::fromUtf8(sqlCipher().sqlite3_errmsg(m_db.getHandle())));
         return false;
     }
     return true;
@@ -96,7 +97,7 @@ bool KivSqlQuery::exec()
             setError(QStringLiteral("no statement"));
         return false;
     }
-    sqlite3_reset(m_statement);
+    sqlCipher().sqlite3_reset(m_statement);
     return step();
 }
 
@@ -109,11 +110,11 @@ bool KivSqlQuery::getNextRow()
 
 bool KivSqlQuery::step()
 {
-    const int result = sqlite3_step(m_statement);
+    const int result = sqlCipher().sqlite3_step(m_statement);
     m_hasRow = result == SQLITE_ROW;
     if (result == SQLITE_ROW || result == SQLITE_DONE)
         return true;
-    setError(QString::fromUtf8(sqlite3_errmsg(m_db.getHandle())));
+    setError(QString::fromUtf8(sqlCipher().sqlite3_errmsg(m_db.getHandle())));
     return false;
 }
 
@@ -123,17 +124,17 @@ QVariant KivSqlQuery::value(const QString &column) const
     if (!m_hasRow || it == m_columns.constEnd())
         return QVariant();
     const int index = *it;
-    switch (sqlite3_column_type(m_statement, index)) {
+    switch (sqlCipher().sqlite3_column_type(m_statement, index)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_statement, index)));
+        return QVariant(qlonglong(sqlCipher().sqlite3_column_int64(m_statement, index)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_statement, index));
+        return QVariant(sqlCipher().sqlite3_column_double(m_statement, index));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, index)),
-                                          sqlite3_column_bytes(m_statement, index)));
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlCipher().sqlite3_column_text(m_statement, index)),
+                                          sqlCipher().sqlite3_column_bytes(m_statement, index)));
     case SQLITE_BLOB: {
-        const void *data = sqlite3_column_blob(m_statement, index);
-        return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, index)));
+        const void *data = sqlCipher().sqlite3_column_blob(m_statement, index);
+        return QVariant(QByteArray(static_cast<const char *>(data), sqlCipher().sqlite3_column_bytes(m_statement, index)));
     }
     default:
         return QVariant();
@@ -142,7 +143,7 @@ QVariant KivSqlQuery::value(const QString &column) const
 
 qint64 KivSqlQuery::lastInsertId() const
 {
-    return m_db.getHandle() ? sqlite3_last_insert_rowid(m_db.getHandle()) : 0;
+    return m_db.getHandle() ? sqlCipher().sqlite3_last_insert_rowid(m_db.getHandle()) : 0;
 }
 
 void KivSqlQuery::setError(const QString &text)

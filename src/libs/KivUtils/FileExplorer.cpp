@@ -1,13 +1,10 @@
 #include "FileExplorer.h"
 
+#include <KivCommonEngine/SideModule.h>
 #include <KivCommonEngine/StandIn.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QStringList>
 #include <QUrl>
 #include <QtDebug>
 
@@ -45,20 +42,15 @@ void FileExplorer::showItem(const QString &path)
         return;
     }
 #if defined(Q_OS_LINUX)
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    // Asked without waiting: a file manager slow to start holds up nothing.
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path]() {
-        watcher->deleteLater();
-        if (!watcher->isError())
-            return;
-        qInfo() << "no file manager shows items, opening the folder:" << watcher->error().name();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    });
-    return;
+    // Over the desktop's bus, through a module: Qt D-Bus loads only for the first request.
+    using ShowOverBus = void (*)(const QString &path);
+    static const auto showOverBus = reinterpret_cast<ShowOverBus>(SideModule::resolve(
+        reinterpret_cast<const void *>(&FileExplorer::showItem), QStringLiteral("libKivFileManagerBus.so"),
+        "kivShowItemOverBus"));
+    if (showOverBus) {
+        showOverBus(path);
+        return;
+    }
 #endif
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }

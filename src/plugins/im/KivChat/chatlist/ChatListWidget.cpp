@@ -72,12 +72,13 @@ ChatListWidget::ChatListWidget(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
-    initUI();
+    // The sheet before the parts: each part is styled once, as it is made.
     QFile qss(QString::fromLatin1(StyleSheet));
     if (qss.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(qss.readAll()));
     else
         qWarning() << "cannot read the style sheet" << qss.fileName();
+    initUI();
     qApp->installEventFilter(this);
 }
 
@@ -99,7 +100,7 @@ void ChatListWidget::initListView()
     connect(Org::SchoolSettingManager::getInstance(), &Org::SchoolSettingManager::getSchoolSettingFinished, this,
             [this]() { update(); });
 
-    m_listView = new KivListView;
+    m_listView = new KivListView(m_stackedWidget);
     m_listView->setObjectName(QStringLiteral("leftChatListView"));
     m_listView->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_listView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -151,7 +152,7 @@ void ChatListWidget::initLoadingWidget()
 
 QWidget *ChatListWidget::initBlankWidget()
 {
-    auto *blank = new QWidget;
+    auto *blank = new QWidget(m_stackedWidget);
     blank->setObjectName(QStringLiteral("blankWidget"));
     auto *image = new QLabel(blank);
     image->setObjectName(QStringLiteral("blankWidgetImage"));
@@ -171,8 +172,9 @@ QWidget *ChatListWidget::initBlankWidget()
 
 void ChatListWidget::initUI()
 {
-    initListView();
+    // The view and the blank page are made inside their stack: moved in, they would be styled again.
     m_stackedWidget = new QStackedWidget(this);
+    initListView();
     m_stackedWidget->addWidget(m_listView);
     m_stackedWidget->addWidget(initBlankWidget());
 

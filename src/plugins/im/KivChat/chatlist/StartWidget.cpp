@@ -31,9 +31,10 @@ const char Background[] = ":/chat/images/chat/quick_bg.png";
 const char LeftIcon[] = ":/chat/images/chat/home_create_cluster.svg";
 const char RightIcon[] = ":/chat/images/chat/home_create_course.svg";
 
+// Drawn from a copy kept per size: the bar repaints as the mouse moves over it.
 void renderIcon(QPainter *painter, const char *path, const QRect &rect)
 {
-    KivChat::renderSvg(painter, QString::fromLatin1(path), rect);
+    KivChat::drawCachedSvg(painter, QString::fromLatin1(path), rect);
 }
 
 } // namespace

@@ -169,11 +169,11 @@ MessageMainWidget::~MessageMainWidget()
 
 void MessageMainWidget::initLeft()
 {
-    // The list is made on its own and moved in: made inside the stack, its scroll bar would
-    // miss its style sheet.
-    m_chatListWidget = new ChatListWidget(nullptr);
-    m_chatListWidget->setMainWidget(this);
+    // The list is made inside the stack: moved in, its whole tree would work out its style sheet
+    // again.
     m_leftStack = new QStackedWidget(m_splitter);
+    m_chatListWidget = new ChatListWidget(m_leftStack);
+    m_chatListWidget->setMainWidget(this);
     m_leftStack->setMinimumWidth(300);
     m_leftStack->setMaximumWidth(450);
     m_leftStack->addWidget(m_chatListWidget);

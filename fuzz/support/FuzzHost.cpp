@@ -10,14 +10,18 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
+#include <KivUtils/KivNetworkTask.h>
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +231,46 @@ void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index)
     QCoreApplication::processEvents();
     paintAtWidths([&](const QStyleOptionViewItem &option) { return item->sizeHint(option, index); },
                   [&](QPainter *painter, const QStyleOptionViewItem &option) { item->paint(painter, option, index); });
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes a turn that no event ends; the answers of other threads wake it at once.
+    QTimer tick;
+    tick.start(1);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (done())
+            return true;
+    } while (!deadline.hasExpired());
+    return done();
+}
+
+bool waitForReplies(int timeoutMs)
+{
+    const bool answered = waitUntil([] { return KivNetworkTask::unsettledCount() == 0; }, timeoutMs);
+    settle();
+    return answered;
+}
+
+void grab(QWidget *widget)
+{
+    static std::vector<uchar> canvas;
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize pixels = widget->size() * ratio;
+    if (pixels.isEmpty())
+        return;
+    const size_t bytes = size_t(pixels.width()) * size_t(pixels.height()) * 4;
+    if (canvas.size() < bytes)
+        canvas.resize(bytes);
+    QImage image(canvas.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(widget->rect()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 void fail(const char *condition, const char *file, int line)

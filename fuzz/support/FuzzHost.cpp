@@ -99,21 +99,35 @@ namespace {
 // too, so that what it made is freed before it returns: libFuzzer then sees as many frees as
 // allocations and spares the input its second run and the whole-heap leak scan that an input
 // holding more than it freed gets (which made the targets several times slower).
+// Whether the folder holds anything; it is then removed.
+bool removeFolder(const QString &path)
+{
+    QDir folder(path);
+    const bool held = folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    folder.removeRecursively();
+    KIV_FUZZ_CHECK(!folder.exists());
+    return held;
+}
+
 void emptyWorld()
 {
-    EngineFixture::reset();
     // Each input's pictures, stickers and served files are its own: a failure replays from its
     // input alone.
-    QDir data(ChatEngine::instance()->dataDir());
-    data.removeRecursively();
-    KIV_FUZZ_CHECK(!data.exists());
+    bool filesMade = removeFolder(ChatEngine::instance()->dataDir());
+    EngineFixture::reset();
+    filesMade = removeFolder(ChatEngine::instance()->dataDir()) || filesMade;
     AvatarManager::instance()->reset();
     ImSignalObject::instance()->setMultiSelectingState(false);
     delete catcher;
     catcher = nullptr;
-    // The rows' pictures are cached by their sources' keys, which the next input's avatars no
-    // longer have.
-    QPixmapCache::clear();
+    // A picture read from a file is cached under its path, time and size, which the next
+    // input's file of that name may well have too: the cache goes with the input's files. The
+    // pictures of the resources (style sheets' images, icons, the pickers' pictures) stay,
+    // decoded once for the run: nothing an input does changes them, and the plug-in's own
+    // entries are keyed by resource, colour or the cache key of their source, which no other
+    // picture shares.
+    if (filesMade)
+        QPixmapCache::clear();
 }
 
 } // namespace

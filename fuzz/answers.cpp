@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 && confirmations == asked(ConfirmPath) && refreshes > 0 && refreshes == asked(RecentOpenPath);
         });
         FuzzHost::settle();
-        widget.grab();
+        FuzzHost::grab(&widget);
 
         KIV_FUZZ_CHECK(s_ratingsRead == ratingsBefore + 1);
         KIV_FUZZ_CHECK(asked(RatingPath) == 1);

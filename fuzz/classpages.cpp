@@ -116,15 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    ClusterCloudDiskWidget files;
-    files.reset(Class);
-    if (input.section("webdata").present)
-        CoreEngine::instance()->setWebData(input.section("webdata").text());
-    if (input.section("school").present) {
-        CourseEngine::instance()->setSchoolInfo(SchoolInfo{7, QStringLiteral("School"), input.section("school").text(), QString()});
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
+    {
+        ClusterCloudDiskWidget files;
+        files.reset(Class);
+        if (input.section("webdata").present)
+            CoreEngine::instance()->setWebData(input.section("webdata").text());
+        if (input.section("school").present) {
+            CourseEngine::instance()->setSchoolInfo(
+                SchoolInfo{7, QStringLiteral("School"), input.section("school").text(), QString()});
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        }
+        checkStorageStates(files.webView());
     }
-    checkStorageStates(files.webView());
+    FuzzHost::finishInput();
     return 0;
 }

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             composer->mentionOne(QString(), 0, false);
         FuzzHost::settle();
         KIV_FUZZ_CHECK(composer->quotedMsgID() == 0 || (quoted && composer->quotedMsgID() == quoted->msgID()));
-        composer->grab();
+        FuzzHost::grab(composer.get());
 
         QMetaObject::invokeMethod(composer.get(), "onBtnSend");
         FuzzHost::settle();

@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const int width : {240, 600, 1400}) {
             page.resize(width, 700);
             FuzzHost::settle();
-            page.grab();
+            FuzzHost::grab(&page);
             view->scrollToTop();
-            page.grab();
+            FuzzHost::grab(&page);
         }
 
         const std::unique_ptr<ChatMessageItem> row(model->CreateChatMessageItem(msg));

@@ -169,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             false);
         KIV_FUZZ_CHECK(calls == 1);
     }
+    FuzzHost::finishInput();
     return 0;
 }

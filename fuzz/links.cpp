@@ -2,9 +2,10 @@
 // all over its bubble; each click on a link takes the link's route (a page of the service, a
 // class, course, contact or micro-lecture of the service, a short link the service expands:
 // the loopback service answers the expansion with the body of "@expand", its "status" field the
-// HTTP status). Whatever the text and the answer, nothing but a page on the service's own web
-// host is opened, and it is opened through the catcher, never the system's opener. The answers
-// of the requests a route makes may come after the row is gone.
+// HTTP status; "late=1" drops the row before the answer comes). Whatever the text and the
+// answer, nothing but a page on the service's own web host is opened, and it is opened through
+// the catcher, never the system's opener. The answers of the requests a route makes may come
+// after the row is gone.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 
@@ -13,7 +14,6 @@
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -38,16 +38,6 @@ void click(ChatMessageItem *row, QAbstractItemModel *model, const QStyleOptionVi
     row->processEvent(&press, model, option, index);
     QMouseEvent release(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     row->processEvent(&release, model, option, index);
-}
-
-// Runs the event loop for a while: the requests of the routes go to the loopback service, or
-// to a closed local port, which refuses them at once.
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace
@@ -78,21 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int x = bubble.left() + 4; x < bubble.right(); x += 20)
             click(row.get(), &model, option, index, QPoint(x, y));
     }
-    // Some answers reach the row, others come once it is gone. An expansion the input answers
-    // is waited for (a while at most), so that what it says is opened or refused.
+    // Some answers reach the row, others come once it is gone: an expansion the input answers
+    // is waited for with the row there, so that what it says is opened or refused, unless the
+    // input's "late" drops the row first. Every answer has come before the checks.
+    const bool late = expand.number("late", 0) != 0;
     if (hasLink)
-        settle(2);
+        FuzzHost::settle();
     const auto expansions = [](const LoopbackHttpRequest &request) { return request.path == ShortUrlPath; };
     const QList<LoopbackHttpRequest> asked = service().requests();
-    if (input.input.section("expand").present && std::any_of(asked.begin(), asked.end(), expansions)) {
-        QElapsedTimer timer;
-        timer.start();
-        while (FuzzHost::openedUrls().isEmpty() && timer.elapsed() < 40)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    if (expand.present && !late && std::any_of(asked.begin(), asked.end(), expansions))
+        KIV_FUZZ_CHECK(FuzzHost::waitForReplies());
     row.reset();
     if (hasLink)
-        settle(2);
+        KIV_FUZZ_CHECK(FuzzHost::waitForReplies());
     service().clearRequests();
 
     const QString webHost = QUrl(CoreEngine::instance()->webBaseUrl()).host();

@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int attempt = 0; attempt < 2 && done.isEmpty(); ++attempt) {
                 ok->click();
                 // A failure's box, or the agreement's prompt (declined), answered meanwhile.
-                QTest::qWait(5);
+                FuzzHost::waitUntil([&done] { return !done.isEmpty(); }, 5);
             }
             if (!done.isEmpty()) {
                 KIV_FUZZ_CHECK(done.first().first().toInt() == QDialog::Accepted);
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         page.call(slot, {request, QStringLiteral("cb")});
         // The collection's dialog opens once its details came, whatever they were.
         if (slot == QLatin1String("editCollection"))
-            KIV_FUZZ_CHECK(QTest::qWaitFor([&]() { return opened; }, 10000));
+            KIV_FUZZ_CHECK(FuzzHost::waitUntil([&]() { return opened; }, 10000));
 
         // What the page heard: only after a save that closed the dialog.
         int answersToPage = 0;

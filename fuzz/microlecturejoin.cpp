@@ -76,7 +76,7 @@ void panel(const FuzzInput::Input &input)
     const int status = int(shape.number("status", 1));
     MicroLectureJoinWidget widget(31, shape.unsignedNumber("inviter", 2001), status);
     QSignalSpy accepted(&widget, &MicroLectureJoinWidget::accept);
-    const auto settled = [&widget]() { return QTest::qWaitFor([&widget]() { return !widget.isLoading(); }, 10000); };
+    const auto settled = [&widget]() { return FuzzHost::waitUntil([&widget]() { return !widget.isLoading(); }, 10000); };
     KIV_FUZZ_CHECK(settled());
     widget.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
     KIV_FUZZ_CHECK(settled());

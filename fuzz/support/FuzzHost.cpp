@@ -10,14 +10,18 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/AvatarManager.h>
+#include <KivUtils/KivNetworkTask.h>
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,21 +99,35 @@ namespace {
 // too, so that what it made is freed before it returns: libFuzzer then sees as many frees as
 // allocations and spares the input its second run and the whole-heap leak scan that an input
 // holding more than it freed gets (which made the targets several times slower).
+// Whether the folder holds anything; it is then removed.
+bool removeFolder(const QString &path)
+{
+    QDir folder(path);
+    const bool held = folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    folder.removeRecursively();
+    KIV_FUZZ_CHECK(!folder.exists());
+    return held;
+}
+
 void emptyWorld()
 {
-    EngineFixture::reset();
     // Each input's pictures, stickers and served files are its own: a failure replays from its
     // input alone.
-    QDir data(ChatEngine::instance()->dataDir());
-    data.removeRecursively();
-    KIV_FUZZ_CHECK(!data.exists());
+    bool filesMade = removeFolder(ChatEngine::instance()->dataDir());
+    EngineFixture::reset();
+    filesMade = removeFolder(ChatEngine::instance()->dataDir()) || filesMade;
     AvatarManager::instance()->reset();
     ImSignalObject::instance()->setMultiSelectingState(false);
     delete catcher;
     catcher = nullptr;
-    // The rows' pictures are cached by their sources' keys, which the next input's avatars no
-    // longer have.
-    QPixmapCache::clear();
+    // A picture read from a file is cached under its path, time and size, which the next
+    // input's file of that name may well have too: the cache goes with the input's files. The
+    // pictures of the resources (style sheets' images, icons, the pickers' pictures) stay,
+    // decoded once for the run: nothing an input does changes them, and the plug-in's own
+    // entries are keyed by resource, colour or the cache key of their source, which no other
+    // picture shares.
+    if (filesMade)
+        QPixmapCache::clear();
 }
 
 } // namespace
@@ -227,6 +245,46 @@ void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index)
     QCoreApplication::processEvents();
     paintAtWidths([&](const QStyleOptionViewItem &option) { return item->sizeHint(option, index); },
                   [&](QPainter *painter, const QStyleOptionViewItem &option) { item->paint(painter, option, index); });
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes a turn that no event ends; the answers of other threads wake it at once.
+    QTimer tick;
+    tick.start(1);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (done())
+            return true;
+    } while (!deadline.hasExpired());
+    return done();
+}
+
+bool waitForReplies(int timeoutMs)
+{
+    const bool answered = waitUntil([] { return KivNetworkTask::unsettledCount() == 0; }, timeoutMs);
+    settle();
+    return answered;
+}
+
+void grab(QWidget *widget)
+{
+    static std::vector<uchar> canvas;
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize pixels = widget->size() * ratio;
+    if (pixels.isEmpty())
+        return;
+    const size_t bytes = size_t(pixels.width()) * size_t(pixels.height()) * 4;
+    if (canvas.size() < bytes)
+        canvas.resize(bytes);
+    QImage image(canvas.data(), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(widget->rect()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
 }
 
 void fail(const char *condition, const char *file, int line)

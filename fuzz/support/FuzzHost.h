@@ -12,6 +12,7 @@
 class ChatMessageItem;
 class QAbstractItemDelegate;
 class QPainter;
+class QWidget;
 
 // The world every fuzz target runs in: an application on the offscreen platform, the stand-in
 // engines holding a class of three and a one-to-one chat, and a catcher for every link the
@@ -70,6 +71,19 @@ void paintRows(const QAbstractItemDelegate &delegate, const QAbstractItemModel &
 // Lets the row take the answers it asked for when it was built (a sticker's download), then
 // sizes and paints it at a few widths.
 void sizeAndPaint(ChatMessageItem *item, const QModelIndex &index);
+
+// Runs the event loop until done holds or timeoutMs passed, and answers done. Between turns it
+// sleeps only until the next event (a millisecond at most), where QTest::qWaitFor sleeps ten
+// milliseconds a turn whatever comes; deferred deletions run each turn, as there.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
+// Runs the event loop until every HTTP request of the host's network tasks has its answer and
+// the answers' callbacks ran (or timeoutMs passed); answers whether all came.
+bool waitForReplies(int timeoutMs = 10000);
+
+// Paints the widget and its children as QWidget::grab does, into a buffer kept for the whole run
+// (a new picture of a window's size for every grab was mapped and faulted in page by page).
+void grab(QWidget *widget);
 
 // Reports a broken promise of the code under test and aborts, which the fuzzer reports as a
 // crash with the input that caused it.

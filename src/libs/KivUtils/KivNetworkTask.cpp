@@ -12,6 +12,8 @@
 
 namespace {
 
+std::atomic<int> unsettled{0};
+
 // One manager per thread that sends requests; Qt deletes it when the thread ends (for the main
 // thread, with the application object).
 QNetworkAccessManager *threadManager()
@@ -38,6 +40,7 @@ void settle(kiv_async::Promise<KivNetworkTask::ResultPtr> &promise, const KivNet
                    << "http status:" << result.getHttpStatus();
     }
     promise.setResult(kiv_async::Try<KivNetworkTask::ResultPtr>(std::make_shared<KivNetworkResult>(result)));
+    --unsettled;
 }
 
 } // namespace
@@ -72,8 +75,14 @@ void KivNetworkTask::run(QPointer<QObject> receiver, Callback callback)
     run().then(receiver, std::move(callback));
 }
 
+int KivNetworkTask::unsettledCount()
+{
+    return unsettled;
+}
+
 void KivNetworkTask::start(kiv_async::Promise<ResultPtr> promise)
 {
+    ++unsettled;
     QNetworkAccessManager *manager = threadManager();
     const QUrl url = m_url;
 

@@ -61,6 +61,10 @@ public:
     void setRawHeader(const QByteArray &name, const QByteArray &value);
     QList<QPair<QByteArray, QByteArray>> rawHeaders() const { return m_headers; }
 
+    // Requests started, in any thread, whose futures are not settled yet: a test or a fuzz
+    // target waits for its requests' answers by it instead of for a fixed time.
+    static int unsettledCount();
+
 private:
     QByteArray m_verb;
     QUrl m_url;

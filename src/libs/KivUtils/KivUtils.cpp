@@ -250,10 +250,29 @@ QString pageValue(const QUrl &url, const QString &page, const QString &key)
     return url.path().endsWith(page) ? queryValue(url, key) : QString();
 }
 
+bool isKeyCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+// The value of the first "name=" that starts the text or follows "?" or "&" and has at least
+// one letter or digit: read by hand, as a link's route reads three keys on every click and an
+// expression made for each read was compiled each time.
 QString keyInText(const QString &text, const QString &name)
 {
-    const QRegularExpression key(QStringLiteral("(?:^|[?&])%1=([A-Za-z0-9]+)").arg(name));
-    return key.match(text).captured(1);
+    const QString field = name + QLatin1Char('=');
+    for (int at = text.indexOf(field); at >= 0; at = text.indexOf(field, at + 1)) {
+        if (at > 0 && text.at(at - 1) != QLatin1Char('?') && text.at(at - 1) != QLatin1Char('&'))
+            continue;
+        const int from = at + field.size();
+        int to = from;
+        while (to < text.size() && isKeyCharacter(text.at(to)))
+            ++to;
+        if (to > from)
+            return text.mid(from, to - from);
+    }
+    return QString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "chatlist/ChatListModel.h"
 #include "chatlist/ChatListWidget.h"
 #include "common/EngineCodes.h"
+#include "common/PopupTimes.h"
 #include "common/WebAddressRule.h"
 #include "mainwindow/AssistantChatWidget.h"
 #include "mainwindow/DetachWindow.h"
@@ -12,9 +13,9 @@
 #include "mainwindow/SearchPublicCourseWidget.h"
 #include "microlecture/MicroLectureJoinWidget.h"
 #include "microlecture/MicrolectureTabWidget.h"
-#include "textitems/MicrolectureJoinPanel.h"
 #include "notices/ClusterNoticeDetailsWidget.h"
 #include "notices/CreateClusterNoticeWidget.h"
+#include "textitems/MicrolectureJoinPanel.h"
 #include "web/AssistantHelpWidget.h"
 #include "web/ClusterHomepageWidget.h"
 #include "web/HelpWidget.h"
@@ -48,7 +49,6 @@ constexpr int DetachPrepareMs = 1000;
 constexpr int LmsCourseTab = 4;
 // Open notice details windows, and notice editors, each at most.
 constexpr int MaxNoticeWindows = 10;
-constexpr int NoticeTipMs = 3000;
 // The host's to-do list, which follows the details windows it opened.
 constexpr int ToDoListPage = 3;
 
@@ -694,7 +694,7 @@ bool MessageMainWidget::roomForNoticeWindow(QList<QPointer<QWidget>> &windows)
     windows.removeAll(QPointer<QWidget>());
     if (windows.size() < MaxNoticeWindows)
         return true;
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CloseNoticeWidgetTip"), this, NoticeTipMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_CloseNoticeWidgetTip"), this, KivChat::TipPopupMs);
     return false;
 }
 

@@ -6,7 +6,13 @@
 // sized and painted by the row delegate when an operation asks for it (at the one width it
 // names), and at the end (at every width). Also: all messages cleared, a friend deleted, a
 // message recalled or blocked, avatars changed, chats shown and closed from the host bus, the
-// course removed and added again, lessons changed together, classroom counts.
+// course removed and added again, lessons changed together, classroom counts; the user's clicks
+// on a row (on a lesson's enter button when the input aims there) with the host marking the
+// classroom it starts, the classroom's answers, the next unread conversation asked for, a first
+// conversation with a teacher of the school opened and hidden, a second course that has no
+// conversation of its own listed by its lesson, opened and removed, the questionnaire listed
+// and its unread count changed, the recent conversations asked for on the host bus. One
+// delegate paints an input's rows, as a list's does, so rows that did not change are copied.
 //
 // After every step, beyond "no crash": the model passes QAbstractItemModelTester, every
 // conversation is listed once, and each row goes before the next by the list's order (its kind,
@@ -30,11 +36,16 @@
 #include <KivCoreEngine/AvatarManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
+#include <KivChatEngine/SurveyManager.h>
+#include <KivPluginPool/Extension.h>
+#include <KivPluginPool/MemoryClassRoomMgr.h>
+#include <KivPluginPool/MemoryCoursewareMgr.h>
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QColor>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSet>
 #include <QTextDocumentFragment>
@@ -49,6 +60,7 @@ namespace {
 
 constexpr quint64 School = 77;
 constexpr quint64 Course = 601;
+constexpr quint64 OtherCourse = 602; // listed by its lessons alone: the chat engine has no record of it
 
 uint now()
 {
@@ -80,10 +92,62 @@ void checkOrder(const ChatListModel *model, const std::map<ClusterID, uint> &dra
         KIV_FUZZ_CHECK(keyAt(i - 1) < keyAt(i));
 }
 
-void paintRows(ChatListModel *model, int pass = FuzzHost::AllWidths)
+void paintRows(const ChatListViewItem &delegate, ChatListModel *model, int pass = FuzzHost::AllWidths)
 {
-    const ChatListViewItem delegate(nullptr);
     FuzzHost::paintRows(delegate, *model, pass);
+}
+
+// A conversation with a teacher of the school that becomes their one-to-one chat takes its draft
+// along, unless the chat has one: the draft's time goes with it.
+void followCarriedDrafts(ChatListModel *model, std::map<ClusterID, uint> &draftTimes)
+{
+    for (const quint64 uid : {FuzzHost::Teacher, FuzzHost::Student}) {
+        const ClusterID teacher(uid, ClusterType::SchoolTeacher);
+        const auto held = draftTimes.find(teacher);
+        if (held == draftTimes.end() || held->second == 0 || model->hasDraft(teacher))
+            continue;
+        // Only the one-to-one chat with that peer takes it.
+        if (uid == FuzzHost::Student)
+            draftTimes[FuzzHost::PeerChat] = held->second;
+        held->second = 0;
+    }
+}
+
+// A point of a lesson's enter button in a row of the given rectangle, or the null point. The
+// buttons stand at the right end of their bands, each far taller than the steps.
+QPoint lessonButtonOf(const QModelIndex &index, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); y += 6) {
+        for (int x = rect.right() - 16; x >= rect.right() - 48; x -= 16) {
+            if (ChatListViewItem::lessonButtonAt(index, QPoint(x, y), rect) >= 0)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint();
+}
+
+// The user presses and releases the left button at a point of a row 330 pixels wide.
+void clickRow(ChatListViewItem &delegate, ChatListModel *model, const QModelIndex &index, Bytes &bytes)
+{
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 330, 0);
+    option.state = QStyle::State_Enabled;
+    option.rect.setHeight(qBound(1, delegate.sizeHint(option, index).height(), 2000));
+    QPoint point(bytes.next() * option.rect.width() / 256, bytes.next() * option.rect.height() / 256);
+    if (bytes.next() & 1) {
+        const QPoint button = lessonButtonOf(index, option.rect);
+        if (!button.isNull())
+            point = button;
+    }
+    // What the list reads of a row before it hands it the click.
+    index.data(ChatListRole::HasLessonRole);
+    index.data(ChatListRole::EnteringLessonIdsRole);
+    index.data(ChatListRole::DetachedRole);
+    QAbstractItemDelegate &events = delegate;
+    QMouseEvent press(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    events.editorEvent(&press, model, option, index);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    events.editorEvent(&release, model, option, index);
 }
 
 QString lineOf(const QByteArray &body, int which)
@@ -96,6 +160,10 @@ QString lineOf(const QByteArray &body, int which)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The system's own zone, named: without TZ the C library reads the zone file again for every
+    // local time the rows' lesson bands convert, which took a tenth of an input.
+    static const bool zoneNamed = qEnvironmentVariableIsSet("TZ") || qputenv("TZ", ":/etc/localtime");
+    Q_UNUSED(zoneNamed)
     FuzzHost::resetWorld();
     const FuzzInput::Input input(data, size,
                                  FuzzInput::messageSections() + QList<QByteArray>{"names", "titles", "draft", "ops"});
@@ -134,9 +202,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         chat->addSession(session);
     }
 
+    // The host's classroom manager, which answers the starts of classrooms, and its courseware
+    // previews, which a recalled or blocked file closes.
+    MemoryClassRoomMgr classrooms;
+    MemoryCoursewareMgr courseware;
+    Extension::instance()->addObject(&classrooms);
+    Extension::instance()->addObject(&courseware);
     ChatListModel *model = ChatListModel::instance();
     {
         const QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ChatListViewItem delegate(nullptr);
+        // The host starts the classroom of a lesson whose enter button was clicked and marks its
+        // course's row as entering it.
+        QObject::connect(&delegate, &ChatListViewItem::enterClassRoom, model,
+                         [model](qulonglong, qulonglong classId, qulonglong courseId) {
+                             for (int row = 0; row < model->rowCount(); ++row) {
+                                 const QModelIndex index = model->index(row, 0);
+                                 if (index.data(ChatListRole::ClusterIdRole).value<ClusterID>().id() == courseId)
+                                     model->setData(index, QVariant::fromValue(quint64(classId)),
+                                                    ChatListRole::EnterLessonRole);
+                             }
+                         });
         // The list makes its engine connections one turn later.
         settle();
         std::map<ClusterID, uint> draftTimes;
@@ -266,13 +352,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 break;
             }
             case 13: // at one width; at all of them at the end
-                paintRows(model, bytes.next());
+                paintRows(delegate, model, bytes.next());
                 break;
             case 14:
                 model->onChatWith(someConversation(), bytes.next() & 1);
                 break;
             default:
-                switch (bytes.next() % 10) {
+                switch (bytes.next() % 16) {
                 case 0:
                     chat->completeInit();
                     break;
@@ -329,19 +415,105 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     lessons->updateLessons(moved);
                     break;
                 }
-                default:
+                case 9:
                     if (const SnapshotLessonPtr lesson = someLesson())
                         lessons->setInClassroomCount(lesson->classId, bytes.next() % 40, 40);
+                    break;
+                case 10:
+                    if (model->rowCount() > 0)
+                        clickRow(delegate, model, model->index(bytes.next() % model->rowCount(), 0), bytes);
+                    break;
+                case 11: // the classroom's answer to a start: 2 while it starts, another code when it failed
+                    if (const SnapshotLessonPtr lesson = someLesson())
+                        classrooms.respondStartup(Course, lesson->classId, bytes.next() & 1 ? 2 : int(bytes.next() % 8));
+                    break;
+                case 12:
+                    model->onPollUnread();
+                    break;
+                case 13: { // a first conversation with a teacher of the school: opened, written to, hidden
+                    const ClusterID teacher(bytes.next() & 1 ? FuzzHost::Teacher : FuzzHost::Student,
+                                            ClusterType::SchoolTeacher);
+                    switch (bytes.next() % 3) {
+                    case 0:
+                        model->onChatWith(teacher, bytes.next() & 1);
+                        break;
+                    case 1:
+                        model->setDraft(teacher, QTextDocumentFragment::fromPlainText(draftText + QLatin1Char('.')));
+                        draftTimes[teacher] = now();
+                        break;
+                    default:
+                        model->hideSchoolTeacherSession(teacher);
+                        break;
+                    }
+                    break;
+                }
+                case 14:
+                    switch (bytes.next() % 4) {
+                    case 0: { // a lesson of it soon, a one-lesson course or not, added before or after it
+                        const int how = bytes.next();
+                        // Whether the chat engine makes a record of a course conversation it is asked for.
+                        chat->setLoadSessionAvailable(how & 4);
+                        SnapshotCourse other = course;
+                        other.courseId = OtherCourse;
+                        other.courseType = how & 1 ? 3 : 1;
+                        other.name = lineOf(titles, 4);
+                        if (!(how & 2))
+                            lessons->addCourse(other, how & 8);
+                        SnapshotLesson lesson;
+                        lesson.schoolId = School;
+                        lesson.courseId = OtherCourse;
+                        lesson.classId = nextLesson++;
+                        lesson.courseType = other.courseType;
+                        lesson.state = 1;
+                        lesson.startTime = qint64(now()) + bytes.next() * 60;
+                        lesson.endTime = lesson.startTime + 45 * 60;
+                        lesson.identity = 1;
+                        lesson.name = lineOf(titles, bytes.next());
+                        lessons->addLesson(lesson);
+                        if (how & 2)
+                            lessons->addCourse(other, how & 8);
+                        break;
+                    }
+                    case 1:
+                        lessons->removeCourse(OtherCourse);
+                        break;
+                    case 2:
+                        for (const SnapshotLessonPtr &lesson : lessons->snapshotLessons(School, OtherCourse, false))
+                            lessons->removeLesson(lesson->classId);
+                        break;
+                    default:
+                        model->onChatWith(ClusterID(OtherCourse, ClusterType::Course), bytes.next() & 1);
+                        break;
+                    }
+                    break;
+                default:
+                    switch (bytes.next() % 3) {
+                    case 0:
+                        SurveyManager::instance()->setSurvey(lineOf(titles, bytes.next()), draftText,
+                                                             now() - uint(bytes.next()), uint(bytes.next() % 3));
+                        break;
+                    case 1:
+                        SurveyManager::instance()->setUnreadCount(uint(bytes.next() % 5));
+                        break;
+                    default: {
+                        auto *bus = ImSignalObject::instance();
+                        emit bus->signalGetRecentChatList();
+                        break;
+                    }
+                    }
                     break;
                 }
                 break;
             }
             settle();
+            followCarriedDrafts(model, draftTimes);
             checkOrder(model, draftTimes);
         }
-        paintRows(model);
+        paintRows(delegate, model);
     }
     ChatListModel::release();
+    Extension::instance()->removeObject(&courseware);
+    Extension::instance()->removeObject(&classrooms);
     FuzzHost::finishInput();
     return 0;
 }

@@ -81,6 +81,7 @@ private slots:
     void removingTheCurrentCourse();
     void removedCourseKeepsAConversationTheEngineHas();
     void removedSingleLessonCourseLeavesTheList();
+    void singleLessonRowAnswersToItsCourseIdWhileListed();
     void classroomStartResponses();
     void inClassroomCountRepaints();
     void recordsTheCourseEngineDoesNotHold();
@@ -508,6 +509,32 @@ void TestChatListCourses::removedSingleLessonCourseLeavesTheList()
     QCOMPARE(F::rowOf(model, single), -1);
     QCOMPARE(spy.removed.count(), 1);
     QVERIFY(!model->hasLesson(single));
+}
+
+void TestChatListCourses::singleLessonRowAnswersToItsCourseIdWhileListed()
+{
+    F::addConversation(GroupA, F::now());
+    F::addCourse(801, 3);
+    F::addLesson(801, 80101, qint64(F::now()) + 900, 1, 3);
+    ChatListModel *model = F::open();
+    const ClusterID single(801, ClusterType::SingleLessonCourse);
+    const ClusterID asCourse(801, ClusterType::Course);
+    QCOMPARE(model->indexOfConversation(asCourse).row(), F::rowOf(model, single));
+    QVERIFY(model->indexOfConversation(asCourse).isValid());
+
+    CourseEngine::instance()->removeCourse(801);
+    QVERIFY(!model->indexOfConversation(asCourse).isValid());
+    QVERIFY(!model->indexOfConversation(single).isValid());
+
+    // Listed again, and open: the open conversation's row is found under either name.
+    F::addCourse(801, 3);
+    F::addLesson(801, 80102, qint64(F::now()) + 1200, 1, 3);
+    QVERIFY(F::rowOf(model, single) >= 0);
+    QCOMPARE(model->indexOfConversation(asCourse).row(), F::rowOf(model, single));
+    QSignalSpy chatWith(model, &ChatListModel::chatWith);
+    model->onChatWith(asCourse, true);
+    QCOMPARE(chatWith.last().at(0).toModelIndex().row(), F::rowOf(model, single));
+    QCOMPARE(model->indexOfConversation(GroupA).row(), F::rowOf(model, GroupA));
 }
 
 void TestChatListCourses::classroomStartResponses()

@@ -249,6 +249,13 @@ void TestChatListOrder::comparatorIsAStrictWeakOrder_data()
     QTest::newRow("task before a newer draft") << QStringList{"t m100 #501", "d950 m50 #502", "t d120 #503"} << "cab";
     QTest::newRow("the add-friends row last") << QStringList{"f p l10 t m999 #501", "m1 #502", "d2 #503"} << "cba";
     QTest::newRow("one row three times") << QStringList{"d5 m5 #501", "d5 m5 #501", "d5 m5 #501"} << "aaa";
+    QTest::newRow("the latest lesson time still before none")
+        << QStringList{"l4294967295 #501", "m4294967295 #502", "l1 #503"} << "cab";
+    QTest::newRow("a task under the latest lesson time") << QStringList{"l4294967295 #501", "t #502", "t l4294967295 #503"}
+                                                       << "cab";
+    QTest::newRow("the latest times") << QStringList{"m4294967295 #501", "d4294967295 #502", "m4294967294 #503"} << "bac";
+    QTest::newRow("unpinned with everything else after pinned")
+        << QStringList{"l1 t m4294967295 #501", "p l4294967295 #502", "p l4294967295 t #503"} << "cba";
 }
 
 void TestChatListOrder::comparatorIsAStrictWeakOrder()

@@ -107,10 +107,10 @@ int ChatListModel::rowCount(const QModelIndex &parent) const
     return int(m_order.size()) - (m_gap >= 0 ? 1 : 0);
 }
 
-const ChatListModel::Row &ChatListModel::rowAt(int row) const
+const SessionPtr &ChatListModel::rowAt(int row) const
 {
     const int position = m_gap >= 0 && row >= m_gap ? row + 1 : row;
-    return m_rows[m_order[size_t(position)]];
+    return sessionAt(position);
 }
 
 const Sessions &ChatListModel::sessions() const
@@ -119,7 +119,7 @@ const Sessions &ChatListModel::sessions() const
         m_sessionsView.clear();
         m_sessionsView.reserve(m_order.size());
         for (Handle handle : m_order)
-            m_sessionsView.push_back(m_rows[handle].session);
+            m_sessionsView.push_back(m_records[handle]);
         m_sessionsViewStale = false;
     }
     return m_sessionsView;
@@ -129,7 +129,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return QVariant();
-    const SessionPtr &session = rowAt(index.row()).session;
+    const SessionPtr &session = rowAt(index.row());
     const ClusterID &id = session->clusterID();
     switch (role) {
     case Qt::DisplayRole:
@@ -161,7 +161,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const
 bool ChatListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role == ChatListRole::EnterLessonRole && index.isValid() && index.row() >= 0 && index.row() < rowCount()) {
-        const quint64 courseId = rowAt(index.row()).session->clusterID().id();
+        const quint64 courseId = rowAt(index.row())->clusterID().id();
         m_enteringLessons[courseId].insert(value.toULongLong());
         emit dataChanged(index, index);
     }
@@ -218,7 +218,7 @@ int ChatListModel::positionOf(Handle handle) const
 {
     if (!m_ordered)
         return int(std::find(m_order.begin(), m_order.end(), handle) - m_order.begin());
-    const int position = placeFor(m_rows[handle].key, -1);
+    const int position = placeFor(m_keys[handle], -1);
     Q_ASSERT(position < int(m_order.size()) && m_order[size_t(position)] == handle);
     return position;
 }
@@ -228,7 +228,7 @@ int ChatListModel::placeFor(const ChatListSortKey &key, int position) const
     // The row at position still stands there under its old key: a place after it moves up by
     // one once it is taken out. Keys are never equal, so the place is the only one.
     const auto it = std::lower_bound(m_order.begin(), m_order.end(), key,
-                                     [this](Handle row, const ChatListSortKey &k) { return m_rows[row].key < k; });
+                                     [this](Handle row, const ChatListSortKey &k) { return m_keys[row] < k; });
     const int place = int(it - m_order.begin());
     return position >= 0 && place > position ? place - 1 : place;
 }
@@ -236,17 +236,20 @@ int ChatListModel::placeFor(const ChatListSortKey &key, int position) const
 ChatListModel::Handle ChatListModel::newRow(const SessionPtr &session)
 {
     Q_ASSERT(!m_handles.contains(session->clusterID()));
-    Row row{session, sortKey(*session)};
     Handle handle = 0;
     if (m_freeHandles.empty()) {
-        handle = Handle(m_rows.size());
-        m_rows.push_back(std::move(row));
+        handle = Handle(m_records.size());
+        m_records.push_back(session);
+        m_keys.push_back(sortKey(*session));
     } else {
         handle = m_freeHandles.back();
         m_freeHandles.pop_back();
-        m_rows[handle] = std::move(row);
+        m_records[handle] = session;
+        m_keys[handle] = sortKey(*session);
     }
     m_handles.insert(session->clusterID(), handle);
+    if (session->clusterID().type() == ClusterType::SingleLessonCourse)
+        ++m_singleLessonRows;
     return handle;
 }
 
@@ -262,8 +265,10 @@ void ChatListModel::shiftRow(int from, int to)
 
 void ChatListModel::clearRows()
 {
-    m_rows.clear();
+    m_records.clear();
+    m_keys.clear();
     m_freeHandles.clear();
+    m_singleLessonRows = 0;
     m_handles.clear();
     m_order.clear();
     m_ordered = true;
@@ -285,9 +290,11 @@ void ChatListModel::dropRow(int position)
 {
     const Handle handle = m_order[size_t(position)];
     m_order.erase(m_order.begin() + position);
-    Row &row = m_rows[handle];
-    m_handles.remove(row.key.clusterID());
-    row.session.reset();
+    const ClusterID &id = m_keys[handle].clusterID();
+    if (id.type() == ClusterType::SingleLessonCourse)
+        --m_singleLessonRows;
+    m_handles.remove(id);
+    m_records[handle].reset();
     m_freeHandles.push_back(handle);
     m_sessionsViewStale = true;
 }
@@ -295,14 +302,14 @@ void ChatListModel::dropRow(int position)
 void ChatListModel::sortSessions()
 {
     for (Handle handle : m_order)
-        m_rows[handle].key = sortKey(*m_rows[handle].session);
+        m_keys[handle] = sortKey(*m_records[handle]);
     mergeAppendedRows(0);
 }
 
 void ChatListModel::mergeAppendedRows(size_t first)
 {
     // The rows before first are in order; the others have their keys.
-    const auto byKey = [this](Handle a, Handle b) { return m_rows[a].key < m_rows[b].key; };
+    const auto byKey = [this](Handle a, Handle b) { return m_keys[a] < m_keys[b]; };
     const auto middle = m_order.begin() + std::ptrdiff_t(first);
     std::sort(middle, m_order.end(), byKey);
     std::inplace_merge(m_order.begin(), middle, m_order.end(), byKey);
@@ -316,7 +323,7 @@ void ChatListModel::insertSession(const SessionPtr &session)
     if (listed >= 0)
         removeSession(listed);
     const Handle handle = newRow(session);
-    const int place = placeFor(m_rows[handle].key, -1);
+    const int place = placeFor(m_keys[handle], -1);
     beginInsertRows(QModelIndex(), place, place);
     m_order.insert(m_order.begin() + place, handle);
     m_sessionsViewStale = true;
@@ -340,7 +347,7 @@ void ChatListModel::replaceSession(int position, const ChatListSortKey &key)
     // between the two the views do not see the row at its new place.
     const int place = placeFor(key, position);
     beginRemoveRows(QModelIndex(), position, position);
-    m_rows[m_order[size_t(position)]].key = key;
+    m_keys[m_order[size_t(position)]] = key;
     shiftRow(position, place);
     m_gap = place;
     endRemoveRows();
@@ -356,9 +363,8 @@ void ChatListModel::moveSession(int position)
 
 void ChatListModel::moveSession(int position, const ChatListSortKey &key)
 {
-    Row &row = m_rows[m_order[size_t(position)]];
     const int place = placeFor(key, position);
-    row.key = key;
+    m_keys[m_order[size_t(position)]] = key;
     if (place != position) {
         beginMoveRows(QModelIndex(), position, position, QModelIndex(), place > position ? place + 1 : place);
         shiftRow(position, place);
@@ -374,16 +380,30 @@ int ChatListModel::findSession(const ClusterID &id) const
     return it == m_handles.constEnd() ? -1 : positionOf(*it);
 }
 
+int ChatListModel::findCurrent() const
+{
+    const Handle kept = m_currentHandle;
+    if (kept < m_records.size() && m_records[kept] && m_keys[kept].clusterID() == m_current)
+        return positionOf(kept);
+    const auto it = m_handles.constFind(m_current);
+    if (it == m_handles.constEnd())
+        return -1;
+    m_currentHandle = *it;
+    return positionOf(*it);
+}
+
 int ChatListModel::indexOf(const ClusterID &id) const
 {
     // A one-lesson course row answers to its id whatever kind the caller knows it as.
-    int found = -1;
-    for (const ClusterID &key : {id, ClusterID(id.id(), ClusterType::SingleLessonCourse)}) {
-        const int position = findSession(key);
-        if (position >= 0 && sessionAt(position)->fsType() == FakeSessionType::None && (found < 0 || position < found))
-            found = position;
-    }
-    return found;
+    const auto listedAt = [this](const ClusterID &key) {
+        const int position = key == m_current ? findCurrent() : findSession(key);
+        return position >= 0 && sessionAt(position)->fsType() == FakeSessionType::None ? position : -1;
+    };
+    const int found = listedAt(id);
+    if (m_singleLessonRows == 0 || id.type() == ClusterType::SingleLessonCourse)
+        return found;
+    const int course = listedAt(ClusterID(id.id(), ClusterType::SingleLessonCourse));
+    return found < 0 || (course >= 0 && course < found) ? course : found;
 }
 
 int ChatListModel::findSessionFuzzy(const ClusterID &id, quint64 uid) const
@@ -528,7 +548,7 @@ void ChatListModel::onPollUnread()
 {
     auto *contacts = ContactsEngine::instance();
     for (Handle handle : m_order) {
-        const SessionPtr &session = m_rows[handle].session;
+        const SessionPtr &session = m_records[handle];
         const ClusterID &id = session->clusterID();
         const ClusterInfoPtr info = contacts->clusterInfo(id, false);
         if (info && info->userConfig && info->userConfig->isMsgFree)
@@ -652,7 +672,7 @@ void ChatListModel::onInitComplete()
     coursePass();
     auto *contacts = ContactsEngine::instance();
     for (Handle handle : m_order) {
-        const SessionPtr &session = m_rows[handle].session;
+        const SessionPtr &session = m_records[handle];
         const ClusterID &id = session->clusterID();
         if (!m_courseLessons.contains(id))
             m_courseLessons.insert(id, CourseLessons());
@@ -753,10 +773,10 @@ void ChatListModel::onUpdateSessions(const Sessions &sessions)
         const int position = findSession(record->clusterID());
         if (position < 0)
             continue;
-        Row &row = m_rows[m_order[size_t(position)]];
-        if (row.session != record) {
+        const Handle handle = m_order[size_t(position)];
+        if (m_records[handle] != record) {
             // An engine that makes new records: the row takes the new one.
-            row.session = record;
+            m_records[handle] = record;
             m_sessionsViewStale = true;
         }
         if (isAssistantOrQuestionnaire(record->clusterID()) && userGuidanceRunning()) {
@@ -765,9 +785,8 @@ void ChatListModel::onUpdateSessions(const Sessions &sessions)
         }
         const ChatListSortKey key = sortKey(*record);
         const int last = int(m_order.size()) - 1;
-        if (position > 0 && position < last && m_rows[m_order[size_t(position - 1)]].key < key
-            && key < m_rows[m_order[size_t(position + 1)]].key) {
-            row.key = key;
+        if (position > 0 && position < last && keyAt(position - 1) < key && key < keyAt(position + 1)) {
+            m_keys[handle] = key;
             repaintRow(position);
             continue;
         }
@@ -925,7 +944,7 @@ SnapshotLessonPtr ChatListModel::getLesson(int row, int position) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    const auto entry = m_courseLessons.constFind(rowAt(row).session->clusterID());
+    const auto entry = m_courseLessons.constFind(rowAt(row)->clusterID());
     if (entry == m_courseLessons.constEnd())
         return {};
     const CourseLessons listed = filterLessons(*entry);

@@ -125,15 +125,10 @@ private:
     // Rows. Positions below count the rows as they are stored; the views' row numbers differ
     // from them only between the two halves of a re-placing (see m_gap).
     using Handle = quint32;
-    struct Row
-    {
-        KivEngine::SessionPtr session;
-        // The key the row is placed by. A listed record keeps its ClusterID.
-        ChatListSortKey key;
-    };
     ChatListSortKey sortKey(const KivEngine::Session &session) const;
-    const Row &rowAt(int row) const; // by the views' row number
-    const KivEngine::SessionPtr &sessionAt(int position) const { return m_rows[m_order[size_t(position)]].session; }
+    const KivEngine::SessionPtr &rowAt(int row) const; // by the views' row number
+    const KivEngine::SessionPtr &sessionAt(int position) const { return m_records[m_order[size_t(position)]]; }
+    const ChatListSortKey &keyAt(int position) const { return m_keys[m_order[size_t(position)]]; }
     // Where the row stands, found by its stored key.
     int positionOf(Handle handle) const;
     // Where a row with this key goes once the row at position (-1: none) is taken out.
@@ -143,6 +138,9 @@ private:
     void clearRows();
     int indexOf(const KivEngine::ClusterID &id) const;
     int findSession(const KivEngine::ClusterID &id) const;
+    // findSession for the open conversation, which every change asks for: its row's handle is
+    // kept while it holds that conversation.
+    int findCurrent() const;
     int findSessionFuzzy(const KivEngine::ClusterID &id, quint64 uid) const;
     bool hasSession(const KivEngine::ClusterID &id) const;
     // Inside a model reset: rows taken or added without signals; a sort or a merge of the rows
@@ -206,8 +204,16 @@ private:
     static ChatListModel *m_pInstance;
 
     KivEngine::ClusterID m_current;
-    std::vector<Row> m_rows; // by handle; a freed handle is reused
+    mutable Handle m_currentHandle = 0;
+    // By handle (a freed handle is reused): each row's record, and apart from the records the key
+    // it is placed by, so that a search of the order reads keys that lie close together. A
+    // listed record keeps its ClusterID.
+    std::vector<KivEngine::SessionPtr> m_records;
+    std::vector<ChatListSortKey> m_keys;
     std::vector<Handle> m_freeHandles;
+    // Rows of one-lesson courses: while there are none, a conversation is looked up under its
+    // own key alone.
+    int m_singleLessonRows = 0;
     QHash<KivEngine::ClusterID, Handle> m_handles;
     std::vector<Handle> m_order; // the rows in display order
     // False while rows appended inside a reset wait for the sort or merge that ends it: rows are

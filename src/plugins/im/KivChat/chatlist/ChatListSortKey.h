@@ -17,10 +17,7 @@ class ChatListSortKey
 public:
     ChatListSortKey() = default;
     ChatListSortKey(const KivEngine::Session &session, uint draftTime)
-        : m_kind(int(session.fsType()))
-        , m_unpinned(!session.isTop())
-        , m_lesson(session.helpTime() != 0 ? session.helpTime() : NoLesson)
-        , m_noTask(!session.hasTask())
+        : m_rank(rankOf(int(session.fsType()), session.isTop(), session.helpTime(), session.hasTask()))
         , m_time(qMax(draftTime, session.msgTime()))
         , m_id(session.clusterID())
     {
@@ -31,33 +28,31 @@ public:
     // True when a row with key a goes before a row with key b.
     friend bool operator<(const ChatListSortKey &a, const ChatListSortKey &b)
     {
-        if (a.m_kind != b.m_kind)
-            return a.m_kind < b.m_kind;
-        if (a.m_unpinned != b.m_unpinned)
-            return b.m_unpinned;
-        if (a.m_lesson != b.m_lesson)
-            return a.m_lesson < b.m_lesson;
-        if (a.m_noTask != b.m_noTask)
-            return b.m_noTask;
+        if (a.m_rank != b.m_rank)
+            return a.m_rank < b.m_rank;
         if (a.m_time != b.m_time)
             return a.m_time > b.m_time;
         return a.m_id > b.m_id;
     }
     friend bool operator==(const ChatListSortKey &a, const ChatListSortKey &b)
     {
-        return a.m_kind == b.m_kind && a.m_unpinned == b.m_unpinned && a.m_lesson == b.m_lesson
-            && a.m_noTask == b.m_noTask && a.m_time == b.m_time && a.m_id == b.m_id;
+        return a.m_rank == b.m_rank && a.m_time == b.m_time && a.m_id == b.m_id;
     }
     friend bool operator!=(const ChatListSortKey &a, const ChatListSortKey &b) { return !(a == b); }
 
 private:
-    // After every lesson time a row can have.
-    static constexpr quint64 NoLesson = quint64(1) << 32;
+    // Kind, pin, lesson and task in one number that orders as they do, so that a search of the
+    // list compares one word where it would compare four fields: the kind above bit 34, then
+    // unpinned, the lesson time (0 .. 2^32 - 2 for a time, 2^32 - 1 for none: after every
+    // time), and no task in bit 0.
+    static quint64 rankOf(int kind, bool pinned, uint lessonTime, bool hasTask)
+    {
+        const quint64 kindRank = quint64(qBound(0, kind, (1 << 29) - 1));
+        const quint64 lessonRank = lessonTime != 0 ? quint64(lessonTime - 1) : quint64(0xffffffffu);
+        return kindRank << 34 | quint64(pinned ? 0 : 1) << 33 | lessonRank << 1 | quint64(hasTask ? 0 : 1);
+    }
 
-    int m_kind = 0;
-    bool m_unpinned = true;
-    quint64 m_lesson = NoLesson;
-    bool m_noTask = true;
+    quint64 m_rank = rankOf(0, false, 0, false);
     uint m_time = 0;
     KivEngine::ClusterID m_id;
 };

@@ -187,6 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         page->chatWith(world.id, false, true);
         FuzzHost::settle();
         check(model, world);
+        // Painted when an operation asks and at the end, not on every turn of the event loop.
+        const auto paint = [&page]() {
+            page->setUpdatesEnabled(true);
+            page->grab();
+            page->setUpdatesEnabled(false);
+        };
+        page->setUpdatesEnabled(false);
 
         const auto someRow = [&]() { return model->index(bytes.next() % std::max(1, model->rowCount()), 0); };
         ClusterID shown = world.id;
@@ -278,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     page->setDetached(bytes.next() & 1);
                     break;
                 case 2:
-                    page->grab();
+                    paint();
                     break;
                 case 3:
                     page->activateInput(bytes.next() & 1);
@@ -295,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             world.follow(other);
             check(model, world);
         }
-        page->grab();
+        paint();
         page.reset();
         FuzzHost::settle();
     }

@@ -162,6 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         main->resize(1200, 800);
         main->show();
         FuzzHost::settle();
+        // Painted when an operation asks and at the end, not on every turn of the event loop.
+        const auto paint = [&main]() {
+            main->setUpdatesEnabled(true);
+            main->grab();
+            main->setUpdatesEnabled(false);
+        };
+        main->setUpdatesEnabled(false);
 
         std::unique_ptr<QAbstractItemModelTester> rowsTester;
         QAbstractItemModel *testedRows = nullptr;
@@ -265,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     main->resize(700 + bytes.next() * 4, 500 + bytes.next() * 2);
                     break;
                 case 3:
-                    main->grab();
+                    paint();
                     break;
                 default:
                     main->setActiveItem(MessageMainWidget::ActiveItem(bytes.next() % 8), true);
@@ -302,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 KIV_FUZZ_CHECK(named(main.get(), kind) == opened);
             }
         }
-        main->grab();
+        paint();
         rowsTester.reset();
         main.reset();
         FuzzHost::settle();

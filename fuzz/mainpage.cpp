@@ -5,9 +5,11 @@
 // lines of "@titles" (class, course; members' names by "@names"). Then a run of operations read
 // from "@ops": conversations opened as the list opens them, peers' messages arriving in the open
 // conversation or another, pins, recalls and blocks, members joining, leaving, muted and made
-// owner, the class renamed or muted, conversations taken out into windows of their own,
-// conversations and clusters deleted, a row's menu and clicks on the page shown (every menu,
-// dialog and file dialog answered by the next byte), the help page, resizes and paints.
+// owner, the class renamed or muted, conversations taken out into windows of their own (the
+// page prepares a window's pages a second after it came up: a step waits for them when its
+// byte asks), conversations and clusters deleted, a row's menu and clicks on the page shown
+// (every menu, dialog and file dialog answered by the next byte), the help page, resizes and
+// paints.
 //
 // After every step, beyond "no crash": the conversation list and the shown page's message model
 // pass QAbstractItemModelTester, and a conversation opened on the page (not in a window of its
@@ -30,6 +32,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <memory>
 #include <vector>
@@ -159,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         PageDriver::ModalScript answers(bytes);
         auto main = std::make_unique<MessageMainWidget>();
         QAbstractItemModelTester listTester(ChatListModel::instance(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QDeadlineTimer ready(1100);
         main->resize(1200, 800);
         main->show();
         FuzzHost::settle();
@@ -230,6 +234,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 break;
             }
             case 5:
+                // A user who waits for the window's pages, or one who takes the conversation out
+                // at once.
+                if (bytes.next() & 1) {
+                    while (!ready.hasExpired())
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                }
                 main->onShowSingleChat(id);
                 break;
             case 6:

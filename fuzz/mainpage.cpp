@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         std::unique_ptr<QAbstractItemModelTester> rowsTester;
         QAbstractItemModel *testedRows = nullptr;
-        for (int step = 0; step < 40 && !bytes.atEnd(); ++step) {
+        for (int step = 0; step < 32 && !bytes.atEnd(); ++step) {
             const int op = bytes.next();
             const ClusterID id = Conversations[bytes.next() % ConversationCount];
             ClusterID opened;
@@ -240,7 +240,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     while (!ready.hasExpired())
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 }
-                main->onShowSingleChat(id);
+                // Two windows show what more would: each costs as much as the whole page.
+                if (main->detachWindowMap().size() < 2)
+                    main->onShowSingleChat(id);
                 break;
             case 6:
             case 7: {

@@ -89,6 +89,8 @@ private slots:
     void addedOneToOneRekeysADetachedSchoolTeacherRow();
     void addedGroupWithTheTeacherLeavesTheSchoolTeacherRow();
     void hideSchoolTeacherSessionDeletesItEverywhere();
+    void engineRecordOfASchoolTeacherRowTakesItsPlace_data();
+    void engineRecordOfASchoolTeacherRowTakesItsPlace();
     void questionnaireUnreadRepaintsItsName();
     void recentListAnswer();
     void managerAndBusSignalsArriveQueued_data();
@@ -577,6 +579,42 @@ void TestChatListUpdates::addedGroupWithTheTeacherLeavesTheSchoolTeacherRow()
     QSignalSpy chatWith(model, &ChatListModel::chatWith);
     model->setDraft(GroupA, QTextDocumentFragment());
     QCOMPARE(chatWith.last().at(0).toModelIndex().row(), 0); // the teacher is still the current one
+}
+
+void TestChatListUpdates::engineRecordOfASchoolTeacherRowTakesItsPlace_data()
+{
+    QTest::addColumn<int>("age"); // of the engine's record, against the other rows
+    QTest::addColumn<QStringList>("order");
+    const ClusterID teacher(2002, ClusterType::SchoolTeacher);
+    QTest::newRow("newest") << 0 << keys({teacher, GroupA, GroupB}, true);
+    QTest::newRow("between") << 150 << keys({GroupA, teacher, GroupB}, true);
+    QTest::newRow("oldest") << 400 << keys({GroupA, GroupB, teacher}, true);
+}
+
+void TestChatListUpdates::engineRecordOfASchoolTeacherRowTakesItsPlace()
+{
+    // The row the list made for a first conversation with a teacher of the school, then the
+    // engine's own record of it, with no cluster information to name the teacher: one row, in
+    // order among the others.
+    QFETCH(int, age);
+    QFETCH(QStringList, order);
+    const ClusterID teacher(2002, ClusterType::SchoolTeacher);
+    F::addConversation(GroupA, F::now() - 100);
+    F::addConversation(GroupB, F::now() - 200);
+    ChatListModel *model = F::open();
+    model->onChatWith(teacher, true);
+    QCOMPARE(F::rows(model), keys({teacher, GroupA, GroupB}, true));
+
+    Session session(teacher);
+    session.setMsgTime(F::now() - uint(age));
+    ChatEngine::instance()->addSession(session);
+    QCOMPARE(F::rows(model), order);
+    for (const ClusterID &id : {teacher, GroupA, GroupB})
+        QCOMPARE(F::rowOf(model, id), int(order.indexOf(id.toString())));
+    // Found again by its key after a later change.
+    F::addConversation(GroupC, F::now() + 10);
+    QCOMPARE(F::rows(model).first(), GroupC.toString());
+    QCOMPARE(F::rowOf(model, teacher), int(order.indexOf(teacher.toString())) + 1);
 }
 
 void TestChatListUpdates::hideSchoolTeacherSessionDeletesItEverywhere()

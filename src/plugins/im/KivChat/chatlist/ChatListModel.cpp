@@ -722,8 +722,12 @@ void ChatListModel::onAddSessions(const Sessions &sessions)
                 targetUid = target->id;
         }
         // The same conversation, or the first row of a conversation with that teacher of the school;
-        // and the same conversation in any case, so that it keeps one row.
-        for (int row = findSessionFuzzy(id, targetUid); row >= 0; row = findSession(id))
+        // and the same conversation in any case, so that it keeps one row. Every row the new
+        // records replace goes here, before the merge below: a row dropped while they are
+        // appended would move the end of the ordered part.
+        if (const int fuzzy = findSessionFuzzy(id, targetUid); fuzzy >= 0)
+            dropRow(fuzzy);
+        for (int row = findSession(id); row >= 0; row = findSession(id))
             dropRow(row);
         if (info && info->userConfig)
             record->setIsTop(info->userConfig->isMsgTop);

@@ -11,6 +11,7 @@
 // refresh once, whatever the answer.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 
 #include <KivChat/common/EngineCodes.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -38,6 +39,8 @@ using namespace KivEngine;
 
 namespace {
 
+using FuzzService::service;
+
 const QString RatingPath = QStringLiteral("/useroperating/robot/evaluate");
 const QString ConfirmPath = QStringLiteral("/kivbase/api/class/notice/confim");
 const QString RecentOpenPath = QStringLiteral("/api/user/addRecentOpen");
@@ -45,12 +48,6 @@ const QString RecentOpenPath = QStringLiteral("/api/user/addRecentOpen");
 constexpr quint64 AssistantID = 10001;
 constexpr quint64 NoticeID = 10002;
 constexpr quint64 FileID = 10003;
-
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
 
 // The log lines that tell a reply was read: the rating's chain ends with "finally!", the
 // confirmation's handler starts with its own line.

@@ -160,10 +160,6 @@ QString lineOf(const QByteArray &body, int which)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The system's own zone, named: without TZ the C library reads the zone file again for every
-    // local time the rows' lesson bands convert, which took a tenth of an input.
-    static const bool zoneNamed = qEnvironmentVariableIsSet("TZ") || qputenv("TZ", ":/etc/localtime");
-    Q_UNUSED(zoneNamed)
     FuzzHost::resetWorld();
     const FuzzInput::Input input(data, size,
                                  FuzzInput::messageSections() + QList<QByteArray>{"names", "titles", "draft", "ops"});

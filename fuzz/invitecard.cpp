@@ -6,6 +6,7 @@
 // only page opened is the collection's, by its number.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 
 #include <KivChat/textitems/ChatMessageMicrolectureInviteItem.h>
 #include <KivChat/textitems/MicrolectureJoinPanel.h>
@@ -28,11 +29,7 @@ using namespace KivEngine;
 
 namespace {
 
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
+using FuzzService::service;
 
 // The pages' panel as the card knows it; a press accepts when the reader may join or enter.
 class Panel : public QWidget

@@ -8,6 +8,7 @@
 // after the row is gone.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -23,13 +24,9 @@ using namespace KivEngine;
 
 namespace {
 
-const QString ShortUrlPath = QStringLiteral("/infra/short-url/api/get");
+using FuzzService::service;
 
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
+const QString ShortUrlPath = QStringLiteral("/infra/short-url/api/get");
 
 void click(ChatMessageItem *row, QAbstractItemModel *model, const QStyleOptionViewItem &option,
            const QModelIndex &index, const QPoint &pos)

@@ -6,6 +6,7 @@
 // list (created, or a draft again at the limit) or kept there as failed.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "ModalAnswerer.h"
 
 #include <KivChat/microlecture/MicrolectureManager.h>
@@ -21,14 +22,10 @@
 
 namespace {
 
+using FuzzService::service;
+
 const QString CreatePath = QStringLiteral("/api/microlecture.api.php?action=createLecture");
 const QString ReportPath = QStringLiteral("/api/microlecture.api.php?action=syncUploadStatus");
-
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
 
 // The tables exist once the store's load ran; its draft list is not needed here.
 MicrolectureManager &store()

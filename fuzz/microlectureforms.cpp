@@ -9,6 +9,7 @@
 // cover sent is a picture or nothing.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "MicrolectureTestPage.h"
 #include "ModalAnswerer.h"
 
@@ -33,14 +34,10 @@
 
 namespace {
 
+using FuzzService::service;
+
 const QString ApiPath = QStringLiteral("/api/microlecture.api.php");
 const QStringList Slots{"createCollection", "editCollection", "editMicrolecture"};
-
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
 
 void answer(const FuzzInput::Section &section, const QString &path)
 {

@@ -10,6 +10,7 @@
 // are asked only for its pages, a reported collection fits the host's int.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "ModalAnswerer.h"
 
 #include <KivChat/microlecture/MicroLectureJoinWidget.h>
@@ -31,14 +32,10 @@
 
 namespace {
 
+using FuzzService::service;
+
 const QString JoinPath = QStringLiteral("/api/microlecture.api.php?action=joinCollection");
 const QString BridgeName = QStringLiteral("myMicrolecture");
-
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
 
 int httpStatus(const FuzzInput::Section &section)
 {

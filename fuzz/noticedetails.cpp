@@ -7,6 +7,7 @@
 // or it has closed after its box; no more confirmations are asked than the receipt and the press.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "ModalAnswerer.h"
 
 #include <KivChat/notices/ClusterNoticeDetailsWidget.h>
@@ -27,17 +28,8 @@
 
 namespace {
 
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
-
-int statusOf(const FuzzInput::Section &section)
-{
-    const int status = int(section.number("status", 200));
-    return status < 200 || status >= 600 ? 200 : status;
-}
+using FuzzService::service;
+using FuzzService::statusOf;
 
 void waitForTheService(const QPointer<ClusterNoticeDetailsWidget> &window)
 {

@@ -13,6 +13,7 @@
 #include "ClusterBuilder.h"
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "PageDriver.h"
 
 #include <KivChat/notices/ClusterNoticAttachWidget.h>
@@ -35,20 +36,11 @@ using namespace KivEngine;
 
 namespace {
 
+using FuzzService::service;
+using FuzzService::statusOf;
+
 const ClusterID Taught(601, ClusterType::Course);
 const ClusterID Assisted(602, ClusterType::Course);
-
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
-
-int statusOf(const FuzzInput::Section &section)
-{
-    const int status = int(section.number("status", 200));
-    return status < 200 || status >= 600 ? 200 : status;
-}
 
 void waitForTheService(const QPointer<CreateClusterNoticeWidget> &window)
 {

@@ -9,6 +9,7 @@
 // both counts.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 
 #include <KIVServerProxy/ServerProxySignals.h>
 #include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
@@ -29,13 +30,9 @@
 
 namespace {
 
-const QString DetailsPath = QStringLiteral("/kivbase/api/class/notice/detail");
+using FuzzService::service;
 
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
+const QString DetailsPath = QStringLiteral("/kivbase/api/class/notice/detail");
 
 // The card's log lines that tell a details reply was read: taken, or refused.
 int s_detailsRead = 0;

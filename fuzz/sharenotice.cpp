@@ -6,6 +6,7 @@
 // language after it, and the preview's lines are the text's own, at most four.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 
 #include <KivChat/notices/ShareNoticeWidget.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -22,11 +23,7 @@
 
 namespace {
 
-LoopbackHttpServer &service()
-{
-    static auto *server = new LoopbackHttpServer;
-    return *server;
-}
+using FuzzService::service;
 
 // The link a successful reply carries, as the HTTP layer's record reads the body.
 QString replyUrl(const QByteArray &body)

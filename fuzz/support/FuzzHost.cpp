@@ -84,6 +84,10 @@ void start()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Nothing an input does may start a program: no opener, no browser.
     qputenv("PATH", "/nonexistent");
+    // The system's own zone, named: without TZ the C library reads the zone file again for every
+    // local time converted, which took a tenth of an input where rows show lesson times.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (qEnvironmentVariableIsEmpty("KIV_FUZZ_LOG"))
         qInstallMessageHandler(dropLog);
     static int argc = 1;

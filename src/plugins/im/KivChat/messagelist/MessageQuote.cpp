@@ -17,9 +17,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCache>
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -292,47 +290,47 @@ QString MessageQuote::placeholderPath() const
 
 MessageQuote::Thumbnail MessageQuote::thumbnail() const
 {
-    // Kept by source and display size: a quote is laid out and painted again on every repaint of
-    // its row, and decoding the picture each time was most of that. A source that changes (a
-    // download finishing, a sticker arriving) has a new key.
+    // Kept by the picture's bytes and the display size: a quote is laid out and painted again on
+    // every repaint of its row, and decoding the picture each time was most of that. Reading the
+    // small file again is cheap, and new bytes (a download finishing, a sticker arriving, another
+    // copy of the file) make a new key.
     static QCache<QString, QImage> kept(ThumbnailCacheKiB);
 
     const QSize bound(m_width, int(ThumbnailHeight * m_scale));
-    QString key;
-    QByteArray stickerData;
-    QString picturePath;
+    QByteArray source;
+    bool isSticker = false;
     if (m_quoteMsg->type() == ChatMsgType::Image) {
         const QString fileId = m_quoteMsg->decodeFromContent(QStringLiteral("fileId"), QString()).toString();
         if (!fileId.isEmpty()) {
-            picturePath = KivEngine::ChatEngine::instance()->thumbnailPath(fileId);
-            const QFileInfo info(picturePath);
-            if (info.isFile())
-                key = QStringLiteral("file/%1/%2/%3").arg(picturePath).arg(info.size()).arg(
-                    info.lastModified().toMSecsSinceEpoch());
+            QFile file(KivEngine::ChatEngine::instance()->thumbnailPath(fileId));
+            if (file.open(QIODevice::ReadOnly))
+                source = file.readAll();
         }
     } else if (m_quoteMsg->type() == ChatMsgType::Emotion && m_quoteMsg->contentJson().isObject()) {
         const PEmotionItem parsed = EmotionItem::fromJsonObject(m_quoteMsg->contentJson().object());
         PEmotionItem sticker;
         if (parsed)
             EmotionManager::instance()->queryEmotionItem(parsed->pkgId(), parsed->id(), sticker);
-        stickerData = sticker ? sticker->imageData() : QByteArray();
-        if (!stickerData.isEmpty())
-            key = QStringLiteral("sticker/%1/%2/%3").arg(parsed->pkgId(), parsed->id()).arg(stickerData.size());
+        source = sticker ? sticker->imageData() : QByteArray();
+        isSticker = true;
     }
 
     Thumbnail result;
-    if (!key.isEmpty()) {
-        key += QStringLiteral("@%1x%2").arg(bound.width()).arg(bound.height());
+    if (!source.isEmpty()) {
+        const QString key = QStringLiteral("%1/%2/%3@%4x%5")
+                                .arg(isSticker ? QLatin1String("sticker") : QLatin1String("file"))
+                                .arg(qHash(source))
+                                .arg(source.size())
+                                .arg(bound.width())
+                                .arg(bound.height());
         if (const QImage *known = kept.object(key)) {
             result.image = *known;
         } else {
             QImage picture;
-            if (!picturePath.isEmpty()) {
-                QFile file(picturePath);
-                if (file.open(QIODevice::ReadOnly))
-                    picture = decodePeerPicture(file.readAll());
-            } else if (isPeerPictureWithinLimit(stickerData)) {
-                QBuffer buffer(&stickerData);
+            if (!isSticker) {
+                picture = decodePeerPicture(source);
+            } else if (isPeerPictureWithinLimit(source)) {
+                QBuffer buffer(&source);
                 buffer.open(QIODevice::ReadOnly);
                 QMovie movie(&buffer);
                 movie.jumpToFrame(0);
@@ -340,7 +338,7 @@ MessageQuote::Thumbnail MessageQuote::thumbnail() const
             }
             if (!picture.isNull())
                 result.image = picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            // An unreadable picture is kept too (as null), so it is not read again on every paint.
+            // An unreadable picture is kept too (as null), so it is not decoded again on every paint.
             kept.insert(key, new QImage(result.image), std::max(1, int(result.image.sizeInBytes() / 1024)));
         }
     }

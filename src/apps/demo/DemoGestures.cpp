@@ -174,24 +174,21 @@ void clickVoiceTrack(QWidget *page, const ChatMsgPtr &msg, double share)
     auto *view = visibleChild<ChatMsgView>(page);
     if (!view || !msg)
         return;
-    QAbstractItemModel *model = view->model();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        const QModelIndex row = model->index(i, 0);
-        auto *voice = qobject_cast<ChatMessageAudioItem *>(row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
-        if (!voice || voice->constChatMessage()->msgID() != msg->msgID())
-            continue;
-        view->scrollTo(row);
-        view->viewport()->repaint(); // the row lays out its track as it paints
-        const QRectF track = voice->trackArea();
-        const QPoint at(int(track.left() + track.width() * share), int(track.center().y()));
-        const QPoint global = view->viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &release);
+    const QModelIndex row = rowOfMessage(page, msg);
+    auto *voice = qobject_cast<ChatMessageAudioItem *>(row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+    if (!voice) {
+        qWarning() << "the shown conversation has no voice row of message" << msg->msgID();
         return;
     }
-    qWarning() << "the shown conversation has no voice row of message" << msg->msgID();
+    view->scrollTo(row);
+    view->viewport()->repaint(); // the row lays out its track as it paints
+    const QRectF track = voice->trackArea();
+    const QPoint at(int(track.left() + track.width() * share), int(track.center().y()));
+    const QPoint global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
 }
 
 void writeInComposer(QWidget *page, const Writing &writing)
@@ -437,31 +434,28 @@ void rightClickAvatar(QWidget *page, const ChatMsgPtr &msg)
     auto *view = visibleChild<ChatMsgView>(page);
     if (!view || !msg)
         return;
-    QAbstractItemModel *model = view->model();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        const QModelIndex row = model->index(i, 0);
-        auto *item = row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
-        if (!item || !item->constChatMessage() || item->constChatMessage()->msgID() != msg->msgID())
-            continue;
-        view->scrollTo(row);
-        QCoreApplication::processEvents();
-        QStyleOptionViewItem option;
-        option.rect = view->visualRect(row);
-        const QPoint at = item->avatarRect(option).center();
-        MenuChoice &choice = menuChoice();
-        choice.entry.clear();
-        choice.asked = false;
-        QWidget *viewport = view->viewport();
-        const QPoint global = viewport->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &release);
-        if (!choice.asked)
-            qWarning() << "no avatar menu opened on message" << msg->msgID();
+    const QModelIndex row = rowOfMessage(page, msg);
+    auto *item = row.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    if (!item) {
+        qWarning() << "the shown conversation has no row of message" << msg->msgID();
         return;
     }
-    qWarning() << "the shown conversation has no row of message" << msg->msgID();
+    view->scrollTo(row);
+    QCoreApplication::processEvents();
+    QStyleOptionViewItem option;
+    option.rect = view->visualRect(row);
+    const QPoint at = item->avatarRect(option).center();
+    MenuChoice &choice = menuChoice();
+    choice.entry.clear();
+    choice.asked = false;
+    QWidget *viewport = view->viewport();
+    const QPoint global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    if (!choice.asked)
+        qWarning() << "no avatar menu opened on message" << msg->msgID();
 }
 
 QModelIndex rowOfMessage(QWidget *page, const ChatMsgPtr &msg)

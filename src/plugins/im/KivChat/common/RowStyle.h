@@ -56,7 +56,7 @@ constexpr QColor OwnBubble = hex(0xD2F0E7);
 constexpr QColor OtherBubble = hex(0xFFFFFF);
 constexpr QColor BlockedBubble(28, 31, 37, 13);
 constexpr QColor ImageOutline = hex(0xEBEBEB);
-constexpr QColor GreyText = hex(0x999999); // sender names, badges and flat stand-in lines
+constexpr QColor GreyText = hex(0x999999); // sender names, badges and flat lines
 constexpr QColor BadgeOutline = hex(0xD3D3D3);
 
 // ---- Flat rows ----
@@ -343,13 +343,6 @@ constexpr QColor Button = hex(0x009265);
 constexpr QColor Busy = hex(0xD3D3D3);
 
 } // namespace ClassCard
-
-// ---- The one-line stand-in of rows whose own layout is not built yet ----
-constexpr QMargins StandInPadding(15, 8, 15, 6); // inside the bubble
-constexpr int StandInQuoteGap = 6;
-constexpr int StandInTextWidth = 336;
-constexpr int StandInPixelSize = 14;
-constexpr QColor StandInText = hex(0x232323);
 
 // ---- The quoted-message block ----
 namespace Quote {

@@ -79,21 +79,6 @@ int throughRatio(int length, qreal dpr)
     return int(qRound(length * dpr) / dpr);
 }
 
-QFont placeholderFont(bool flat)
-{
-    QFont font;
-    font.setPixelSize(flat ? FlatPixelSize : StandInPixelSize);
-    return font;
-}
-
-// The bubble's line: whole when it fits the widest line, else cut with an ellipsis.
-QString placeholderLine(const QFontMetrics &fm, const QString &text)
-{
-    if (fm.horizontalAdvance(text) <= StandInTextWidth)
-        return text;
-    return fm.elidedText(text, Qt::ElideRight, StandInTextWidth);
-}
-
 } // namespace
 
 ChatMessageItem::ChatMessageItem(const ChatMsgPtr &msg, QAbstractListModel *model)
@@ -692,6 +677,29 @@ const QMouseEvent *ChatMessageItem::leftRelease(const QEvent *event)
     return mouse->button() == Qt::LeftButton ? mouse : nullptr;
 }
 
+bool ChatMessageItem::releaseInArea(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index, const QRect &area, const std::function<void()> &act)
+{
+    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
+        return true;
+    const QMouseEvent *mouse = leftRelease(event);
+    if (!mouse)
+        return false;
+    if (area.contains(mouse->pos()))
+        act();
+    return true;
+}
+
+bool ChatMessageItem::moveOverArea(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index, const QRect &area)
+{
+    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
+        return true;
+    if (event->type() == QEvent::MouseMove)
+        updateHandCursor(option.widget, area.contains(static_cast<QMouseEvent *>(event)->pos()));
+    return true;
+}
+
 void ChatMessageItem::update()
 {
     if (m_itemModel)
@@ -722,51 +730,6 @@ void ChatMessageItem::onQuoteShielded(const ChatMsgPtr &msg)
     m_quoteMessage->setType(ChatMsgType::Shielded);
     m_quoteSize = MessageQuote::calcSize(m_quoteMessage, QuoteWidth);
     invalidateSize();
-}
-
-// ---- Placeholder content ----
-
-QSize ChatMessageItem::placeholderSize(const QString &text, bool withQuote) const
-{
-    const bool flat = isFlat();
-    const QFontMetrics fm(placeholderFont(flat));
-    if (flat)
-        return QSize(fm.horizontalAdvance(text) + 10, fm.height());
-
-    int width = fm.horizontalAdvance(placeholderLine(fm, text));
-    int height = fm.height();
-    if (withQuote && m_quoteMessage && m_quoteSize.isValid()) {
-        width = qMax(width, m_quoteSize.width());
-        height += StandInQuoteGap + m_quoteSize.height();
-    }
-    return QSize(width + StandInPadding.left() + StandInPadding.right(),
-                 height + StandInPadding.top() + StandInPadding.bottom());
-}
-
-void ChatMessageItem::drawPlaceholder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                                      const QString &text, bool withQuote) const
-{
-    const bool flat = isFlat();
-    const QFont font = placeholderFont(flat);
-    const QFontMetrics fm(font);
-    painter->save();
-    painter->setFont(font);
-    if (flat) {
-        painter->setPen(GreyText);
-        painter->drawText(flatLineRect(option), Qt::AlignCenter, text);
-        painter->restore();
-        return;
-    }
-
-    const QRect inner = shapeRect(option, index).marginsRemoved(StandInPadding);
-    const QRect line(inner.left(), inner.top(), inner.width(), fm.height());
-    painter->setPen(StandInText);
-    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, placeholderLine(fm, text));
-    if (withQuote && m_quoteMessage && m_quoteSize.isValid()) {
-        const QRect quoteRect(QPoint(inner.left(), line.bottom() + 1 + StandInQuoteGap), m_quoteSize);
-        MessageQuote::draw(m_quoteMessage, painter, quoteRect, isAlignLeft(), QuoteWidth);
-    }
-    painter->restore();
 }
 
 bool ChatMessageItem::checkJsonContent() const

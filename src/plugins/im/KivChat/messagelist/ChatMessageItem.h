@@ -17,6 +17,8 @@
 #include <QSize>
 #include <QStyleOptionViewItem>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QAbstractListModel;
 class QCursor;
@@ -167,13 +169,13 @@ protected:
     void updateHandCursor(const QWidget *widget, bool hand);
     // The event as a left-button release, or null for any other event (rows act on the release).
     static const QMouseEvent *leftRelease(const QEvent *event);
+    // For a row with one clickable area, after the base's handling: a left release is consumed
+    // and runs act inside area; a mouse move is consumed and shows the hand over area.
+    bool releaseInArea(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                       const QModelIndex &index, const QRect &area, const std::function<void()> &act);
+    bool moveOverArea(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                      const QModelIndex &index, const QRect &area);
 
-    // The stand-in content of rows whose own layout is not built yet (KIV_UNFINISHED_ROW): one
-    // line of text in the bubble (with the quote block under it when withQuote), or centred in a
-    // flat row.
-    QSize placeholderSize(const QString &text, bool withQuote = false) const;
-    void drawPlaceholder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-                         const QString &text, bool withQuote = false) const;
     // Whether the message's content is a JSON object; logs a warning when it is not.
     bool checkJsonContent() const;
 
@@ -214,34 +216,3 @@ private:
     // The id the quote watcher tells this row about (0: none).
     quint64 m_watchedQuoteID = 0;
 };
-
-// Marks a row class whose own layout is not built yet: grep for KIV_UNFINISHED_ROW to see what
-// is left. The row shows m_text, which its analysis fills, as a one-line stand-in, with the
-// quote block under it in the _WITH_QUOTE form; the _TEXT form only declares m_text, for a row
-// that paints its stand-in itself.
-#define KIV_UNFINISHED_ROW KIV_UNFINISHED_ROW_PAINTED_(false)
-#define KIV_UNFINISHED_ROW_WITH_QUOTE KIV_UNFINISHED_ROW_PAINTED_(true)
-#define KIV_UNFINISHED_ROW_TEXT                                                                                        \
-public:                                                                                                                \
-    /* What the stand-in shows. */                                                                                     \
-    QString standInText() const                                                                                        \
-    {                                                                                                                  \
-        return m_text;                                                                                                 \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    QString m_text;
-
-#define KIV_UNFINISHED_ROW_PAINTED_(withQuote)                                                                         \
-    KIV_UNFINISHED_ROW_TEXT                                                                                            \
-protected:                                                                                                             \
-    void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override   \
-    {                                                                                                                  \
-        drawPlaceholder(painter, option, index, m_text, withQuote);                                                    \
-    }                                                                                                                  \
-    QSize contentSize() const override                                                                                 \
-    {                                                                                                                  \
-        return placeholderSize(m_text, withQuote);                                                                     \
-    }                                                                                                                  \
-                                                                                                                       \
-private:

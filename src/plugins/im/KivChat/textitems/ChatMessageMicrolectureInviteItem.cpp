@@ -115,28 +115,18 @@ void ChatMessageMicrolectureInviteItem::drawContent(QPainter *painter, const QSt
 bool ChatMessageMicrolectureInviteItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
                                                           const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    const QMouseEvent *mouse = leftRelease(event);
-    if (!mouse)
-        return false;
-    if (m_clickable && shapeRect(option, index).contains(mouse->pos())) {
+    return releaseInArea(event, model, option, index, shapeRect(option, index), [&]() {
+        if (!m_clickable)
+            return;
         m_clickable = false;
         requestJoinStatus(const_cast<QWidget *>(option.widget));
-    }
-    return true;
+    });
 }
 
 bool ChatMessageMicrolectureInviteItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
                                                        const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseMove)
-        return true;
-    const bool hand = shapeRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateHandCursor(option.widget, hand);
-    return true;
+    return moveOverArea(event, model, option, index, shapeRect(option, index));
 }
 
 void ChatMessageMicrolectureInviteItem::requestJoinStatus(QWidget *widget)

@@ -207,26 +207,14 @@ QRect ChatMessageMicrolectureShareItem::opensRect(const QStyleOptionViewItem &op
 bool ChatMessageMicrolectureShareItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
                                                          const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    const QMouseEvent *mouse = leftRelease(event);
-    if (!mouse)
-        return false;
-    if (opensRect(option, index).contains(mouse->pos()))
-        openMicrolecture(const_cast<QWidget *>(option.widget));
-    return true;
+    return releaseInArea(event, model, option, index, opensRect(option, index),
+                         [&]() { openMicrolecture(const_cast<QWidget *>(option.widget)); });
 }
 
 bool ChatMessageMicrolectureShareItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
                                                       const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseMove)
-        return true;
-    const bool hand = opensRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateHandCursor(option.widget, hand);
-    return true;
+    return moveOverArea(event, model, option, index, opensRect(option, index));
 }
 
 void ChatMessageMicrolectureShareItem::openMicrolecture(QWidget *widget)

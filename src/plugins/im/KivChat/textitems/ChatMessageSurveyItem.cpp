@@ -168,27 +168,15 @@ void ChatMessageSurveyItem::drawContent(QPainter *painter, const QStyleOptionVie
 bool ChatMessageSurveyItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
                                               const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    const QMouseEvent *mouse = leftRelease(event);
-    if (!mouse)
-        return false;
-    if (buttonRect(option, index).contains(mouse->pos())) {
+    return releaseInArea(event, model, option, index, buttonRect(option, index), [this]() {
         const QString id = openId(CoreEngine::instance()->myUid());
         qInfo() << "open questionnaire, openid length:" << id.size();
         QDesktopServices::openUrl(QUrl(QStringLiteral("%1?openid=%2").arg(m_address, id), QUrl::TolerantMode));
-    }
-    return true;
+    });
 }
 
 bool ChatMessageSurveyItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
                                            const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseMove)
-        return true;
-    const bool hand = buttonRect(option, index).contains(static_cast<QMouseEvent *>(event)->pos());
-    updateHandCursor(option.widget, hand);
-    return true;
+    return moveOverArea(event, model, option, index, buttonRect(option, index));
 }

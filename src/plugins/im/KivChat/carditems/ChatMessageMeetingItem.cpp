@@ -1,6 +1,5 @@
 #include "ChatMessageMeetingItem.h"
 
-#include "InvitationClock.h"
 #include "InvitationContent.h"
 
 #include "common/RowPictures.h"
@@ -52,26 +51,20 @@ bool contains(const std::vector<quint64> &uids, quint64 uid)
 } // namespace
 
 ChatMessageMeetingItem::ChatMessageMeetingItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageItem(msg, model)
+    : InvitationCardItem(msg, model)
 {
     analyzeMessage();
-    if (!m_isEnded) {
-        m_timer = InvitationClock::startStatusTimer(this, &ChatMessageMeetingItem::onCheckFreeMeetingMsg);
-    }
+    startChecking(this, &ChatMessageMeetingItem::onCheckFreeMeetingMsg);
 }
 
-ChatMessageMeetingItem::~ChatMessageMeetingItem()
-{
-    if (m_timer)
-        m_timer->deleteLater();
-}
+ChatMessageMeetingItem::~ChatMessageMeetingItem() = default;
 
 void ChatMessageMeetingItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    if (m_chatMessage->contentJson().isObject()) {
-        const QJsonObject &content = m_chatMessage->contentJson().object();
+    if (const QJsonObject *object = contentObject("meeting")) {
+        const QJsonObject &content = *object;
         using namespace InvitationContent;
         m_schoolId = readUnsigned(content, QStringLiteral("SID"));
         m_courseId = readUnsigned(content, QStringLiteral("CourseId"));
@@ -83,9 +76,6 @@ void ChatMessageMeetingItem::analyzeMessage()
         m_className = content.value(QStringLiteral("ClassName")).toString();
         if (const UserInfoPtr teacher = ContactsEngine::instance()->userInfo(m_teacherUid, 0))
             m_teacherName = teacher->displayName;
-    } else {
-        qWarning() << "meeting invitation without a content object, msgID" << m_chatMessage->msgID()
-                   << "length" << m_chatMessage->content().size();
     }
     m_mentions = m_chatMessage->mentions();
     m_isForMe = m_mentions.empty() || contains(m_mentions, CoreEngine::instance()->myUid());
@@ -97,11 +87,6 @@ ChatMessageItem::ItemType ChatMessageMeetingItem::type() const
     return ItemType::Meeting;
 }
 
-bool ChatMessageMeetingItem::isChecking() const
-{
-    return m_timer && m_timer->isActive();
-}
-
 QSize ChatMessageMeetingItem::contentSize() const
 {
     return CardSize;
@@ -111,11 +96,8 @@ QSize ChatMessageMeetingItem::contentSize() const
 
 void ChatMessageMeetingItem::onCheckFreeMeetingMsg()
 {
-    if (m_isEnded || !InvitationClock::hasEnded(m_startTime, m_duration))
+    if (!reachEnd())
         return;
-    m_isEnded = true;
-    if (m_timer)
-        m_timer->stop();
     auto *courses = CourseEngine::instance();
     if (!courses->snapshotLesson(m_classId))
         return;
@@ -126,14 +108,6 @@ void ChatMessageMeetingItem::onCheckFreeMeetingMsg()
             m_hasNote = info->hasMeetingNote();
             update();
         });
-}
-
-void ChatMessageMeetingItem::startClassroom() const
-{
-    qInfo() << "meeting row starts the classroom, lesson" << m_classId << "course" << m_courseId;
-    auto *bus = ImSignalObject::instance();
-    emit bus->signalStartupClassroom(m_schoolId, m_classId, m_courseId, RoomType::Lesson, false, QString(),
-                                     QSharedPointer<OpaqueCommonPod>(), true);
 }
 
 void ChatMessageMeetingItem::enter()
@@ -148,13 +122,12 @@ void ChatMessageMeetingItem::enter()
     }
     if (m_isJoining)
         return;
-    const SnapshotLessonPtr lesson = courses->snapshotLesson(m_classId);
-    if (lesson && lesson->state == 1 && !lesson->isCancel) {
-        startClassroom();
+    const LessonEntry entry = lessonEntry();
+    if (entry == LessonEntry::Direct) {
+        startClassroom(RoomType::Lesson);
         return;
     }
-    // A cancelled lesson is entered by nobody, whether the invitation names its members or not.
-    if (lesson && lesson->state == 1 && lesson->isCancel) {
+    if (entry == LessonEntry::Cancelled) {
         ThemeMessageBox<1>::warning(nullptr, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
                                     tr("ID_ChatMessageMeeting_BeenCancelled"), KivMessageBox::Ok,
                                     KivMessageBox::NoButton);
@@ -193,7 +166,7 @@ void ChatMessageMeetingItem::onAddClassStudentFinished(QVariant extra, int netwo
         return;
     qInfo() << "meeting row: add to lesson" << m_classId << "answered, network" << networkError << "errno" << errorNo;
     if (networkError == 0 && errorNo == 1) {
-        startClassroom();
+        startClassroom(RoomType::Lesson);
     } else {
         ThemeMessageBox<1>::warning(nullptr, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
                                     WebProxyError::convertAddClassStudentError(networkError, errorNo, errorJsonString),
@@ -205,9 +178,14 @@ void ChatMessageMeetingItem::onAddClassStudentFinished(QVariant extra, int netwo
 
 // ---- Input ----
 
-bool ChatMessageMeetingItem::buttonActive() const
+bool ChatMessageMeetingItem::buttonTakesClick() const
 {
     return m_isForMe && !m_isJoining && (!m_isEnded || m_hasNote);
+}
+
+bool ChatMessageMeetingItem::showsHand() const
+{
+    return buttonTakesClick();
 }
 
 QRect ChatMessageMeetingItem::calcButtonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -219,33 +197,9 @@ QRect ChatMessageMeetingItem::calcButtonRect(const QStyleOptionViewItem &option,
     return band.adjusted(band.width() - Style::ButtonSize.width(), vertical, 0, -vertical);
 }
 
-bool ChatMessageMeetingItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
-                                               const QStyleOptionViewItem &option, const QModelIndex &index)
+void ChatMessageMeetingItem::sendButtonRequest(QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !buttonActive())
-        return false;
-    if (calcButtonRect(option, index).contains(mouse->pos()) && model && m_chatMessage)
-        model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->msgID()),
-                       ChatItemModelRole::EnterMeetingRole);
-    return true;
-}
-
-bool ChatMessageMeetingItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
-                                            const QStyleOptionViewItem &option, const QModelIndex &index)
-{
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    if (event->type() == QEvent::MouseMove && buttonActive()) {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
-        updateCursor(option.widget, QCursor(calcButtonRect(option, index).contains(pos) ? Qt::PointingHandCursor
-                                                                                        : Qt::ArrowCursor));
-    }
-    return true;
+    model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->msgID()), ChatItemModelRole::EnterMeetingRole);
 }
 
 // ---- Painting ----

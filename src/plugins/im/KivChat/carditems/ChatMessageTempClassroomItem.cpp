@@ -1,6 +1,5 @@
 #include "ChatMessageTempClassroomItem.h"
 
-#include "InvitationClock.h"
 #include "InvitationContent.h"
 
 #include "common/RowStyle.h"
@@ -51,29 +50,23 @@ QString twoDigits(qint64 number)
 } // namespace
 
 ChatMessageTempClassroomItem::ChatMessageTempClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageItem(msg, model)
+    : InvitationCardItem(msg, model)
     , m_enterText(tr("ID_Enter_Classroom"))
     , m_endText(tr("ID_meetinglistdelegate_Ended"))
 {
     analyzeMessage();
-    if (!m_isEnded) {
-        m_timer = InvitationClock::startStatusTimer(this, &ChatMessageTempClassroomItem::onCheckTempClassRoomMsg);
-    }
+    startChecking(this, &ChatMessageTempClassroomItem::onCheckTempClassRoomMsg);
 }
 
-ChatMessageTempClassroomItem::~ChatMessageTempClassroomItem()
-{
-    if (m_timer)
-        m_timer->deleteLater();
-}
+ChatMessageTempClassroomItem::~ChatMessageTempClassroomItem() = default;
 
 void ChatMessageTempClassroomItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    if (m_chatMessage->contentJson().isObject()) {
+    if (const QJsonObject *object = contentObject("temporary classroom")) {
         using namespace InvitationContent;
-        const QJsonObject &content = m_chatMessage->contentJson().object();
+        const QJsonObject &content = *object;
         m_startTime = readSeconds(content, QStringLiteral("StartTime"));
         m_duration = readSeconds(content, QStringLiteral("PrelectTimeLength"));
         m_schoolId = readUnsigned(content, QStringLiteral("SID"));
@@ -113,9 +106,6 @@ void ChatMessageTempClassroomItem::analyzeMessage()
             m_tmpClassroomName =
                 QStringLiteral("%1 %2").arg(KivUtilsHelper::limitString(metrics, sender, std::max(room, 0)), suffix);
         }
-    } else {
-        qWarning() << "temporary classroom invitation without a content object, msgID" << m_chatMessage->msgID()
-                   << "length" << m_chatMessage->content().size();
     }
     onCheckTempClassRoomMsg();
 }
@@ -123,11 +113,6 @@ void ChatMessageTempClassroomItem::analyzeMessage()
 ChatMessageItem::ItemType ChatMessageTempClassroomItem::type() const
 {
     return ItemType::TempClassroom;
-}
-
-bool ChatMessageTempClassroomItem::isChecking() const
-{
-    return m_timer && m_timer->isActive();
 }
 
 QSize ChatMessageTempClassroomItem::contentSize() const
@@ -151,11 +136,7 @@ QRect ChatMessageTempClassroomItem::getButtonItemSize(const QRect &rect, QModelI
 
 void ChatMessageTempClassroomItem::onCheckTempClassRoomMsg()
 {
-    if (!m_isEnded && InvitationClock::hasEnded(m_startTime, m_duration)) {
-        m_isEnded = true;
-        if (m_timer)
-            m_timer->stop();
-    }
+    reachEnd();
     update(); // the countdown moves on
 }
 
@@ -168,7 +149,7 @@ QString ChatMessageTempClassroomItem::timeText() const
             .arg(tr("ID_min_minute"));
     // On the same clock as the end, so that the two agree; a clock behind the start shows the
     // whole length, never more.
-    const qint64 passed = InvitationClock::secondsSince(m_startTime);
+    const qint64 passed = secondsSinceStart();
     const qint64 remaining = std::clamp<qint64>(m_duration - std::max<qint64>(passed, 0), 0, m_duration);
     return QStringLiteral("%1: %2")
         .arg(tr("ID_ChatMessageTempClassroom_CountDown"),
@@ -186,15 +167,11 @@ void ChatMessageTempClassroomItem::enter()
     if (!m_isEnabled || m_isEnded)
         return;
     m_isEnabled = false;
-    auto *core = CoreEngine::instance();
-    const QJsonObject me{{QStringLiteral("uid"), QString::number(core->myUid())},
-                         {QStringLiteral("account"), core->myTelephone()},
-                         {QStringLiteral("nickname"), core->myNickname()}};
     const QMap<QString, QVariant> form{
         {QStringLiteral("SID"), QString::number(m_schoolId)},
         {QStringLiteral("clientCourseId"), QString::number(m_courseId)},
         {QStringLiteral("clientClassId"), QString::number(m_classId)},
-        {QStringLiteral("members"), QString::fromUtf8(QJsonDocument(QJsonArray{me}).toJson(QJsonDocument::Compact))}};
+        {QStringLiteral("members"), myselfAsMember()}};
     qInfo() << "temporary classroom row joins class" << m_classId;
     KivHttpManager::noSetHeaderCommonPost(
         form, [this](HandlerParam reply) { onReply(reply); }, KivHttpManager::AddTemporaryClassStudentPath,
@@ -245,12 +222,8 @@ void ChatMessageTempClassroomItem::onAddTemporaryClassStudentFinished(QString da
     if (conversation.type() == ClusterType::Course)
         ContactsEngine::instance()->refreshCourseMembers(m_courseId, m_classId, conversation);
     const bool single = conversation.type() == ClusterType::Private;
-    qInfo() << "temporary classroom row starts class" << m_classId << "single" << single;
-    auto *bus = ImSignalObject::instance();
     // The classroom takes the whole name; the title is only shortened to fit the card.
-    emit bus->signalStartupClassroom(m_schoolId, m_classId, m_courseId,
-                                     single ? RoomType::TemporaryPrivate : RoomType::TemporaryGroup, false,
-                                     single ? m_fullName : QString(), QSharedPointer<OpaqueCommonPod>(), true);
+    startClassroom(single ? RoomType::TemporaryPrivate : RoomType::TemporaryGroup, single ? m_fullName : QString());
 }
 
 // ---- Input ----
@@ -260,33 +233,20 @@ QRect ChatMessageTempClassroomItem::calcButtonRect(const QStyleOptionViewItem &o
     return shapeRect(option, index).marginsRemoved(Style::TempButtonHit);
 }
 
-bool ChatMessageTempClassroomItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
-                                                     const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageTempClassroomItem::buttonTakesClick() const
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || m_isEnded || !m_isEnabled)
-        return false;
-    if (calcButtonRect(option, index).contains(mouse->pos()) && model && m_chatMessage)
-        model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->localID()),
-                       ChatItemModelRole::EnterClassroomRole);
-    return true;
+    return !m_isEnded && m_isEnabled;
 }
 
-bool ChatMessageTempClassroomItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
-                                                  const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageTempClassroomItem::showsHand() const
 {
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    if (event->type() == QEvent::MouseMove && !m_isEnded) {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
-        updateCursor(option.widget, QCursor(calcButtonRect(option, index).contains(pos) ? Qt::PointingHandCursor
-                                                                                        : Qt::ArrowCursor));
-    }
-    return true;
+    return !m_isEnded;
+}
+
+void ChatMessageTempClassroomItem::sendButtonRequest(QAbstractItemModel *model, const QModelIndex &index) const
+{
+    model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->localID()),
+                   ChatItemModelRole::EnterClassroomRole);
 }
 
 // ---- Painting ----

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "messagelist/ChatMessageItem.h"
+#include "InvitationCardItem.h"
 
 #include <KivUtils/ResponsePod.h>
 
 #include <QString>
 
-class QTimer;
-
 // The invitation to a temporary classroom: its title, a countdown of the time left (its length
 // once over), the people on stage and one button. Entering registers the user as a student of
 // the classroom with the service first, then asks the host to open it. The end and the
 // countdown are read on the core engine's clock, every 5 s until it has ended.
-class KIVCHAT_EXPORT ChatMessageTempClassroomItem : public ChatMessageItem
+class KIVCHAT_EXPORT ChatMessageTempClassroomItem : public InvitationCardItem
 {
     Q_OBJECT
 public:
@@ -22,7 +20,6 @@ public:
     void analyzeMessage() override;
     ItemType type() const override;
 
-    bool isEnded() const { return m_isEnded; }
     // Joins the classroom; nothing while a join is under way or once the classroom has ended.
     void enter();
     // The title as shown (elided to 190 px).
@@ -32,38 +29,31 @@ public:
     QRect getButtonItemSize(const QRect &rect, QModelIndex index) const;
     // The button can be clicked: false while the join request runs.
     bool isEnabled() const { return m_isEnabled; }
-    bool isChecking() const;
     // The time line: the countdown ("mm:ss", never below 00:00) or the length once over.
     QString timeText() const;
     QString stageText() const;
 
 protected:
     void drawContent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool mouseReleaseEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                           const QModelIndex &index) override;
-    bool mouseMoveEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                        const QModelIndex &index) override;
     QSize contentSize() const override;
+    // The button takes clicks while the classroom is open and no join runs; the hand shows over
+    // it until the end.
+    bool buttonTakesClick() const override;
+    bool showsHand() const override;
+    QRect calcButtonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void sendButtonRequest(QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private slots:
     void onCheckTempClassRoomMsg();
     void onAddTemporaryClassStudentFinished(QString data, int networkError, int errorNo, QString errorString);
 
 private:
-    QRect calcButtonRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void onReply(const HandlerParam &reply);
 
-    QTimer *m_timer = nullptr;
-    qint64 m_startTime = 0;
-    qint64 m_duration = 0;
-    quint64 m_schoolId = 0;
-    quint64 m_courseId = 0;
-    quint64 m_classId = 0;
     quint64 m_tmpClassroomMode = 0;
     quint64 m_onStageCount = 0;
     QString m_tmpClassroomName; // as shown
     QString m_fullName;         // as given, or made of the sender's name: what the classroom is started with
-    bool m_isEnded = false;
     bool m_isEnabled = true;
     QString m_enterText;
     QString m_endText;

@@ -1,6 +1,5 @@
 #include "ChatMessageTrialClassroomItem.h"
 
-#include "InvitationClock.h"
 #include "InvitationContent.h"
 
 #include "common/SvgPicture.h"
@@ -34,27 +33,22 @@ using KivChat::RowStyle::pixelFont;
 namespace Style = KivChat::RowStyle::InvitationCard;
 
 ChatMessageTrialClassroomItem::ChatMessageTrialClassroomItem(const ChatMsgPtr &msg, QAbstractListModel *model)
-    : ChatMessageItem(msg, model)
+    : InvitationCardItem(msg, model)
     , m_enterText(tr("ID_Enter"))
     , m_endText(tr("ID_MeetingDetail_ended"))
 {
     analyzeMessage();
-    if (!m_isEnded)
-        m_timer = InvitationClock::startStatusTimer(this, &ChatMessageTrialClassroomItem::onCheckFreeMeetingMsg);
+    startChecking(this, &ChatMessageTrialClassroomItem::onCheckFreeMeetingMsg);
 }
 
-ChatMessageTrialClassroomItem::~ChatMessageTrialClassroomItem()
-{
-    if (m_timer)
-        m_timer->deleteLater();
-}
+ChatMessageTrialClassroomItem::~ChatMessageTrialClassroomItem() = default;
 
 void ChatMessageTrialClassroomItem::analyzeMessage()
 {
     if (!m_chatMessage)
         return;
-    if (m_chatMessage->contentJson().isObject()) {
-        const QJsonObject &content = m_chatMessage->contentJson().object();
+    if (const QJsonObject *object = contentObject("trial classroom")) {
+        const QJsonObject &content = *object;
         using namespace InvitationContent;
         m_schoolId = readUnsigned(content, QStringLiteral("SID"));
         m_courseId = readUnsigned(content, QStringLiteral("CourseId"));
@@ -62,9 +56,6 @@ void ChatMessageTrialClassroomItem::analyzeMessage()
         m_startTime = readSeconds(content, QStringLiteral("StartTime"));
         m_duration = readSeconds(content, QStringLiteral("MeetingTimeLength"));
         m_teacherName = content.value(QStringLiteral("TeacherName")).toString();
-    } else {
-        qWarning() << "trial classroom invitation without a content object, msgID" << m_chatMessage->msgID()
-                   << "length" << m_chatMessage->content().size();
     }
     onCheckFreeMeetingMsg();
 }
@@ -79,40 +70,23 @@ QSize ChatMessageTrialClassroomItem::contentSize() const
     return Style::TrialCardSize;
 }
 
-bool ChatMessageTrialClassroomItem::isChecking() const
-{
-    return m_timer && m_timer->isActive();
-}
-
 // ---- State ----
 
 void ChatMessageTrialClassroomItem::onCheckFreeMeetingMsg()
 {
     // No repaint: the ended look shows at the row's next paint.
-    if (m_isEnded || !InvitationClock::hasEnded(m_startTime, m_duration))
-        return;
-    m_isEnded = true;
-    if (m_timer)
-        m_timer->stop();
-}
-
-void ChatMessageTrialClassroomItem::startClassroom() const
-{
-    qInfo() << "trial classroom row starts lesson" << m_classId << "course" << m_courseId;
-    emit ImSignalObject::instance()->signalStartupClassroom(m_schoolId, m_classId, m_courseId, RoomType::Lesson,
-                                                           false, QString(), QSharedPointer<OpaqueCommonPod>(),
-                                                           true);
+    reachEnd();
 }
 
 void ChatMessageTrialClassroomItem::enter()
 {
-    const SnapshotLessonPtr lesson = CourseEngine::instance()->snapshotLesson(m_classId);
-    if (lesson && lesson->state == 1 && !lesson->isCancel) {
-        startClassroom();
+    const LessonEntry entry = lessonEntry();
+    if (entry == LessonEntry::Direct) {
+        startClassroom(RoomType::Lesson);
         return;
     }
-    // A cancelled lesson is entered by nobody: no join request for it either.
-    if (lesson && lesson->state == 1 && lesson->isCancel) {
+    // No join request for a cancelled lesson either.
+    if (entry == LessonEntry::Cancelled) {
         ThemeMessageBox<1>::warning(nullptr, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
                                     tr("ID_ChatMessageMeeting_BeenCancelled"), KivMessageBox::Ok,
                                     KivMessageBox::NoButton);
@@ -122,11 +96,7 @@ void ChatMessageTrialClassroomItem::enter()
     if (!m_isEnabled)
         return;
     m_isEnabled = false;
-    auto *core = CoreEngine::instance();
-    const QJsonObject me{{QStringLiteral("uid"), QString::number(core->myUid())},
-                         {QStringLiteral("account"), core->myTelephone()},
-                         {QStringLiteral("nickname"), core->myNickname()}};
-    const QString members = QString::fromUtf8(QJsonDocument(QJsonArray{me}).toJson(QJsonDocument::Compact));
+    const QString members = myselfAsMember();
     update();
     qInfo() << "trial classroom row adds the user to lesson" << m_classId;
     KivHttpManager::requestAddMeetingClassStudent(
@@ -154,7 +124,7 @@ void ChatMessageTrialClassroomItem::onAddMeetingClassStudentFinished(QJsonArray 
     const QString text =
         WebProxyError::convertAddMeetingClassStudentError(jsonDataObject, networkError, errorNo, errorString);
     if (text.isEmpty()) {
-        startClassroom();
+        startClassroom(RoomType::Lesson);
         return;
     }
     qInfo() << "trial classroom join failed, lesson" << m_classId << "network" << networkError << "errno" << errorNo;
@@ -175,34 +145,20 @@ QRect ChatMessageTrialClassroomItem::calcButtonRect(const QStyleOptionViewItem &
     return foot.adjusted(foot.width() - w, (foot.height() - fh) / 2, 0, (fh - foot.height()) / 2);
 }
 
-bool ChatMessageTrialClassroomItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model,
-                                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageTrialClassroomItem::buttonTakesClick() const
 {
-    if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
-        return true;
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || m_isEnded || !m_isEnabled)
-        return false;
-    if (calcButtonRect(option, index).contains(mouse->pos()) && model && m_chatMessage)
-        model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->msgID()),
-                       ChatItemModelRole::EnterFreeMeetingRole);
-    return true;
+    return !m_isEnded && m_isEnabled;
 }
 
-bool ChatMessageTrialClassroomItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *model,
-                                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+bool ChatMessageTrialClassroomItem::showsHand() const
 {
-    if (ChatMessageItem::mouseMoveEvent(event, model, option, index))
-        return true;
-    // The hand also while the join runs: the button is only waiting.
-    if (event->type() == QEvent::MouseMove && !m_isEnded) {
-        const QPoint pos = static_cast<QMouseEvent *>(event)->pos();
-        updateCursor(option.widget, QCursor(calcButtonRect(option, index).contains(pos) ? Qt::PointingHandCursor
-                                                                                        : Qt::ArrowCursor));
-    }
-    return true;
+    return !m_isEnded;
+}
+
+void ChatMessageTrialClassroomItem::sendButtonRequest(QAbstractItemModel *model, const QModelIndex &index) const
+{
+    model->setData(index, QVariant::fromValue<quint64>(m_chatMessage->msgID()),
+                   ChatItemModelRole::EnterFreeMeetingRole);
 }
 
 // ---- Painting ----

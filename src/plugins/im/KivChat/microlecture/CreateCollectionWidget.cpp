@@ -82,25 +82,19 @@ QWidget *CreateCollectionWidget::createEditAreaWidget()
     QVBoxLayout *layout = nullptr;
     QWidget *area = m_rows.editArea(&layout);
 
-    m_avatarWidget = m_rows.coverPicture(m_info->cover, QLatin1String(DefaultCover));
-    connect(m_avatarWidget, &KivProfilePhotoWidget::clickedImage, this, &CreateCollectionWidget::onAvatarWidgetClick);
-    layout->addWidget(MicrolectureFormRows::mixWidget(m_rows.leftLabel(trId("ID_publiclessonedit_Cover")), m_avatarWidget, false));
-    layout->addSpacing(7);
-
-    m_nameEdit = m_rows.nameField(QStringLiteral("collectionNameEdit"), trId("ID_CreateCollection_name"), m_info->name);
-    connect(m_nameEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const bool named = !text.trimmed().isEmpty();
-        if (m_okBtn)
-            m_okBtn->setEnabled(named);
-        m_nameEdit->setRightButtonEnabel(named);
-    });
-    layout->addWidget(MicrolectureFormRows::mixWidget(m_rows.leftLabel(trId("ID_Name2")), m_nameEdit, false));
-    layout->addSpacing(12);
-
-    QWidget *briefRow = m_rows.clickableRow(QStringLiteral("brifEditWidget"), &m_descLabel, [this]() { onClickBrief(); });
-    MicrolectureFormRows::showText(m_descLabel, m_info->brief, trId("ID_CreateCollection_description"));
-    layout->addWidget(MicrolectureFormRows::mixWidget(m_rows.leftLabel(trId("ID_CreateMicrolecture_Description")), briefRow, false));
-    layout->addSpacing(12);
+    const auto rows = m_rows.addOpeningRows(
+        layout,
+        {QLatin1String(DefaultCover), QStringLiteral("collectionNameEdit"), trId("ID_CreateCollection_name"),
+         trId("ID_CreateCollection_description")},
+        m_info->cover, m_info->name, m_info->brief, [this]() { onAvatarWidgetClick(); },
+        [this](bool named) {
+            if (m_okBtn)
+                m_okBtn->setEnabled(named);
+        },
+        [this]() { onClickBrief(); });
+    m_avatarWidget = rows.cover;
+    m_nameEdit = rows.name;
+    m_descLabel = rows.description;
 
     auto *collaboratorColumn = new QWidget;
     auto *columnLayout = new QVBoxLayout(collaboratorColumn);

@@ -177,6 +177,34 @@ KivCustomLineEdit *MicrolectureFormRows::nameField(const QString &objectName, co
     return field;
 }
 
+MicrolectureFormRows::OpeningRows
+MicrolectureFormRows::addOpeningRows(QVBoxLayout *layout, const OpeningTexts &texts, const QPixmap &cover,
+                                     const QString &name, const QString &brief, const std::function<void()> &onCover,
+                                     const std::function<void(bool)> &named, const std::function<void()> &onBrief) const
+{
+    OpeningRows rows;
+    rows.cover = coverPicture(cover, texts.defaultCover);
+    QObject::connect(rows.cover, &KivProfilePhotoWidget::clickedImage, m_form, onCover);
+    layout->addWidget(mixWidget(leftLabel(trId("ID_publiclessonedit_Cover")), rows.cover, false));
+    layout->addSpacing(7);
+
+    KivCustomLineEdit *field = nameField(texts.nameObject, texts.namePlaceholder, name);
+    rows.name = field;
+    QObject::connect(field, &QLineEdit::textChanged, m_form, [field, named](const QString &text) {
+        const bool hasName = !text.trimmed().isEmpty();
+        named(hasName);
+        field->setRightButtonEnabel(hasName);
+    });
+    layout->addWidget(mixWidget(leftLabel(trId("ID_Name2")), field, false));
+    layout->addSpacing(12);
+
+    QWidget *briefRow = clickableRow(QStringLiteral("brifEditWidget"), &rows.description, onBrief);
+    showText(rows.description, brief, texts.briefPlaceholder);
+    layout->addWidget(mixWidget(leftLabel(trId("ID_CreateMicrolecture_Description")), briefRow, false));
+    layout->addSpacing(12);
+    return rows;
+}
+
 QPushButton *MicrolectureFormRows::clickableRow(const QString &objectName, QLabel **label,
                                                 const std::function<void()> &onClick) const
 {

@@ -55,6 +55,25 @@ public:
     KivProfilePhotoWidget *coverPicture(const QPixmap &cover, const QString &defaultCover) const;
     // The name field: at most 40 characters, the clear button enabled while it holds a name.
     KivCustomLineEdit *nameField(const QString &objectName, const QString &placeholder, const QString &name) const;
+    // The rows both forms open with: the cover, the name and the description, added to layout.
+    // onCover runs on a click of the picture, named with whether the field holds a name as it is
+    // edited (the field's clear button follows it), onBrief on a click of the description.
+    struct OpeningTexts
+    {
+        QString defaultCover;
+        QString nameObject;
+        QString namePlaceholder;
+        QString briefPlaceholder;
+    };
+    struct OpeningRows
+    {
+        KivProfilePhotoWidget *cover = nullptr;
+        KivCustomLineEdit *name = nullptr;
+        QLabel *description = nullptr;
+    };
+    OpeningRows addOpeningRows(QVBoxLayout *layout, const OpeningTexts &texts, const QPixmap &cover,
+                               const QString &name, const QString &brief, const std::function<void()> &onCover,
+                               const std::function<void(bool)> &named, const std::function<void()> &onBrief) const;
     // A clickable row (objectName) holding a label ("descLabel", filled by the caller) and an
     // arrow ("idDescBtn"); both the row and the arrow run onClick.
     QPushButton *clickableRow(const QString &objectName, QLabel **label, const std::function<void()> &onClick) const;

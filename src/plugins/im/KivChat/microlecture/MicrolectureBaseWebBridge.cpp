@@ -4,6 +4,21 @@
 
 #include <QtDebug>
 
+#include <utility>
+
+namespace {
+
+// The page's answer to a call, or an empty answer without the page.
+template<typename R, typename... Params, typename... Args>
+R handTo(MicrolectureBaseWidget *widget, R (MicrolectureBaseWidget::*call)(Params...), Args &&...args)
+{
+    if (!widget)
+        return R();
+    return (widget->*call)(std::forward<Args>(args)...);
+}
+
+} // namespace
+
 MicrolectureBaseWebBridge::MicrolectureBaseWebBridge(KivWebView *view, QObject *parent)
     : KivWebBridge(view, parent)
 {
@@ -19,78 +34,65 @@ MicrolectureBaseWidget *MicrolectureBaseWebBridge::page(const char *slot) const
 
 QString MicrolectureBaseWebBridge::getDrafts(QString cbkey)
 {
-    auto *widget = page("getDrafts");
-    return widget ? widget->getDrafts(cbkey) : QString();
+    return handTo(page("getDrafts"), &MicrolectureBaseWidget::getDrafts, cbkey);
 }
 
 int MicrolectureBaseWebBridge::getDraftsNumber(QString cbkey)
 {
-    auto *widget = page("getDraftsNumber");
-    return widget ? widget->getDraftsNumber(cbkey) : 0;
+    return handTo(page("getDraftsNumber"), &MicrolectureBaseWidget::getDraftsNumber, cbkey);
 }
 
 QString MicrolectureBaseWebBridge::getUploadList(QString cbkey)
 {
-    auto *widget = page("getUploadList");
-    return widget ? widget->getUploadList(cbkey) : QString();
+    return handTo(page("getUploadList"), &MicrolectureBaseWidget::getUploadList, cbkey);
 }
 
 void MicrolectureBaseWebBridge::recordMicrolecture(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("recordMicrolecture"))
-        widget->recordMicrolecture(requestData, cbkey);
+    return handTo(page("recordMicrolecture"), &MicrolectureBaseWidget::recordMicrolecture, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::createCollection(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("createCollection"))
-        widget->createCollection(requestData, cbkey);
+    return handTo(page("createCollection"), &MicrolectureBaseWidget::createCollection, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::editMicrolecture(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("editMicrolecture"))
-        widget->editMicrolecture(requestData, cbkey);
+    return handTo(page("editMicrolecture"), &MicrolectureBaseWidget::editMicrolecture, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::editCollection(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("editCollection"))
-        widget->editCollection(requestData, cbkey);
+    return handTo(page("editCollection"), &MicrolectureBaseWidget::editCollection, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::editDraft(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("editDraft"))
-        widget->editDraft(requestData, cbkey);
+    return handTo(page("editDraft"), &MicrolectureBaseWidget::editDraft, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::reUpload(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("reUpload"))
-        widget->reUpload(requestData, cbkey);
+    return handTo(page("reUpload"), &MicrolectureBaseWidget::reUpload, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::deleteMicrolecture(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("deleteMicrolecture"))
-        widget->deleteMicrolecture(requestData, cbkey);
+    return handTo(page("deleteMicrolecture"), &MicrolectureBaseWidget::deleteMicrolecture, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::deleteDraft(QString requestData, QString cbkey)
 {
-    if (auto *widget = page("deleteDraft"))
-        widget->deleteDraft(requestData, cbkey);
+    return handTo(page("deleteDraft"), &MicrolectureBaseWidget::deleteDraft, requestData, cbkey);
 }
 
 void MicrolectureBaseWebBridge::shareMicrolecture(QString requestData)
 {
-    if (auto *widget = page("shareMicrolecture"))
-        widget->shareMicrolecture(requestData);
+    return handTo(page("shareMicrolecture"), &MicrolectureBaseWidget::shareMicrolecture, requestData);
 }
 
 void MicrolectureBaseWebBridge::downloadMicrolecture(QString requestData)
 {
-    if (auto *widget = page("downloadMicrolecture"))
-        widget->downloadMicrolecture(requestData);
+    return handTo(page("downloadMicrolecture"), &MicrolectureBaseWidget::downloadMicrolecture, requestData);
 }

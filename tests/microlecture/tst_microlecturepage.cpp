@@ -294,7 +294,7 @@ void TestMicrolecturePage::aFailingDraftTableCountsNoDrafts()
 {
     storeDraft(60);
     TestPage page;
-    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), QByteArray(), "DROP TABLE MicrolectureDrafts"));
+    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), StoreFixture::TestKey, "DROP TABLE MicrolectureDrafts"));
     QCOMPARE(page.call(QStringLiteral("getDraftsNumber"), {QStringLiteral("cb")}).toInt(), 0);
 
     // The table back for the tests after this one.

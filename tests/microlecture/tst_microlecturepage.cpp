@@ -145,6 +145,7 @@ private slots:
     void aDraftWithoutItsVideoOffersDeletionOfTheRowOnly_data();
     void aDraftWithoutItsVideoOffersDeletionOfTheRowOnly();
     void deletingADraftRemovesBothFiles();
+    void reUploadStartsANewTask_data();
     void reUploadStartsANewTask();
     void deleteMicrolecturePassesTheIdThenTheCollection();
     void idsZeroAndMissingDoNothing_data();
@@ -459,38 +460,72 @@ void TestMicrolecturePage::deletingADraftRemovesBothFiles()
     QVERIFY(QFileInfo::exists(pathOf("draft61.mp4")));
 }
 
+void TestMicrolecturePage::reUploadStartsANewTask_data()
+{
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("cut off by a crash at 45 %") << "crash";
+    QTest::newRow("failed while the program ran") << "failure";
+}
+
 void TestMicrolecturePage::reUploadStartsANewTask()
 {
+    QFETCH(QString, failed);
     auto &store = MicrolectureManager::instance();
-    Record failed = StoreFixture::upload(5, QStringLiteral("Week 2"), 40.0);
-    failed->uploadStatus = MicrolectureInfo::UploadFailed;
-    failed->videoPath = pathOf(QStringLiteral("week2.mp4"));
-    failed->taskId = QStringLiteral("old-task");
-    store.updateReleaseMicrolecture(failed);
-    const int id = store.queryLastInsertId();
+    Record upload = StoreFixture::upload(5, QStringLiteral("Week 2"), 45.0);
+    upload->videoPath = pathOf(QStringLiteral("week2.mp4"));
+    int id = 0;
+    if (failed == QLatin1String("crash")) {
+        // Left uploading at 45 %: the next load lists it failed where it stopped.
+        upload->taskId = QStringLiteral("old-task");
+        store.updateReleaseMicrolecture(upload);
+        id = store.queryLastInsertId();
+        QSignalSpy loaded(&store, &MicrolectureManager::reloadDraftList);
+        store.initMicrolecture();
+        QVERIFY(loaded.wait(StoreFixture::LoadTimeoutMs));
+    } else {
+        StoreFixture::start(store, upload);
+        id = upload->id;
+        QVERIFY(FileUploadManager::instance()->reportProgress(upload->taskId, 30, 100));
+        QVERIFY(FileUploadManager::instance()->failUpload(upload->taskId, QStringLiteral("network down")));
+    }
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id).value("uploadStatus").toString(),
+             QStringLiteral("3"));
+    FileUploadManager::instance()->recorder().clear();
 
     TestPage page;
+    QSignalSpy announced(&store, qOverload<int, QString, bool, qulonglong>(&MicrolectureManager::updateUploadInfo));
     page.call(QStringLiteral("reUpload"), {json({{"microlectureId", QString::number(id)}}), QString()});
     Record record;
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(record);
     QCOMPARE(record->uploadStatus, int(MicrolectureInfo::Uploading));
     QCOMPARE(record->uploadProgress, 0.0);
-    QCOMPARE(FileUploadManager::instance()->tasks(), QStringList{record->taskId});
-    QCOMPARE(FileUploadManager::instance()->path(record->taskId), failed->videoPath);
-    QVERIFY(StoreFixture::uploadEntry(store.uploadListText(), id).contains(QStringLiteral("uploadProgress"))
-            || !StoreFixture::uploadEntry(store.uploadListText(), id).isEmpty());
+    QCOMPARE(FileUploadManager::instance()->tasks().last(), record->taskId);
+    QCOMPARE(FileUploadManager::instance()->path(record->taskId), upload->videoPath);
+    // What the page lists: uploading from the restart on, at 0 %.
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first().at(0).toInt(), int(MicrolectureInfo::Uploading));
+    const QJsonObject entry = StoreFixture::uploadEntry(announced.first().at(1).toString(), id);
+    QCOMPARE(entry.value("uploadStatus").toString(), QStringLiteral("1"));
+    QCOMPARE(entry.value("uploadProgress").toString(), QStringLiteral("0"));
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id), entry);
+    // Half a percent on: still uploading, the list not written again for it.
+    QVERIFY(FileUploadManager::instance()->reportProgress(record->taskId, 5, 1000));
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id).value("uploadStatus").toString(),
+             QStringLiteral("1"));
 
     // While it runs, another request starts nothing more.
+    const int tasks = FileUploadManager::instance()->tasks().size();
     page.call(QStringLiteral("reUpload"), {json({{"microlectureId", id}}), QString()});
-    QCOMPARE(FileUploadManager::instance()->tasks().size(), 1);
+    QCOMPARE(FileUploadManager::instance()->tasks().size(), tasks);
     store.deleteUploadTask(id, 5);
 }
 
 void TestMicrolecturePage::deleteMicrolecturePassesTheIdThenTheCollection()
 {
     auto &store = MicrolectureManager::instance();
-    Record failed = StoreFixture::upload(3, QStringLiteral("Week 3"));
+    // A collection no row id of the program reaches.
+    Record failed = StoreFixture::upload(90003, QStringLiteral("Week 3"));
     failed->uploadStatus = MicrolectureInfo::UploadFailed;
     store.updateReleaseMicrolecture(failed);
     const int id = store.queryLastInsertId();
@@ -498,10 +533,12 @@ void TestMicrolecturePage::deleteMicrolecturePassesTheIdThenTheCollection()
     TestPage page;
     Record record;
     // The collection's id in the place of the row's finds nothing.
-    page.call(QStringLiteral("deleteMicrolecture"), {json({{"microlectureId", 3}, {"collectionId", id}}), QString()});
+    page.call(QStringLiteral("deleteMicrolecture"),
+              {json({{"microlectureId", 90003}, {"collectionId", id}}), QString()});
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(record);
-    page.call(QStringLiteral("deleteMicrolecture"), {json({{"microlectureId", id}, {"collectionId", "3"}}), QString()});
+    page.call(QStringLiteral("deleteMicrolecture"),
+              {json({{"microlectureId", id}, {"collectionId", "90003"}}), QString()});
     record.reset();
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(!record);

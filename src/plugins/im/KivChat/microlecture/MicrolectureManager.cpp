@@ -790,8 +790,12 @@ void MicrolectureManager::updateUploadList(Record &record)
             } else {
                 QJsonObject entry = entries.at(index).toObject();
                 const double listed = entry.value(QStringLiteral("uploadProgress")).toString().toDouble();
-                // Steps under one percent do not rewrite the list.
-                if (info.uploadStatus == MicrolectureInfo::Uploading && info.uploadProgress - listed < 1.0)
+                const bool sameStatus =
+                    entry.value(QStringLiteral("uploadStatus")).toString() == QString::number(info.uploadStatus);
+                // Steps under one percent do not rewrite the list; a new status always does (an
+                // upload started again is uploading from its first moment, at 0 %).
+                if (sameStatus && info.uploadStatus == MicrolectureInfo::Uploading
+                    && info.uploadProgress - listed < 1.0)
                     return;
                 entry.insert(QStringLiteral("uploadStatus"), QString::number(info.uploadStatus));
                 entry.insert(QStringLiteral("uploadProgress"), QString::number(info.uploadProgress, 'g', 6));

@@ -28,6 +28,7 @@
 #include <KivWidgets/kivmessagebox>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -88,13 +89,23 @@ int agreed(const MicrolectureRequest &request)
     return request.has("isAgree") && !request.flag("isAgree") ? 0 : 1;
 }
 
-void waitForFinished(QNetworkReply *reply)
+// Waits for the reply until the deadline; one still running then is aborted (and so finished,
+// with an error).
+void waitForFinished(QNetworkReply *reply, const QDeadlineTimer &deadline)
 {
     if (reply->isFinished())
         return;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
     loop.exec();
+    if (!reply->isFinished()) {
+        qInfo() << "micro-lecture page: the cover did not come in time";
+        reply->abort();
+    }
 }
 
 bool fileExists(const QString &path)
@@ -498,9 +509,11 @@ void MicrolectureBaseWidget::showSaveFailure(int errorNo, const HandlerParam &re
 void MicrolectureBaseWidget::fetchCover(const QString &coverPath, QPixmap &cover, bool logFailure)
 {
     auto *manager = new KivNetworkAccessManager;
+    // The form opens with or without its cover, within this time however slow the service is.
+    const QDeadlineTimer deadline(m_coverTimeoutMs);
     const QUrl address(QStringLiteral("%1/%2").arg(KivEngine::CoreEngine::instance()->webBaseUrl(), coverPath));
     QNetworkReply *reply = manager->get(QNetworkRequest(address));
-    waitForFinished(reply);
+    waitForFinished(reply, deadline);
     bool redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     if (redirected) {
         const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
@@ -509,7 +522,7 @@ void MicrolectureBaseWidget::fetchCover(const QString &coverPath, QPixmap &cover
         // Only to another web address: never a file of this computer.
         if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")) {
             reply = manager->get(QNetworkRequest(target));
-            waitForFinished(reply);
+            waitForFinished(reply, deadline);
             // One redirection is followed, a second is not.
             redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         } else {

@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using Record = MicrolectureManager::Record;
 
 namespace {
@@ -155,6 +159,7 @@ private slots:
     void aServiceDownloadGoesToTheHost_data();
     void aServiceDownloadGoesToTheHost();
     void aCopyThatFailsSaysSo();
+    void aReplacementThatFailsKeepsTheFileItReplaced();
     void aFreeNameIsFoundBesideTakenOnes_data();
     void aFreeNameIsFoundBesideTakenOnes();
 
@@ -708,6 +713,45 @@ void TestMicrolecturePage::aCopyThatFailsSaysSo()
     QCOMPARE(dialogs.first().text, QStringLiteral("ID_Microlecture_SaveFailed"));
     QVERIFY(SimpleMessagePopup::shown().isEmpty());
     QVERIFY(QFileInfo(folder + QStringLiteral("/week1.mp4")).isDir());
+}
+
+void TestMicrolecturePage::aReplacementThatFailsKeepsTheFileItReplaced()
+{
+    const int id = storeDraft(60);
+    writeFile(pathOf(QStringLiteral("draft60.mp4")), QByteArray(256 * 1024, 'v'));
+    const QString folder = pathOf(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/lesson.mp4");
+    writeFile(chosen, "older");
+    ModalAnswerer answers;
+    answers.answerFiles({chosen});
+    TestPage page;
+
+    // The disk fills up part way through the copy.
+    struct rlimit previous = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = previous;
+    full.rlim_cur = 64 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    page.call(QStringLiteral("downloadMicrolecture"), {json({{"lectureId", id}, {"fileName", "lesson.mp4"}})});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousSignal);
+
+    const QList<KivModal::Asked> dialogs = answers.asked(KivModal::Kind::Dialog);
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first().text, QStringLiteral("ID_Microlecture_SaveFailed"));
+    QVERIFY(SimpleMessagePopup::shown().isEmpty());
+    // The user still has the file they meant to replace, and nothing half written beside it.
+    QCOMPARE(readFile(chosen), QByteArray("older"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lesson.mp4")});
+
+    // With room on the disk the replacement goes through.
+    SimpleMessagePopup::clearShown();
+    answers.answerFiles({chosen});
+    page.call(QStringLiteral("downloadMicrolecture"), {json({{"lectureId", id}, {"fileName", "lesson.mp4"}})});
+    QCOMPARE(readFile(chosen).size(), 256 * 1024);
+    QCOMPARE(SimpleMessagePopup::shown().size(), 1);
 }
 
 void TestMicrolecturePage::aFreeNameIsFoundBesideTakenOnes_data()

@@ -1,5 +1,6 @@
 #include "microlecture/MicrolectureBaseWidget.h"
 
+#include "chatpage/SafeFileCopy.h"
 #include "common/Translate.h"
 #include "microlecture/CreateCollectionWidget.h"
 #include "microlecture/CreateMicrolectureWidget.h"
@@ -724,10 +725,12 @@ void MicrolectureBaseWidget::copyDraftVideo(const QString &videoPath, const QStr
     bool copied = false;
     if (destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath()) {
         copied = true; // already there
+    } else if (destination.exists() && (!replaceAgreed || !destination.isFile())) {
+        copied = false; // only a file the user chose is replaced
     } else {
-        if (replaceAgreed && destination.isFile())
-            QFile::remove(target);
-        copied = QFile::copy(videoPath, target);
+        // Written beside it and put in place once whole: a copy that fails leaves the file the
+        // user had.
+        copied = SafeFileCopy::copy(videoPath, target);
     }
     if (copied) {
         SimpleMessagePopup::popupSimpleMessage(trId("ID_Microlecture_DownloadSucc"), this, 0);

@@ -616,10 +616,17 @@ void TestMicrolecturePage::savingAsNamesTheFile_data()
     QTest::newRow("an existing file beside the name typed") << "lesson.mp4" << "week1.mp4" << "week1" << "lesson.mp4"
                                                             << mp4Filter << "week1(1).mp4"
                                                             << "popup(ID_Microlecture_DownloadSucc)";
-    QTest::newRow("a name with folders") << "../../etc/lesson.mp4" << "" << "week1" << "lesson.mp4" << mp4Filter
-                                         << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
-    QTest::newRow("a windows name") << "C:\\temp\\lesson.mp4" << "" << "week1" << "lesson.mp4" << mp4Filter
+    // Separators are replaced, as on every save road: the name stays one entry of the folder.
+    QTest::newRow("a name with folders") << "../../etc/lesson.mp4" << "" << "week1" << ".._.._etc_lesson.mp4"
+                                         << mp4Filter << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("a windows name") << "C:\\temp\\lesson.mp4" << "" << "week1" << "C__temp_lesson.mp4" << mp4Filter
                                     << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("dots only") << ".." << "" << "week1" << "_" << "ID_XFiles() (*);;ID_AllFiles (*)" << "week1"
+                               << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("a device's name") << "nul.mp4" << "" << "week1" << "_nul.mp4" << mp4Filter << "week1.mp4"
+                                     << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("too long for a name") << QString(300, 'a') + ".mp4" << "" << "week1" << QString(251, 'a') + ".mp4"
+                                         << mp4Filter << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
     QTest::newRow("an unwritable folder") << "lesson.mp4" << "" << "<unwritable>" << "lesson.mp4" << mp4Filter << ""
                                           << "asked(ID_FolderNotWritable)";
 }

@@ -625,6 +625,14 @@ void TestNoticeAttachItem::sourceFileIsSaved_data()
     QTest::newRow("a name with folders stays in the folder")
         << "../../outside/plan.pdf" << QStringList() << ".._.._outside_plan.pdf" << pdf << ".._.._outside_plan.pdf"
         << ".._.._outside_plan.pdf";
+    QTest::newRow("control characters") << QString("plan\tB\x7f.pdf") << QStringList() << "plan_B_.pdf" << pdf
+                                        << "plan_B_.pdf" << "plan_B_.pdf";
+    QTest::newRow("a device's name") << "CON.pdf" << QStringList() << "_CON.pdf" << pdf << "_CON.pdf" << "_CON.pdf";
+    QTest::newRow("a stream") << "report.pdf:zone" << QStringList() << "report.pdf_zone"
+                              << "ID_XFiles(pdf_zone) (*.pdf_zone);;ID_AllFiles (*)" << "report.pdf_zone"
+                              << "report.pdf_zone";
+    QTest::newRow("too long for a name") << QString(300, 'a') + ".pdf" << QStringList() << QString(251, 'a') + ".pdf"
+                                         << pdf << "report.pdf" << "report.pdf";
     QTest::newRow("cancelled") << "report.pdf" << QStringList() << "report.pdf" << pdf << QString() << QString();
 }
 

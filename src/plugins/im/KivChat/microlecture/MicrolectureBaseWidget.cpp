@@ -120,16 +120,6 @@ bool isWebAddress(const QUrl &url)
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-// The last part of a name the page proposes, whichever separator it uses; never a folder step.
-QString lastPart(QString name)
-{
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return name;
-}
-
 } // namespace
 
 MicrolectureBaseWidget::MicrolectureBaseWidget(QWidget *parent)
@@ -676,12 +666,11 @@ void MicrolectureBaseWidget::downloadMicrolecture(QString requestData)
         }
     }
 
-    const QString fileName = lastPart(request.text("fileName"));
+    const QString fileName = KivUtils::toPathEscaped(request.text("fileName"));
     const QString folder = KivSettings::instance(QString())->getSaveAsFilesPath();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString proposed =
-        fileName.isEmpty() ? folder : KivUtils::handleSameFileName(QDir(folder).filePath(fileName), false);
+    const QString proposed = KivUtils::handleSameFileName(QDir(folder).filePath(fileName), false);
 
     QString extension = QFileInfo(fileName).suffix();
     if (KivUtils::isNumber(extension))

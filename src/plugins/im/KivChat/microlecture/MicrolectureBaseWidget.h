@@ -31,7 +31,7 @@ class QVBoxLayout;
 // a bridge derived from MicrolectureBaseWebBridge, which the subclass creates and registers.
 // What the page sends is outside input: ids are read as non-negative whole numbers (a JSON
 // number or a decimal text), a local id acts only when it is above 0 and fits an int, file
-// names are reduced to their last part, and only http(s) addresses are handed on.
+// names are made safe by KivUtils::toPathEscaped, and only http(s) addresses are handed on.
 // The create and edit dialogs of collections and micro-lectures wait for the service in local
 // event loops; the page may go meanwhile (every wait checks that it is still there after).
 class KIVCHAT_EXPORT MicrolectureBaseWidget : public QWidget

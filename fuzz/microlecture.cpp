@@ -3,7 +3,9 @@
 // outside 200 to 599 reading as 200) and then reports the upload ("@report" likewise);
 // "@upload collection=<id> public=<0|1> duration=<seconds>" shapes the record. Whatever the
 // replies, the upload ends: its task is dropped, and it is either gone from the store and its
-// list (created, or a draft again at the limit) or kept there as failed.
+// list (created, or a draft again at the limit) or kept there as failed. Only a micro-lecture
+// the service named (a "lectureId" from 1 up) is reported and gives up its video and lesson
+// files; a success that names none keeps the upload failed with its files.
 #include "FuzzHost.h"
 #include "FuzzInput.h"
 #include "FuzzService.h"
@@ -15,6 +17,7 @@
 #include <KivUtils/KivNetworkUtil.h>
 #include <KivUtils/KivUtils.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,9 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     record->duration = int(shape.number("duration", 60));
     record->name = QStringLiteral("Lesson");
     record->isNewRecord = 1;
+    // The recording's files, which only a created micro-lecture gives up.
+    QTemporaryDir files;
+    KIV_FUZZ_CHECK(files.isValid());
+    record->videoPath = files.filePath(QStringLiteral("lesson.mp4"));
+    record->kivdbFilePath = files.filePath(QStringLiteral("lesson.kivdb"));
+    for (const QString &path : {record->videoPath, record->kivdbFilePath}) {
+        QFile file(path);
+        KIV_FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write("recording") == 9);
+    }
     auto *uploads = FileUploadManager::instance();
-    uploads->uploadMicrolectureVideo(record->taskId, QStringLiteral("/nowhere/lesson.mp4"));
-    record->videoPath = QStringLiteral("/nowhere/lesson.mp4");
+    uploads->uploadMicrolectureVideo(record->taskId, record->videoPath);
     manager.updateReleaseMicrolecture(record);
     record->id = manager.queryLastInsertId();
     manager.newUploadTask(record);
@@ -105,23 +116,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonObject entry = listed(manager.uploadListText(), record->id);
     int draftsAfter = 0;
     manager.queryDraftsNumber(draftsAfter);
+    const bool filesKept = QFile::exists(record->videoPath) && QFile::exists(record->kivdbFilePath);
+    const QList<LoopbackHttpRequest> reports = service().requestsTo(ReportPath);
     if (row) {
-        // Kept for another try, shown as failed.
+        // Kept for another try, shown as failed, with its files.
         KIV_FUZZ_CHECK(row->uploadStatus == MicrolectureInfo::UploadFailed);
+        KIV_FUZZ_CHECK(row->videoPath == record->videoPath);
         KIV_FUZZ_CHECK(entry.value(QStringLiteral("uploadStatus")).toString() == QStringLiteral("3"));
-        KIV_FUZZ_CHECK(service().requestsTo(ReportPath).isEmpty());
+        KIV_FUZZ_CHECK(reports.isEmpty());
+        KIV_FUZZ_CHECK(filesKept);
         KIV_FUZZ_CHECK(draftsAfter == draftsBefore);
         manager.deleteUploadTask(record->id, int(record->collectionId));
     } else {
         KIV_FUZZ_CHECK(entry.isEmpty());
         KIV_FUZZ_CHECK(draftsAfter == draftsBefore || draftsAfter == draftsBefore + 1);
-        // A draft again: it was not created, nothing was reported.
         if (draftsAfter != draftsBefore) {
-            KIV_FUZZ_CHECK(service().requestsTo(ReportPath).isEmpty());
+            // A draft again: it was not created, nothing was reported, its files stay.
+            KIV_FUZZ_CHECK(reports.isEmpty());
+            KIV_FUZZ_CHECK(filesKept);
             MicrolectureManager::Record draft;
             manager.queryDraftMicrolecture(0, draft);
             KIV_FUZZ_CHECK(draft && draft->name == record->name);
             manager.deleteDraftMicrolecture(draft->id);
+        } else {
+            // Created: the service named it, the upload was reported under that id, and only
+            // then the files went.
+            KIV_FUZZ_CHECK(reports.size() == 1);
+            KIV_FUZZ_CHECK(reports.first().form.value(QStringLiteral("lectureId")).toULongLong() >= 1);
+            KIV_FUZZ_CHECK(!QFile::exists(record->videoPath) && !QFile::exists(record->kivdbFilePath));
         }
     }
     KIV_FUZZ_CHECK(service().requestsTo(CreatePath).size() == 1);

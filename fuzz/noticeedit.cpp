@@ -1,7 +1,8 @@
 // The notice editor in its edit mode over what the service answers: the details of the notice
 // being edited ("@details status=<HTTP status>": its text, switches, class and attachment list,
 // the unnamed body when the section is missing) and the reply to publishing it ("@publish
-// status="), with the user's hands read from "@ops": the text typed anew ("@text"), the switches
+// status=", "late=1" when it comes after the busy indicator gave the window back), with the
+// user's hands read from "@ops": the text typed anew ("@text"), the switches
 // flipped, files taken off the list, the toolbar's buttons, the class picker, publishing, the window maximised, resized
 // and closed; every box and dialog answered by the next byte. A status outside 200 to 599 reads
 // as 200.
@@ -9,7 +10,8 @@
 // Beyond "no crash": the window stops waiting once the service has answered, its text stays
 // within the editor's limit, the class it edits for is one the service named (from 1 up) or the
 // one it was opened for, and every class-notice message it sends goes into a class it chose,
-// under a notice id from 1 up.
+// under a notice id from 1 up; one publish click sends one request at most, a second while the
+// first is pending none.
 #include "ClusterBuilder.h"
 #include "FuzzHost.h"
 #include "FuzzInput.h"
@@ -51,6 +53,24 @@ void waitForTheService(const QPointer<CreateClusterNoticeWidget> &window)
     FuzzHost::settle();
 }
 
+// Until the publish reply came, whatever the busy indicator showed.
+void waitForReply(const QPointer<CreateClusterNoticeWidget> &window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (window && window->isPublishing() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    FuzzHost::settle();
+}
+
+void waitForRequests(int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (service().requestsTo(CreateClusterNoticeWidget::PublishPath).size() < count && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FuzzInput::Input input(data, size, {"details", "publish", "text", "ops"});
     const FuzzInput::Section &details = input.section("details").present ? input.section("details") : input.unnamed();
     const FuzzInput::Section &publish = input.section("publish");
+    // "late=1": the publish reply comes after the busy indicator's watchdog.
+    const bool late = publish.number("late", 0) != 0;
     FuzzInput::Bytes bytes(input.section("ops").body);
 
     auto *contacts = ContactsEngine::instance();
@@ -132,8 +154,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 5:
                 if (auto *send = window->findChild<QPushButton *>(QStringLiteral("IM_GreenBgWhiteText_Button"));
                     send && send->isEnabled()) {
+                    const int before = service().requestsTo(CreateClusterNoticeWidget::PublishPath).size();
+                    const bool again = bytes.next() & 1;
+                    if (late) {
+                        // The service is slow: the watchdog gives the window back first.
+                        service().holdPath(CreateClusterNoticeWidget::PublishPath);
+                        window->setWaitingTimeout(1);
+                    }
                     send->click();
+                    if (late && window && window->isPublishing()) {
+                        waitForRequests(before + 1);
+                        waitForTheService(window);
+                    }
+                    // A click while the first is pending sends nothing.
+                    if (again && window)
+                        send->click();
+                    if (late) {
+                        service().setReply(CreateClusterNoticeWidget::PublishPath, publish.body, statusOf(publish));
+                        service().releaseHeld(CreateClusterNoticeWidget::PublishPath);
+                    }
                     waitForTheService(window);
+                    if (late)
+                        waitForReply(window);
+                    KIV_FUZZ_CHECK(service().requestsTo(CreateClusterNoticeWidget::PublishPath).size() <= before + 1);
                 }
                 break;
             case 6:

@@ -15,14 +15,16 @@
 namespace StoreFixture {
 
 const QByteArray DeploymentKey("S2l2Q2hhdE1pY3JvbGVjdHVyZVN0b3JlS2V5MjAyNg==");
+const QByteArray TestKey("x'6b69766368617420746573742073746f7265206b65792c207261772062797465'");
 
 void reset()
 {
     EngineFixture::reset();
     QDir(KivUtils::getServer2path()).removeRecursively();
-    // A plain file: each connection of an encrypted one first derives its key (a quarter of a
-    // second, many times that on a busy machine), which only the key's own tests need.
-    KivSettings::instance()->setSetting(MicrolectureManager::DbKeySetting, QString());
+    // The tests' own key: raw bytes, which SQLCipher takes as they are, while a pass phrase is
+    // first stretched for every connection (a quarter of a second, many times that on a busy
+    // machine), which only the key's own tests need.
+    KivSettings::instance()->setSetting(MicrolectureManager::DbKeySetting, QString::fromLatin1(TestKey));
 }
 
 QString databasePath(bool encrypted)

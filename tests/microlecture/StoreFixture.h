@@ -24,15 +24,18 @@ namespace StoreFixture {
 
 // The key of the deployment, which the store uses without the setting.
 extern const QByteArray DeploymentKey;
+// The tests' own key, which reset() puts in the setting: 32 raw bytes, used as they are.
+extern const QByteArray TestKey;
 // How long a test waits for a load: each connection derives its key first, which a busy
 // machine makes slow.
 constexpr int LoadTimeoutMs = 60000;
 
-// The engines reset and the user's store file gone; the store's key set empty (a plain file),
-// unless a test sets one.
+// The engines reset and the user's store file gone; the store's key the tests' own, unless a
+// test sets one.
 void reset();
-// The signed-in user's database file, encrypted ("S") or not.
-QString databasePath(bool encrypted = false);
+// The signed-in user's database file: the encrypted one ("S"), or the name a store in the clear
+// had.
+QString databasePath(bool encrypted = true);
 // A picture of the size, filled with the colour.
 QPixmap cover(int width, int height, const QColor &color);
 

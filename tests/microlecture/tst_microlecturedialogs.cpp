@@ -143,6 +143,8 @@ private slots:
     void aFailedDetailRequestStillOpensTheDialog();
     void coversAreFetchedWithOneRedirection_data();
     void coversAreFetchedWithOneRedirection();
+    void aCoverTheServiceHoldsStillLetsTheFormOpen_data();
+    void aCoverTheServiceHoldsStillLetsTheFormOpen();
     void theSuggestedNameCarriesTheUsersName_data();
     void theSuggestedNameCarriesTheUsersName();
     void withoutAgreementEveryOkAsksFirst();
@@ -517,6 +519,50 @@ void TestMicrolectureDialogs::coversAreFetchedWithOneRedirection()
     const QList<LoopbackHttpRequest> saves = m_server->requestsTo(EditLecturePath);
     QCOMPARE(saves.size(), 1);
     QVERIFY2(fieldsOf(saves.first()).contains(sent), qPrintable(fieldsOf(saves.first())));
+}
+
+void TestMicrolectureDialogs::aCoverTheServiceHoldsStillLetsTheFormOpen_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("redirected");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("a micro-lecture") << "editMicrolecture" << EditLecturePath << false
+                                     << "UID=1000 lectureId=3 coverImg=0 name=Week 1 intro= isOpen=1";
+    QTest::newRow("a micro-lecture, held after a redirection")
+        << "editMicrolecture" << EditLecturePath << true << "UID=1000 lectureId=3 coverImg=0 name=Week 1 intro= isOpen=1";
+    QTest::newRow("a collection") << "editCollection" << EditCollectionPath << false
+                                  << "UID=1000 collectionId=31 coverImg=0 name=Week 1 intro= collaboratorUids= isOpen=1";
+}
+
+void TestMicrolectureDialogs::aCoverTheServiceHoldsStillLetsTheFormOpen()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, path);
+    QFETCH(bool, redirected);
+    QFETCH(QString, sent);
+    const QString held = QStringLiteral("/web/covers/held");
+    if (redirected)
+        m_server->redirectPath(QStringLiteral("/web/covers/moved"), held);
+    m_server->holdPath(held);
+    serveDetails({}, {}, QStringLiteral("covers/held"));
+
+    MicrolectureTestPage page;
+    // What the form waits for a cover at most, short here.
+    page.setCoverTimeout(300);
+    runDialog(page, slot,
+              QJsonObject{{"microlectureId", 3},
+                          {"collectionId", 31},
+                          {"name", "Week 1"},
+                          {"isOpen", 1},
+                          {"coverUrl", redirected ? "covers/moved" : "covers/held"}},
+              [&](QDialog *, QWidget *form) { button(form, "okBtn")->click(); });
+    QCOMPARE(m_server->requestsTo(held).size(), 1);
+    const QList<LoopbackHttpRequest> saves = m_server->requestsTo(path);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(fieldsOf(saves.first()), sent);
+    QVERIFY(!page.loadingWidget());
 }
 
 void TestMicrolectureDialogs::theSuggestedNameCarriesTheUsersName_data()

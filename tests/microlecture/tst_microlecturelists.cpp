@@ -258,6 +258,7 @@ void TestMicrolectureLists::aStoppedLoadDoesNotReload()
 
     // The loader waits behind a write of another connection until the stop was asked for.
     SQLite::Database holder(StoreFixture::databasePath(), SQLite::OPEN_READWRITE);
+    holder.key(StoreFixture::TestKey);
     holder.exec("BEGIN EXCLUSIVE; UPDATE MicrolectureDrafts SET name='held';");
     m_store = std::make_unique<TestStore>();
     QSignalSpy reloaded(m_store.get(), &MicrolectureManager::reloadDraftList);

@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using Record = MicrolectureManager::Record;
 
 namespace {
@@ -145,6 +149,7 @@ private slots:
     void aDraftWithoutItsVideoOffersDeletionOfTheRowOnly_data();
     void aDraftWithoutItsVideoOffersDeletionOfTheRowOnly();
     void deletingADraftRemovesBothFiles();
+    void reUploadStartsANewTask_data();
     void reUploadStartsANewTask();
     void deleteMicrolecturePassesTheIdThenTheCollection();
     void idsZeroAndMissingDoNothing_data();
@@ -154,6 +159,7 @@ private slots:
     void aServiceDownloadGoesToTheHost_data();
     void aServiceDownloadGoesToTheHost();
     void aCopyThatFailsSaysSo();
+    void aReplacementThatFailsKeepsTheFileItReplaced();
     void aFreeNameIsFoundBesideTakenOnes_data();
     void aFreeNameIsFoundBesideTakenOnes();
 
@@ -294,7 +300,7 @@ void TestMicrolecturePage::aFailingDraftTableCountsNoDrafts()
 {
     storeDraft(60);
     TestPage page;
-    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), QByteArray(), "DROP TABLE MicrolectureDrafts"));
+    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), StoreFixture::TestKey, "DROP TABLE MicrolectureDrafts"));
     QCOMPARE(page.call(QStringLiteral("getDraftsNumber"), {QStringLiteral("cb")}).toInt(), 0);
 
     // The table back for the tests after this one.
@@ -459,38 +465,72 @@ void TestMicrolecturePage::deletingADraftRemovesBothFiles()
     QVERIFY(QFileInfo::exists(pathOf("draft61.mp4")));
 }
 
+void TestMicrolecturePage::reUploadStartsANewTask_data()
+{
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("cut off by a crash at 45 %") << "crash";
+    QTest::newRow("failed while the program ran") << "failure";
+}
+
 void TestMicrolecturePage::reUploadStartsANewTask()
 {
+    QFETCH(QString, failed);
     auto &store = MicrolectureManager::instance();
-    Record failed = StoreFixture::upload(5, QStringLiteral("Week 2"), 40.0);
-    failed->uploadStatus = MicrolectureInfo::UploadFailed;
-    failed->videoPath = pathOf(QStringLiteral("week2.mp4"));
-    failed->taskId = QStringLiteral("old-task");
-    store.updateReleaseMicrolecture(failed);
-    const int id = store.queryLastInsertId();
+    Record upload = StoreFixture::upload(5, QStringLiteral("Week 2"), 45.0);
+    upload->videoPath = pathOf(QStringLiteral("week2.mp4"));
+    int id = 0;
+    if (failed == QLatin1String("crash")) {
+        // Left uploading at 45 %: the next load lists it failed where it stopped.
+        upload->taskId = QStringLiteral("old-task");
+        store.updateReleaseMicrolecture(upload);
+        id = store.queryLastInsertId();
+        QSignalSpy loaded(&store, &MicrolectureManager::reloadDraftList);
+        store.initMicrolecture();
+        QVERIFY(loaded.wait(StoreFixture::LoadTimeoutMs));
+    } else {
+        StoreFixture::start(store, upload);
+        id = upload->id;
+        QVERIFY(FileUploadManager::instance()->reportProgress(upload->taskId, 30, 100));
+        QVERIFY(FileUploadManager::instance()->failUpload(upload->taskId, QStringLiteral("network down")));
+    }
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id).value("uploadStatus").toString(),
+             QStringLiteral("3"));
+    FileUploadManager::instance()->recorder().clear();
 
     TestPage page;
+    QSignalSpy announced(&store, qOverload<int, QString, bool, qulonglong>(&MicrolectureManager::updateUploadInfo));
     page.call(QStringLiteral("reUpload"), {json({{"microlectureId", QString::number(id)}}), QString()});
     Record record;
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(record);
     QCOMPARE(record->uploadStatus, int(MicrolectureInfo::Uploading));
     QCOMPARE(record->uploadProgress, 0.0);
-    QCOMPARE(FileUploadManager::instance()->tasks(), QStringList{record->taskId});
-    QCOMPARE(FileUploadManager::instance()->path(record->taskId), failed->videoPath);
-    QVERIFY(StoreFixture::uploadEntry(store.uploadListText(), id).contains(QStringLiteral("uploadProgress"))
-            || !StoreFixture::uploadEntry(store.uploadListText(), id).isEmpty());
+    QCOMPARE(FileUploadManager::instance()->tasks().last(), record->taskId);
+    QCOMPARE(FileUploadManager::instance()->path(record->taskId), upload->videoPath);
+    // What the page lists: uploading from the restart on, at 0 %.
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first().at(0).toInt(), int(MicrolectureInfo::Uploading));
+    const QJsonObject entry = StoreFixture::uploadEntry(announced.first().at(1).toString(), id);
+    QCOMPARE(entry.value("uploadStatus").toString(), QStringLiteral("1"));
+    QCOMPARE(entry.value("uploadProgress").toString(), QStringLiteral("0"));
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id), entry);
+    // Half a percent on: still uploading, the list not written again for it.
+    QVERIFY(FileUploadManager::instance()->reportProgress(record->taskId, 5, 1000));
+    QCOMPARE(StoreFixture::uploadEntry(store.uploadListText(), id).value("uploadStatus").toString(),
+             QStringLiteral("1"));
 
     // While it runs, another request starts nothing more.
+    const int tasks = FileUploadManager::instance()->tasks().size();
     page.call(QStringLiteral("reUpload"), {json({{"microlectureId", id}}), QString()});
-    QCOMPARE(FileUploadManager::instance()->tasks().size(), 1);
+    QCOMPARE(FileUploadManager::instance()->tasks().size(), tasks);
     store.deleteUploadTask(id, 5);
 }
 
 void TestMicrolecturePage::deleteMicrolecturePassesTheIdThenTheCollection()
 {
     auto &store = MicrolectureManager::instance();
-    Record failed = StoreFixture::upload(3, QStringLiteral("Week 3"));
+    // A collection no row id of the program reaches.
+    Record failed = StoreFixture::upload(90003, QStringLiteral("Week 3"));
     failed->uploadStatus = MicrolectureInfo::UploadFailed;
     store.updateReleaseMicrolecture(failed);
     const int id = store.queryLastInsertId();
@@ -498,10 +538,12 @@ void TestMicrolecturePage::deleteMicrolecturePassesTheIdThenTheCollection()
     TestPage page;
     Record record;
     // The collection's id in the place of the row's finds nothing.
-    page.call(QStringLiteral("deleteMicrolecture"), {json({{"microlectureId", 3}, {"collectionId", id}}), QString()});
+    page.call(QStringLiteral("deleteMicrolecture"),
+              {json({{"microlectureId", 90003}, {"collectionId", id}}), QString()});
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(record);
-    page.call(QStringLiteral("deleteMicrolecture"), {json({{"microlectureId", id}, {"collectionId", "3"}}), QString()});
+    page.call(QStringLiteral("deleteMicrolecture"),
+              {json({{"microlectureId", id}, {"collectionId", "90003"}}), QString()});
     record.reset();
     store.queryReleaseMicrolecture(id, record);
     QVERIFY(!record);
@@ -574,10 +616,17 @@ void TestMicrolecturePage::savingAsNamesTheFile_data()
     QTest::newRow("an existing file beside the name typed") << "lesson.mp4" << "week1.mp4" << "week1" << "lesson.mp4"
                                                             << mp4Filter << "week1(1).mp4"
                                                             << "popup(ID_Microlecture_DownloadSucc)";
-    QTest::newRow("a name with folders") << "../../etc/lesson.mp4" << "" << "week1" << "lesson.mp4" << mp4Filter
-                                         << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
-    QTest::newRow("a windows name") << "C:\\temp\\lesson.mp4" << "" << "week1" << "lesson.mp4" << mp4Filter
+    // Separators are replaced, as on every save road: the name stays one entry of the folder.
+    QTest::newRow("a name with folders") << "../../etc/lesson.mp4" << "" << "week1" << ".._.._etc_lesson.mp4"
+                                         << mp4Filter << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("a windows name") << "C:\\temp\\lesson.mp4" << "" << "week1" << "C__temp_lesson.mp4" << mp4Filter
                                     << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("dots only") << ".." << "" << "week1" << "_" << "ID_XFiles() (*);;ID_AllFiles (*)" << "week1"
+                               << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("a device's name") << "nul.mp4" << "" << "week1" << "_nul.mp4" << mp4Filter << "week1.mp4"
+                                     << "popup(ID_Microlecture_DownloadSucc)";
+    QTest::newRow("too long for a name") << QString(300, 'a') + ".mp4" << "" << "week1" << QString(251, 'a') + ".mp4"
+                                         << mp4Filter << "week1.mp4" << "popup(ID_Microlecture_DownloadSucc)";
     QTest::newRow("an unwritable folder") << "lesson.mp4" << "" << "<unwritable>" << "lesson.mp4" << mp4Filter << ""
                                           << "asked(ID_FolderNotWritable)";
 }
@@ -671,6 +720,45 @@ void TestMicrolecturePage::aCopyThatFailsSaysSo()
     QCOMPARE(dialogs.first().text, QStringLiteral("ID_Microlecture_SaveFailed"));
     QVERIFY(SimpleMessagePopup::shown().isEmpty());
     QVERIFY(QFileInfo(folder + QStringLiteral("/week1.mp4")).isDir());
+}
+
+void TestMicrolecturePage::aReplacementThatFailsKeepsTheFileItReplaced()
+{
+    const int id = storeDraft(60);
+    writeFile(pathOf(QStringLiteral("draft60.mp4")), QByteArray(256 * 1024, 'v'));
+    const QString folder = pathOf(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/lesson.mp4");
+    writeFile(chosen, "older");
+    ModalAnswerer answers;
+    answers.answerFiles({chosen});
+    TestPage page;
+
+    // The disk fills up part way through the copy.
+    struct rlimit previous = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = previous;
+    full.rlim_cur = 64 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    page.call(QStringLiteral("downloadMicrolecture"), {json({{"lectureId", id}, {"fileName", "lesson.mp4"}})});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousSignal);
+
+    const QList<KivModal::Asked> dialogs = answers.asked(KivModal::Kind::Dialog);
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first().text, QStringLiteral("ID_Microlecture_SaveFailed"));
+    QVERIFY(SimpleMessagePopup::shown().isEmpty());
+    // The user still has the file they meant to replace, and nothing half written beside it.
+    QCOMPARE(readFile(chosen), QByteArray("older"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lesson.mp4")});
+
+    // With room on the disk the replacement goes through.
+    SimpleMessagePopup::clearShown();
+    answers.answerFiles({chosen});
+    page.call(QStringLiteral("downloadMicrolecture"), {json({{"lectureId", id}, {"fileName", "lesson.mp4"}})});
+    QCOMPARE(readFile(chosen).size(), 256 * 1024);
+    QCOMPARE(SimpleMessagePopup::shown().size(), 1);
 }
 
 void TestMicrolecturePage::aFreeNameIsFoundBesideTakenOnes_data()

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using Record = MicrolectureManager::Record;
 using Records = MicrolectureManager::Records;
 
@@ -109,6 +111,8 @@ private slots:
 
     void theFileOpensOnlyWithItsKey_data();
     void theFileOpensOnlyWithItsKey();
+    void theFileAndItsFolderAreTheUsersAlone();
+    void aStoreLeftInTheClearIsTakenOver();
     void theKeyIsInNoLogLine();
     void everyReleaseColumnRoundTrips();
     void everyDraftColumnRoundTrips();
@@ -153,11 +157,14 @@ void TestMicrolectureStore::theFileOpensOnlyWithItsKey_data()
     QTest::addColumn<bool>("setKey");
     QTest::addColumn<QString>("settingKey");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("encrypted");
-    QTest::newRow("the deployment's key") << false << QString() << QString::fromLatin1(StoreFixture::DeploymentKey) << true;
-    QTest::newRow("the setting's key") << true << "bXkgb3duIGtleQ==" << "bXkgb3duIGtleQ==" << true;
-    QTest::newRow("a quote cannot end the key") << true << "a';PRAGMA key='';--" << "a';PRAGMA key='';--" << true;
-    QTest::newRow("an empty key: a plain file without the S") << true << "" << "" << false;
+    const QString deployment = QString::fromLatin1(StoreFixture::DeploymentKey);
+    QTest::newRow("the deployment's key") << false << QString() << deployment;
+    QTest::newRow("the setting's key") << true << "bXkgb3duIGtleQ==" << "bXkgb3duIGtleQ==";
+    QTest::newRow("a quote cannot end the key") << true << "a';PRAGMA key='';--" << "a';PRAGMA key='';--";
+    // Never a file in the clear: an empty setting means the deployment's key.
+    QTest::newRow("an empty setting: the deployment's key") << true << "" << deployment;
+    QTest::newRow("the tests' own raw key") << true << QString::fromLatin1(StoreFixture::TestKey)
+                                            << QString::fromLatin1(StoreFixture::TestKey);
 }
 
 void TestMicrolectureStore::theFileOpensOnlyWithItsKey()
@@ -165,7 +172,6 @@ void TestMicrolectureStore::theFileOpensOnlyWithItsKey()
     QFETCH(bool, setKey);
     QFETCH(QString, settingKey);
     QFETCH(QString, key);
-    QFETCH(bool, encrypted);
     if (setKey)
         KivSettings::instance()->setSetting(MicrolectureManager::DbKeySetting, settingKey);
     else
@@ -174,21 +180,109 @@ void TestMicrolectureStore::theFileOpensOnlyWithItsKey()
     m_store->updateDraftMicrolecture(StoreFixture::draft(QStringLiteral("d"), 5));
     m_store.reset();
 
-    const QString path = StoreFixture::databasePath(encrypted);
+    const QString path = StoreFixture::databasePath();
     QVERIFY(QFile::exists(path));
-    QVERIFY(!QFile::exists(StoreFixture::databasePath(!encrypted)));
+    QVERIFY(!QFile::exists(StoreFixture::databasePath(false)));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(15) == "SQLite format 3", !encrypted);
+    QVERIFY(file.read(15) != "SQLite format 3");
 
     const std::string count = "SELECT COUNT(*) FROM MicrolectureDrafts";
     QString error;
     QVERIFY2(StoreFixture::execDirect(path, key.toUtf8(), count, &error), qPrintable(error));
-    if (encrypted) {
-        QVERIFY(!StoreFixture::execDirect(path, "another key", count, &error));
-        QVERIFY(!StoreFixture::execDirect(path, QByteArray(), count, &error));
-        QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+    // Raw bytes for the other key: a pass phrase would be stretched first, which is slow.
+    QVERIFY(!StoreFixture::execDirect(
+        path, "x'0000000000000000000000000000000000000000000000000000000000000000'", count, &error));
+    QVERIFY(!StoreFixture::execDirect(path, QByteArray(), count, &error));
+    QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+
+    // A file written with the deployment's key, as every store so far, opens again.
+    if (key == QString::fromLatin1(StoreFixture::DeploymentKey)) {
+        m_store = newStore();
+        int drafts = 0;
+        m_store->queryDraftsNumber(drafts);
+        QCOMPARE(drafts, 1);
     }
+}
+
+void TestMicrolectureStore::theFileAndItsFolderAreTheUsersAlone()
+{
+    // As a user's session usually is: what it makes, others may read, unless told otherwise.
+    const mode_t previous = ::umask(022);
+    m_store = newStore();
+    m_store->updateDraftMicrolecture(StoreFixture::draft(QStringLiteral("d"), 5));
+    const QString path = StoreFixture::databasePath();
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(path) & (others | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+    QCOMPARE(QFile::permissions(path + QStringLiteral("-wal")) & others, QFile::Permissions());
+    const QString folder = QFileInfo(path).absolutePath();
+    QCOMPARE(QFile::permissions(folder) & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_store.reset();
+
+    // A file an earlier version left open to others is the user's alone once opened again.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther));
+    m_store = newStore();
+    int count = 0;
+    m_store->queryDraftsNumber(count);
+    QCOMPARE(count, 1);
+    QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(folder) & others, QFile::Permissions());
+    ::umask(previous);
+}
+
+void TestMicrolectureStore::aStoreLeftInTheClearIsTakenOver()
+{
+    // What an empty key wrote before: the same tables, in the clear, without the "S".
+    const QString plain = StoreFixture::databasePath(false);
+    QVERIFY(QDir().mkpath(QFileInfo(plain).absolutePath()));
+    {
+        m_store = newStore(); // the tables' own statements, on an encrypted file
+        m_store.reset();
+        QVERIFY(QFile::remove(StoreFixture::databasePath()));
+        QFile::remove(StoreFixture::databasePath() + QStringLiteral("-wal"));
+        QFile::remove(StoreFixture::databasePath() + QStringLiteral("-shm"));
+        SQLite::Database db(plain, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE MicrolectureRelease(id INTEGER PRIMARY KEY AUTOINCREMENT,microlecture_id "
+                "INTEGER,collection_id INTEGER,my_admin INTEGER,task_id TEXT,name TEXT,brief TEXT,duration "
+                "INTEGER,create_time INTEGER,is_public INTEGER,upload_status INTEGER,upload_progress REAL,play_url "
+                "TEXT,fail_reason TEXT,video_path TEXT,cover_img BLOB,reserverd_1 TEXT,reserverd_2 TEXT,reserverd_3 "
+                "TEXT,reserverd_4 TEXT,reserverd_5 TEXT);"
+                "CREATE TABLE MicrolectureDrafts(id INTEGER PRIMARY KEY AUTOINCREMENT,collection_id "
+                "INTEGER,collection_name TEXT,name TEXT,brief TEXT,duration INTEGER,create_time INTEGER,is_public "
+                "INTEGER,kivdb_path TEXT,video_path TEXT,cover_img BLOB,reserverd_1 TEXT,reserverd_2 TEXT,reserverd_3 "
+                "TEXT,reserverd_4 TEXT,reserverd_5 TEXT);"
+                "INSERT INTO MicrolectureDrafts(id,name,duration,create_time) VALUES(4,'kept draft',60,100);"
+                "INSERT INTO MicrolectureRelease(id,name,task_id,upload_status,create_time) "
+                "VALUES(9,'kept release','t-9',3,200);");
+    }
+
+    m_store = newStore();
+    Record draft;
+    m_store->queryDraftMicrolecture(4, draft);
+    QVERIFY(draft);
+    QCOMPARE(draft->name, QStringLiteral("kept draft"));
+    Record release;
+    m_store->queryReleaseMicrolecture(9, release);
+    QVERIFY(release);
+    QCOMPARE(release->taskId, QStringLiteral("t-9"));
+    // New rows follow the ids taken over.
+    m_store->updateDraftMicrolecture(StoreFixture::draft(QStringLiteral("new"), 300));
+    m_store->queryDraftMicrolecture(0, draft);
+    QCOMPARE(draft->id, 5);
+    m_store.reset();
+
+    QVERIFY(!QFile::exists(plain));
+    QFile file(StoreFixture::databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(15) != "SQLite format 3");
+    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), StoreFixture::TestKey,
+                                     "SELECT COUNT(*) FROM MicrolectureDrafts"));
 }
 
 void TestMicrolectureStore::theKeyIsInNoLogLine()
@@ -494,7 +588,7 @@ void TestMicrolectureStore::aFailedStatementLeavesTheOutputs()
     m_store = newStore();
     m_store->updateReleaseMicrolecture(release(0, 10));
     m_store->updateDraftMicrolecture(StoreFixture::draft(QStringLiteral("d"), 1));
-    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), QByteArray(),
+    QVERIFY(StoreFixture::execDirect(StoreFixture::databasePath(), StoreFixture::TestKey,
                                      "DROP TABLE MicrolectureRelease; DROP TABLE MicrolectureDrafts;"));
 
     LogCapture logs;

@@ -204,22 +204,39 @@ void TestMicrolectureUploads::theLimitMakesItADraftAgain()
 void TestMicrolectureUploads::aFailedCreateKeepsAFailedRow_data()
 {
     QTest::addColumn<int>("httpStatus");
-    QTest::addColumn<int>("errorNo");
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a code of the table") << 200 << 4005 << "ID_MicrolectureManager_CollectionUIDNotExist";
-    QTest::newRow("a code the table lacks") << 200 << 4999 << "ID_WebProxyError_General";
-    QTest::newRow("the transfer failed") << 502 << 0 << "ID_WebProxyError_Network";
+    QTest::addColumn<QString>("logged");
+    const auto refused = [](int errorNo) { return serviceReply(errorNo).toJson(QJsonDocument::Compact); };
+    const auto created = [](const QJsonObject &data) { return serviceReply(1, data).toJson(QJsonDocument::Compact); };
+    QTest::newRow("a code of the table") << 200 << refused(4005) << "ID_MicrolectureManager_CollectionUIDNotExist"
+                                         << "create microlecture fail errorNo: 4005";
+    QTest::newRow("a code the table lacks") << 200 << refused(4999) << "ID_WebProxyError_General"
+                                            << "create microlecture fail errorNo: 4999";
+    QTest::newRow("the transfer failed") << 502 << QByteArray() << "ID_WebProxyError_Network" << "networkError=";
+    // A success that names no micro-lecture created nothing the files could be given up for.
+    QTest::newRow("a success without lectureId")
+        << 200 << created(QJsonObject{{"name", "Fractions"}}) << "ID_WebProxyError_General"
+        << "keys {data,error_info}, data {name}";
+    QTest::newRow("a success with lectureId 0") << 200 << created(QJsonObject{{"lectureId", 0}})
+                                                << "ID_WebProxyError_General" << "data {lectureId}";
+    QTest::newRow("a success whose lectureId is no number")
+        << 200 << created(QJsonObject{{"lectureId", "twelve"}}) << "ID_WebProxyError_General" << "data {lectureId}";
+    QTest::newRow("a success whose data is a list")
+        << 200 << QByteArray(R"({"error_info":{"errno":1,"error":""},"data":[{"lectureId":5}]})")
+        << "ID_WebProxyError_General" << "data array of 1";
 }
 
 void TestMicrolectureUploads::aFailedCreateKeepsAFailedRow()
 {
     QFETCH(int, httpStatus);
-    QFETCH(int, errorNo);
+    QFETCH(QByteArray, body);
     QFETCH(QString, reason);
+    QFETCH(QString, logged);
     m_store->initMicrolecture();
     m_store->release();
     if (httpStatus == 200)
-        m_server->setReply(CreatePath, serviceReply(errorNo));
+        m_server->setReply(CreatePath, body);
     else
         m_server->failPath(CreatePath, httpStatus);
     const Record record = startUpload();
@@ -233,6 +250,7 @@ void TestMicrolectureUploads::aFailedCreateKeepsAFailedRow()
     QCOMPARE(row->uploadStatus, int(MicrolectureInfo::UploadFailed));
     QCOMPARE(row->uploadProgress, 0.0);
     QCOMPARE(row->failReason, reason);
+    QCOMPARE(row->videoPath, record->videoPath);
     const QJsonObject entry = StoreFixture::uploadEntry(m_store->uploadListText(), record->id);
     QCOMPARE(entry.value("uploadStatus").toString(), QStringLiteral("3"));
     QCOMPARE(entry.value("failReason").toString(), reason);
@@ -240,9 +258,24 @@ void TestMicrolectureUploads::aFailedCreateKeepsAFailedRow()
     QVERIFY(QFile::exists(record->kivdbFilePath));
     QCOMPARE(m_server->requestsTo(ReportPath).size(), 0);
     QCOMPARE(draftCount(), 0);
-    QVERIFY(!logs.containing(QStringLiteral("networkError=")).isEmpty());
-    if (httpStatus == 200)
-        QVERIFY(!logs.containing(QStringLiteral("create microlecture fail errorNo:")).isEmpty());
+    QVERIFY2(!logs.containing(logged).isEmpty(), qPrintable(logged));
+    // The reply's shape is logged, never what the user named the micro-lecture.
+    for (const LogCapture::Record &line : logs.records())
+        QVERIFY2(!line.message.contains(QStringLiteral("Fractions")), qPrintable(line.message));
+
+    // The upload can be started again, and this time the service names what it made.
+    m_server->setReply(CreatePath, serviceReply(1, QJsonObject{{"lectureId", 31}}));
+    m_server->setReply(ReportPath, serviceReply(1));
+    QVERIFY(FileUploadManager::instance()->uploadMicrolectureVideo(row->taskId, row->videoPath));
+    row->uploadStatus = MicrolectureInfo::Uploading;
+    m_store->updateReleaseMicrolecture(row);
+    m_store->newUploadTask(row);
+    QVERIFY(FileUploadManager::instance()->finishUpload(row->taskId, QStringLiteral("https://cdn/v.mp4")));
+    Record gone;
+    m_store->queryReleaseMicrolecture(record->id, gone);
+    QVERIFY(!gone);
+    QVERIFY(!QFile::exists(record->videoPath));
+    QCOMPARE(m_server->requestsTo(ReportPath).size(), 1);
 }
 
 void TestMicrolectureUploads::aFailedReportIsOnlyLogged()

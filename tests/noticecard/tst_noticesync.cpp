@@ -94,6 +94,8 @@ private slots:
     void readOnlyNoticeReportedRead();
     void oneConfirmAtATimeAndAgainAfterAFailure_data();
     void oneConfirmAtATimeAndAgainAfterAFailure();
+    void eachVisiblePassAsksWhileAnAnswerMayChange_data();
+    void eachVisiblePassAsksWhileAnAnswerMayChange();
     void confirmWithoutTeachers();
     void pushes_data();
     void pushes();
@@ -449,8 +451,8 @@ void TestNoticeSync::readOnlyNoticeReportedRead_data()
     QTest::addColumn<bool>("done");
 
     QTest::newRow("reported") << 1 << true;
-    QTest::newRow("the service had it already") << int(LoopbackClassNotices::AlreadyConfirmed) << false;
-    QTest::newRow("refused") << int(LoopbackClassNotices::Deleted) << false;
+    // As the details window takes it.
+    QTest::newRow("the service had it already") << int(LoopbackClassNotices::AlreadyConfirmed) << true;
 }
 
 void TestNoticeSync::readOnlyNoticeReportedRead()
@@ -497,8 +499,8 @@ void TestNoticeSync::oneConfirmAtATimeAndAgainAfterAFailure_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("logged");
 
-    QTest::newRow("refused") << "refused" << "errorNo=400000, errorString:";
-    // No body was read: -1, never the success code.
+    // No body was read: -1, never the success code. (What the service refuses is not asked
+    // again: eachVisiblePassAsksWhileAnAnswerMayChange.)
     QTest::newRow("server error") << "500" << "errorNo=-1, errorString:";
 }
 
@@ -533,6 +535,72 @@ void TestNoticeSync::oneConfirmAtATimeAndAgainAfterAFailure()
     waitForRepaints(card, 2);
     QCOMPARE(sent(), 2);
     QCOMPARE(card.item->readState(), 0);
+}
+
+void TestNoticeSync::eachVisiblePassAsksWhileAnAnswerMayChange_data()
+{
+    QTest::addColumn<quint64>("contentId"); // one of its own: a refusal holds for the run
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("done");
+
+    QTest::newRow("takes it") << quint64(880031) << "takes" << 1 << true;
+    QTest::newRow("had it already") << quint64(880032) << "had it" << 1 << true;
+    QTest::newRow("the user is no recipient") << quint64(880033) << "no recipient" << 1 << false;
+    QTest::newRow("the notice is gone") << quint64(880034) << "gone" << 1 << false;
+    QTest::newRow("a server error") << quint64(880035) << "500" << 5 << false;
+    QTest::newRow("a body without the service's errno") << quint64(880036) << "html" << 5 << false;
+}
+
+void TestNoticeSync::eachVisiblePassAsksWhileAnAnswerMayChange()
+{
+    QFETCH(quint64, contentId);
+    QFETCH(QString, service);
+    QFETCH(int, requests);
+    QFETCH(bool, done);
+    if (service == QLatin1String("no recipient"))
+        serve(contentId, {Student}, {LongNamed}, 1);
+    else if (service == QLatin1String("had it"))
+        serve(contentId, {MyUid}, {MyUid}, 1); // in both lists: the card still has it open
+    else
+        serve(contentId, {Student}, {MyUid}, 1);
+    Notice notice;
+    notice.isConfirm = 1;
+    Card card = make(notice, contentId);
+    waitForRepaints(card, 1);
+    QCOMPARE(card.item->isOutOfLists(), service == QLatin1String("no recipient"));
+    if (service == QLatin1String("gone"))
+        m_notices->setAnswer(LoopbackClassNotices::ConfirmPath, LoopbackClassNotices::Deleted);
+    else if (service == QLatin1String("500"))
+        m_server->failPath(LoopbackClassNotices::ConfirmPath, 500);
+    else if (service == QLatin1String("html"))
+        m_server->setReply(LoopbackClassNotices::ConfirmPath, QByteArray("<html>busy</html>"), 200, "text/html");
+
+    // Five visible passes, each after the answer to the one before.
+    for (int pass = 0; pass < 5; ++pass) {
+        card.item->onShown(Group);
+        QTRY_VERIFY(!card.item->isConfirmRequesting());
+    }
+    int sent = 0;
+    for (const LoopbackHttpRequest &request : m_server->requestsTo(LoopbackClassNotices::ConfirmPath))
+        sent += request.form.value(QStringLiteral("cid")) == QString::number(contentId) ? 1 : 0;
+    QCOMPARE(sent, requests);
+    QCOMPARE(card.item->readState(), done ? 0 : 1);
+    ChatMsgPtr msg;
+    QVERIFY(ChatEngine::instance()->getNoticeChatMsg(Group, contentId, msg));
+    QCOMPARE(msg->decodeFromExtra(QStringLiteral("hasComplete"), -1).toInt() == 0, done);
+
+    // A card made again in this run (the conversation opened anew) does not ask what was refused.
+    if (requests == 1 && !done) {
+        Card again = make(notice, contentId);
+        waitForRepaints(again, 1);
+        again.item->onShown(Group);
+        QTRY_VERIFY(!again.item->isConfirmRequesting());
+        int after = 0;
+        for (const LoopbackHttpRequest &request : m_server->requestsTo(LoopbackClassNotices::ConfirmPath))
+            after += request.form.value(QStringLiteral("cid")) == QString::number(contentId) ? 1 : 0;
+        QCOMPARE(after, 1);
+    }
 }
 
 void TestNoticeSync::confirmWithoutTeachers()

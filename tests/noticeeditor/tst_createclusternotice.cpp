@@ -189,6 +189,8 @@ private slots:
     void usageEvent();
     void publishedIntoEachClass();
     void aClassTheReplyLeavesOut();
+    void aSlowPublishIsSentOnce_data();
+    void aSlowPublishIsSentOnce();
     void serviceAnswers_data();
     void serviceAnswers();
     void checksBeforePublishing_data();
@@ -607,6 +609,59 @@ void TestCreateClusterNotice::aClassTheReplyLeavesOut()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().args.at(1).value<ClusterID>(), Taught);
     QVERIFY(sent.first().args.at(2).toULongLong() != 0);
+}
+
+void TestCreateClusterNotice::aSlowPublishIsSentOnce_data()
+{
+    QTest::addColumn<bool>("lateSuccess");
+    QTest::newRow("the late reply publishes") << true;
+    QTest::newRow("the late reply refuses") << false;
+}
+
+void TestCreateClusterNotice::aSlowPublishIsSentOnce()
+{
+    QFETCH(bool, lateSuccess);
+    const auto sent = [this]() { return m_server->requestsTo(CreateClusterNoticeWidget::PublishPath).size(); };
+    m_server->holdPath(CreateClusterNoticeWidget::PublishPath);
+    QPointer<CreateClusterNoticeWidget> window = open();
+    // The busy indicator's watchdog, short here.
+    window->setWaitingTimeout(50);
+    editorOf(window)->setPlainText(QStringLiteral("Trip"));
+    QTest::mouseClick(publishOf(window), Qt::LeftButton);
+    QTRY_COMPARE(sent(), 1);
+    // The watchdog gives the window back while the service still works on it...
+    QTRY_VERIFY(!window->isWaiting());
+    QVERIFY(window->isPublishing());
+    // ... and a click then sends nothing.
+    QTest::mouseClick(publishOf(window), Qt::LeftButton);
+    QVERIFY(!window->isWaiting());
+    QCOMPARE(KivTrack::instance()->events(QStringLiteral("SetAnnouncement")).size(), 1);
+
+    // The first request's reply comes late and still completes it.
+    ModalAnswerer answers;
+    if (lateSuccess)
+        m_notices = std::make_unique<LoopbackClassNotices>(m_server.get());
+    else
+        m_server->setReply(CreateClusterNoticeWidget::PublishPath,
+                           QByteArray(R"({"error_info":{"errno":500,"error":"busy"},"data":{}})"));
+    QCOMPARE(m_server->releaseHeld(CreateClusterNoticeWidget::PublishPath), 1);
+    QTRY_VERIFY(!window || !window->isPublishing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(sent(), 1);
+    if (lateSuccess) {
+        QVERIFY(!window);
+        QCOMPARE(sentNotices().size(), 1);
+        QCOMPARE(popupTexts(), QStringList{"ID_Notice_PublishSuccess"});
+        return;
+    }
+    // Refused: the window as it was, and the user's next click is a new publish.
+    QVERIFY(window);
+    QVERIFY(sentNotices().isEmpty());
+    m_notices = std::make_unique<LoopbackClassNotices>(m_server.get());
+    publish(window);
+    QCOMPARE(sent(), 2);
+    QVERIFY(!window);
+    QCOMPARE(sentNotices().size(), 1);
 }
 
 void TestCreateClusterNotice::serviceAnswers_data()

@@ -76,6 +76,8 @@ private slots:
     void localFileUploads();
     void replyFromAnotherThreadIsHandledOnTheGuiThread();
     void largeImageUploadsItsCompressedCopy();
+    void aRetriedLargeImageUploadsAFreshCompressedCopy_data();
+    void aRetriedLargeImageUploadsAFreshCompressedCopy();
     void videoShowsItsFirstFrame();
     void convertedImageDownloadsItsPreview();
     void cloudPick_data();
@@ -229,6 +231,57 @@ void TestNoticeAttachItem::largeImageUploadsItsCompressedCopy()
     answer(item.uploadTask(), 1, uploaded(9, false));
     QTRY_COMPARE(record->status, int(Status::Settled));
     QVERIFY(!QFileInfo::exists(sent)); // the copy goes once it was sent
+}
+
+void TestNoticeAttachItem::aRetriedLargeImageUploadsAFreshCompressedCopy_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the transfer reports a failure") << "status";
+    QTest::newRow("the service refuses it") << "refused";
+    QTest::newRow("the transfer fails") << "transport";
+    QTest::newRow("the transfer refuses to start it") << "refused start";
+}
+
+void TestNoticeAttachItem::aRetriedLargeImageUploadsAFreshCompressedCopy()
+{
+    QFETCH(QString, failure);
+    const QString path = writeImage(QStringLiteral("retried.png"), QSize(2400, 2000));
+    const Data record = ClusterNoticAttachData::createLocalImageData(path, false);
+    QVERIFY(record->needCompress);
+    ClusterNoticAttachItemBase item;
+    if (failure == QLatin1String("refused start")) {
+        uploads()->refuseNextStart();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("upload not started")));
+    }
+    item.setFileData(record);
+    const QList<EngineCall> starts = uploads()->recorder().calls(QStringLiteral("requestUploadNoticAttachFile"));
+    QCOMPARE(starts.size(), 1);
+    const QString first = starts.first().args.value(0).toString();
+    QVERIFY(first != path);
+    if (failure == QLatin1String("refused start"))
+        QVERIFY(item.uploadTask().isEmpty());
+    else if (failure == QLatin1String("status"))
+        QVERIFY(uploads()->failUpload(item.uploadTask(), QStringLiteral("network down")));
+    else if (failure == QLatin1String("refused"))
+        answer(item.uploadTask(), 40001, QJsonObject());
+    else
+        answer(item.uploadTask(), 1, uploaded(9, false), 500);
+    QTRY_COMPARE(record->status, int(Status::UploadFailed));
+    QVERIFY(!QFileInfo::exists(first));
+
+    emit item.clickedReupload();
+    QCOMPARE(record->status, int(Status::Uploading));
+    // The retry sends a compressed copy again, never the large original.
+    const QString second = uploads()->path(item.uploadTask());
+    QCOMPARE(uploads()->recorder().calls(QStringLiteral("requestUploadNoticAttachFile")).last().args.value(0).toString(),
+             second);
+    QVERIFY2(second != path, qPrintable(second));
+    QVERIFY(QFileInfo::exists(second));
+    QVERIFY(qMax(QImage(second).width(), QImage(second).height()) <= 1920);
+
+    answer(item.uploadTask(), 1, uploaded(9, false));
+    QTRY_COMPARE(record->status, int(Status::Settled));
+    QVERIFY(!QFileInfo::exists(second));
 }
 
 void TestNoticeAttachItem::videoShowsItsFirstFrame()
@@ -625,6 +678,14 @@ void TestNoticeAttachItem::sourceFileIsSaved_data()
     QTest::newRow("a name with folders stays in the folder")
         << "../../outside/plan.pdf" << QStringList() << ".._.._outside_plan.pdf" << pdf << ".._.._outside_plan.pdf"
         << ".._.._outside_plan.pdf";
+    QTest::newRow("control characters") << QString("plan\tB\x7f.pdf") << QStringList() << "plan_B_.pdf" << pdf
+                                        << "plan_B_.pdf" << "plan_B_.pdf";
+    QTest::newRow("a device's name") << "CON.pdf" << QStringList() << "_CON.pdf" << pdf << "_CON.pdf" << "_CON.pdf";
+    QTest::newRow("a stream") << "report.pdf:zone" << QStringList() << "report.pdf_zone"
+                              << "ID_XFiles(pdf_zone) (*.pdf_zone);;ID_AllFiles (*)" << "report.pdf_zone"
+                              << "report.pdf_zone";
+    QTest::newRow("too long for a name") << QString(300, 'a') + ".pdf" << QStringList() << QString(251, 'a') + ".pdf"
+                                         << pdf << "report.pdf" << "report.pdf";
     QTest::newRow("cancelled") << "report.pdf" << QStringList() << "report.pdf" << pdf << QString() << QString();
 }
 

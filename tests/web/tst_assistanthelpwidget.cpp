@@ -303,8 +303,17 @@ void TestAssistantHelpWidget::downloadsAreSavedWhereTheUserChose_data()
     QTest::addColumn<QString>("savedName");
     QTest::newRow("a pdf") << Web + "/files/guide.pdf" << "guide.pdf" << "ID_XFiles (*.pdf)" << "mine.pdf";
     QTest::newRow("a year as suffix") << Web + "/files/report.2024" << "report.2024" << "ID_XFiles (*)" << "mine";
-    QTest::newRow("folders in the name") << Web + "/files/..%2F..%2Fevil.txt" << "evil.txt" << "ID_XFiles (*.txt)"
-                                         << "mine.txt";
+    // An address's file name is what follows its last "/", decoded.
+    QTest::newRow("folders in the name") << Web + "/files/..%2F..%2Fevil.txt" << "evil.txt"
+                                         << "ID_XFiles (*.txt)" << "mine.txt";
+    QTest::newRow("dots only") << Web + "/files/%2E%2E" << "_" << "ID_XFiles (*)" << "mine";
+    QTest::newRow("control characters") << Web + "/files/a%01b%1F.pdf" << "a_b_.pdf" << "ID_XFiles (*.pdf)"
+                                        << "mine.pdf";
+    QTest::newRow("a stream") << Web + "/files/guide.pdf:zone" << "guide.pdf_zone" << "ID_XFiles (*.pdf_zone)"
+                              << "mine.pdf_zone";
+    QTest::newRow("120 characters of three bytes")
+        << Web + "/files/" + QString(120, QChar(0x4E2D)) + ".pdf" << QString(83, QChar(0x4E2D)) + ".pdf"
+        << "ID_XFiles (*.pdf)" << "mine.pdf";
 }
 
 void TestAssistantHelpWidget::downloadsAreSavedWhereTheUserChose()

@@ -302,10 +302,18 @@ void TestClusterHomepage::aDownloadIsSavedWhereTheUserChose_data()
                                << "ID_XFiles (*)";
     QTest::newRow("number suffix") << "http://127.0.0.1:1/web/files/v.2024" << "v.2024" << "mine" << "mine"
                                    << "ID_XFiles (*)";
+    // An address's file name is what follows its last "/", decoded; other separators are
+    // replaced, as on every save road.
     QTest::newRow("encoded folders") << "http://127.0.0.1:1/web/files/..%2F..%2Fevil.txt" << "evil.txt"
                                      << "evil" << "evil.txt" << "ID_XFiles (*.txt)";
-    QTest::newRow("encoded backslash") << "http://127.0.0.1:1/web/files/a%5Cb.txt" << "b.txt" << "b.txt"
+    QTest::newRow("encoded backslash") << "http://127.0.0.1:1/web/files/a%5Cb.txt" << "a_b.txt" << "b.txt"
                                        << "b.txt" << "ID_XFiles (*.txt)";
+    QTest::newRow("encoded dots only") << "http://127.0.0.1:1/web/files/%2E%2E" << "_" << "mine" << "mine"
+                                       << "ID_XFiles (*)";
+    QTest::newRow("a device's name") << "http://127.0.0.1:1/web/files/aux.pdf" << "_aux.pdf" << "mine"
+                                     << "mine.pdf" << "ID_XFiles (*.pdf)";
+    QTest::newRow("too long for a name") << "http://127.0.0.1:1/web/files/" + QString(300, 'a') + ".pdf"
+                                         << QString(251, 'a') + ".pdf" << "mine" << "mine.pdf" << "ID_XFiles (*.pdf)";
 }
 
 void TestClusterHomepage::aDownloadIsSavedWhereTheUserChose()

@@ -278,6 +278,15 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     m_buffers.remove(socket);
     m_requests.append(request);
 
+    // A held request keeps its connection open until the client gives up or it is released.
+    if (!respond(socket, request))
+        m_held.append(Held{QPointer<QTcpSocket>(socket), request});
+
+    emit requestReceived(request);
+}
+
+bool LoopbackHttpServer::respond(QTcpSocket *socket, const LoopbackHttpRequest &request)
+{
     // An answerer of a path with its query first, as for the canned replies.
     auto answerer = m_answerers.constFind(requestKey(request));
     if (answerer == m_answerers.constEnd())
@@ -291,9 +300,29 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         answer(socket, 404, "text/plain; charset=utf-8", reasonPhrase(404));
     else if (!reply->hold)
         answer(socket, reply->status, reply->contentType, reply->body, reply->location);
-    // A held request keeps its connection open until the client gives up.
+    else
+        return false;
+    return true;
+}
 
-    emit requestReceived(request);
+int LoopbackHttpServer::releaseHeld(const QString &path)
+{
+    int released = 0;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const bool ofPath = it->request.path == normalPath(path) || requestKey(it->request) == normalPath(path);
+        if (!ofPath || !it->socket || it->socket->state() != QAbstractSocket::ConnectedState) {
+            it = ofPath ? m_held.erase(it) : it + 1;
+            continue;
+        }
+        // Still held: left for a later release.
+        if (!respond(it->socket, it->request)) {
+            ++it;
+            continue;
+        }
+        ++released;
+        it = m_held.erase(it);
+    }
+    return released;
 }
 
 bool LoopbackHttpServer::parseRequest(QTcpSocket *socket, QByteArray &buffer, LoopbackHttpRequest *request)

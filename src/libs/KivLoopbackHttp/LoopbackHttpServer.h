@@ -69,8 +69,12 @@ public:
     void failPath(const QString &path, int status = 500);
     // Answers the path with a redirection to target (a path of this service or an address).
     void redirectPath(const QString &path, const QString &target, int status = 302);
-    // Reads requests to the path but never answers them (time-outs).
+    // Reads requests to the path but never answers them (time-outs), until released.
     void holdPath(const QString &path);
+    // Answers the requests held on the path with what the path answers now (a reply set since,
+    // or its answerer; a path still held keeps them): a slow service's late answers. The number
+    // answered.
+    int releaseHeld(const QString &path);
     // Forgets the canned reply, failure or hold of one path, or of every path.
     void clearPath(const QString &path);
     void clearReplies();
@@ -103,8 +107,17 @@ private:
     // The path and the raw query of a request, as a reply for one query is kept.
     static QString requestKey(const LoopbackHttpRequest &request);
 
+    // A request whose connection waits for its answer.
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        LoopbackHttpRequest request;
+    };
+
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    // Answers the request as the path says; false when the path holds it.
+    bool respond(QTcpSocket *socket, const LoopbackHttpRequest &request);
     // False while the request is incomplete; answers malformed requests itself.
     bool parseRequest(QTcpSocket *socket, QByteArray &buffer, LoopbackHttpRequest *request);
     void answer(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
@@ -115,4 +128,5 @@ private:
     QList<LoopbackHttpRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QHash<QString, Answerer> m_answerers;
+    QList<Held> m_held;
 };

@@ -25,6 +25,7 @@ void FileUploadManager::reset()
     m_tasks.clear();
     m_order.clear();
     m_nextTask = 1;
+    m_refuseNextStart = false;
     m_recorder.clear();
 }
 
@@ -46,7 +47,7 @@ bool FileUploadManager::requestUploadNoticAttachFile(QString &taskId, const QStr
     Q_UNUSED(messenger)
     m_recorder.record(QStringLiteral("requestUploadNoticAttachFile"),
                       {path, prefix ? prefix->prefix : QString(), prefix ? prefix->tokenFlag : -1});
-    if (path.isEmpty())
+    if (path.isEmpty() || std::exchange(m_refuseNextStart, false))
         return false;
     taskId = QStringLiteral("upload-%1").arg(m_nextTask++);
     m_tasks.insert(taskId, Task{path, Uploading, QString(), std::move(done)});

@@ -78,6 +78,9 @@ public:
     bool answerNoticAttachUpload(const QString &taskId, int errorNo, const QJsonObject &data, int networkError = 0);
     // The same with the reply's body as the service sent it.
     bool answerNoticAttachUploadBody(const QString &taskId, const QByteArray &body, int networkError = 0);
+    // The next notice attachment's upload is refused at its start (false, no task), as the
+    // host's library refuses one it cannot queue; it is recorded all the same.
+    void refuseNextStart() { m_refuseNextStart = true; }
 
     // The tasks that were started and not dropped, oldest first.
     QStringList tasks() const;
@@ -108,5 +111,6 @@ private:
     QMap<QString, Task> m_tasks;
     QStringList m_order;
     int m_nextTask = 1;
+    bool m_refuseNextStart = false;
     CallRecorder m_recorder;
 };

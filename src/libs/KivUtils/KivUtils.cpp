@@ -492,20 +492,6 @@ QString genNembrixUrl(int type)
     return QStringLiteral("https://www.nembrix.com/%1?lang=%2").arg(QLatin1String(paths[index]), lang);
 }
 
-QString toPathEscaped(const QString &name)
-{
-    static const QString refused = QStringLiteral("/\\:*?\"<>|");
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name)
-        safe += c.unicode() < 0x20 || c.unicode() == 0x7F || refused.contains(c) ? QLatin1Char('_') : c;
-    while (!safe.isEmpty() && (safe.endsWith(QLatin1Char('.')) || safe.endsWith(QLatin1Char(' '))))
-        safe.chop(1);
-    if (safe.trimmed().isEmpty())
-        return QStringLiteral("_");
-    return safe;
-}
-
 } // namespace KivUtils
 
 namespace KivUtilsHelper {

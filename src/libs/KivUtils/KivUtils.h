@@ -184,9 +184,14 @@ enum NEMBRIX_URL_TYPE {
 KIVUTILS_EXPORT QString genNembrixUrl(int type);
 
 // ---- File names from outside ----
-// A file name made safe to join to a folder: path separators, the characters Windows refuses
-// (: * ? " < > |) and control characters become "_", trailing dots and blanks go, and a name
-// left empty or made only of dots becomes "_". Never a path, never "." or "..".
+// The most a name in a folder may hold, in bytes of UTF-8 (what every file system here takes).
+constexpr int MaxFileNameBytes = 255;
+// A file name made safe to join to a folder, the one cleaner of every save road: path
+// separators, the characters Windows refuses (: * ? " < > |, so no ":stream" either), control
+// characters and halves of surrogate pairs become "_"; trailing dots and blanks go, and a name
+// left empty or made only of dots and blanks becomes "_"; a device name of Windows (CON, NUL,
+// COM1, ... with any suffix, in any case) gets "_" before it; a name over MaxFileNameBytes is
+// cut between two characters, keeping its suffix. Never a path, never "." or "..".
 KIVUTILS_EXPORT QString toPathEscaped(const QString &name);
 
 } // namespace KivUtils

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTextLayout>
 #include <QtDebug>
@@ -54,6 +55,19 @@ quint64 unsignedOf(const QVariant &value)
 ClusterMemberInfoPtr myMember(const ClusterInfoPtr &info)
 {
     return info ? info->getMember(CoreEngine::instance()->myUid()) : nullptr;
+}
+
+// The confirmations the service refused in this run (the user no recipient, the notice gone):
+// a read-only notice's card does not ask again, however often it is seen. GUI thread only.
+QSet<QString> &refusedConfirmations()
+{
+    static QSet<QString> refused;
+    return refused;
+}
+
+QString confirmationKey(const ClusterID &cluster, quint64 contentId)
+{
+    return QStringLiteral("%1/%2/%3").arg(CoreEngine::instance()->myUid()).arg(cluster.toString()).arg(contentId);
 }
 
 bool contains(const std::vector<quint64> &uids, quint64 uid)
@@ -274,7 +288,8 @@ void ChatMessageClusterNoticeItem::setNoticeReaded()
         return;
     // Seeing a read-only notice confirms it.
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_chatMessage->clusterID(), false);
-    if (m_isConfirm == 1 && m_readState != 0 && !m_confirmRequesting && info && info->isValid(me))
+    if (m_isConfirm == 1 && m_readState != 0 && !m_confirmRequesting && info && info->isValid(me)
+        && !refusedConfirmations().contains(confirmationKey(m_chatMessage->clusterID(), m_contentId)))
         requestStudentConfirmNotice();
 }
 
@@ -380,12 +395,18 @@ void ChatMessageClusterNoticeItem::onConfirmReply(const HandlerParam &reply)
     if (!m_chatMessage)
         return;
     const ClusterNoticeReply frame = ClusterNoticeReply::read(reply);
-    if (!frame.isSuccess()) {
-        // errno -1: no body was read. The next visible pass asks again.
+    // Confirmed already (in the details window, on another device): done, as the window takes it.
+    const bool done =
+        frame.isSuccess() || (frame.networkError == 0 && frame.errorNo == ClusterNoticeStateReply::AlreadyConfirmed);
+    if (!done) {
         qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3")
                        .arg(reply ? reply->requestUrl().toString(QUrl::RemoveQuery) : QString())
                        .arg(frame.errorNo)
                        .arg(frame.error.size());
+        // A failed transfer, or a body without the service's errno, is asked again at the next
+        // visible pass; what the service refused it would refuse again.
+        if (frame.networkError == 0 && frame.errorNo != -1)
+            refusedConfirmations().insert(confirmationKey(m_chatMessage->clusterID(), m_contentId));
         return;
     }
     (m_isConfirm != 0 ? m_readState : m_confirmState) = 0;

@@ -59,6 +59,8 @@ public:
     // The student's state: 1 still to confirm (or to report read), 0 done, -1 not known yet.
     int confirmState() const { return m_confirmState; }
     int readState() const { return m_readState; }
+    // A confirmation is under way (its reply not in yet).
+    bool isConfirmRequesting() const { return m_confirmRequesting; }
     // The user is in neither recipient list of the last details reply.
     bool isOutOfLists() const { return m_outOfLists; }
     // The counts the card shows.

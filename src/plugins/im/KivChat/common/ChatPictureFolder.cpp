@@ -1,5 +1,6 @@
 #include "ChatPictureFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,12 +32,29 @@ struct Run
 {
     QString folder;
     std::unique_ptr<QLockFile> lock;
+
+    // The folder goes with the run, then its lock; only a run that crashed leaves them, for
+    // the next start to remove.
+    void end()
+    {
+        if (!folder.isEmpty() && !QFileInfo(folder).isSymLink())
+            QDir(folder).removeRecursively();
+        folder.clear();
+        lock.reset();
+    }
+    ~Run() { end(); }
 };
 
 Run &thisRun()
 {
     static Run run;
     return run;
+}
+
+// While the application object is still whole, before the plug-in's own state goes.
+void endThisRun()
+{
+    thisRun().end();
 }
 
 #ifdef Q_OS_UNIX
@@ -161,5 +179,7 @@ QString ChatPictureFolder::path()
     removeEndedRuns(base, name);
     run.folder = folder;
     run.lock = std::move(lock);
+    if (QCoreApplication::instance())
+        qAddPostRoutine(endThisRun);
     return run.folder;
 }

@@ -1,5 +1,6 @@
 #include "microlecture/MicrolectureBaseWidget.h"
 
+#include "chatpage/SafeFileCopy.h"
 #include "common/Translate.h"
 #include "microlecture/CreateCollectionWidget.h"
 #include "microlecture/CreateMicrolectureWidget.h"
@@ -28,6 +29,7 @@
 #include <KivWidgets/kivmessagebox>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -88,13 +90,23 @@ int agreed(const MicrolectureRequest &request)
     return request.has("isAgree") && !request.flag("isAgree") ? 0 : 1;
 }
 
-void waitForFinished(QNetworkReply *reply)
+// Waits for the reply until the deadline; one still running then is aborted (and so finished,
+// with an error).
+void waitForFinished(QNetworkReply *reply, const QDeadlineTimer &deadline)
 {
     if (reply->isFinished())
         return;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
     loop.exec();
+    if (!reply->isFinished()) {
+        qInfo() << "micro-lecture page: the cover did not come in time";
+        reply->abort();
+    }
 }
 
 bool fileExists(const QString &path)
@@ -106,16 +118,6 @@ bool isWebAddress(const QUrl &url)
 {
     return url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-// The last part of a name the page proposes, whichever separator it uses; never a folder step.
-QString lastPart(QString name)
-{
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    return name;
 }
 
 } // namespace
@@ -498,9 +500,11 @@ void MicrolectureBaseWidget::showSaveFailure(int errorNo, const HandlerParam &re
 void MicrolectureBaseWidget::fetchCover(const QString &coverPath, QPixmap &cover, bool logFailure)
 {
     auto *manager = new KivNetworkAccessManager;
+    // The form opens with or without its cover, within this time however slow the service is.
+    const QDeadlineTimer deadline(m_coverTimeoutMs);
     const QUrl address(QStringLiteral("%1/%2").arg(KivEngine::CoreEngine::instance()->webBaseUrl(), coverPath));
     QNetworkReply *reply = manager->get(QNetworkRequest(address));
-    waitForFinished(reply);
+    waitForFinished(reply, deadline);
     bool redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     if (redirected) {
         const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
@@ -509,7 +513,7 @@ void MicrolectureBaseWidget::fetchCover(const QString &coverPath, QPixmap &cover
         // Only to another web address: never a file of this computer.
         if (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https")) {
             reply = manager->get(QNetworkRequest(target));
-            waitForFinished(reply);
+            waitForFinished(reply, deadline);
             // One redirection is followed, a second is not.
             redirected = KivUtils::isRedirecting(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         } else {
@@ -662,12 +666,11 @@ void MicrolectureBaseWidget::downloadMicrolecture(QString requestData)
         }
     }
 
-    const QString fileName = lastPart(request.text("fileName"));
+    const QString fileName = KivUtils::toPathEscaped(request.text("fileName"));
     const QString folder = KivSettings::instance(QString())->getSaveAsFilesPath();
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString proposed =
-        fileName.isEmpty() ? folder : KivUtils::handleSameFileName(QDir(folder).filePath(fileName), false);
+    const QString proposed = KivUtils::handleSameFileName(QDir(folder).filePath(fileName), false);
 
     QString extension = QFileInfo(fileName).suffix();
     if (KivUtils::isNumber(extension))
@@ -711,10 +714,12 @@ void MicrolectureBaseWidget::copyDraftVideo(const QString &videoPath, const QStr
     bool copied = false;
     if (destination.exists() && source.canonicalFilePath() == destination.canonicalFilePath()) {
         copied = true; // already there
+    } else if (destination.exists() && (!replaceAgreed || !destination.isFile())) {
+        copied = false; // only a file the user chose is replaced
     } else {
-        if (replaceAgreed && destination.isFile())
-            QFile::remove(target);
-        copied = QFile::copy(videoPath, target);
+        // Written beside it and put in place once whole: a copy that fails leaves the file the
+        // user had.
+        copied = SafeFileCopy::copy(videoPath, target);
     }
     if (copied) {
         SimpleMessagePopup::popupSimpleMessage(trId("ID_Microlecture_DownloadSucc"), this, 0);

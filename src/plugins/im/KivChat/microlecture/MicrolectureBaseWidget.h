@@ -31,7 +31,7 @@ class QVBoxLayout;
 // a bridge derived from MicrolectureBaseWebBridge, which the subclass creates and registers.
 // What the page sends is outside input: ids are read as non-negative whole numbers (a JSON
 // number or a decimal text), a local id acts only when it is above 0 and fits an int, file
-// names are reduced to their last part, and only http(s) addresses are handed on.
+// names are made safe by KivUtils::toPathEscaped, and only http(s) addresses are handed on.
 // The create and edit dialogs of collections and micro-lectures wait for the service in local
 // event loops; the page may go meanwhile (every wait checks that it is still there after).
 class KIVCHAT_EXPORT MicrolectureBaseWidget : public QWidget
@@ -40,6 +40,8 @@ class KIVCHAT_EXPORT MicrolectureBaseWidget : public QWidget
 public:
     // How long a loading indicator is shown at most.
     static constexpr int LoadingTimeoutMs = 300000;
+    // How long an edit form waits for its cover at most.
+    static constexpr int CoverTimeoutMs = 10000;
     // A draft may be continued while it is shorter than this (the store's unit).
     static constexpr int ContinueLimit = 900;
 
@@ -51,6 +53,8 @@ public:
     WaitingSpinnerWidget *loadingWidget() const { return m_loadingWidget.data(); }
     // Shortens the indicator's watchdog (tests); applies to the next indicator.
     void setLoadingTimeout(int msecs) { m_loadingTimeoutMs = msecs; }
+    // Shortens the wait for a cover (tests).
+    void setCoverTimeout(int msecs) { m_coverTimeoutMs = msecs; }
 
 public slots:
     // The bridge's contract; cbkey is accepted and not used.
@@ -142,4 +146,5 @@ private:
                                         const QList<QPair<QString, QVariant>> &fields);
 
     int m_loadingTimeoutMs = LoadingTimeoutMs;
+    int m_coverTimeoutMs = CoverTimeoutMs;
 };

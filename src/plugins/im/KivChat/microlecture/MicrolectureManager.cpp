@@ -199,6 +199,35 @@ bool succeeded(const HandlerParam &reply)
     return reply && reply->isOk() && reply->pareseErrorNo() == ServiceSuccess;
 }
 
+// An object's keys for a log line: at most ten, each cut to 32 characters.
+QString keysOf(const QJsonObject &object)
+{
+    QStringList keys;
+    for (const QString &key : object.keys().mid(0, 10))
+        keys << key.left(32);
+    if (object.size() > 10)
+        keys << QStringLiteral("+%1").arg(object.size() - 10);
+    return keys.join(QLatin1Char(','));
+}
+
+// What a reply holds, without its values: its keys, and those of its "data" or that data's kind.
+QString replyShape(const HandlerParam &reply)
+{
+    const QJsonDocument body = reply ? QJsonDocument::fromJson(reply->responseData()) : QJsonDocument();
+    if (!body.isObject())
+        return QStringLiteral("not an object, %1 bytes").arg(reply ? reply->responseData().size() : 0);
+    const QJsonObject top = body.object();
+    const QJsonValue data = top.value(QStringLiteral("data"));
+    QString dataShape;
+    if (data.isObject())
+        dataShape = QStringLiteral("{%1}").arg(keysOf(data.toObject()));
+    else if (data.isArray())
+        dataShape = QStringLiteral("array of %1").arg(data.toArray().size());
+    else
+        dataShape = data.isUndefined() ? QStringLiteral("missing") : QStringLiteral("not an object");
+    return QStringLiteral("keys {%1}, data %2").arg(keysOf(top), dataShape);
+}
+
 } // namespace
 
 // Opens a thread's connection: the user's file, keyed, with the journal and integrity settings.
@@ -215,11 +244,32 @@ public:
 
     std::shared_ptr<SQLite::Database> create(int) override
     {
-        const QString fileName = QStringLiteral("%1/history/Microlecture_%2%3.db")
-                                     .arg(m_folder)
-                                     .arg(KivEngine::CoreEngine::instance()->myUid())
-                                     .arg(m_key.isEmpty() ? QString() : QStringLiteral("S"));
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        // Never a file in the clear: without a key there is no connection.
+        if (m_key.isEmpty()) {
+            qWarning() << "micro-lecture database without a key: not opened";
+            return nullptr;
+        }
+        const QString base = QStringLiteral("%1/history/Microlecture_%2")
+                                 .arg(m_folder)
+                                 .arg(KivEngine::CoreEngine::instance()->myUid());
+        const QString fileName = base + QStringLiteral("S.db");
+        const QString history = QFileInfo(fileName).absolutePath();
+        QDir().mkpath(history);
+        // The user's work is theirs alone: the folder first, so that the file is never open to
+        // others even before its own rights are set.
+        QFile::setPermissions(history, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A store an empty key once left in the clear is taken over into the encrypted file.
+        const QString plainName = base + QStringLiteral(".db");
+        const bool takeOver = !QFileInfo::exists(fileName) && QFileInfo(plainName).isFile();
+        if (!QFileInfo::exists(fileName)) {
+            QFile created(fileName);
+            if (!created.open(QIODevice::WriteOnly))
+                qWarning() << "micro-lecture database file cannot be made:" << created.errorString();
+        }
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(fileName + suffix))
+                QFile::setPermissions(fileName + suffix, QFile::ReadOwner | QFile::WriteOwner);
+        }
         std::shared_ptr<SQLite::Database> db;
         try {
             db = std::make_shared<SQLite::Database>(fileName, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -246,12 +296,63 @@ public:
         } catch (const std::exception &error) {
             qWarning() << "micro-lecture database foreign keys failed:" << error.what();
         }
+        if (takeOver)
+            takeOverPlainFile(*db, plainName);
         return db;
     }
 
     void destroy(std::shared_ptr<SQLite::Database> connection) override { connection.reset(); }
 
 private:
+    // Copies the rows of the plain file into the new encrypted one, then removes the plain
+    // file; on any failure the plain file stays as it is, nothing of it lost.
+    static void takeOverPlainFile(SQLite::Database &db, const QString &plainName)
+    {
+        const auto run = [&db](const QString &sql, const QVariant &path = QVariant()) {
+            KivSQLite::KivSqlQuery query(db);
+            bool done = query.prepare(sql);
+            if (done && path.isValid())
+                done = query.bindValue(QStringLiteral(":path"), path);
+            done = done && query.exec();
+            for (; done && query.hasRow(); query.getNextRow()) {
+            }
+            if (!done || !query.lastError().isEmpty()) {
+                qWarning() << "micro-lecture plain store not taken over:" << query.lastError();
+                return false;
+            }
+            return true;
+        };
+        // An empty key names the file in the clear.
+        if (!run(QStringLiteral("ATTACH DATABASE :path AS plain KEY ''"), plainName))
+            return;
+        bool copied = run(QString::fromLatin1(CreateReleaseTableSql)) && run(QString::fromLatin1(CreateDraftTableSql))
+            && run(QStringLiteral("BEGIN"));
+        for (const char *table : {"MicrolectureRelease", "MicrolectureDrafts"}) {
+            const QString name = QString::fromLatin1(table);
+            // A table the plain file never had holds nothing to take.
+            bool present = false;
+            {
+                KivSQLite::KivSqlQuery query(db);
+                present = query.prepare(QStringLiteral("SELECT name FROM plain.sqlite_master WHERE type='table' AND "
+                                                       "name=:name"))
+                    && query.bindValue(QStringLiteral(":name"), name) && query.exec() && query.hasRow();
+            }
+            if (copied && present)
+                copied = run(QStringLiteral("INSERT INTO main.%1 SELECT * FROM plain.%1").arg(name));
+        }
+        copied = copied && run(QStringLiteral("COMMIT"));
+        if (!copied)
+            run(QStringLiteral("ROLLBACK"));
+        run(QStringLiteral("DETACH DATABASE plain"));
+        if (!copied)
+            return;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(plainName + suffix) && !QFile::remove(plainName + suffix))
+                qWarning() << "micro-lecture plain store copied but not removed";
+        }
+        qInfo() << "micro-lecture plain store taken over into the encrypted file";
+    }
+
     const QString m_folder;
     const QByteArray m_key;
 };
@@ -270,7 +371,10 @@ MicrolectureManager::MicrolectureManager(QObject *parent)
     // The list signals go out on the application's thread, whoever asked first.
     if (QCoreApplication::instance() && !parent)
         moveToThread(QCoreApplication::instance()->thread());
-    const QString key = KivSettings::instance()->value(DbKeySetting, BuiltInDbKey).toString();
+    // The setting holds a deployment's own key; empty or missing, the built-in one.
+    QString key = KivSettings::instance()->value(DbKeySetting).toString();
+    if (key.isEmpty())
+        key = BuiltInDbKey;
     m_connectionPool = std::make_shared<CP::ConnectionPool<SQLite::Database>>(
         5, std::make_shared<SqliteFactory>(KivUtils::getServer2path(), key));
     auto *uploads = FileUploadManager::instance();
@@ -686,8 +790,12 @@ void MicrolectureManager::updateUploadList(Record &record)
             } else {
                 QJsonObject entry = entries.at(index).toObject();
                 const double listed = entry.value(QStringLiteral("uploadProgress")).toString().toDouble();
-                // Steps under one percent do not rewrite the list.
-                if (info.uploadStatus == MicrolectureInfo::Uploading && info.uploadProgress - listed < 1.0)
+                const bool sameStatus =
+                    entry.value(QStringLiteral("uploadStatus")).toString() == QString::number(info.uploadStatus);
+                // Steps under one percent do not rewrite the list; a new status always does (an
+                // upload started again is uploading from its first moment, at 0 %).
+                if (sameStatus && info.uploadStatus == MicrolectureInfo::Uploading
+                    && info.uploadProgress - listed < 1.0)
                     return;
                 entry.insert(QStringLiteral("uploadStatus"), QString::number(info.uploadStatus));
                 entry.insert(QStringLiteral("uploadProgress"), QString::number(info.uploadProgress, 'g', 6));
@@ -941,30 +1049,32 @@ void MicrolectureManager::finishUpload(Record &record, const QString &taskId)
         KivHttpManager::appendTextPart(multiPart, QStringLiteral("duration"), QString::number(info.duration), parts);
         KivHttpManager::noSetHeaderCommonPost(multiPart, parts, done, CreateLecturePath, pod());
     });
-    const bool isCreated = succeeded(created);
     const int errorNo = created->isOk() ? created->pareseErrorNo() : 0;
     const bool limitReached = created->isOk() && errorNo == LimitReached;
+    const quint64 lectureId =
+        succeeded(created) ? readId(created->getDataJsonObject().value(QStringLiteral("lectureId"))) : 0;
+    // Without the service's id nothing was made there that the files could be given up for:
+    // the upload stays failed, ready for another try.
+    const bool isCreated = lectureId != 0;
 
     if (isCreated) {
-        const quint64 lectureId = readId(created->getDataJsonObject().value(QStringLiteral("lectureId")));
-        if (lectureId == 0) {
-            qWarning() << "create microlecture reply without lectureId, task" << taskId;
-        } else {
-            const HandlerParam reported = waitForReply([&](std::function<void(HandlerParam)> done) {
-                KivHttpManager::noSetHeaderCommonPost({{QStringLiteral("UID"), uid},
-                                                       {QStringLiteral("lectureId"), number(lectureId)},
-                                                       {QStringLiteral("playUrl"), info.playUrl},
-                                                       {QStringLiteral("status"), QString::number(info.uploadStatus)},
-                                                       {QStringLiteral("reason"), QString()}},
-                                                      done, SyncUploadStatusPath, pod());
-            });
-            if (!succeeded(reported)) {
-                qWarning() << "sync microlecture upload status fail, lectureId" << lectureId;
-                logFailedReply(reported);
-            }
+        const HandlerParam reported = waitForReply([&](std::function<void(HandlerParam)> done) {
+            KivHttpManager::noSetHeaderCommonPost({{QStringLiteral("UID"), uid},
+                                                   {QStringLiteral("lectureId"), number(lectureId)},
+                                                   {QStringLiteral("playUrl"), info.playUrl},
+                                                   {QStringLiteral("status"), QString::number(info.uploadStatus)},
+                                                   {QStringLiteral("reason"), QString()}},
+                                                  done, SyncUploadStatusPath, pod());
+        });
+        if (!succeeded(reported)) {
+            qWarning() << "sync microlecture upload status fail, lectureId" << lectureId;
+            logFailedReply(reported);
         }
         deleteFile(info.videoPath);
         deleteFile(info.kivdbFilePath);
+    } else if (succeeded(created)) {
+        qWarning().noquote() << QStringLiteral("create microlecture reply without lectureId, task %1, %2")
+                                    .arg(taskId, replyShape(created));
     } else {
         if (!limitReached)
             qWarning() << "create microlecture fail errorNo:" << errorNo << "errorInfo:" << getErrorInfo(errorNo);

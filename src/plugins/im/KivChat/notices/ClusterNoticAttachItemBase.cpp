@@ -170,6 +170,9 @@ void ClusterNoticAttachItemBase::startUpload()
     if (data.isVideo)
         startGetVideoCapter();
     if (data.isImage && data.needCompress) {
+        // Each attempt sends a copy of its own: one an earlier attempt left would make the
+        // record refuse a new copy, and the large original would go instead.
+        data.destoruCompressImageDir();
         const QString compressed = data.saveCompressImageDir();
         if (!compressed.isEmpty())
             path = compressed;
@@ -194,6 +197,8 @@ void ClusterNoticAttachItemBase::startUpload()
         qWarning() << "notice attachment upload not started, path length" << path.size();
         uploadTaskId.clear();
         data.status = Status::UploadFailed;
+        if (data.needCompress)
+            data.destoruCompressImageDir();
         return;
     }
     *task = uploadTaskId;

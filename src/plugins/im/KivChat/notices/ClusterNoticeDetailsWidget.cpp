@@ -6,6 +6,7 @@
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
 #include "notices/ClusterNoticeReply.h"
+#include "notices/ClusterNoticeStateReply.h"
 #include "notices/NoticeStudentListModel.h"
 #include "notices/NoticeStudentListViewItem.h"
 #include "notices/NoticeTextEdit.h"
@@ -61,7 +62,7 @@ constexpr int ToastMs = 2000;
 constexpr int DeletedErrno = 400000;
 constexpr int PersonCardMode = 1;
 constexpr int PersonCardBelow = 32;
-constexpr int AlreadyConfirmed = 400200;
+constexpr int AlreadyConfirmed = ClusterNoticeStateReply::AlreadyConfirmed;
 constexpr int RemindedRecently = 400201;
 // A member of this status or above has left the class.
 constexpr int LeftMemberStatus = 255;

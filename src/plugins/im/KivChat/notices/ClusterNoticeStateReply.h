@@ -24,6 +24,9 @@ public:
     };
     static Details readDetails(const QJsonObject &data);
 
+    // The errno of a confirmation the service had already: the notice is confirmed.
+    static constexpr int AlreadyConfirmed = 400200;
+
     // The push of a notice's counts: tag 11, option 2.
     static constexpr int NoticeInformTag = 11;
     static constexpr int CountsOption = 2;

@@ -544,7 +544,7 @@ void CreateClusterNoticeWidget::showWaiting(const QString &text, QWidget *parent
     m_waitingSpinner->setText(text, true);
     m_waitingSpinner->start();
     m_waitingTimer = new QTimer(this);
-    m_waitingTimer->setInterval(WaitingTimeoutMs);
+    m_waitingTimer->setInterval(m_waitingTimeoutMs);
     connect(m_waitingTimer, &QTimer::timeout, this, &CreateClusterNoticeWidget::hideWaiting);
     m_waitingTimer->start();
 }
@@ -709,6 +709,12 @@ void CreateClusterNoticeWidget::onReplyClusterNoticeDetails(HandlerParam pod)
 
 void CreateClusterNoticeWidget::onClickedPublichBtn()
 {
+    // The watchdog may have given the window back while the service still works on the first
+    // request: its reply completes the notice, a second request would make another.
+    if (m_publishing) {
+        qInfo() << "notice publish already under way, click ignored";
+        return;
+    }
     if (m_noticeTextEdit->toPlainText().trimmed().isEmpty()) {
         SimpleMessagePopup::popupSimpleMessage(tr("ID_Cluster_Notice_EnterTextTip"), this, KivChat::TipPopupMs);
         return;
@@ -816,6 +822,7 @@ void CreateClusterNoticeWidget::requestCreateClusterNotice()
         {QStringLiteral("sub_form"), QStringLiteral("[%1]").arg(entries.join(QLatin1Char(',')))},
     };
     qInfo() << "notice publish asked, classes:" << entries.size() << "text length:" << m_noticeContent.size();
+    m_publishing = true;
     KivHttpManager::noSetHeaderCommonPost(
         params, [this](HandlerParam reply) { onReplyCreateClusterNotice(reply); }, PublishPath,
         QSharedPointer<CommonPostParamPod>::create(0, this, false, false));
@@ -823,6 +830,7 @@ void CreateClusterNoticeWidget::requestCreateClusterNotice()
 
 void CreateClusterNoticeWidget::onReplyCreateClusterNotice(HandlerParam pod)
 {
+    m_publishing = false;
     hideWaiting();
     const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
     if (reply.isSuccess()) {

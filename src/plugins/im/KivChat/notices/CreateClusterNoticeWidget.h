@@ -55,6 +55,10 @@ public:
     KivEngine::ClusterID target() const { return m_clusterId; }
     QList<Recipient> selectedClusters() const { return m_selectedClusters; }
     bool isWaiting() const { return m_waitingSpinner; }
+    // A publish request is under way (its reply not in yet, whatever the busy indicator shows).
+    bool isPublishing() const { return m_publishing; }
+    // Shortens the busy indicator's watchdog (tests); applies to the next indicator.
+    void setWaitingTimeout(int msecs) { m_waitingTimeoutMs = msecs; }
 
     // The recipient label: the names of the classes the engine knows (the user's alias where
     // set), separated; and those names fitted into the label with the count of classes.
@@ -137,4 +141,7 @@ private:
     QList<QMetaObject::Connection> m_attachConnections;
 
     bool m_closeDirectly = false;
+    // One publish per user action: set from the request to its reply.
+    bool m_publishing = false;
+    int m_waitingTimeoutMs = WaitingTimeoutMs;
 };

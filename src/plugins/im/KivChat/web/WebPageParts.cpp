@@ -5,12 +5,12 @@
 #include "common/WindowButtonStyle.h"
 
 #include <KivTransferEngine/FileTransferState.h>
+#include <KivUtils/KivUtils.h>
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -21,14 +21,10 @@ namespace {
 
 constexpr int TitleBarHeight = 48;
 
-// The last part of the page's file name only: the page never picks the folder.
+// The page's file name, made safe: the page never picks the folder.
 QString downloadName(const QUrl &url)
 {
-    QString name = url.fileName(QUrl::FullyDecoded);
-    name = name.mid(name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        name.clear();
-    return name;
+    return KivUtils::toPathEscaped(url.fileName(QUrl::FullyDecoded));
 }
 
 QLabel *textLabel(const QString &name, const QString &text, const QString &look, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "MessageModelFixture.h"
 
+#include <KivChat/common/GroupChatPageIndex.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgViewModel.h>
@@ -202,13 +203,20 @@ void TestMsgModelPages::noMessageIsLost()
 void TestMsgModelPages::pagesMarkTheConversationReadAlike_data()
 {
     QTest::addColumn<bool>("answered");
-    QTest::newRow("an older page from the store") << false;
-    QTest::newRow("an older page the server answered") << true;
+    QTest::addColumn<int>("tab");
+    const int chat = int(GroupChatPageIndex::Chat);
+    const int lms = int(GroupChatPageIndex::LmsCourse);
+    QTest::newRow("an older page from the store") << false << chat;
+    QTest::newRow("an older page the server answered") << true << chat;
+    // Unread messages stay unread while the user looks at another tab of the class.
+    QTest::newRow("an older page from the store, LMS tab shown") << false << lms;
+    QTest::newRow("an older page the server answered, LMS tab shown") << true << lms;
 }
 
 void TestMsgModelPages::pagesMarkTheConversationReadAlike()
 {
     QFETCH(bool, answered);
+    QFETCH(int, tab);
     storeRun(Group, 10001, 10044, !answered);
     storeRun(Group, 10045, 10074);
     const SessionPtr record = ChatEngine::instance()->session(Group);
@@ -218,12 +226,15 @@ void TestMsgModelPages::pagesMarkTheConversationReadAlike()
     m_page->open(Group, false);
     QCOMPARE(record->unreadCount(), 55u);
 
+    ChatEngine::instance()->setCurrentTabItem(tab);
     clickMore(*m_page);
     QVERIFY(drain(*m_page));
     const QStringList shown = rows(m_page->model());
     QCOMPARE(shown.indexOf(QStringLiteral("Separator")) + 1, shown.indexOf(QStringLiteral("Text 10020")));
     QCOMPARE(m_page->model()->separatorIndex().row(), shown.indexOf(QStringLiteral("Separator")));
-    QVERIFY(engineCalls(QStringLiteral("setUnreadCount")).contains(QStringLiteral("601 0")));
+    const bool chatShown = tab == int(GroupChatPageIndex::Chat);
+    QCOMPARE(engineCalls(QStringLiteral("setUnreadCount")).contains(QStringLiteral("601 0")), chatShown);
+    QCOMPARE(record->unreadCount(), chatShown ? 0u : 55u);
 }
 
 void TestMsgModelPages::checkRows(const QString &done, const ClusterID &id, const std::set<quint64> &serverIDs)

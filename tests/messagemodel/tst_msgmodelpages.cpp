@@ -128,6 +128,14 @@ void TestMsgModelPages::noMessageIsLost_data()
     // A page over rows that start at the conversation's first message.
     QTest::newRow("a page overlapping the conversation's first rows")
         << "overlapping the start" << QStringList{"Time"} + texts(10001, 10030);
+    // 10025 was recalled on the server while the user was away; the answer brings it back.
+    QTest::newRow("a page over a row recalled since")
+        << "recalled since"
+        << QStringList{"Time"} + texts(10001, 10024) + QStringList{"Undone 10025"} + texts(10026, 10030);
+    // The user's message that failed after 10005 stays under it when an older page brings both.
+    QTest::newRow("a failed message in an older page")
+        << "failed in an older page"
+        << QStringList{"Time"} + texts(10001, 10005) + QStringList{"Text 10005!"} + texts(10006, 10040);
     QTest::newRow("a failed message deleted with its Block row")
         << "delete failed" << QStringList{"Time"} + texts(10001, 10003);
     // 10002 is 100 s after 10001 and 100 s before 10003.
@@ -179,6 +187,23 @@ void TestMsgModelPages::noMessageIsLost()
         ChatMsgs page;
         chat->queryChatMsgs(Group, page, 10020, 10030);
         m_page->model()->onAppendTop(page, false);
+    } else if (how == QLatin1String("recalled since")) {
+        storeRun(Group, 10001, 10030);
+        m_page->open(Group);
+        ChatMsg recalled = text(Group, 10025);
+        recalled.setIsUndone(true);
+        store(recalled, false);
+        chat->requestChatMsgs(Group, 10030, 11, true, true);
+        chat->flushRequests();
+        ChatMsgs page;
+        chat->queryChatMsgs(Group, page, 10020, 10030);
+        m_page->model()->onAppendTop(page, false);
+    } else if (how == QLatin1String("failed in an older page")) {
+        storeRun(Group, 10001, 10040);
+        storeFailed(Group, 10005, 0);
+        m_page->open(Group);
+        QVERIFY(loadRead());
+        settle();
     } else if (how == QLatin1String("delete failed")) {
         storeRun(Friend, 10001, 10003);
         const ChatMsgPtr failed = storeFailed(Friend, 10003, 0x3060016);

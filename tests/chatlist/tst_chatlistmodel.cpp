@@ -494,13 +494,15 @@ void TestChatListModel::closingAnUnknownWindowStillTellsTheEngine()
 
 void TestChatListModel::pollUnread_data()
 {
-    // Three rows, newest first: for each, "u" unread, "f" do-not-disturb, "n" no cluster
-    // information, "p" data still to be synchronised; "-" nothing.
+    // Three rows, newest first: for each, "u" three unread messages, "1" one unread message,
+    // "f" do-not-disturb, "n" no cluster information, "p" data still to be synchronised;
+    // "-" nothing.
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("opened"); // row whose conversation is opened, -1: scrollToTop
 
     QTest::newRow("nothing unread") << QStringList({"-", "-", "-"}) << -1;
     QTest::newRow("first unread") << QStringList({"-", "u", "u"}) << 1;
+    QTest::newRow("one unread message") << QStringList({"-", "1", "u"}) << 1;
     QTest::newRow("do-not-disturb skipped") << QStringList({"uf", "-", "u"}) << 2;
     QTest::newRow("only do-not-disturb") << QStringList({"uf", "-", "-"}) << -1;
     QTest::newRow("no information, synchronised") << QStringList({"-", "un", "u"}) << 1;
@@ -525,7 +527,7 @@ void TestChatListModel::pollUnread()
             ContactsEngine::instance()->setSyncPending(id, true);
         Session session(id);
         session.setMsgTime(base - uint(i) * 10);
-        session.setUnreadCount(setup.contains(QLatin1Char('u')) ? 3 : 0);
+        session.setUnreadCount(setup.contains(QLatin1Char('1')) ? 1 : setup.contains(QLatin1Char('u')) ? 3 : 0);
         ChatEngine::instance()->addSession(session);
     }
     ChatListModel *model = F::open();

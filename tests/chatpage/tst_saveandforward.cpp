@@ -80,6 +80,7 @@ private slots:
     void theEnginesNameStaysInTheRememberedFolder();
     void twoPendingSavesLandAtTheirOwnPaths();
     void neverDownloadedFileIsFetchedToTheChosenPath();
+    void neverDownloadedFileRemembersTheChosenFolder();
     void fileCopiedOrFetchedAgain();
     void textSaveSendsOnlyTheEvent();
     void forwardByKind_data();
@@ -373,6 +374,21 @@ void TestSaveAndForward::neverDownloadedFileIsFetchedToTheChosenPath()
     chat->finishTransfer(Group, localIdOf(*m_page, 10001), 1);
     settle();
     QCOMPARE(readFile(target), QByteArray("the report"));
+}
+
+void TestSaveAndForward::neverDownloadedFileRemembersTheChosenFolder()
+{
+    store(fileMsg(Group, 10001, ChatMsgType::File, QStringLiteral("report.pdf"), 5001,
+                  int(FileTransferStatus::Share) | int(FileTransferStatus::Shared)));
+    m_page->open(Group);
+    const QString elsewhere = QDir(m_folder).filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
+    answers.answerFiles({QDir(elsewhere).filePath(QStringLiteral("mine.pdf"))});
+    m_page->rightClickCard(10001);
+    // The next Save as opens where this one went.
+    QCOMPARE(KivSettings::instance()->getSaveAsFilesPath(), elsewhere);
 }
 
 void TestSaveAndForward::fileCopiedOrFetchedAgain()

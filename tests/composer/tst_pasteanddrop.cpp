@@ -84,6 +84,13 @@ void TestPasteAndDrop::initTestCase()
     QImage photo(8, 8, QImage::Format_RGB32);
     photo.fill(Qt::green);
     QVERIFY(photo.save(m_files.filePath(QStringLiteral("photo.png"))));
+    // One white pixel; Qt reads GIF but does not write it.
+    QFile gif(m_files.filePath(QStringLiteral("wave.gif")));
+    QVERIFY(gif.open(QIODevice::WriteOnly));
+    gif.write(QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c0000"
+                                  "0000010001000002024401003b"));
+    gif.close();
+    QVERIFY(!QImage(gif.fileName()).isNull());
 }
 
 void TestPasteAndDrop::init()
@@ -140,6 +147,7 @@ void TestPasteAndDrop::everyPartIsKept_data()
          false,
          QStringLiteral("[file notes.txt][picture photo.png]")},
         {"image only", {}, {}, {}, true, QStringLiteral("[picture in the private folder]")},
+        {"a GIF file", {}, {}, {files + QStringLiteral("wave.gif")}, false, QStringLiteral("[picture wave.gif]")},
     };
     for (const bool drop : {false, true}) {
         for (const Payload &payload : payloads) {

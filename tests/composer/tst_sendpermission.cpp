@@ -188,6 +188,8 @@ private slots:
     void blockingClearsTheEditorAndTheEngineOpensItAgain();
     void dissolvedOrLeftClassHidesTheNoticeDot();
     void temporaryClassroomHiddenForOutsidersOnEngineChanges();
+    void temporaryClassroomFollowsTheOutsiderRule_data();
+    void temporaryClassroomFollowsTheOutsiderRule();
 
     void countdownRoundsUp_data();
     void countdownRoundsUp();
@@ -300,6 +302,26 @@ void TestSendPermission::temporaryClassroomHiddenForOutsidersOnEngineChanges()
     ContactsEngine::instance()->addCluster(left); // updateClusterInfo
     QVERIFY(tempClass->isHidden());
     QCOMPARE(blockingText(composer.get()), LeftTheClass);
+}
+
+void TestSendPermission::temporaryClassroomFollowsTheOutsiderRule_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("peer no longer a contact") << Setup::StrangerPeer << false;
+    // The school's staff may still be met in a classroom by someone who is no contact.
+    QTest::newRow("peer of the school's staff") << Setup::EmployeePeer << true;
+    QTest::newRow("left the class") << Setup::LeftClass << false;
+}
+
+void TestSendPermission::temporaryClassroomFollowsTheOutsiderRule()
+{
+    QFETCH(Setup, setup);
+    QFETCH(bool, shown);
+    auto composer = openComposer(setUp(setup));
+    // As the chat page does once the conversation is open.
+    composer->refreshState();
+    QCOMPARE(!button(composer.get(), QStringLiteral("btnTempClass"))->isHidden(), shown);
 }
 
 void TestSendPermission::countdownRoundsUp_data()

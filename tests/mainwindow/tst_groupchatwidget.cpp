@@ -88,8 +88,11 @@ private slots:
     void titleAndToolTip();
     void storedLmsTabOpensWithoutMarkingRead();
     void muteIconOfAMutedClassOnly();
+    void mutedGroupOpensWithoutTheMuteIcon();
     void tabsByRole_data();
     void tabsByRole();
+    void teachPlanTabOfAFormerMember_data();
+    void teachPlanTabOfAFormerMember();
     void checkedChatTabClickedAgain();
     void lmsSchoolCheckOncePer200Ms();
     void chatTabBadge_data();
@@ -302,6 +305,20 @@ void TestGroupChatWidget::muteIconOfAMutedClassOnly()
     QVERIFY(!icon->isVisibleTo(m_page.get()));
 }
 
+void TestGroupChatWidget::mutedGroupOpensWithoutTheMuteIcon()
+{
+    addClass(Club, ClusterMemberInfo::Student);
+    ClusterInfo muted = *ContactsEngine::instance()->clusterInfo(Club, false);
+    muted.mutedAll = true;
+    ContactsEngine::instance()->updateCluster(muted);
+    make();
+    m_page->chatWith(Club, false, false);
+    for (QPushButton *button : m_page->header()->findChildren<QPushButton *>()) {
+        if (button->maximumSize() == QSize(13, 13))
+            QVERIFY(!button->isVisibleTo(m_page.get()));
+    }
+}
+
 void TestGroupChatWidget::tabsByRole_data()
 {
     QTest::addColumn<int>("role");
@@ -341,6 +358,34 @@ void TestGroupChatWidget::tabsByRole()
     make();
     m_page->chatWith(Class, false, false);
     QCOMPARE(visibleTabs(), tabs);
+}
+
+void TestGroupChatWidget::teachPlanTabOfAFormerMember_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("owner");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a former teacher") << int(ClusterMemberInfo::Teacher) << false << true;
+    QTest::newRow("a former owner") << int(ClusterMemberInfo::Student) << true << true;
+    QTest::newRow("a former student") << int(ClusterMemberInfo::Student) << false << false;
+}
+
+void TestGroupChatWidget::teachPlanTabOfAFormerMember()
+{
+    QFETCH(int, role);
+    QFETCH(bool, owner);
+    QFETCH(bool, shown);
+    addClass(Class, role, owner ? EngineFixture::MyUid : Teacher);
+    ClusterInfo info = *ContactsEngine::instance()->clusterInfo(Class, false);
+    auto left = std::make_shared<ClusterMemberInfo>(*info.members.at(EngineFixture::MyUid));
+    left->hasLeft = true;
+    info.members[EngineFixture::MyUid] = left;
+    ContactsEngine::instance()->updateCluster(info);
+    // The school lets those who taught the class keep its plan.
+    NavigationViewPermisionManager::instance()->setNavigationItemViewPermision(Class.id(), 0, 1);
+    make();
+    m_page->chatWith(Class, false, false);
+    QCOMPARE(button("btnTeachPlan")->isVisibleTo(m_page.get()), shown);
 }
 
 void TestGroupChatWidget::checkedChatTabClickedAgain()

@@ -109,6 +109,8 @@ void TestMsgModelLocate::locateWindow_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("10005: the window starts at the first message")
         << quint64(10005) << QStringList{"601 10001 10020"} << QStringList{"Time"} + texts(10001, 10020);
+    QTest::newRow("10001: the conversation's first message")
+        << quint64(10001) << QStringList{"601 10001 10016"} << QStringList{"Time"} + texts(10001, 10016);
     QTest::newRow("10060: 15 ids on each side")
         << quint64(10060) << QStringList{"601 10045 10075"} << QStringList{"More", "Time"} + texts(10045, 10075);
     QTest::newRow("10090: cut at the newest, all shown already")

@@ -76,6 +76,7 @@ private slots:
     void sendAfterAMessageTheListMissed();
     void newMessageOnScreenIsReported();
     void newMessageOutOfSightIsUnread();
+    void newMessageInABackgroundWindowIsNotReported();
     void mentionIsCounted();
     void guidanceMessageOfACourse();
     void changedMessagesAreReadAgain();
@@ -348,6 +349,26 @@ void TestMsgModelMerge::newMessageOutOfSightIsUnread()
     QCOMPARE(rows(m_page->model()).mid(30),
              (QStringList{"Text 10030", "Separator", "Time", "Text 10031", "Text 10032"}));
     QCOMPARE(intsOf(fresh), (QList<int>{1, 2}));
+}
+
+void TestMsgModelMerge::newMessageInABackgroundWindowIsNotReported()
+{
+    auto *chat = ChatEngine::instance();
+    storeRun(Group, 10001, 10010);
+    chat->setCurrentChat(Group, ClusterID());
+    m_page->show();
+    m_page->open(Group, false);
+    // The user works in another window; the page stays on screen behind it.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(m_page->view()->isVisible());
+    chat->recorder().clear();
+
+    receive(text(Group, 10011));
+    QCOMPARE(rows(m_page->model()).last(), QStringLiteral("Text 10011"));
+    QCOMPARE(engineCalls(QStringLiteral("reportReadPosition")), QStringList());
 }
 
 void TestMsgModelMerge::mentionIsCounted()

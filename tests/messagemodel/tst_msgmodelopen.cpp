@@ -50,6 +50,8 @@ private slots:
     void readPositionOnOpening();
     void mentionsAreAskedForWhileUnread();
     void leavingReportsTheLastRow();
+    void leavingKeepsTheFirstUnreadMarkWhileUnread_data();
+    void leavingKeepsTheFirstUnreadMarkWhileUnread();
     void shownPageReportsTheLastRow();
     void hidingThePageReportsTheLastRow();
     void destructionReportsTheLastRow();
@@ -483,6 +485,30 @@ void TestMsgModelOpen::leavingReportsTheLastRow()
     QCOMPARE(intsOf(fresh).value(0, -1), 0);
     QCOMPARE(mentions.count(), 1);
     QCOMPARE(mentions.first().first().toString(), QString());
+}
+
+void TestMsgModelOpen::leavingKeepsTheFirstUnreadMarkWhileUnread_data()
+{
+    QTest::addColumn<uint>("unread");
+    QTest::addColumn<quint64>("topMsgID");
+    QTest::newRow("left read") << 0u << quint64(0);
+    // Coming back, the separator still stands above the first message not read.
+    QTest::newRow("left with unread messages") << 3u << quint64(10008);
+}
+
+void TestMsgModelOpen::leavingKeepsTheFirstUnreadMarkWhileUnread()
+{
+    QFETCH(uint, unread);
+    QFETCH(quint64, topMsgID);
+    storeRun(Group, 10001, 10010);
+    storeRun(OtherGroup, 10001, 10002);
+    m_page->open(Group, false);
+    const SessionPtr record = ChatEngine::instance()->session(Group);
+    record->setTopMsgID(10008);
+    record->setUnreadCount(unread);
+
+    m_page->open(OtherGroup, false);
+    QCOMPARE(record->topMsgID(), topMsgID);
 }
 
 void TestMsgModelOpen::shownPageReportsTheLastRow()

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "MessageModelFixture.h"
 
+#include <KivChat/common/GroupChatPageIndex.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgViewModel.h>
@@ -127,6 +128,14 @@ void TestMsgModelPages::noMessageIsLost_data()
     // A page over rows that start at the conversation's first message.
     QTest::newRow("a page overlapping the conversation's first rows")
         << "overlapping the start" << QStringList{"Time"} + texts(10001, 10030);
+    // 10025 was recalled on the server while the user was away; the answer brings it back.
+    QTest::newRow("a page over a row recalled since")
+        << "recalled since"
+        << QStringList{"Time"} + texts(10001, 10024) + QStringList{"Undone 10025"} + texts(10026, 10030);
+    // The user's message that failed after 10005 stays under it when an older page brings both.
+    QTest::newRow("a failed message in an older page")
+        << "failed in an older page"
+        << QStringList{"Time"} + texts(10001, 10005) + QStringList{"Text 10005!"} + texts(10006, 10040);
     QTest::newRow("a failed message deleted with its Block row")
         << "delete failed" << QStringList{"Time"} + texts(10001, 10003);
     // 10002 is 100 s after 10001 and 100 s before 10003.
@@ -178,6 +187,23 @@ void TestMsgModelPages::noMessageIsLost()
         ChatMsgs page;
         chat->queryChatMsgs(Group, page, 10020, 10030);
         m_page->model()->onAppendTop(page, false);
+    } else if (how == QLatin1String("recalled since")) {
+        storeRun(Group, 10001, 10030);
+        m_page->open(Group);
+        ChatMsg recalled = text(Group, 10025);
+        recalled.setIsUndone(true);
+        store(recalled, false);
+        chat->requestChatMsgs(Group, 10030, 11, true, true);
+        chat->flushRequests();
+        ChatMsgs page;
+        chat->queryChatMsgs(Group, page, 10020, 10030);
+        m_page->model()->onAppendTop(page, false);
+    } else if (how == QLatin1String("failed in an older page")) {
+        storeRun(Group, 10001, 10040);
+        storeFailed(Group, 10005, 0);
+        m_page->open(Group);
+        QVERIFY(loadRead());
+        settle();
     } else if (how == QLatin1String("delete failed")) {
         storeRun(Friend, 10001, 10003);
         const ChatMsgPtr failed = storeFailed(Friend, 10003, 0x3060016);
@@ -202,13 +228,20 @@ void TestMsgModelPages::noMessageIsLost()
 void TestMsgModelPages::pagesMarkTheConversationReadAlike_data()
 {
     QTest::addColumn<bool>("answered");
-    QTest::newRow("an older page from the store") << false;
-    QTest::newRow("an older page the server answered") << true;
+    QTest::addColumn<int>("tab");
+    const int chat = int(GroupChatPageIndex::Chat);
+    const int lms = int(GroupChatPageIndex::LmsCourse);
+    QTest::newRow("an older page from the store") << false << chat;
+    QTest::newRow("an older page the server answered") << true << chat;
+    // Unread messages stay unread while the user looks at another tab of the class.
+    QTest::newRow("an older page from the store, LMS tab shown") << false << lms;
+    QTest::newRow("an older page the server answered, LMS tab shown") << true << lms;
 }
 
 void TestMsgModelPages::pagesMarkTheConversationReadAlike()
 {
     QFETCH(bool, answered);
+    QFETCH(int, tab);
     storeRun(Group, 10001, 10044, !answered);
     storeRun(Group, 10045, 10074);
     const SessionPtr record = ChatEngine::instance()->session(Group);
@@ -218,12 +251,15 @@ void TestMsgModelPages::pagesMarkTheConversationReadAlike()
     m_page->open(Group, false);
     QCOMPARE(record->unreadCount(), 55u);
 
+    ChatEngine::instance()->setCurrentTabItem(tab);
     clickMore(*m_page);
     QVERIFY(drain(*m_page));
     const QStringList shown = rows(m_page->model());
     QCOMPARE(shown.indexOf(QStringLiteral("Separator")) + 1, shown.indexOf(QStringLiteral("Text 10020")));
     QCOMPARE(m_page->model()->separatorIndex().row(), shown.indexOf(QStringLiteral("Separator")));
-    QVERIFY(engineCalls(QStringLiteral("setUnreadCount")).contains(QStringLiteral("601 0")));
+    const bool chatShown = tab == int(GroupChatPageIndex::Chat);
+    QCOMPARE(engineCalls(QStringLiteral("setUnreadCount")).contains(QStringLiteral("601 0")), chatShown);
+    QCOMPARE(record->unreadCount(), chatShown ? 0u : 55u);
 }
 
 void TestMsgModelPages::checkRows(const QString &done, const ClusterID &id, const std::set<quint64> &serverIDs)

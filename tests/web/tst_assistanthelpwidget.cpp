@@ -78,6 +78,7 @@ private slots:
     void addressesWithinABurstLeaveTheLater();
     void goingBackDropsTheNewestEntryFromItsFirstAddress();
     void aSecondBackClickWithinTheBurstIsIgnored();
+    void goingBackFromAnAddressNeverRecordedKeepsTheEntry();
     void theBackButtonWithOneEntryOfOneAddress();
     void aFailedLoadShowsTheLoadFailedPageAndRefreshReloads();
     void theTitleStaysWhileTheLoadFailedPageShows();
@@ -209,6 +210,27 @@ void TestAssistantHelpWidget::aSecondBackClickWithinTheBurstIsIgnored()
     back->setEnabled(true);
     back->click();
     QCOMPARE(window.webView()->url(), page(QStringLiteral("/help/a")));
+}
+
+void TestAssistantHelpWidget::goingBackFromAnAddressNeverRecordedKeepsTheEntry()
+{
+    AssistantHelpWidget window(HelpWidgetType::Home);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openUrl(Web + "/help/one", QStringLiteral("One"));
+    follow(window, QStringLiteral("/help/one/more"));
+    // Opened within the burst of the address before: its own address is never recorded.
+    window.openUrl(Web + "/help/two", QStringLiteral("Two"));
+    // The page's new address has come (the share pop-up follows every address).
+    QTRY_COMPARE(window.shareWidget()->shareUrl(), Web + "/help/two");
+    QCOMPARE(window.history().last().urls, QStringList());
+
+    QPushButton *back = button(window, "backBtn");
+    QTRY_VERIFY(back->isEnabled());
+    back->click();
+    QCOMPARE(window.webView()->url(), page(QStringLiteral("/help/one/more")));
+    QCOMPARE(window.titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    QCOMPARE(window.title(), QStringLiteral("Two"));
 }
 
 void TestAssistantHelpWidget::theBackButtonWithOneEntryOfOneAddress()

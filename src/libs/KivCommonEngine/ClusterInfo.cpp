@@ -31,6 +31,12 @@ ClusterMemberInfoPtr ClusterInfo::getMember(quint64 uid) const
     return it == members.end() ? nullptr : it->second;
 }
 
+bool ClusterInfo::isValid(quint64 uid) const
+{
+    const ClusterMemberInfoPtr member = getMember(uid);
+    return member && !member->hasLeft;
+}
+
 bool ClusterInfo::isClassTeacher(quint64 uid) const
 {
     if (ownerUID == uid)
@@ -98,7 +104,7 @@ std::vector<ClusterMemberInfoPtr> ClusterInfo::vaildMmembers() const
     std::vector<ClusterMemberInfoPtr> result;
     result.reserve(members.size());
     for (const auto &entry : members) {
-        if (entry.second && entry.second->memberStatus == 0)
+        if (entry.second && entry.second->memberStatus == 0 && !entry.second->hasLeft)
             result.push_back(entry.second);
     }
     return result;

@@ -64,6 +64,9 @@ public:
     // Server seconds at which the member's own mute ends; 0 with isMute: muted without end.
     uint allowSpeakTime = 0;
     int memberStatus = 0;
+    // The member has left: the engine keeps the record (a former teacher still reaches the
+    // class's teaching plan) but no longer counts them as a member.
+    bool hasLeft = false;
 
     bool isTeacher() const { return lessonIdentity == Teacher || lessonIdentity == AssistantTeacher; }
 
@@ -134,7 +137,7 @@ public:
     // The other party of a one-to-one conversation, seen from the user myUid.
     ClusterMemberInfoPtr targetMember(quint64 myUid) const;
     // Whether the user is still a member of the cluster.
-    bool isValid(quint64 uid) const { return hasMember(uid); }
+    bool isValid(quint64 uid) const;
     // Whether the cluster itself still exists (it was not dissolved).
     bool isValid() const { return status != Dissolved; }
     // Whether the whole cluster is muted.

@@ -34,8 +34,9 @@ public:
     void showHeadMenu(const QModelIndex &index, const QPoint &pos);
     // A click on the row's avatar, or on a contact card's look-info area (isCardItem).
     void lookInfo(const QModelIndex &index, bool isCardItem);
-    // The message menu's Details entry on its row's item (a class card's own pop-up is not built
-    // yet: it is logged).
+    // The message menu's Details entry on its row's item: a class card asks for its course and
+    // pops up the course's information (a failure is told over the page), a contact card shows
+    // the person it names, any other row its sender's card.
     void showDetails(ChatMessageItem *item);
 
     // ---- The rules, for the menu and the actions alike ----

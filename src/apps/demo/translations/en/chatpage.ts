@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- English texts of the chat page body: the entries of its menus, its warnings and the temporary-classroom tip. One message per text id; see README. -->
+<!-- English texts of the chat page body: the entries of its menus, its warnings and the temporary-classroom tip. One message per text id; see docs/texts.md. -->
 <TS version="2.1" language="en">
 <context>
     <name>KivChat</name>

@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- English texts of the host's own libraries: widget kit, engine records and helpers. One message per text id; see README. -->
+<!-- English texts of the host's own libraries: widget kit, engine records and helpers. One message per text id; see docs/texts.md. -->
 <TS version="2.1" language="en">
 <context>
     <name>KivChat</name>

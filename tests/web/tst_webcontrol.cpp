@@ -97,6 +97,13 @@ void TestWebControl::pagesOutsideTheWebBaseAreRefused_data()
     QTest::newRow("another scheme") << "https://127.0.0.1:1/web/index.html" << false;
     QTest::newRow("beside the base path") << "http://127.0.0.1:1/webmail/index.html" << false;
     QTest::newRow("climbing out of the base") << "http://127.0.0.1:1/web/../admin/index.html" << false;
+    QTest::newRow("climbing out through an encoded slash") << "http://127.0.0.1:1/web/..%2Fadmin/index.html" << false;
+    QTest::newRow("an encoded slash in small letters") << "http://127.0.0.1:1/web/..%2fadmin/index.html" << false;
+    QTest::newRow("climbing out through an encoded backslash") << "http://127.0.0.1:1/web/..%5Cadmin/index.html"
+                                                                << false;
+    QTest::newRow("a backslash as typed") << "http://127.0.0.1:1/web/..\\admin/index.html" << false;
+    QTest::newRow("dots written encoded") << "http://127.0.0.1:1/web/%2e%2e/admin/index.html" << false;
+    QTest::newRow("an encoded space stays under the base") << "http://127.0.0.1:1/web/my%20page.html" << true;
     QTest::newRow("with credentials") << "http://user@127.0.0.1:1/web/index.html" << false;
     QTest::newRow("a local file") << "file:///web/index.html" << false;
 }

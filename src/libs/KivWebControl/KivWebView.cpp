@@ -114,11 +114,17 @@ bool KivWebView::isServiceAddress(const QUrl &url)
         return false;
     if (!sameOrigin(url, base) || !url.userInfo().isEmpty())
         return false;
-    QString basePath = base.path();
+    QString basePath = base.path(QUrl::FullyEncoded);
     if (!basePath.endsWith(QLatin1Char('/')))
         basePath += QLatin1Char('/');
-    // Normalised, so that "/web/../other" is not taken for a page under "/web/".
-    const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
+    // Normalised, so that "/web/../other" is not taken for a page under "/web/"; compared as
+    // sent, since the decoded path turns "..%2F" into "../".
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    // A separator sent encoded ("..%2F", "..%5C") climbs out of the base on a server that decodes
+    // the path before it resolves its dots.
+    if (path.contains(QLatin1String("%2F"), Qt::CaseInsensitive) ||
+        path.contains(QLatin1String("%5C"), Qt::CaseInsensitive))
+        return false;
     return path == basePath.chopped(1) || path.startsWith(basePath);
 }
 

@@ -1,5 +1,6 @@
 // The host's browser view as the plug-in's pages use it: bridges by name, served only to pages
 // of the service, loads and their signals.
+#include "EchoBridge.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "SignalLog.h"
@@ -17,27 +18,6 @@
 namespace {
 
 const QUrl ServicePage(QStringLiteral("http://127.0.0.1:1/web/client/pages/notice/index.html"));
-
-// A page's bridge: answers with a result and through callJs, and publishes one property.
-class EchoBridge : public KivWebBridge
-{
-    Q_OBJECT
-    Q_PROPERTY(int level MEMBER level)
-public:
-    using KivWebBridge::KivWebBridge;
-
-    int level = 3;
-    QStringList heard;
-
-public slots:
-    QString echo(const QString &requestData, const QString &callback)
-    {
-        heard << requestData;
-        callJs(callback, requestData);
-        return requestData.toUpper();
-    }
-    int heardCount() const { return heard.size(); }
-};
 
 } // namespace
 

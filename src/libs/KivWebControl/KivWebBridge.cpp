@@ -27,5 +27,5 @@ void KivWebBridge::callJs(const QString &name, const QString &argument)
                    << "argument length:" << argument.size();
         return;
     }
-    m_view->recorder().record(QStringLiteral("callJs"), {name, argument});
+    m_view->callPageFunction(name, argument);
 }

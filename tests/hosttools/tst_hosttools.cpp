@@ -54,17 +54,17 @@ QByteArray png(const QColor &colour)
     return bytes;
 }
 
-// The sizes of the pictures in a composer's editor, as saved for sending.
-QList<QSize> pictureSizes(const ChatTextEdit *editor)
+// The pictures in a composer's editor, as saved for sending.
+QList<QImage> pictures(const ChatTextEdit *editor)
 {
-    QList<QSize> sizes;
-    KivChat::readDocument(*editor->document(), [&sizes](const KivChat::DocumentPiece &piece) {
+    QList<QImage> found;
+    KivChat::readDocument(*editor->document(), [&found](const KivChat::DocumentPiece &piece) {
         if (piece.what != KivChat::DocumentPiece::Image || piece.kind != 1)
             return;
         const QUrl name(piece.image.name());
-        sizes << QImage(name.isLocalFile() ? name.toLocalFile() : piece.image.name()).size();
+        found << QImage(name.isLocalFile() ? name.toLocalFile() : piece.image.name());
     });
-    return sizes;
+    return found;
 }
 
 } // namespace
@@ -222,9 +222,16 @@ void TestHostTools::theScreenshotReachesTheComposer()
     QVERIFY(PrScrnHelper::instance()->isCapturing());
     // The tool grabs the screen on a later turn, as the user's marking ends.
     QTRY_VERIFY(!PrScrnHelper::instance()->isCapturing());
-    // All of the screen, the composer's window on it.
+    QTRY_COMPARE(pictures(editor).size(), 1);
+    // All of the screen, the composer's window on it where it stands.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    QTRY_COMPARE(pictureSizes(editor), QList<QSize>{screen->geometry().size() * screen->devicePixelRatio()});
+    const QImage picture = pictures(editor).first();
+    QCOMPARE(picture.size(), screen->geometry().size() * screen->devicePixelRatio());
+    QWidget *window = composer->window();
+    const QRect corner(window->geometry().topLeft() - screen->geometry().topLeft(), QSize(12, 12));
+    QVERIFY(screen->geometry().contains(window->geometry().topLeft()));
+    const QImage own = window->grab(QRect(QPoint(), corner.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.copy(corner).convertToFormat(QImage::Format_RGB32), own);
 }
 
 QTEST_MAIN(TestHostTools)

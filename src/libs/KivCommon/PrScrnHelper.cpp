@@ -20,7 +20,7 @@ QPixmap composeWindows(const QScreen *screen)
     picture.fill(QColor(0x3C, 0x4A, 0x5A));
     QPainter painter(&picture);
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->screen() == screen && !(window->windowFlags() & Qt::ToolTip))
+        if (window->isVisible() && window->screen() == screen && window->windowType() != Qt::ToolTip)
             painter.drawPixmap(window->geometry().topLeft() - screen->geometry().topLeft(), window->grab());
     }
     return picture;

@@ -66,10 +66,18 @@ ShareChooserDialog::ShareChooserDialog(QWidget *parent)
     setWindowTitle(tr("ID_ShareChooser_Title"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(360, 440);
-    setStyleSheet(QStringLiteral("QDialog#ShareChooserDialog{background: #FFFFFF;}"
-                                 "QListWidget{border: 1px solid #EBEBEB; border-radius: 4px; font-size: 14px;}"
-                                 "QListWidget::item{height: 36px; padding-left: 6px;}"));
+    setStyleSheet(QStringLiteral(
+        "QDialog#ShareChooserDialog{background: #FFFFFF; border: 1px solid #DADBE1;}"
+        "QListWidget{border: 1px solid #EBEBEB; border-radius: 4px; font-size: 14px; outline: none;}"
+        "QListWidget::item{height: 36px; padding-left: 6px; color: #232323;}"
+        "QListWidget::item:selected{background: #F4F4F4;}"
+        "QPushButton{height: 30px; min-width: 76px; border-radius: 4px; border: 1px solid #DADBE1;"
+        " background: #FFFFFF; color: #232323; font-size: 14px;}"
+        "QPushButton#sendButton{background: #009265; border: none; color: #FFFFFF;}"
+        "QPushButton#sendButton:disabled{background: #98CBBB;}"));
     m_list->setObjectName(QStringLiteral("conversationList"));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_send->setEnabled(false);

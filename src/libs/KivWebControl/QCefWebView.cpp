@@ -70,6 +70,12 @@ void QCefWebView::startEngineOncePainted()
         m_startAfterPaint = true;
         return;
     }
+    startEngineSoon();
+}
+
+void QCefWebView::startEngineSoon()
+{
+    // After what the frame's paint posted (a host's own work after its first frame comes first).
     QMetaObject::invokeMethod(this, &QCefWebView::startEngine, Qt::QueuedConnection);
 }
 
@@ -129,7 +135,7 @@ void QCefWebView::paintEvent(QPaintEvent *event)
         m_painted = true;
         if (m_startAfterPaint) {
             m_startAfterPaint = false;
-            QMetaObject::invokeMethod(this, &QCefWebView::startEngine, Qt::QueuedConnection);
+            startEngineSoon();
         }
     }
     // Over the engine the page shows itself.

@@ -67,6 +67,7 @@ private:
     // The first load chooses the view's kind; over the engine the page asks for it.
     void chooseKindOnFirstLoad();
     void startEngineOncePainted();
+    void startEngineSoon();
     void startEngine();
 
     QCefWebPage *m_page;

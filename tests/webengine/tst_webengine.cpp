@@ -1,7 +1,8 @@
 // The browser view over the real engine (Qt WebEngine): pages of the loopback service under the
 // web base reach their bridges through QWebChannel and get their answers; callJs reaches the
 // page's function; pages of another site, or reached through an encoded separator, get no
-// bridge; a navigation out withdraws them; a download is announced.
+// bridge, nor does a frame of another site in a page of the service; a navigation out withdraws
+// them; a download is announced.
 #include "EchoBridge.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
@@ -70,6 +71,7 @@ private slots:
     void pagesOutsideTheWebBaseGetNoBridge();
     void aNavigationOutWithdrawsTheBridges();
     void anAddressMovedOutOfTheBaseReachesNothing();
+    void aFrameOfAnotherSiteInAServicePageGetsNoBridge();
     void aDownloadIsAnnounced();
     void theBackActionFollowsTheEnginesHistory();
 
@@ -120,6 +122,24 @@ void TestWebEngine::initTestCase()
                              "    document.title = 'members ' + names.sort().join(','); });"
                              "});"),
                         200, "text/html");
+    // A service page holding a page of the other site, which tells it what it found.
+    m_service->setReply(QStringLiteral("/web/pages/framed.html"),
+                        page("window.addEventListener('message', function (event) {"
+                             "  document.title = 'the frame says ' + event.data; });",
+                             "<iframe src=\"" + m_elsewhere->baseUrl().toString().toUtf8() +
+                                 "/web/pages/frame.html\"></iframe>"),
+                        200, "text/html");
+    m_elsewhere->setReply(QStringLiteral("/web/pages/frame.html"),
+                          page("if (typeof qt === 'undefined' || !qt.webChannelTransport) {"
+                               "  parent.postMessage('no transport', '*');"
+                               "} else {"
+                               "  new QWebChannel(qt.webChannelTransport, function (channel) {"
+                               "    if (!channel.objects.X) { parent.postMessage('no bridge', '*'); return; }"
+                               "    channel.objects.X.echo('from the frame', '', function (answer) {"
+                               "      parent.postMessage('answer ' + answer, '*'); });"
+                               "  });"
+                               "}"),
+                          200, "text/html");
     m_service->setReply(QStringLiteral("/web/pages/download.html"),
                         page("document.getElementById('plan').click(); document.title = 'clicked';",
                              "<a id=\"plan\" href=\"/web/files/plan.pdf\" download>plan</a>"),
@@ -252,6 +272,15 @@ void TestWebEngine::anAddressMovedOutOfTheBaseReachesNothing()
     QVERIFY(!log.containing(QStringLiteral("callJs dropped")).isEmpty());
     view->webPage()->runJavaScript(QStringLiteral("document.title = 'after the move';"));
     QTRY_COMPARE_WITH_TIMEOUT(view->webPage()->title(), QStringLiteral("after the move"), Timeout);
+    QVERIFY(m_bridge->heard.isEmpty());
+}
+
+void TestWebEngine::aFrameOfAnotherSiteInAServicePageGetsNoBridge()
+{
+    KivWebView *view = openView(servicePage(QStringLiteral("/web/pages/framed.html")));
+    // Only the page's own document gets the transport.
+    QTRY_COMPARE_WITH_TIMEOUT(view->webPage()->title(), QStringLiteral("the frame says no transport"), Timeout);
+    QVERIFY(view->servesBridges());
     QVERIFY(m_bridge->heard.isEmpty());
 }
 

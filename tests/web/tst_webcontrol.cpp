@@ -1,5 +1,6 @@
 // The host's browser view as the plug-in's pages use it: bridges by name, served only to pages
 // of the service, loads and their signals.
+#include "EchoBridge.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
 #include "SignalLog.h"
@@ -17,27 +18,6 @@
 namespace {
 
 const QUrl ServicePage(QStringLiteral("http://127.0.0.1:1/web/client/pages/notice/index.html"));
-
-// A page's bridge: answers with a result and through callJs, and publishes one property.
-class EchoBridge : public KivWebBridge
-{
-    Q_OBJECT
-    Q_PROPERTY(int level MEMBER level)
-public:
-    using KivWebBridge::KivWebBridge;
-
-    int level = 3;
-    QStringList heard;
-
-public slots:
-    QString echo(const QString &requestData, const QString &callback)
-    {
-        heard << requestData;
-        callJs(callback, requestData);
-        return requestData.toUpper();
-    }
-    int heardCount() const { return heard.size(); }
-};
 
 } // namespace
 
@@ -97,6 +77,13 @@ void TestWebControl::pagesOutsideTheWebBaseAreRefused_data()
     QTest::newRow("another scheme") << "https://127.0.0.1:1/web/index.html" << false;
     QTest::newRow("beside the base path") << "http://127.0.0.1:1/webmail/index.html" << false;
     QTest::newRow("climbing out of the base") << "http://127.0.0.1:1/web/../admin/index.html" << false;
+    QTest::newRow("climbing out through an encoded slash") << "http://127.0.0.1:1/web/..%2Fadmin/index.html" << false;
+    QTest::newRow("an encoded slash in small letters") << "http://127.0.0.1:1/web/..%2fadmin/index.html" << false;
+    QTest::newRow("climbing out through an encoded backslash") << "http://127.0.0.1:1/web/..%5Cadmin/index.html"
+                                                                << false;
+    QTest::newRow("a backslash as typed") << "http://127.0.0.1:1/web/..\\admin/index.html" << false;
+    QTest::newRow("dots written encoded") << "http://127.0.0.1:1/web/%2e%2e/admin/index.html" << false;
+    QTest::newRow("an encoded space stays under the base") << "http://127.0.0.1:1/web/my%20page.html" << true;
     QTest::newRow("with credentials") << "http://user@127.0.0.1:1/web/index.html" << false;
     QTest::newRow("a local file") << "file:///web/index.html" << false;
 }

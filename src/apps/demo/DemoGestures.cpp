@@ -22,6 +22,7 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCommon/ChatImagePreview.h>
+#include <KivCommon/ShareChooserDialog.h>
 #include <KivCourseEngine/CourseHeadManager.h>
 #include <KivWidgets/ChatTextEdit.h>
 #include <KivWidgets/KivCustomNormalDialog.h>
@@ -327,7 +328,8 @@ QPixmap grabWithPopups(QWidget *window)
     }
     // The page's own windows over it, as on a screen: dialogs and the image preview.
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && (qobject_cast<KivCustomNormalDialog *>(top) || qobject_cast<ChatImagePreview *>(top)))
+        if (top->isVisible() && (qobject_cast<KivCustomNormalDialog *>(top) || qobject_cast<ChatImagePreview *>(top)
+                                 || qobject_cast<ShareChooserDialog *>(top)))
             painter.drawPixmap(window->mapFromGlobal(top->geometry().topLeft()), top->grab());
     }
     return shot;

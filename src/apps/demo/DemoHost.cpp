@@ -7,18 +7,22 @@
 #include "DemoMicrolecture.h"
 #include "DemoToolbar.h"
 #include "DemoTempClassroom.h"
+#include "DemoWebPages.h"
 #include "DemoWindow.h"
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 
 #include <KivCamera/KivAVPlayer.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivCommon/PrScrnHelper.h>
+#include <KivCommon/ShareToChatTool.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivChat/mainwindow/messagemainwidget.h>
 #include <KivChat/microlecture/MicrolectureManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivResources/KivResources.h>
 #include <KivUtils/KivUtils.h>
+#include <KivWebControl/QCefWebView.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -206,6 +210,14 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
 
     // Voice messages sound through Qt Multimedia, in real time.
     KivAVPlayer::setSystemPlayback(true);
+    // The host's platform as a user meets it: web pages in the browser engine (which loads once
+    // the first frame is out), the share tool's chooser, the screenshot tool's grab. A run that
+    // only measures its first frame quits on it, and would start the engine on its way out
+    // (the host winds down through a few more turns), its processes still ending while the
+    // next run starts.
+    QCefWebView::setEngineWanted(!parser.isSet(firstPaint));
+    ShareToChatTool::setChooserShown(true);
+    PrScrnHelper::setGrabsScreen(true);
 
     DemoSchool school;
     if (!school.load(QStringLiteral(":/demo/sample-school.json")))
@@ -239,6 +251,8 @@ extern "C" Q_DECL_EXPORT int kivDemoRun(QApplication *application)
         // is opened: they come once the first frame is out.
         // The service's class notices: a notice's attachments draw their icons, and nothing asks
         // for a notice before a conversation or the editor is opened.
+        // The service's web pages, before the browser engine loads the first of them.
+        afterFirstPaint->add([&service]() { DemoWebPages::serve(service); });
         afterFirstPaint->add([&service]() { serveClassNotices(service); });
         afterFirstPaint->add([&stickers]() { DemoToolbar::fillStickerStore(stickers.path()); });
         afterFirstPaint->add([&service]() { fillMicrolectures(service); });

@@ -13,6 +13,7 @@
 #include "DemoMicrolecture.h"
 #include "DemoHomepage.h"
 #include "DemoNoticeSync.h"
+#include "DemoWebPages.h"
 
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatpage/AssistantMenuWidget.h>
@@ -104,7 +105,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
     KivModal::setMenuAnswer(answerMenu);
     // Each step acts; its picture is taken once the page has loaded the rows.
     using Step = std::pair<QString, std::function<void()>>;
-    const std::vector<Step> steps = {
+    std::vector<Step> steps = {
         {QStringLiteral("help-page"), []() {}},
         // The club shows its pinned notice; the user answers a student with a quote and a
         // mention, then sends a text holding a word the engine blocks, and starts another reply.
@@ -649,6 +650,9 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         {QStringLiteral("notice-count-pushed"), []() { DemoNoticeSync::pushCounts(5031, 4, 5); }},
     };
+    // The service's web pages, the share tool and the screenshot tool.
+    for (Step &step : DemoWebPages::steps(page))
+        steps.push_back(std::move(step));
     auto files = std::make_shared<QStringList>();
     // The walk is held by its pending timer only, so it goes once the last step is done.
     auto walk = std::make_shared<std::function<void(size_t)>>();

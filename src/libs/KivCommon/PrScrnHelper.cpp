@@ -2,8 +2,47 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QApplication>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <QtDebug>
+
+namespace {
+
+// Where the platform keeps no picture of its screen (offscreen): the windows on it, each
+// where it stands, over the desktop's colour.
+QPixmap composeWindows(const QScreen *screen)
+{
+    QPixmap picture(screen->geometry().size());
+    picture.fill(QColor(0x3C, 0x4A, 0x5A));
+    QPainter painter(&picture);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->screen() == screen && window->windowType() != Qt::ToolTip)
+            painter.drawPixmap(window->geometry().topLeft() - screen->geometry().topLeft(), window->grab());
+    }
+    return picture;
+}
+
+bool &grabsScreen()
+{
+    static bool grabs = false;
+    return grabs;
+}
+
+} // namespace
+
+void PrScrnHelper::setGrabsScreen(bool grabs)
+{
+    grabsScreen() = grabs;
+}
+
+bool PrScrnHelper::isGrabbingScreen()
+{
+    return grabsScreen();
+}
 
 PrScrnHelper *PrScrnHelper::instance()
 {
@@ -33,6 +72,33 @@ void PrScrnHelper::start(const QSize &maxSize, bool flag1, bool flag2, QObject *
     m_capturing = true;
     m_receiver = receiver;
     m_slot = QMetaObject::normalizedSignature(signature);
+    m_maxSize = maxSize;
+    const int capture = ++m_capture;
+    if (!grabsScreen())
+        return;
+    // The user's marking takes a while: the picture comes on a later turn, unless the capture
+    // ended otherwise meanwhile.
+    QTimer::singleShot(0, this, [this, capture]() {
+        if (m_capturing && capture == m_capture)
+            finishCapture(grabScreen());
+    });
+}
+
+QPixmap PrScrnHelper::grabScreen() const
+{
+    QScreen *screen = QApplication::primaryScreen();
+    if (!screen) {
+        qWarning() << "screenshot: no screen to grab";
+        return QPixmap();
+    }
+    QPixmap picture = screen->grabWindow(0);
+    if (picture.isNull())
+        picture = composeWindows(screen);
+    if (!picture.isNull() && m_maxSize.isValid() &&
+        (picture.width() > m_maxSize.width() || picture.height() > m_maxSize.height()))
+        picture = picture.scaled(m_maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    qInfo() << "screenshot: the screen grabbed," << picture.size();
+    return picture;
 }
 
 bool PrScrnHelper::finishCapture(const QPixmap &picture)

@@ -18,6 +18,13 @@ class KIVCOMMON_EXPORT PrScrnHelper : public QObject
 public:
     static PrScrnHelper *instance();
 
+    // Whether the tool takes the picture itself: a capture started grabs the primary screen
+    // (QScreen::grabWindow) on the next turn, as if the user had marked all of it, and hands it
+    // over within its maximum size. The demo host grabs, and a test that asks; elsewhere a
+    // capture runs until finishCapture or cancelCapture. For the whole program; off until set.
+    static void setGrabsScreen(bool grabs);
+    static bool isGrabbingScreen();
+
     bool isCapturing() const { return m_capturing; }
     // Starts a capture of at most maxSize; receiver's slot (a SLOT() signature taking a
     // const QPixmap &) gets the picture. The flags are the tool's own. Ignored while a capture
@@ -34,7 +41,12 @@ public:
 private:
     explicit PrScrnHelper(QObject *parent = nullptr);
 
+    // The screen, within the capture's size; null without a screen.
+    QPixmap grabScreen() const;
+
     bool m_capturing = false;
+    int m_capture = 0;
+    QSize m_maxSize;
     QPointer<QObject> m_receiver;
     QByteArray m_slot; // normalised, without the SLOT() code
     CallRecorder m_recorder;

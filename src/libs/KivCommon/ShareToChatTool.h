@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShareChooserDialog.h"
 #include "kivcommon_export.h"
 
 #include <KivCommonEngine/CallRecorder.h>
@@ -9,8 +10,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPixmap;
@@ -19,12 +22,28 @@ class QWidget;
 
 // The host's share tool: the user picks the conversations a message goes to, and the tool sends
 // the copies. The stand-in records what it was given (by the parent's object name, the
-// picture's size and checksum in place of its bytes).
+// picture's size and checksum in place of its bytes). With its chooser shown it also does what
+// the host's does: each share opens the chooser of conversations over its parent (window-modal;
+// several messages at once wait for it), and on Send the copies go through the chat engine to
+// the conversations chosen.
 class KIVCOMMON_EXPORT ShareToChatTool : public QObject
 {
     Q_OBJECT
 public:
     static ShareToChatTool *instance();
+
+    // Whether shares open the chooser: the demo host shows it, and a test that asks; elsewhere
+    // the tool only records. For the whole program; off until set.
+    static void setChooserShown(bool shown);
+    static bool isChooserShown();
+    // The chooser open now, or null.
+    ShareChooserDialog *chooser() const { return m_chooser; }
+    // What the user does on the open chooser (tests, demo): ticks these conversations (false
+    // when none is open or one is not listed), presses Send (false when none is open or nothing
+    // is ticked) or Cancel.
+    bool choose(const std::vector<KivEngine::ClusterID> &ids);
+    bool clickSend();
+    bool clickCancel();
 
     void shareText(const QString &content, QWidget *parent);
     // A message with a picture (its thumbnail file's bytes).
@@ -57,6 +76,12 @@ public slots:
 private:
     explicit ShareToChatTool(QObject *parent = nullptr);
 
+    using Send = std::function<void(const KivEngine::ClusterID &to)>;
+    // With the chooser shown, opens it over parent; send makes the copies for each conversation
+    // chosen, once the user pressed Send.
+    void offer(QWidget *parent, const Send &send);
+
     CallRecorder m_recorder;
+    QPointer<ShareChooserDialog> m_chooser;
     bool m_multiShareAnswer = true;
 };

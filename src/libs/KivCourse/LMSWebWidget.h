@@ -8,11 +8,14 @@
 
 #include <functional>
 
-class QLabel;
+class KivWebView;
 
 // The host's web page of a course's learning system (activities, scores, the teaching plan),
-// which builds its addresses from what it is given. The stand-in names the address it would
-// load, finishes each load on a later turn (loaded) and keeps the scripts it was asked to run.
+// which builds its addresses from what it is given. The stand-in keeps the address it loads
+// (a path of the service's web pages, as "lms/course?courseId=..."), shows it in a browser view
+// under the web base (the page itself where views have the engine, its address otherwise),
+// finishes each load on a later turn (loaded: over the engine, when the page has loaded) and
+// keeps the scripts it was asked to run, which run in the page.
 class KIVCOURSE_EXPORT LMSWebWidget : public QWidget
 {
     Q_OBJECT
@@ -41,9 +44,10 @@ public:
     void setLoaded(bool loaded);
 
 private:
-    void load(const QString &address, quint64 courseId, quint64 schoolId);
+    // page: the address the view loads under the web base.
+    void load(const QString &address, const QString &page, quint64 courseId, quint64 schoolId);
 
-    QLabel *m_label = nullptr;
+    KivWebView *m_view = nullptr;
     quint64 m_schoolId = 0;
     quint64 m_courseId = 0;
     bool m_loaded = false;

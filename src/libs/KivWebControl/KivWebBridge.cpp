@@ -1,6 +1,7 @@
 #include "KivWebBridge.h"
 
 #include "KivWebView.h"
+#include "QCefWebPage.h"
 
 #include <QtDebug>
 
@@ -23,9 +24,14 @@ void KivWebBridge::callJs(const QString &name, const QString &argument)
     }
     // What the plug-in answers may carry the user's data: only pages of the service get it.
     if (!m_view->servesBridges()) {
-        qWarning() << "web bridge: callJs dropped, the page is outside the web base:" << name
-                   << "argument length:" << argument.size();
+        // Over the engine a page being loaded has no document yet.
+        if (m_view->webPage()->documentUrl().isEmpty())
+            qInfo() << "web bridge: callJs dropped, no page is shown yet:" << name << "argument length:"
+                    << argument.size();
+        else
+            qWarning() << "web bridge: callJs dropped, the page is outside the web base:" << name
+                       << "argument length:" << argument.size();
         return;
     }
-    m_view->recorder().record(QStringLiteral("callJs"), {name, argument});
+    m_view->callPageFunction(name, argument);
 }

@@ -20,7 +20,8 @@ public:
     KivWebView *view() const;
 
     // Calls the page function (or callback key) with one text argument, recorded on the view
-    // as "callJs". Dropped, and logged, while the view shows a page outside the web base.
+    // as "callJs"; over the engine, the function of that name of the page's window. Dropped,
+    // and logged, while the view shows a page outside the web base.
     void callJs(const QString &name, const QString &argument = QString());
 
 private:

@@ -2,9 +2,12 @@
 
 #include "KivWebBridge.h"
 #include "QCefWebPage.h"
+#include "WebEngineBackend.h"
 
 #include <KivCoreEngine/CoreEngine.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QtDebug>
@@ -86,6 +89,52 @@ void KivWebView::registerObject(KivWebBridge *bridge, const QString &name)
         qWarning() << "web view: bridge registered after the first load:" << name;
     m_bridges.insert(name, bridge);
     recorder().record(QStringLiteral("registerObject"), {name});
+    if (engine())
+        publish(name, bridge);
+}
+
+void KivWebView::engineStarted()
+{
+    for (auto it = m_bridges.cbegin(); it != m_bridges.cend(); ++it) {
+        if (it.value())
+            publish(it.key(), it.value());
+    }
+}
+
+void KivWebView::publish(const QString &name, KivWebBridge *bridge)
+{
+    // Nothing of QObject or of the bridge base reaches the page.
+    engine()->publish(name, bridge, KivWebBridge::staticMetaObject.methodCount(),
+                      KivWebBridge::staticMetaObject.propertyCount());
+}
+
+void KivWebView::callPageFunction(const QString &name, const QString &argument)
+{
+    recorder().record(QStringLiteral("callJs"), {name, argument});
+    WebEngineBackend *backend = engine();
+    if (!backend)
+        return;
+    // The document may change before the script reaches it: the script checks it is still one
+    // of the service's, with the rule of isServiceAddress, before it calls the page's function
+    // (window[name]) with the argument as a text.
+    const QUrl base(KivEngine::CoreEngine::instance()->webBaseUrl(), QUrl::StrictMode);
+    QString basePath = base.path(QUrl::FullyEncoded);
+    if (!basePath.endsWith(QLatin1Char('/')))
+        basePath += QLatin1Char('/');
+    const QString origin = base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                         QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+                               .toString(QUrl::FullyEncoded);
+    const QJsonArray values{origin, basePath, name, argument};
+    const QString script =
+        QStringLiteral("(function (v) {"
+                       "var path = location.pathname;"
+                       "if (location.origin !== v[0] || /%2f|%5c/i.test(path)"
+                       " || (path + '/' !== v[1] && path.indexOf(v[1]) !== 0)) return;"
+                       "var f = window[v[2]];"
+                       "if (typeof f === 'function') f(v[3]);"
+                       "})(") +
+        QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)) + QStringLiteral(");");
+    backend->runScript(script);
 }
 
 KivWebBridge *KivWebView::bridge(const QString &name) const
@@ -114,17 +163,23 @@ bool KivWebView::isServiceAddress(const QUrl &url)
         return false;
     if (!sameOrigin(url, base) || !url.userInfo().isEmpty())
         return false;
-    QString basePath = base.path();
+    QString basePath = base.path(QUrl::FullyEncoded);
     if (!basePath.endsWith(QLatin1Char('/')))
         basePath += QLatin1Char('/');
-    // Normalised, so that "/web/../other" is not taken for a page under "/web/".
-    const QString path = url.adjusted(QUrl::NormalizePathSegments).path();
+    // Normalised, so that "/web/../other" is not taken for a page under "/web/"; compared as
+    // sent, since the decoded path turns "..%2F" into "../".
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    // A separator sent encoded ("..%2F", "..%5C") climbs out of the base on a server that decodes
+    // the path before it resolves its dots.
+    if (path.contains(QLatin1String("%2F"), Qt::CaseInsensitive) ||
+        path.contains(QLatin1String("%5C"), Qt::CaseInsensitive))
+        return false;
     return path == basePath.chopped(1) || path.startsWith(basePath);
 }
 
 bool KivWebView::servesBridges() const
 {
-    return isServiceAddress(url());
+    return isServiceAddress(page()->documentUrl());
 }
 
 QVariant KivWebView::callBridge(const QString &name, const QString &method, const QVariantList &args)

@@ -12,10 +12,12 @@
 class KivWebBridge;
 
 // The widget kit's browser view: a QCefWebView whose page reaches script bridges registered by
-// name. The page's side of the bridges is played through callBridge and the property functions
-// (by a test, or the demo host): they are served only while the view shows an address under the
-// core engine's web base, so a page of another site never reaches the plug-in. A refused call is
-// logged and answered empty (an empty text, 0, false).
+// name. They are served only while the view shows a document whose address is under the core
+// engine's web base, so a page of another site never reaches the plug-in; a refused call is
+// logged and answered empty (an empty text, 0, false). Over the engine the bridges are published
+// to the page's script through QWebChannel under their names (their own public slots, invokable
+// methods and properties); in a recording view the page's side is played through callBridge and
+// the property functions (by a test).
 class KIVWEBCONTROL_EXPORT KivWebView : public QCefWebView
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
     // True once a load succeeded since the last resetLoadedFinishedFlag.
     bool isLoadedFinished() const { return m_loadedFinished; }
 
-    // Whether the page shown may use the bridges: its address is under the web base.
+    // Whether the page shown may use the bridges: its document's address is under the web base.
     bool servesBridges() const;
     // An http(s) address on the web base's scheme, host and port, at or below its path.
     static bool isServiceAddress(const QUrl &url);
@@ -56,7 +58,15 @@ public:
 signals:
     void signalPageLoadFinished(bool ok);
 
+protected:
+    void engineStarted() override;
+
 private:
+    friend class KivWebBridge;
+    // What a bridge's callJs does once the page may have it.
+    void callPageFunction(const QString &name, const QString &argument);
+    void publish(const QString &name, KivWebBridge *bridge);
+
     QMap<QString, QPointer<KivWebBridge>> m_bridges;
     int m_theme = 0;
     bool m_loadedFinished = false;

@@ -1,7 +1,10 @@
 #include "QCefWebPage.h"
 
+#include "KivWebView.h"
 #include "QCefWebView.h"
+#include "WebEngineBackend.h"
 
+#include <KivCommonEngine/SideModule.h>
 #include <KivCommonEngine/StandIn.h>
 
 #include <QAction>
@@ -10,11 +13,33 @@
 
 namespace {
 
+bool &engineModuleLoaded()
+{
+    static bool loaded = false;
+    return loaded;
+}
+
+// Over the engine, a failing answer makes its requests fail; the module's switch is looked up
+// once a view has loaded the module (which reads nothing of this before).
+void tellEngine(QCefWebPage::LoadAnswer answer)
+{
+    if (!engineModuleLoaded())
+        return;
+    static const auto loadsFail = reinterpret_cast<WebEngineLoadsFail>(
+        SideModule::resolve(reinterpret_cast<const void *>(&QCefWebView::setEngineWanted),
+                            QStringLiteral("libKivWebEngine.so"), KIV_WEB_ENGINE_LOADS_FAIL));
+    if (loadsFail)
+        loadsFail(answer == QCefWebPage::LoadAnswer::Fail);
+}
+
 QCefWebPage::LoadAnswer &loadAnswer()
 {
     static QCefWebPage::LoadAnswer *answer = []() {
         auto *made = new QCefWebPage::LoadAnswer(QCefWebPage::LoadAnswer::Succeed);
-        StandIn::onReset([made]() { *made = QCefWebPage::LoadAnswer::Succeed; });
+        StandIn::onReset([made]() {
+            *made = QCefWebPage::LoadAnswer::Succeed;
+            tellEngine(*made);
+        });
         return made;
     }();
     return *answer;
@@ -25,6 +50,7 @@ QCefWebPage::LoadAnswer &loadAnswer()
 void QCefWebPage::setLoadAnswer(LoadAnswer answer)
 {
     loadAnswer() = answer;
+    tellEngine(answer);
 }
 
 QCefWebPage::QCefWebPage(QCefWebView *view)
@@ -55,6 +81,8 @@ void QCefWebPage::setUrlVisibleInErrorPage(bool visible)
 void QCefWebPage::setBackgroundColor(const QColor &color)
 {
     m_background = color;
+    if (m_view->m_engine)
+        m_view->m_engine->setPageColor(color);
     m_view->update();
 }
 
@@ -62,6 +90,16 @@ void QCefWebPage::runJavaScript(const QString &script)
 {
     m_scripts.append(script);
     m_view->recorder().record(QStringLiteral("runJavaScript"), {script});
+    // Before the engine runs there is no document to run it in, as in a page still blank.
+    if (m_view->m_engine)
+        m_view->m_engine->runScript(script);
+}
+
+QUrl QCefWebPage::documentUrl() const
+{
+    if (!m_view->usesEngine())
+        return m_url;
+    return m_view->m_engine ? m_view->m_engine->documentUrl() : QUrl();
 }
 
 QAction *QCefWebPage::action(int action) const
@@ -71,6 +109,18 @@ QAction *QCefWebPage::action(int action) const
 
 void QCefWebPage::startLoad(const QUrl &url)
 {
+    if (m_view->usesEngine()) {
+        m_url = url;
+        m_title.clear();
+        m_loading = true;
+        if (WebEngineBackend *engine = m_view->m_engine) {
+            engine->offerBridges(KivWebView::isServiceAddress(url));
+            engine->loadPage(url);
+        } else {
+            m_pendingLoad = url;
+        }
+        return;
+    }
     // A load joins the page's history, as a followed link does.
     m_history.append(url);
     m_url = url;
@@ -98,11 +148,95 @@ void QCefWebPage::reload()
 {
     if (m_url.isEmpty())
         return;
+    if (m_view->usesEngine()) {
+        // A view still waiting for its engine loads its address once it runs.
+        if (m_view->m_engine) {
+            m_loading = true;
+            m_view->m_engine->reloadPage();
+        }
+        return;
+    }
     const QList<QUrl> history = m_history;
     startLoad(m_url);
     // Reloading stays on the same place of the history.
     m_history = history;
     updateBackAction();
+}
+
+void QCefWebPage::engineReady()
+{
+    if (!engineModuleLoaded()) {
+        engineModuleLoaded() = true;
+        tellEngine(loadAnswer());
+    }
+    WebEngineBackend *engine = m_view->m_engine;
+    engine->setPageColor(m_background);
+    const QUrl pending = m_pendingLoad;
+    m_pendingLoad.clear();
+    if (!pending.isEmpty()) {
+        engine->offerBridges(KivWebView::isServiceAddress(pending));
+        engine->loadPage(pending);
+    }
+}
+
+void QCefWebPage::engineMissing()
+{
+    m_loading = false;
+    const QUrl pending = m_pendingLoad;
+    m_pendingLoad.clear();
+    if (!pending.isEmpty())
+        startLoad(pending);
+}
+
+bool QCefWebPage::engineCanGoForward() const
+{
+    return m_view->m_engine && m_view->m_engine->canGoForward();
+}
+
+void QCefWebPage::engineLoadStarted()
+{
+    m_loading = true;
+    updateBackAction();
+    emit loadingStateChanged(true, m_back->isEnabled(), engineCanGoForward());
+}
+
+void QCefWebPage::engineLoadFinished(bool ok)
+{
+    m_loading = false;
+    updateBackAction();
+    emit loadingStateChanged(false, m_back->isEnabled(), engineCanGoForward());
+    emit loadFinished(ok);
+}
+
+void QCefWebPage::engineUrlChanged(const QUrl &url)
+{
+    m_url = url;
+    // A document of another site gets no transport to reach the bridges at all.
+    if (m_view->m_engine)
+        m_view->m_engine->offerBridges(KivWebView::isServiceAddress(url));
+    updateBackAction();
+    emit urlChanged(url);
+    // A move within the document (its fragment) loads nothing.
+    if (!m_loading)
+        emit loadingStateChanged(false, m_back->isEnabled(), engineCanGoForward());
+}
+
+void QCefWebPage::engineTitleChanged(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit titleChanged(title);
+}
+
+void QCefWebPage::engineDownloadRequested(const QUrl &url)
+{
+    emit triggerDownload(url.toString());
+}
+
+bool QCefWebPage::engineServesBridges(const QUrl &documentUrl) const
+{
+    return KivWebView::isServiceAddress(documentUrl);
 }
 
 void QCefWebPage::finishLoad(bool ok, const QString &title)
@@ -137,6 +271,11 @@ void QCefWebPage::requestDownload(const QString &url)
 
 void QCefWebPage::goBack()
 {
+    if (m_view->usesEngine()) {
+        if (m_view->m_engine)
+            m_view->m_engine->goBack();
+        return;
+    }
     if (m_history.size() < 2)
         return;
     m_history.removeLast();
@@ -149,5 +288,9 @@ void QCefWebPage::goBack()
 
 void QCefWebPage::updateBackAction()
 {
+    if (m_view->usesEngine()) {
+        m_back->setEnabled(m_view->m_engine && m_view->m_engine->canGoBack());
+        return;
+    }
     m_back->setEnabled(m_history.size() > 1);
 }

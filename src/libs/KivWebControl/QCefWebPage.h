@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WebEngineListener.h"
 #include "kivwebcontrol_export.h"
 
 #include <QColor>
@@ -11,10 +12,12 @@
 class QAction;
 class QCefWebView;
 
-// The page shown in a browser view. There is no browser engine here: the page keeps its address,
-// its history and its title, records the scripts run in it, and emits the signals a real page
-// emits when the view loads an address or the feeding functions say what the page did.
-class KIVWEBCONTROL_EXPORT QCefWebPage : public QObject
+// The page shown in a browser view. In a recording view (no engine: QCefWebView::setEngineWanted)
+// the page keeps its address, its history and its title, records the scripts run in it, and
+// emits the signals a real page emits when the view loads an address or the feeding functions say
+// what the page did. In a view over the engine the engine's page does all that, and this page
+// passes on what it tells (still recording the scripts run).
+class KIVWEBCONTROL_EXPORT QCefWebPage : public QObject, private WebEngineListener
 {
     Q_OBJECT
 public:
@@ -23,7 +26,8 @@ public:
     };
 
     // How loads end: at once on the next turn, successfully (the default) or not, or only when
-    // a test calls finishLoad. For every page; reset between tests.
+    // a test calls finishLoad. For every page; reset between tests. Over the engine, Fail makes
+    // every request of its pages fail as with the network down, and Hold does nothing.
     enum class LoadAnswer {
         Succeed,
         Fail,
@@ -45,6 +49,10 @@ public:
     QStringList scripts() const { return m_scripts; }
 
     QUrl url() const { return m_url; }
+    // The address of the document shown, whose scripts run: the address loaded in a recording
+    // view; over the engine, the engine's document (empty before the first, and during a load
+    // still the one before it).
+    QUrl documentUrl() const;
     QString title() const { return m_title; }
     bool isLoading() const { return m_loading; }
     // The back action: enabled while the page can go back.
@@ -74,11 +82,24 @@ private:
     void reload();
     void goBack();
     void updateBackAction();
+    // The view's engine started (or could not: then the page plays its loads itself).
+    void engineReady();
+    void engineMissing();
+    bool engineCanGoForward() const;
+
+    void engineLoadStarted() override;
+    void engineLoadFinished(bool ok) override;
+    void engineUrlChanged(const QUrl &url) override;
+    void engineTitleChanged(const QString &title) override;
+    void engineDownloadRequested(const QUrl &url) override;
+    bool engineServesBridges(const QUrl &documentUrl) const override;
 
     QCefWebView *m_view;
     QAction *m_back;
     QList<QUrl> m_history;
     QUrl m_url;
+    // Over the engine: what the view loads once the engine has started.
+    QUrl m_pendingLoad;
     QString m_title;
     QStringList m_scripts;
     QColor m_background = Qt::white;

@@ -261,5 +261,13 @@
         <source>ID_WebProxyError_EditCourse</source>
         <translation>The class could not be changed (error %1).</translation>
     </message>
+    <message>
+        <source>ID_ShareChooser_Title</source>
+        <translation>Forward to</translation>
+    </message>
+    <message>
+        <source>ID_ShareChooser_Send</source>
+        <translation>Send</translation>
+    </message>
 </context>
 </TS>

@@ -34,6 +34,8 @@ void TestWebAddressRule::place_data()
     QTest::newRow("a base without path") << "https://web.example/a" << "https://web.example" << view;
     QTest::newRow("a sibling path") << "https://web.example/website/a" << base << browser;
     QTest::newRow("out by dot segments") << "https://web.example/web/../admin" << base << browser;
+    QTest::newRow("out by an encoded slash") << "https://web.example/web/..%2Fadmin" << base << browser;
+    QTest::newRow("out by an encoded backslash") << "https://web.example/web/..%5cadmin" << base << browser;
     QTest::newRow("another host") << "https://evil.example/web/a" << base << browser;
     QTest::newRow("a host that ends like it") << "https://web.example.evil/web/a" << base << browser;
     QTest::newRow("plain http for an https base") << "http://web.example/web/a" << base << browser;

@@ -27,8 +27,12 @@ bool isUnder(const QUrl &address, const QUrl &base)
     QString path = address.path(QUrl::FullyEncoded);
     if (!path.endsWith(QLatin1Char('/')) && path + QLatin1Char('/') == basePath)
         return true;
-    // No way out of the base through dot segments.
-    if (path.contains(QLatin1String("/../")) || path.endsWith(QLatin1String("/..")))
+    // No way out of the base through dot segments, nor through a separator sent encoded
+    // ("..%2F", "..%5C"), which a server that decodes the path before it resolves its dots takes
+    // for one.
+    if (path.contains(QLatin1String("/../")) || path.endsWith(QLatin1String("/..")) ||
+        path.contains(QLatin1String("%2F"), Qt::CaseInsensitive) ||
+        path.contains(QLatin1String("%5C"), Qt::CaseInsensitive))
         return false;
     return path.startsWith(basePath);
 }

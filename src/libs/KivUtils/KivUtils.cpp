@@ -6,6 +6,7 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -313,9 +314,10 @@ bool stringIsUrl(const QString &text)
     return shape.match(trimmed).hasMatch() && QUrl(trimmed, QUrl::StrictMode).isValid();
 }
 
-QString getQRCode(const QString &path)
+namespace {
+
+QString readQRCode(QImageReader &reader)
 {
-    QImageReader reader(path);
     const QSize size = reader.size();
     // A picture that says it is huge is not decoded at all: it may be made to exhaust memory.
     if (!size.isValid() || qint64(size.width()) * size.height() > MaxQRCodePixels)
@@ -335,6 +337,23 @@ QString getQRCode(const QString &path)
                                 int(image.bytesPerLine()));
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+
+} // namespace
+
+QString getQRCode(const QString &path)
+{
+    QImageReader reader(path);
+    return readQRCode(reader);
+}
+
+QString getQRCode(const QByteArray &picture)
+{
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readQRCode(reader);
 }
 
 QString baiduTranslateTo()

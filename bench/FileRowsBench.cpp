@@ -235,10 +235,13 @@ KivBench::Program KivBench::program()
         KivBench::printMean("build a page of 30 file rows", FrameMs, "one frame");
         KivBench::printMean("paint a viewport of 12 file rows (600 wide)", FrameMs / 4, "a quarter frame");
         KivBench::printMean("paint a viewport of 12 file rows for the first time", FrameMs / 4, "a quarter frame");
-        check(KivBench::meanOf("build a page of 30 file rows") < FrameMs, "the page of file rows within a frame");
-        check(KivBench::meanOf("paint a viewport of 12 file rows (600 wide)") < FrameMs / 4,
+        // The sanitized quick run, beside other builds, says nothing of speed.
+        const bool timed = !KivBench::quick();
+        check(!timed || KivBench::meanOf("build a page of 30 file rows") < FrameMs,
+              "the page of file rows within a frame");
+        check(!timed || KivBench::meanOf("paint a viewport of 12 file rows (600 wide)") < FrameMs / 4,
               "the viewport of file rows under a quarter frame");
-        check(KivBench::meanOf("paint a viewport of 12 file rows for the first time") < FrameMs / 4,
+        check(!timed || KivBench::meanOf("paint a viewport of 12 file rows for the first time") < FrameMs / 4,
               "the viewport of file rows painted for the first time under a quarter frame");
         g_dir.reset();
         return KivBench::checksFailed() ? 1 : 0;

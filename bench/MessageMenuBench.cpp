@@ -218,8 +218,10 @@ KivBench::Program KivBench::program()
         line(TextRow, FrameMs / 4, "a quarter frame");
         line(ImageRow, PhotoMenuMs, "100 ms");
         KivBench::check(g_entries[ImageRow] > 0, "the photo's menu was shown");
-        KivBench::check(g_meanMs[TextRow] < FrameMs / 4, "the text row's menu under a quarter frame");
-        KivBench::check(g_meanMs[ImageRow] < PhotoMenuMs, "the photo's menu under 100 ms");
+        // The sanitized quick run, beside other builds, says nothing of speed.
+        const bool timed = !KivBench::quick();
+        KivBench::check(!timed || g_meanMs[TextRow] < FrameMs / 4, "the text row's menu under a quarter frame");
+        KivBench::check(!timed || g_meanMs[ImageRow] < PhotoMenuMs, "the photo's menu under 100 ms");
         return KivBench::checksFailed() ? 1 : 0;
     };
     return program;

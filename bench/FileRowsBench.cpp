@@ -1,6 +1,7 @@
 // File cards against the 16.7 ms of one frame at 60 Hz: building a page of 30 file rows (plain
 // cards, failed uploads, videos with a cached cover) with their sizes at width 600, and painting
-// a viewport of 12 of them. Targets: the page inside one frame, the viewport under a quarter.
+// a viewport of 12 of them, again and for the first time. Targets: the page inside one frame,
+// the viewport under a quarter; a target missed fails the program.
 #include <KivChat/mediaitems/ChatMessageFileItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommonEngine/StandIn.h>
@@ -121,19 +122,51 @@ void build(Rows &rows, const std::vector<ChatMsgPtr> &msgs)
     }
 }
 
-void BM_BuildFilePage(benchmark::State &state)
+std::vector<ChatMsgPtr> pageMessages()
 {
     std::vector<ChatMsgPtr> msgs;
     for (int i = 0; i < PageRows; ++i)
         msgs.push_back(fileMessage(i));
+    return msgs;
+}
+
+// Each row reads a message of its own, as the model hands them out.
+std::vector<ChatMsgPtr> copiesOf(const std::vector<ChatMsgPtr> &msgs)
+{
+    std::vector<ChatMsgPtr> copies;
+    for (const ChatMsgPtr &msg : msgs)
+        copies.push_back(std::make_shared<ChatMsg>(*msg));
+    return copies;
+}
+
+// A canvas as tall as the viewport's rows.
+QImage viewportCanvas(const Rows &rows)
+{
+    int height = 0;
+    for (int i = 0; i < ViewportRows; ++i)
+        height += rows.heights[size_t(i)];
+    return QImage(Width, height, QImage::Format_ARGB32_Premultiplied);
+}
+
+void paintViewport(Rows &rows, QImage &canvas)
+{
+    QPainter painter(&canvas);
+    int top = 0;
+    for (int i = 0; i < ViewportRows; ++i) {
+        const int h = rows.heights[size_t(i)];
+        rows.items[size_t(i)]->paint(&painter, optionAt(top, h), rows.model.index(i));
+        top += h;
+    }
+}
+
+void BM_BuildFilePage(benchmark::State &state)
+{
+    const std::vector<ChatMsgPtr> msgs = pageMessages();
     Rows rows;
     std::vector<double> times;
     for (auto _ : state) {
-        // Each row reads a message of its own, as the model hands them out.
         state.PauseTiming();
-        std::vector<ChatMsgPtr> copies;
-        for (const ChatMsgPtr &msg : msgs)
-            copies.push_back(std::make_shared<ChatMsg>(*msg));
+        const std::vector<ChatMsgPtr> copies = copiesOf(msgs);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -148,28 +181,35 @@ void BM_BuildFilePage(benchmark::State &state)
 
 void BM_PaintFileViewport(benchmark::State &state)
 {
-    std::vector<ChatMsgPtr> msgs;
-    for (int i = 0; i < PageRows; ++i)
-        msgs.push_back(fileMessage(i));
     Rows rows;
-    build(rows, msgs);
-    int height = 0;
-    for (int i = 0; i < ViewportRows; ++i)
-        height += rows.heights[size_t(i)];
-    QImage canvas(Width, height, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&]() {
-        QPainter painter(&canvas);
-        int top = 0;
-        for (int i = 0; i < ViewportRows; ++i) {
-            const int h = rows.heights[size_t(i)];
-            rows.items[size_t(i)]->paint(&painter, optionAt(top, h), rows.model.index(i));
-            top += h;
-        }
-    };
-    paint(); // pictures that are kept are made once
-    const std::vector<double> times = KivBench::timeEach(state, paint);
-    check(canvas.pixelColor(Width / 2, height / 2).isValid(), "the viewport was painted");
+    build(rows, pageMessages());
+    QImage canvas = viewportCanvas(rows);
+    paintViewport(rows, canvas); // pictures that are kept are made once
+    const std::vector<double> times = KivBench::timeEach(state, [&]() { paintViewport(rows, canvas); });
+    check(canvas.pixelColor(Width / 2, canvas.height() / 2).isValid(), "the viewport was painted");
     record("paint a viewport of 12 file rows (600 wide)", times);
+}
+
+// The same viewport painted for the first time: rows just built from messages of their own, as
+// rows scrolled into view are (the pictures rows share, icons among them, kept from before).
+void BM_FirstPaintFileViewport(benchmark::State &state)
+{
+    const std::vector<ChatMsgPtr> msgs = pageMessages();
+    Rows rows;
+    std::vector<double> times;
+    QImage canvas;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build(rows, copiesOf(msgs));
+        canvas = viewportCanvas(rows);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        paintViewport(rows, canvas);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    check(canvas.pixelColor(Width / 2, canvas.height() / 2).isValid(), "the first viewport was painted");
+    record("paint a viewport of 12 file rows for the first time", times);
 }
 
 } // namespace
@@ -186,11 +226,23 @@ KivBench::Program KivBench::program()
         benchmark::RegisterBenchmark("BM_PaintFileViewport", BM_PaintFileViewport)
             ->Iterations(KivBench::iterations(200))
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstPaintFileViewport", BM_FirstPaintFileViewport)
+            ->Iterations(KivBench::iterations(50))
+            ->Unit(benchmark::kMillisecond);
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms.\n", FrameMs, FrameMs / 4);
         KivBench::printMean("build a page of 30 file rows", FrameMs, "one frame");
         KivBench::printMean("paint a viewport of 12 file rows (600 wide)", FrameMs / 4, "a quarter frame");
+        KivBench::printMean("paint a viewport of 12 file rows for the first time", FrameMs / 4, "a quarter frame");
+        // The sanitized quick run, beside other builds, says nothing of speed.
+        const bool timed = !KivBench::quick();
+        check(!timed || KivBench::meanOf("build a page of 30 file rows") < FrameMs,
+              "the page of file rows within a frame");
+        check(!timed || KivBench::meanOf("paint a viewport of 12 file rows (600 wide)") < FrameMs / 4,
+              "the viewport of file rows under a quarter frame");
+        check(!timed || KivBench::meanOf("paint a viewport of 12 file rows for the first time") < FrameMs / 4,
+              "the viewport of file rows painted for the first time under a quarter frame");
         g_dir.reset();
         return KivBench::checksFailed() ? 1 : 0;
     };

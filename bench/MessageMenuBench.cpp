@@ -1,8 +1,9 @@
 // The message menu against the 16.7 ms of one frame at 60 Hz: from the right click to the menu
-// on screen, for a text row of 2,000 characters (its emoji walk included) and for an image row
-// whose cached picture is a 4000 by 3000 photo without a QR code (the code search included).
-// The menu is answered at once through the modal seam, so the time is the page's alone; the
-// photo is one the menu has not read before each time.
+// on screen, for a text row of 2,000 characters (its emoji walk included, target a quarter
+// frame) and for an image row whose cached picture is a 4000 by 3000 photo without a QR code
+// (the code search included, target 100 ms). The menu is answered at once through the modal
+// seam, so the time is the page's alone; the photo is one the menu has not read before each
+// time. A target missed fails the program.
 #include <KivChat/chatpage/NewChatWidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
@@ -123,6 +124,8 @@ QModelIndex rowOf(const QAbstractItemModel *model, quint64 msgID)
 
 std::map<std::string, double> g_meanMs;
 std::map<std::string, double> g_maxMs;
+std::map<std::string, int> g_entries;
+constexpr double PhotoMenuMs = 100;
 
 void BM_OpenMenu(benchmark::State &state)
 {
@@ -157,14 +160,19 @@ void BM_OpenMenu(benchmark::State &state)
     });
     std::vector<double> times;
     QFile photo(ChatEngine::instance()->imagePath(PhotoId));
-    QDateTime touched = QFileInfo(photo).lastModified();
+    photo.open(QIODevice::ReadOnly);
+    const QByteArray photoBytes = photo.readAll();
+    photo.close();
+    quint32 taken = 0;
     for (auto _ : state) {
         if (image) {
-            // A picture the menu has not read yet: it keeps what it read of an unchanged file.
+            // A picture the menu has not read yet: it keeps what it read of the same bytes. The
+            // photo gets other bytes after its end, which no reader looks at.
             state.PauseTiming();
-            touched = touched.addSecs(1);
-            photo.open(QIODevice::ReadWrite);
-            photo.setFileTime(touched, QFileDevice::FileModificationTime);
+            ++taken;
+            photo.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            photo.write(photoBytes);
+            photo.write(reinterpret_cast<const char *>(&taken), sizeof(taken));
             photo.close();
             state.ResumeTiming();
         }
@@ -176,6 +184,7 @@ void BM_OpenMenu(benchmark::State &state)
     KivModal::reset();
     state.counters["entries"] = entries;
     const std::string name = image ? ImageRow : TextRow;
+    g_entries[name] = entries;
     double sum = 0;
     for (double t : times)
         sum += t;
@@ -207,8 +216,13 @@ KivBench::Program KivBench::program()
                         g_meanMs[name] < target ? "under" : "OVER", targetName);
         };
         line(TextRow, FrameMs / 4, "a quarter frame");
-        line(ImageRow, FrameMs * 6, "six frames");
-        return 0;
+        line(ImageRow, PhotoMenuMs, "100 ms");
+        KivBench::check(g_entries[ImageRow] > 0, "the photo's menu was shown");
+        // The sanitized quick run, beside other builds, says nothing of speed.
+        const bool timed = !KivBench::quick();
+        KivBench::check(!timed || g_meanMs[TextRow] < FrameMs / 4, "the text row's menu under a quarter frame");
+        KivBench::check(!timed || g_meanMs[ImageRow] < PhotoMenuMs, "the photo's menu under 100 ms");
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

@@ -1,7 +1,10 @@
-// Save as of a large picture the chat keeps (256 MiB on disk) against one frame at 60 Hz: the
-// GUI thread must never stall for a frame while the copy runs (it runs on the thread pool),
-// and the copy, put in place through a temporary file, must stay within 1.5 times a plain
-// QFile::copy of the same file.
+// Save as of a large picture the chat keeps (256 MiB on disk) against one frame at 60 Hz: while
+// the copy runs the GUI thread must never stall for a frame (the copy runs on the thread pool
+// in chunks and reports its progress through queued events; the GUI thread touches no file),
+// the click must open the window-modal dialog within a frame beside what Qt's own dialog
+// costs, and the copy, put in place through a temporary file, must stay within 1.5 times a
+// plain QFile::copy of the same file. The dialog's closing, when Qt and the page write their
+// settings, is reported beside.
 #include <KivChat/chatpage/MessageSaveAs.h>
 #include <KivChat/chatpage/NewChatWidget.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
@@ -19,11 +22,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "BenchMain.h"
@@ -43,6 +46,7 @@ constexpr quint64 Student = 2001;
 constexpr quint64 ImageID = 10001;
 constexpr double FrameMs = 1000.0 / 60.0;
 const QString PictureId = QStringLiteral("bench-large-picture");
+constexpr int UserMs = 300; // the user's time in a dialog
 
 std::unique_ptr<QTemporaryDir> g_dir;
 std::unique_ptr<NewChatWidget> g_page;
@@ -50,11 +54,15 @@ qint64 g_bytes = 0;
 double g_plainMs = 0;
 double g_saveMs = 0;
 double g_stallMs = 0;
-double g_actionMs = 0; // the action's own time on the GUI thread, before the copy runs
+double g_actionMs = 0; // from the click until the dialog is up
+double g_dialogMs = 0; // Qt's own dialog, made alone
+double g_closingMs = 0; // the longest gap from the choice until the copy starts
+double g_dialogClosingMs = 0; // the same of Qt's own dialog closed alone
 double g_idleMs = 0;   // the longest gap of an idle loop as long: what the machine's load alone gives
 bool g_checksFailed = false;
 
-void check(bool ok, const char *what)
+// The file's own check: KivBench::check would not fail this program's summary.
+void verify(bool ok, const char *what)
 {
     if (!ok) {
         std::fprintf(stderr, "check failed: %s\n", what);
@@ -96,7 +104,7 @@ void setUp()
     const QString cached = chat->imagePath(PictureId);
     QDir().mkpath(QFileInfo(cached).absolutePath());
     QFile out(cached);
-    check(out.open(QIODevice::WriteOnly), "the cached picture can be written");
+    verify(out.open(QIODevice::WriteOnly), "the cached picture can be written");
     QByteArray block(4 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < block.size(); ++i)
         block[i] = char((i * 131) ^ (i >> 7));
@@ -132,55 +140,130 @@ void BM_PlainCopy(benchmark::State &state)
         QFile::remove(target);
         QElapsedTimer timer;
         timer.start();
-        check(QFile::copy(source, target), "the plain copy is made");
+        verify(QFile::copy(source, target), "the plain copy is made");
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     g_plainMs = *std::min_element(times.begin(), times.end());
     QFile::remove(target);
 }
 
-void BM_SaveAs(benchmark::State &state)
+// Runs the event loop for ms, as while the user looks at a dialog.
+void runFor(int ms)
 {
-    const QModelIndex row = imageRow();
-    check(row.isValid(), "the picture's row is shown");
-    const QString target = g_dir->filePath(QStringLiteral("saved/scan.png"));
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    KivModal::setFileAnswer([&](const KivModal::FileRequest &) { return QStringList{target}; });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Qt's own save dialog, made as the page makes it: what opening one costs whoever asks.
+void BM_PlainDialog(benchmark::State &state)
+{
     std::vector<double> times;
-    double stall = 0;
-    double action = 0;
     for (auto _ : state) {
-        QFile::remove(target);
         QElapsedTimer timer;
         timer.start();
-        g_page->saveAs()->saveAs(row, ImageID);
-        // Frames go on while the copy runs: the longest gap between two ticks is the stall.
-        double last = double(timer.nsecsElapsed()) / 1e6;
-        action = std::max(action, last);
-        stall = std::max(stall, last);
+        auto *dialog = new QFileDialog(g_page.get(), QStringLiteral("ID_SaveImageAs"),
+                                       g_dir->filePath(QStringLiteral("scan.png")), QStringLiteral("Images (*.png)"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        runFor(UserMs);
+        // Closed as a chosen dialog closes: Qt writes its own settings as it goes.
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        bool gone = false;
+        QObject::connect(dialog, &QObject::destroyed, [&gone]() { gone = true; });
+        timer.start();
+        double last = 0;
+        static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
             const double now = double(timer.nsecsElapsed()) / 1e6;
-            stall = std::max(stall, now - last);
+            g_dialogClosingMs = std::max(g_dialogClosingMs, now - last);
             last = now;
-            // Asked of the pool, not of the disk: a look at the folder would wait for the rename.
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+            if (gone) {
+                tick.stop();
                 loop.quit();
+            }
         });
         tick.start();
         loop.exec();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        // What the save leaves for later (the settings' write) is done before the next one.
-        QEventLoop settle;
-        QTimer::singleShot(300, &settle, &QEventLoop::quit);
-        settle.exec();
+        runFor(300);
+    }
+    g_dialogMs = *std::min_element(times.begin(), times.end());
+}
+
+void BM_SaveAs(benchmark::State &state)
+{
+    const QModelIndex row = imageRow();
+    verify(row.isValid(), "the picture's row is shown");
+    const QString target = g_dir->filePath(QStringLiteral("saved/scan.png"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    MessageSaveAs *saver = g_page->saveAs();
+    QElapsedTimer timer;
+    const auto now = [&timer]() { return double(timer.nsecsElapsed()) / 1e6; };
+    double started = -1;
+    double finished = -1;
+    bool savedWell = true;
+    qint64 lastCopied = 0;
+    int reports = 0;
+    QObject::connect(saver, &MessageSaveAs::copyStarted, saver, [&](const QString &) { started = now(); });
+    QObject::connect(saver, &MessageSaveAs::copyFinished, saver, [&](const QString &, bool ok) {
+        finished = now();
+        savedWell = savedWell && ok;
+    });
+    QObject::connect(saver, &MessageSaveAs::copyProgress, saver, [&](const QString &, qint64 copied, qint64) {
+        lastCopied = copied;
+        ++reports;
+    });
+    double asked = 0;
+    // The user takes a moment to choose; the dialog is window-modal, the GUI runs meanwhile.
+    KivModal::setFileAnswer([&](const KivModal::FileRequest &) {
+        asked = now();
+        runFor(UserMs);
+        return QStringList{target};
+    });
+    std::vector<double> times;
+    double stall = 0;
+    double closing = 0;
+    double action = 0;
+    for (auto _ : state) {
+        QFile::remove(target);
+        started = finished = -1;
+        timer.start();
+        saver->saveAs(row, ImageID);
+        action = std::max(action, asked);
+        // From the choice on, frames go on: the longest gap between two ticks while the copy
+        // runs is the stall; before it, the dialog closes (Qt writes its own settings) and the
+        // remembered folder is written.
+        double last = now();
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+            const double at = now();
+            if (started < 0 || started > last)
+                closing = std::max(closing, at - last);
+            else
+                stall = std::max(stall, at - last);
+            last = at;
+            if (finished >= 0) {
+                tick.stop();
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        times.push_back(finished - started);
+        // What the save leaves for later is done before the next one.
+        runFor(300);
     }
     KivModal::setFileAnswer({});
-    check(QFileInfo(target).size() == g_bytes, "the saved copy is whole");
+    verify(savedWell && QFileInfo(target).size() == g_bytes, "the saved copy is whole");
+    verify(reports > 0 && lastCopied == g_bytes, "the copy's progress reaches the GUI thread");
     g_saveMs = *std::min_element(times.begin(), times.end());
     g_stallMs = stall;
+    g_closingMs = closing;
     g_actionMs = action;
     state.counters["stall_ms"] = stall;
 
@@ -213,24 +296,31 @@ KivBench::Program KivBench::program()
         benchmark::RegisterBenchmark("BM_PlainCopy", BM_PlainCopy)
             ->Iterations(KivBench::iterations(3))
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PlainDialog", BM_PlainDialog)
+            ->Iterations(KivBench::iterations(3))
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_SaveAs", BM_SaveAs)
             ->Iterations(KivBench::iterations(3))
             ->Unit(benchmark::kMillisecond);
     };
     program.summarize = [] {
         const double ratio = g_plainMs > 0 ? g_saveMs / g_plainMs : 0;
-        std::printf("\nSave as of %lld MiB: %.1f ms; a plain copy %.1f ms (%.2fx, target 1.5x); the GUI thread: the "
-                    "action %.2f ms, its longest gap while the copy runs %.2f ms, idle %.2f ms (one frame: %.1f ms)\n",
-                    g_bytes / (1024 * 1024), g_saveMs, g_plainMs, ratio, g_actionMs, g_stallMs, g_idleMs, FrameMs);
+        std::printf("\nSave as of %lld MiB: the copy %.1f ms; a plain copy %.1f ms (%.2fx, target 1.5x); the GUI "
+                    "thread: the click until the dialog is up %.2f ms (Qt's dialog alone %.2f ms), its longest gap "
+                    "from the choice until the copy starts %.2f ms (the dialog closes and the settings are written; Qt's "
+                    "dialog closing alone %.2f ms), "
+                    "while the copy runs %.2f ms, idle %.2f ms (one frame: %.1f ms)\n",
+                    g_bytes / (1024 * 1024), g_saveMs, g_plainMs, ratio, g_actionMs, g_dialogMs, g_closingMs,
+                    g_dialogClosingMs, g_stallMs, g_idleMs, FrameMs);
         // The sanitized quick run, beside other builds, says nothing of frames or of speed; it
         // still shows the copy leaves the GUI thread.
         if (KivBench::quick()) {
-            check(g_stallMs < 10 * FrameMs, "the GUI thread goes on while the copy runs");
+            verify(g_stallMs < 10 * FrameMs, "the GUI thread goes on while the copy runs");
         } else {
-            check(g_actionMs < FrameMs, "the action holds the GUI thread less than a frame");
+            verify(g_actionMs < g_dialogMs + FrameMs, "the action holds the GUI thread less than a frame beside Qt's dialog");
             // A gap the idle loop has too is the machine's, not the copy's.
-            check(g_stallMs < std::max(FrameMs, 1.5 * g_idleMs), "no stall of the GUI thread over one frame");
-            check(ratio <= 1.5, "the copy within 1.5 times a plain copy");
+            verify(g_stallMs < std::max(FrameMs, 1.5 * g_idleMs), "no stall of the GUI thread over one frame");
+            verify(ratio <= 1.5, "the copy within 1.5 times a plain copy");
         }
         g_page.reset();
         g_dir.reset();

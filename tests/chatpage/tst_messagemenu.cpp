@@ -25,7 +25,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -134,6 +137,7 @@ private slots:
     void pinChangedMeanwhileDoesNothing();
     void qrCodeRoutes_data();
     void qrCodeRoutes();
+    void aPictureRewrittenInPlaceOffersItsOwnCode();
     void copyTextAndImage();
     void replyQuotesUnlessMuted();
     void translateAndRestore();
@@ -493,6 +497,35 @@ void TestMessageMenu::qrCodeRoutes()
     QCOMPARE(urls.opened().isEmpty() ? QString() : urls.opened().first().toString(), opened);
     const QList<KivModal::Asked> boxes = answers.asked(KivModal::Kind::Dialog);
     QCOMPARE(boxes.isEmpty() ? QString() : boxes.first().text, shown);
+}
+
+void TestMessageMenu::aPictureRewrittenInPlaceOffersItsOwnCode()
+{
+    store(text(Group, 10001));
+    store(imageMsg(Group, 10002, Peer, QStringLiteral("qr-note")));
+    open(Group);
+    const QString path = ChatEngine::instance()->imagePath(QStringLiteral("qr-note"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDateTime written;
+    QStringList shown;
+    // Two codes of one length, kept as bitmaps of one size; the second file keeps the first's
+    // time, as a copy that keeps times leaves it.
+    for (const QString &code : {QStringLiteral("Room 12"), QStringLiteral("Room 34")}) {
+        QVERIFY(QrPicture::draw(code).save(path, "BMP"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (!written.isValid())
+            written = file.fileTime(QFileDevice::FileModificationTime);
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        ModalAnswerer answers;
+        answers.answerMenu(QStringLiteral("ID_imagepreviewmenu_IdentifyQRCode"));
+        answers.answerDialog(KivMessageBox::Ok);
+        rightClick(10002);
+        const QList<KivModal::Asked> boxes = answers.asked(KivModal::Kind::Dialog);
+        shown << (boxes.isEmpty() ? QString() : boxes.first().text);
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("Room 12"), QStringLiteral("Room 34")}));
 }
 
 void TestMessageMenu::copyTextAndImage()

@@ -71,11 +71,14 @@ private slots:
     void uniqueFilePath_data();
     void uniqueFilePath();
     void cachedImageProposesAUniqueNameInTheRememberedFolder();
+    void saveDialogsAreWindowModalOnThePage_data();
+    void saveDialogsAreWindowModalOnThePage();
     void imageReplacesAnExistingTargetWhole();
     void failedCopyKeepsTheTarget();
     void folderThatTakesNoFilesIsTold();
     void downloadFirst_data();
     void downloadFirst();
+    void aDownloadDoneBeforeItsNameIsKnownIsCopiedOnceChosen();
     void whileASaveWaitsAfterItsDialogImagesAreNotSaved();
     void theEnginesNameStaysInTheRememberedFolder();
     void twoPendingSavesLandAtTheirOwnPaths();
@@ -163,6 +166,50 @@ void TestSaveAndForward::cachedImageProposesAUniqueNameInTheRememberedFolder()
     QVERIFY2(proposed.fileName().startsWith(QLatin1String("Nembrix_")), qPrintable(proposed.fileName()));
     QVERIFY2(proposed.fileName().endsWith(QLatin1String("(1).png")), qPrintable(proposed.fileName()));
     QCOMPARE(operationLabels(), QStringList{QStringLiteral("另存为")});
+}
+
+void TestSaveAndForward::saveDialogsAreWindowModalOnThePage_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("a cached picture") << true << "onSaveImage";
+    QTest::newRow("a file never downloaded") << false << "onSaveFile";
+}
+
+void TestSaveAndForward::saveDialogsAreWindowModalOnThePage()
+{
+    QFETCH(bool, image);
+    auto *chat = ChatEngine::instance();
+    const QByteArray bytes = image ? pngOf(Qt::darkGreen) : QByteArray("the timetable");
+    if (image)
+        QVERIFY(writeFile(chat->imagePath(QStringLiteral("img1")), bytes));
+    else
+        chat->setServerFile(QStringLiteral("5001"), bytes);
+    store(image ? imageMsg(Group, 10001, Peer, QStringLiteral("img1"))
+                : fileMsg(Group, 10001, ChatMsgType::File, QStringLiteral("timetable.pdf"), 5001,
+                          int(FileTransferStatus::Share) | int(FileTransferStatus::Shared)));
+    m_page->open(Group);
+    const QString target = QDir(m_folder).filePath(QStringLiteral("mine.dat"));
+
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
+    answers.answerFiles({target});
+    if (image)
+        m_page->rightClick(10001);
+    else
+        m_page->rightClickCard(10001);
+    // The dialog opened on the page and left the event loop running: nothing is saved yet.
+    const QList<KivModal::Asked> files = answers.asked(KivModal::Kind::File);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files[0].what, QStringLiteral("open"));
+    QCOMPARE(answers.fileRequests()[0].parent, static_cast<QWidget *>(m_page->widget()));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(engineCalls(QStringLiteral("downloadFile")).isEmpty());
+    if (!image) {
+        QTRY_COMPARE(engineCalls(QStringLiteral("downloadFile")).size(), 1);
+        chat->finishTransfer(Group, localIdOf(*m_page, 10001), 1);
+    }
+    QTRY_COMPARE(readFile(target), bytes);
 }
 
 void TestSaveAndForward::imageReplacesAnExistingTargetWhole()
@@ -289,6 +336,26 @@ void TestSaveAndForward::downloadFirst()
     QVERIFY(!m_page->widget()->saveAs()->isSaving());
 }
 
+void TestSaveAndForward::aDownloadDoneBeforeItsNameIsKnownIsCopiedOnceChosen()
+{
+    auto *chat = ChatEngine::instance();
+    const QByteArray picture = pngOf(Qt::darkCyan);
+    chat->setServerFile(QStringLiteral("img9"), picture);
+    store(imageMsg(Group, 10001, Peer, QStringLiteral("img9")));
+    m_page->open(Group);
+    const QString target = QDir(m_folder).filePath(QStringLiteral("early.png"));
+
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
+    answers.answerFiles({target});
+    m_page->rightClick(10001);
+    // A small picture is whole before the engine reports its name.
+    chat->finishTransfer(Group, localIdOf(*m_page, 10001), 1);
+    QTRY_COMPARE(readFile(target), picture);
+    QCOMPARE(answers.fileRequests().size(), 1);
+    QTRY_VERIFY(!m_page->widget()->saveAs()->isSaving());
+}
+
 void TestSaveAndForward::whileASaveWaitsAfterItsDialogImagesAreNotSaved()
 {
     ChatEngine::instance()->setServerFile(QStringLiteral("img9"), pngOf(Qt::gray));
@@ -364,6 +431,8 @@ void TestSaveAndForward::neverDownloadedFileIsFetchedToTheChosenPath()
     answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
     answers.answerFiles({target});
     m_page->rightClickCard(10001);
+    // The window-modal dialog answers on the next turn.
+    settle();
     QCOMPARE(answers.fileRequests().size(), 1);
     QCOMPARE(answers.fileRequests()[0].caption, QStringLiteral("ID_NewChat_SaveFileAs"));
     QCOMPARE(answers.fileRequests()[0].dir, QDir(m_folder).filePath(QStringLiteral("report.pdf")));

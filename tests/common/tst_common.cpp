@@ -277,6 +277,8 @@ void TestCommon::emojiLineMeasuresWhatItWouldInsert_data()
     QTest::newRow("text reaches the budget: cut to the 24 left")
         << "[smile] tomorrow" << 40 << QString::fromUtf8("<[smile]> t\u2026") << 77 << true;
     QTest::newRow("empty") << "" << 40 << "" << 0 << false;
+    QTest::newRow("a NUL is neither measured nor laid")
+        << QStringLiteral("Hi") + QChar(0) + QStringLiteral("[smile]") << 200 << "Hi<[smile]>" << 28 << false;
 }
 
 void TestCommon::emojiLineMeasuresWhatItWouldInsert()

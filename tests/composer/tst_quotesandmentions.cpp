@@ -16,9 +16,11 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivTrack.h>
+#include <KivUtils/KivUtils.h>
 #include <KivWidgets/ChatTextEdit.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -152,12 +154,15 @@ private slots:
     void atOpensTheMembersNarrowedByTheQuery();
     void popupStandsOverTheCursor();
     void typingInsideAnEarlierQueryOpensItAgain();
+    void aDraftOfManyAtsAnswersAsAShortOne_data();
+    void aDraftOfManyAtsAnswersAsAShortOne();
     void atButtonTypesAnAt();
 
     void quoteGoesFirstAndReplacesTheOldOne();
     void quotingMentionsTheSenderInCoursesOnly_data();
     void quotingMentionsTheSenderInCoursesOnly();
     void drawingTheQuoteAgainNeverMentions();
+    void theQuoteIsDrawnOncePerSize();
     void nothingStaysInFrontOfTheQuote();
     void draftRestoredOverTypedText_data();
     void draftRestoredOverTypedText();
@@ -334,6 +339,39 @@ void TestQuotesAndMentions::typingInsideAnEarlierQueryOpensItAgain()
     QCOMPARE(editorText(composer.get()), Object + QStringLiteral("ma and the others"));
 }
 
+void TestQuotesAndMentions::aDraftOfManyAtsAnswersAsAShortOne_data()
+{
+    QTest::addColumn<QString>("before"); // the draft in front of the cursor
+    QTest::addColumn<QString>("after");  // and behind it
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("names");
+
+    const QString ats = QStringLiteral("@zed ").repeated(2000);
+    QTest::newRow("after the last of 2,000") << ats << QString() << "@an" << QStringList{"Daniel Banda", "Ana Lima"};
+    QTest::newRow("far past the last") << ats << QString() << QString(60, QLatin1Char('x')) << QStringList{};
+    QTest::newRow("in front of them all") << QString() << ats << "@li" << QStringList{"Ana Lima"};
+    QTest::newRow("inside an earlier query") << ats + QStringLiteral("@lim") << QStringLiteral(" ") + ats << "a"
+                                             << QStringList{"Ana Lima"};
+    QTest::newRow("between two, none near") << ats + QString(60, QLatin1Char('y')) << ats << "b" << QStringList{};
+}
+
+void TestQuotesAndMentions::aDraftOfManyAtsAnswersAsAShortOne()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, names);
+    addClass(Group, ClusterMemberInfo::Teacher);
+    auto composer = openComposer(Group);
+    ChatTextEdit *edit = editor(composer.get());
+    edit->insertPlainText(before + after);
+    composer->setCursorPosition(before.size());
+    // Typed where the cursor stands, a key at a time.
+    for (const QChar key : typed)
+        edit->insertPlainText(key);
+    QCOMPARE(shownNames(composer.get()), names);
+}
+
 void TestQuotesAndMentions::atButtonTypesAnAt()
 {
     addClass(Group, ClusterMemberInfo::Student);
@@ -422,6 +460,38 @@ void TestQuotesAndMentions::drawingTheQuoteAgainNeverMentions()
     composer->restoreDraft(draft);
     QCOMPARE(objects(composer.get()), QStringList{"quote 10001"});
     QCOMPARE(editorText(composer.get()), Object + QStringLiteral("\nyes"));
+}
+
+void TestQuotesAndMentions::theQuoteIsDrawnOncePerSize()
+{
+    auto composer = replying(Group, QStringLiteral("see you"));
+    const QDir folder(ChatPictureFolder::path());
+    const int filesBefore = folder.entryList(QDir::Files).size();
+    const int narrow = composer->width();
+    const QString first = firstImage(composer.get()).name();
+    QString wide;
+    // The window is dragged back and forth, and a window edge moves it up and down.
+    for (int i = 0; i < 200; ++i) {
+        composer->resize(i % 2 ? narrow : narrow + 80, composer->height() + (i % 3 == 0 ? 1 : 0));
+        settle();
+        if (i == 0)
+            wide = firstImage(composer.get()).name();
+    }
+    QCOMPARE(firstImage(composer.get()).name(), first);
+    QVERIFY(wide != first);
+    QCOMPARE(folder.entryList(QDir::Files).size(), filesBefore + 1);
+    QCOMPARE(firstPicture(composer.get()).width(),
+             int((editor(composer.get())->width() - 10) * KivUtils::screenDeviceRatio(composer.get())));
+    QCOMPARE(objects(composer.get()), QStringList{"quote 10001"});
+    QCOMPARE(editorText(composer.get()), Object + QStringLiteral("\nsee you"));
+
+    // Many widths: the files stay few.
+    for (int i = 1; i <= 20; ++i) {
+        composer->resize(narrow + 4 * i, composer->height());
+        settle();
+    }
+    QVERIFY(folder.entryList(QDir::Files).size() <= filesBefore + 4);
+    QVERIFY(!firstPicture(composer.get()).isNull());
 }
 
 void TestQuotesAndMentions::nothingStaysInFrontOfTheQuote()

@@ -5,6 +5,7 @@
 #include <KivUtils/KivSettings.h>
 #include <KivUtils/KivUtils.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -37,6 +38,8 @@ private slots:
     void qrCodeReadsBack_data();
     void qrCodeReadsBack();
     void qrCodeColours();
+    void aSmallCodeInALargePhotoIsRead_data();
+    void aSmallCodeInALargePhotoIsRead();
     void noCodeForWhatCannotBeEncoded_data();
     void noCodeForWhatCannotBeEncoded();
 };
@@ -141,6 +144,41 @@ void TestNamesDatesQr::qrCodeReadsBack()
     }
     QTemporaryDir folder;
     QCOMPARE(readBack(image, folder), text);
+}
+
+void TestNamesDatesQr::aSmallCodeInALargePhotoIsRead_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("photo");
+    // The photo is read at a reduced size (its long side 2000 pixels); a code a tenth of its
+    // width still reads there.
+    QTest::newRow("JPEG, halved by its decoder") << QByteArray("JPG") << QSize(4000, 3000);
+    QTest::newRow("JPEG, halved and scaled") << QByteArray("JPG") << QSize(4200, 2800);
+    QTest::newRow("JPEG, upright") << QByteArray("JPG") << QSize(3000, 4000);
+    QTest::newRow("PNG") << QByteArray("PNG") << QSize(4000, 3000);
+}
+
+void TestNamesDatesQr::aSmallCodeInALargePhotoIsRead()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, photo);
+    const QString text = QStringLiteral("https://www.example.edu/class/join?sn=K7B2&courseId=55");
+    QImage code;
+    QVERIFY(code.loadFromData(KivUtils::genQrCode(text, 1, Qt::black, QStringLiteral("#FFFFFF"))));
+    QImage picture(photo, QImage::Format_RGB32);
+    picture.fill(QColor(120, 150, 170));
+    {
+        QPainter painter(&picture);
+        const int side = photo.width() / 10;
+        painter.drawImage(QRect(photo.width() / 3, photo.height() / 4, side, side), code);
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.") + QString::fromLatin1(format).toLower());
+    QVERIFY(picture.save(path, format.constData(), 90));
+    QCOMPARE(KivUtils::getQRCode(path), text);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(KivUtils::getQRCode(file.readAll()), text);
 }
 
 void TestNamesDatesQr::qrCodeColours()

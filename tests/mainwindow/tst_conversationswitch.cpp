@@ -29,6 +29,8 @@ private slots:
     void init();
 
     void draftsFollowTheSwitch();
+    void aRestoredDraftPutsTheCursorAtItsEnd_data();
+    void aRestoredDraftPutsTheCursorAtItsEnd();
     void reEntrySendsNothingTwice();
     void secondRequestInOneTurnWins();
     void rekeyedConversationKeepsItsDraft_data();
@@ -58,6 +60,32 @@ void TestConversationSwitch::draftsFollowTheSwitch()
     ChatListModel *list = ChatListModel::instance();
     QVERIFY(list->draft(Group).isEmpty());
     QCOMPARE(list->draft(Friend).toPlainText(), QStringLiteral("for the friend"));
+}
+
+void TestConversationSwitch::aRestoredDraftPutsTheCursorAtItsEnd_data()
+{
+    QTest::addColumn<QString>("draft");
+    QTest::newRow("a line") << QStringLiteral("for the class");
+    QTest::newRow("two paragraphs") << QStringLiteral("first\nsecond");
+    QTest::newRow("one character") << QStringLiteral("x");
+}
+
+void TestConversationSwitch::aRestoredDraftPutsTheCursorAtItsEnd()
+{
+    QFETCH(QString, draft);
+    MainPage main;
+    open(Group);
+    settle();
+    main.editor()->setPlainText(draft);
+    main.editor()->moveCursor(QTextCursor::Start);
+    open(Friend);
+    settle();
+    LogCapture log;
+    open(Group);
+    settle();
+    QCOMPARE(main.editor()->toPlainText(), draft);
+    QCOMPARE(main.editor()->textCursor().position(), main.editor()->document()->characterCount() - 1);
+    QVERIFY(log.containing(QStringLiteral("out of range")).isEmpty());
 }
 
 void TestConversationSwitch::reEntrySendsNothingTwice()

@@ -82,6 +82,7 @@ private slots:
     void modelDestroyedDuringALoad();
     void reconnectionEndsTheWait_data();
     void reconnectionEndsTheWait();
+    void anAnswerThatNeverComesIsOfferedAgain();
 
 private:
     std::unique_ptr<Page> m_page;
@@ -454,6 +455,32 @@ void TestMsgModelOlder::reconnectionEndsTheWait()
                  (whileRead
                       ? QStringList{"More", "Time"} + texts(10015, 10022) + QStringList{"Time"} + texts(10023, 10074)
                       : QStringList{"Time"} + texts(10001, 10022) + QStringList{"Time"} + texts(10023, 10074)));
+    QVERIFY(!isLoading(*m_page));
+}
+
+void TestMsgModelOlder::anAnswerThatNeverComesIsOfferedAgain()
+{
+    auto *chat = ChatEngine::instance();
+    chat->setAutoRespond(false);
+    storeRanges(Group, QStringLiteral("10001-10019,10023-10074"), true);
+    storeRun(Group, 10020, 10022, false);
+    m_page->open(Group);
+    m_page->model()->setOlderAnswerWait(50);
+    LogCapture log;
+
+    clickMore(*m_page);
+    QTRY_COMPARE(engineCalls(QStringLiteral("requestChatMsgs")), QStringList{"601 10022 3 true true 1"});
+    // No answer: after the wait the More row can be clicked again, the rows as they were.
+    QTRY_VERIFY(!log.containing(QStringLiteral("no answer for the older page, offered again")).isEmpty());
+    QVERIFY(!isLoading(*m_page));
+    QCOMPARE(rows(m_page->model()), (QStringList{"More", "Time"} + texts(10023, 10074)));
+
+    clickMore(*m_page);
+    QTRY_COMPARE(chat->recorder().count(QStringLiteral("requestChatMsgs")), 2);
+    // Both answers come at last: the page once, whole.
+    chat->flushRequests();
+    QTRY_COMPARE(rows(m_page->model()),
+                 (QStringList{"Time"} + texts(10001, 10022) + QStringList{"Time"} + texts(10023, 10074)));
     QVERIFY(!isLoading(*m_page));
 }
 

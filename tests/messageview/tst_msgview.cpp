@@ -13,9 +13,16 @@
 #include <KivChat/textitems/ChatMessageMoreItem.h>
 #include <KivChat/textitems/ChatMessageTextItem.h>
 #include <KivChatEngine/ChatEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include <KivTouchSupport/KivGesture.h>
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
@@ -24,6 +31,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QScrollEvent>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace KivEngine;
@@ -94,6 +102,8 @@ private slots:
     void theFirstRowComesOutFromUnderTheBarsOverTheList_data();
     void theFirstRowComesOutFromUnderTheBarsOverTheList();
     void aRowThatChangesSizeIsMeasuredAgainWhateverAnnouncedIt();
+    void aRowThatGrowsThroughARepaintIsFollowedAtTheBottom_data();
+    void aRowThatGrowsThroughARepaintIsFollowedAtTheBottom();
     void keysMoveTheCurrentRow_data();
     void keysMoveTheCurrentRow();
     void focusAndSelectionEventsNameTheRow();
@@ -645,6 +655,79 @@ void TestMsgView::aRowThatChangesSizeIsMeasuredAgainWhateverAnnouncedIt()
         QCOMPARE(view->visualRect(page.index(row + 1)).top(), rect.bottom() + 1);
     }
     QVERIFY(view->visualRect(index).height() < before + 1);
+}
+
+void TestMsgView::aRowThatGrowsThroughARepaintIsFollowedAtTheBottom_data()
+{
+    QTest::addColumn<bool>("picture");
+    // A received picture whose stored thumbnail is an empty file: the row fetches it itself and
+    // repaints; a text row whose message changed asks for a repaint alone.
+    QTest::newRow("a picture fetched by its row") << true;
+    QTest::newRow("a text row that grew") << false;
+}
+
+void TestMsgView::aRowThatGrowsThroughARepaintIsFollowedAtTheBottom()
+{
+    QFETCH(bool, picture);
+    LoopbackHttpServer server;
+    QVERIFY(server.isListening());
+    auto *chat = ChatEngine::instance();
+    QTemporaryDir folder;
+    chat->setDataDir(folder.path());
+    if (picture) {
+        CoreEngine::instance()->setBaseUrls(server.baseUrl().toString() + QStringLiteral("/web"),
+                                            server.baseUrl().toString());
+        QImage tall(120, 480, QImage::Format_RGB32);
+        tall.fill(QColor(40, 160, 90));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        tall.save(&buffer, "PNG");
+        server.setReply(QStringLiteral("/web/thumbs/tall.png"), bytes, 200, "image/png");
+        const QString stored = chat->thumbnailPath(QStringLiteral("tall"));
+        QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+        QFile empty(stored);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    storeRun(Group, 10001, 10030);
+    ChatMsg last = text(Group, 10031);
+    if (picture) {
+        last.setType(ChatMsgType::Image);
+        last.setOriginnalType(ChatMsgType::Image);
+        last.setContent(QStringLiteral("{\"fileId\":\"tall\",\"shareId\":\"5501\"}"));
+        last.encodeToExtra(QStringLiteral("isCloudImage"), true);
+        last.encodeToExtra(QStringLiteral("thumbnail"), QStringLiteral("thumbs/tall.png"));
+    }
+    store(last);
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgView *view = page.view();
+    QScrollBar *bar = view->verticalScrollBar();
+    const int row = page.model()->rowCount() - 1;
+    const QModelIndex index = page.index(row);
+    ChatMessageItem *item = page.item(row);
+    QVERIFY(item && item->constChatMessage()->msgID() == 10031);
+    QCOMPARE(bar->value(), bar->maximum());
+    const int before = view->visualRect(index).height();
+
+    if (picture) {
+        QTRY_VERIFY(view->visualRect(index).height() > before);
+    } else {
+        auto changed = std::make_shared<ChatMsg>(*item->constChatMessage());
+        changed->setContent(QStringLiteral("a long line of words ").repeated(8));
+        item->resetChatMsg(changed);
+        item->analyzeMessage();
+        page.model()->setData(index, QVariant(), ChatItemModelRole::UpdateRole);
+        QVERIFY(view->visualRect(index).height() > before);
+    }
+    // Shorter than the view: a taller row shows its top.
+    QVERIFY(view->visualRect(index).height() < view->viewport()->height());
+    // The whole row in sight, the list at its end.
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY2(view->visualRect(index).bottom() < view->viewport()->height(),
+             qPrintable(QStringLiteral("%1 below the edge").arg(view->visualRect(index).bottom() + 1
+                                                                - view->viewport()->height())));
 }
 
 void TestMsgView::keysMoveTheCurrentRow_data()

@@ -6,6 +6,8 @@
 
 #include <KivCommonEngine/StandIn.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,12 @@
 // Texts of codes as UTF-8.
 #define ZX_USE_UTF8 1
 #include <ReadBarcode.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
 #include <QScreen>
 
 namespace KivUtils {
@@ -313,18 +321,76 @@ bool stringIsUrl(const QString &text)
     return shape.match(trimmed).hasMatch() && QUrl(trimmed, QUrl::StrictMode).isValid();
 }
 
-QString getQRCode(const QString &path)
+namespace {
+
+struct JpegErrors
 {
-    QImageReader reader(path);
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+// A JPEG's brightness alone, at a long side of at most maxSide, reduced by its decoder by halves
+// as far as that goes: the colours and a scaling of the whole photo were most of its decoding.
+// Null when the data cannot be read; nothing is logged (the data is a peer's).
+QImage jpegBrightness(const QByteArray &data, int maxSide)
+{
+    // Made before the decoder may jump back here: only what it points to changes.
+    const std::unique_ptr<QImage> image = std::make_unique<QImage>();
+    jpeg_decompress_struct decoder;
+    JpegErrors errors;
+    decoder.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors *>(info->err)->jump, 1); };
+    errors.manager.output_message = [](j_common_ptr) {};
+    jpeg_create_decompress(&decoder);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&decoder);
+        return QImage();
+    }
+    jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&decoder, TRUE) != JPEG_HEADER_OK
+        || qint64(decoder.image_width) * decoder.image_height > MaxQRCodePixels) {
+        jpeg_destroy_decompress(&decoder);
+        return QImage();
+    }
+    decoder.out_color_space = JCS_GRAYSCALE;
+    // Halved while the long side stays at least maxSide: no detail the reader keeps is lost.
+    decoder.scale_num = 1;
+    decoder.scale_denom = 1;
+    const unsigned int side = std::max(decoder.image_width, decoder.image_height);
+    while (decoder.scale_denom < 8 && side / (decoder.scale_denom * 2) >= unsigned(maxSide))
+        decoder.scale_denom *= 2;
+    jpeg_start_decompress(&decoder);
+    *image = QImage(int(decoder.output_width), int(decoder.output_height), QImage::Format_Grayscale8);
+    if (image->isNull() || decoder.output_components != 1) {
+        jpeg_destroy_decompress(&decoder);
+        return QImage();
+    }
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW line = image->scanLine(int(decoder.output_scanline));
+        jpeg_read_scanlines(&decoder, &line, 1);
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_destroy_decompress(&decoder);
+    if (image->width() > maxSide || image->height() > maxSide)
+        return image->scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    return *image;
+}
+
+QString readQRCode(QImageReader &reader, const QByteArray &jpeg = QByteArray())
+{
     const QSize size = reader.size();
     // A picture that says it is huge is not decoded at all: it may be made to exhaust memory.
     if (!size.isValid() || qint64(size.width()) * size.height() > MaxQRCodePixels)
         return QString();
-    // A code big enough to be read by a camera survives the reduction; a photo's full size only
-    // makes the search slower.
-    if (size.width() > MaxQRCodeSide || size.height() > MaxQRCodeSide)
-        reader.setScaledSize(size.scaled(MaxQRCodeSide, MaxQRCodeSide, Qt::KeepAspectRatio));
-    const QImage image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+    QImage image = jpeg.isEmpty() ? QImage() : jpegBrightness(jpeg, MaxQRCodeSide);
+    if (image.isNull()) {
+        // A code big enough to be read by a camera survives the reduction; a photo's full size
+        // only makes the search slower.
+        if (size.width() > MaxQRCodeSide || size.height() > MaxQRCodeSide)
+            reader.setScaledSize(size.scaled(MaxQRCodeSide, MaxQRCodeSide, Qt::KeepAspectRatio));
+        image = reader.read().convertToFormat(QImage::Format_Grayscale8);
+    }
     if (image.isNull())
         return QString();
     ZXing::DecodeHints hints;
@@ -335,6 +401,24 @@ QString getQRCode(const QString &path)
                                 int(image.bytesPerLine()));
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+
+} // namespace
+
+QString getQRCode(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? getQRCode(file.readAll()) : QString();
+}
+
+QString getQRCode(const QByteArray &picture)
+{
+    QBuffer buffer;
+    buffer.setData(picture);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const bool jpeg = reader.format() == "jpeg";
+    return readQRCode(reader, jpeg ? picture : QByteArray());
 }
 
 QString baiduTranslateTo()

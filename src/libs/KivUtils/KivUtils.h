@@ -103,6 +103,8 @@ KIVUTILS_EXPORT bool stringIsUrl(const QString &text);
 // The text of the first QR code found in the picture at path; empty when the file cannot be
 // read as a picture or holds no code. Large pictures are read at a reduced size.
 KIVUTILS_EXPORT QString getQRCode(const QString &path);
+// The same of a picture's bytes.
+KIVUTILS_EXPORT QString getQRCode(const QByteArray &picture);
 // The language translations go to: the user interface's ("zh", "cht" or "en").
 KIVUTILS_EXPORT QString baiduTranslateTo();
 

@@ -232,17 +232,27 @@ void KivModal::open(QFileDialog *dialog, QObject *receiver, const char *member)
         : dialog->acceptMode() == QFileDialog::AcceptSave                 ? FileKind::SaveFile
         : dialog->fileMode() == QFileDialog::Directory                    ? FileKind::ExistingDirectory
                                                                           : FileKind::OpenFile;
+    // A save dialog opens on the name it proposes, in its folder.
+    const QString start = dialog->acceptMode() == QFileDialog::AcceptSave
+        ? dialog->selectedFiles().value(0, dialog->directory().absolutePath())
+        : dialog->directory().absolutePath();
     const QStringList paths =
-        askFiles(fileRequest(kind, dialog->parentWidget(), dialog->windowTitle(), dialog->directory().absolutePath(),
+        askFiles(fileRequest(kind, dialog->parentWidget(), dialog->windowTitle(), start,
                              dialog->nameFilters().join(QStringLiteral(";;")), nullptr, dialog->options()),
                  "open");
     QPointer<QObject> target(receiver);
     const QByteArray slot(member ? member : "");
-    QTimer::singleShot(0, dialog, [dialog, paths, target, slot]() {
+    // The signal QFileDialog::open connects: the list for several files, else the one path.
+    const bool several = dialog->fileMode() == QFileDialog::ExistingFiles;
+    QTimer::singleShot(0, dialog, [dialog, paths, target, slot, several]() {
         if (!paths.isEmpty() && target && !slot.isEmpty()) {
-            const QMetaObject::Connection delivery =
-                QObject::connect(dialog, SIGNAL(filesSelected(QStringList)), target, slot.constData());
-            emit dialog->filesSelected(paths);
+            const QMetaObject::Connection delivery = several
+                ? QObject::connect(dialog, SIGNAL(filesSelected(QStringList)), target, slot.constData())
+                : QObject::connect(dialog, SIGNAL(fileSelected(QString)), target, slot.constData());
+            if (several)
+                emit dialog->filesSelected(paths);
+            else
+                emit dialog->fileSelected(paths.value(0));
             QObject::disconnect(delivery);
         }
         static_cast<QDialog *>(dialog)->done(paths.isEmpty() ? QDialog::Rejected : QDialog::Accepted);

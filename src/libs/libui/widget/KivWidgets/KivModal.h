@@ -100,9 +100,10 @@ public:
                                         QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
     // QFileDialog::open(receiver, member): the dialog shows window-modal and its chosen paths
-    // reach member (a SLOT() taking a QStringList) later. Hooked, the file hook answers at once
-    // (as getOpenFileNames) and the paths arrive on the next event-loop turn, when the dialog
-    // is finished (accepted with paths, else rejected).
+    // reach member later (a SLOT() taking a QStringList for ExistingFiles, else a QString, as Qt
+    // connects them). Hooked, the file hook answers at once (the request's dir is a save
+    // dialog's proposed path, else its folder) and the paths arrive on the next event-loop
+    // turn, when the dialog is finished (accepted with paths, else rejected).
     static void open(QFileDialog *dialog, QObject *receiver, const char *member);
     // QDialog::open(): the dialog shows window-modal and the caller goes on; its answer comes
     // through its own signals. Hooked, it is recorded at once and answered on the next

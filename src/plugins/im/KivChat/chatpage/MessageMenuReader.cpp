@@ -19,7 +19,7 @@
 #include <KivWidgets/EmoteManager.h>
 
 #include <QCache>
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -152,22 +152,20 @@ QString MessageMenuReader::withoutEmojiCodes(QString text)
 
 QString MessageMenuReader::qrCodeText(const QString &path)
 {
-    // The last pictures asked for, by path, with the file's size and time when it was read.
-    struct Answer
-    {
-        qint64 size = 0;
-        QDateTime modified;
-        QString text;
-    };
-    static QCache<QString, Answer> answers(16);
+    // The last pictures asked for, by their bytes: a picture rewritten in place is read again,
+    // the same bytes under another name or time are not.
+    static QCache<QString, QString> answers(16);
     if (path.isEmpty())
         return QString();
-    const QFileInfo file(path);
-    if (const Answer *known = answers.object(path);
-        known && known->size == file.size() && known->modified == file.lastModified())
-        return known->text;
-    auto *answer = new Answer{file.size(), file.lastModified(), KivUtils::getQRCode(path)};
-    const QString text = answer->text;
-    answers.insert(path, answer);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    const QString key = QStringLiteral("%1/%2").arg(qHash(bytes)).arg(bytes.size());
+    if (const QString *known = answers.object(key))
+        return *known;
+    // Read from the bytes the key names, never from the file again.
+    const QString text = KivUtils::getQRCode(bytes);
+    answers.insert(key, new QString(text));
     return text;
 }

@@ -22,8 +22,8 @@ public:
     static MessageMenuRules::Context readContext(const KivEngine::ClusterID &page, const KivEngine::ChatMsg &msg);
     // Whether msg is its conversation's pinned message.
     static bool isPinned(const KivEngine::ChatMsg &msg);
-    // The text of the QR code in the picture at path (empty without one). A picture keeps its
-    // answer while its file is unchanged: reading a photo costs several frames.
+    // The text of the QR code in the picture at path (empty without one). The answer is kept
+    // under the picture's bytes: reading a photo's code costs several frames.
     static QString qrCodeText(const QString &path);
     // The text without the emoji codes of the host's three tables (English, Chinese, Taiwanese).
     static QString withoutEmojiCodes(QString text);

@@ -18,12 +18,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtDebug>
+
+#include <algorithm>
 
 using namespace KivEngine;
 
@@ -55,15 +58,6 @@ MessageSaveAs::~MessageSaveAs()
         disconnect(request.ready);
         disconnect(request.status);
     }
-}
-
-bool MessageSaveAs::isSaving() const
-{
-    for (const Pending &request : m_pending) {
-        if (request.phase != Pending::Downloading)
-            return true;
-    }
-    return false;
 }
 
 QString MessageSaveAs::uniqueFilePath(const QString &path)
@@ -129,7 +123,7 @@ void MessageSaveAs::saveAs(const QModelIndex &index, quint64 msgId)
 
 void MessageSaveAs::saveImage(ChatMessageItem *item)
 {
-    if (isSaving())
+    if (m_isSaving)
         return;
     auto *image = qobject_cast<ChatMessageImageItem *>(item);
     const ChatMsgPtr msg = item->constChatMessage();
@@ -141,18 +135,31 @@ void MessageSaveAs::saveImage(ChatMessageItem *item)
     const QString name = defaultImageName(image ? msg->decodeFromExtra(QStringLiteral("fileName")).toString() : QString());
     const QString start =
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
-    const QPointer<MessageSaveAs> self(this);
-    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
-                                                     imageFilter(QFileInfo(name).suffix(), cachedPath));
-    if (!self || chosen.isEmpty())
-        return;
-    if (!mayWrite(chosen))
-        return;
-    // The row may have changed while the dialog was open.
-    auto *now = qobject_cast<ChatMessageImageItem *>(resolve());
-    if (!now)
-        return;
-    copyTo(ChatEngine::instance()->imagePath(now->fileId()), chosen);
+    openDialog(tr("ID_SaveImageAs"), start, imageFilter(QFileInfo(name).suffix(), cachedPath),
+               SLOT(onSaveImage(QString)));
+}
+
+void MessageSaveAs::saveImageTo(const QString &fileName)
+{
+    afterDialog([this, fileName]() {
+        if (fileName.isEmpty() || !mayWrite(fileName))
+            return;
+        // The row may have changed while the dialog was open.
+        auto *now = qobject_cast<ChatMessageImageItem *>(resolve());
+        if (!now)
+            return;
+        copyTo(ChatEngine::instance()->imagePath(now->fileId()), fileName);
+    });
+}
+
+void MessageSaveAs::afterDialog(std::function<void()> work)
+{
+    // Files are touched once the dialog that gave the name is gone: its end writes its own
+    // settings, whose sync would wait for the disk a copy keeps busy.
+    if (m_dialog)
+        connect(m_dialog, &QObject::destroyed, this, std::move(work), Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void MessageSaveAs::saveFile(ChatMessageItem *item)
@@ -162,8 +169,8 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
         return;
     const ChatMsgPtr msg = item->constChatMessage();
     const QString local = file->fileLocalPath();
-    const QPointer<MessageSaveAs> self(this);
     if (!local.isEmpty() && !QFileInfo::exists(local)) {
+        const QPointer<MessageSaveAs> self(this);
         const int answer = ThemeMessageBox<1>::question(
             m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
             KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
@@ -173,22 +180,37 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
     }
     const QString start = QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(),
                                                       QFileInfo(file->fileName()).fileName());
-    const QString chosen =
-        KivModal::getSaveFileName(m_page, tr("ID_NewChat_SaveFileAs"), start,
-                                  QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()));
-    if (!self || chosen.isEmpty() || !mayWrite(chosen))
-        return;
-    auto *now = qobject_cast<ChatMessageFileItem *>(resolve());
-    if (!now)
-        return;
-    const QString source = now->fileLocalPath();
-    if (!source.isEmpty() && QFileInfo::exists(source)) {
-        copyTo(source, chosen);
-        return;
-    }
-    // Never downloaded: straight to the chosen place.
-    KivSettings::instance()->setSaveAsFilesPath(chosen);
-    ChatEngine::instance()->downloadFile(now->constChatMessage(), now->fileType(), chosen, 0);
+    openDialog(tr("ID_NewChat_SaveFileAs"), start,
+               QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()),
+               SLOT(onSaveFile(QString)));
+}
+
+void MessageSaveAs::saveFileTo(const QString &fileName)
+{
+    afterDialog([this, fileName]() {
+        if (fileName.isEmpty() || !mayWrite(fileName))
+            return;
+        auto *now = qobject_cast<ChatMessageFileItem *>(resolve());
+        if (!now)
+            return;
+        const QString source = now->fileLocalPath();
+        if (!source.isEmpty() && QFileInfo::exists(source)) {
+            copyTo(source, fileName);
+            return;
+        }
+        // Never downloaded: straight to the chosen place.
+        KivSettings::instance()->setSaveAsFilesPath(fileName);
+        ChatEngine::instance()->downloadFile(now->constChatMessage(), now->fileType(), fileName, 0);
+    });
+}
+
+void MessageSaveAs::openDialog(const QString &caption, const QString &start, const QString &filter, const char *slot)
+{
+    auto *dialog = new QFileDialog(m_page, caption, start, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_dialog = dialog;
+    KivModal::open(dialog, m_page, slot);
 }
 
 bool MessageSaveAs::mayWrite(const QString &target)
@@ -203,18 +225,21 @@ bool MessageSaveAs::mayWrite(const QString &target)
 
 void MessageSaveAs::copyTo(const QString &source, const QString &target)
 {
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath() && QFileInfo::exists(target)) {
-        KivSettings::instance()->setSaveAsFilesPath(target);
-        return;
-    }
-    // The settings are written once the copy is in place: their file's sync would otherwise wait
-    // on the GUI thread for the disk the copy keeps busy.
-    SafeFileCopy::start(source, target, this, [this, target](bool ok) {
-        if (ok)
-            KivSettings::instance()->setSaveAsFilesPath(target);
-        else
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, KivChat::TipPopupMs);
-    });
+    // The next dialog opens where this one saved. The settings are written before the copy
+    // starts: their file's sync waits for the disk, which the copy keeps busy while it runs.
+    KivSettings::instance()->setSaveAsFilesPath(target);
+    KivSettings::instance()->saveSettings();
+    // Whatever touches the disk from here on (the source, a copy onto itself, the target) is
+    // left to the copying thread.
+    SafeFileCopy::start(
+        source, target, this,
+        [this, target](bool ok) {
+            if (!ok)
+                SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, KivChat::TipPopupMs);
+            emit copyFinished(target, ok);
+        },
+        [this, target](qint64 copied, qint64 total) { emit copyProgress(target, copied, total); });
+    emit copyStarted(target);
 }
 
 // ---- Download first ----
@@ -236,7 +261,7 @@ void MessageSaveAs::downloadFirst(const ChatMsgPtr &msg, const QString &cachedPa
         chat, &ChatEngine::updateTransferReady, this,
         [this, request, same](const ChatMsgPtr &other, const QString &fileName) {
             if (same(other))
-                onReady(request, fileName);
+                onReady(request, other, fileName);
         },
         Qt::QueuedConnection);
     request->status = connect(
@@ -250,10 +275,15 @@ void MessageSaveAs::downloadFirst(const ChatMsgPtr &msg, const QString &cachedPa
     chat->downloadImage(msg, 0);
 }
 
-void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
+void MessageSaveAs::onReady(PendingIt request, const ChatMsgPtr &msg, const QString &fileName)
 {
     disconnect(request->ready);
     request->phase = Pending::Choosing;
+    m_isSaving = true;
+    // The engine may report the picture ready once it is whole: no later status then comes.
+    const int done = int(FileTransferStatus::Download) | int(FileTransferStatus::Downloaded);
+    if ((transferState(msg) & done) == done)
+        request->downloaded = true;
     // The engine's name, never a folder of its own: the dialog opens in the remembered one.
     const QString given = QFileInfo(fileName).fileName();
     const QString name = given.isEmpty() ? tr("ID_Untitledimage") : given;
@@ -267,7 +297,7 @@ void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
     if (!self)
         return;
     request->phase = Pending::Chosen;
-    request->chosen = usable ? chosen : QString();
+    request->saveAsPath = usable ? chosen : QString();
     if (request->failed) {
         finish(request);
         inform(m_page, tr("ID_downloadfailed"));
@@ -298,7 +328,7 @@ void MessageSaveAs::onStatus(PendingIt request, const ChatMsgPtr &msg)
 
 void MessageSaveAs::complete(PendingIt request)
 {
-    const QString chosen = request->chosen;
+    const QString chosen = request->saveAsPath;
     const QString source = request->cachedPath;
     finish(request);
     if (!chosen.isEmpty())
@@ -310,4 +340,6 @@ void MessageSaveAs::finish(PendingIt request)
     disconnect(request->ready);
     disconnect(request->status);
     m_pending.erase(request);
+    m_isSaving = std::any_of(m_pending.begin(), m_pending.end(),
+                             [](const Pending &other) { return other.phase != Pending::Downloading; });
 }

@@ -164,6 +164,9 @@ private slots:
     void onMenuActionSelect();
     void onMenuActionResend();
     void onMenuActionSave();
+    // The save dialogs' chosen paths (the dialogs are window-modal on the page).
+    void onSaveImage(QString fileName);
+    void onSaveFile(QString fileName);
     void onMenuActionFileSaveToCloud();
     void onMenuActionFileOpen();
     void onMenuActionFileOpenFolder();

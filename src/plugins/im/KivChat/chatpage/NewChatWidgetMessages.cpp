@@ -496,6 +496,16 @@ void NewChatWidget::onMenuActionSave()
     m_saveAs->saveAs(m_menuIndex, m_menuMsgId);
 }
 
+void NewChatWidget::onSaveImage(QString fileName)
+{
+    m_saveAs->saveImageTo(fileName);
+}
+
+void NewChatWidget::onSaveFile(QString fileName)
+{
+    m_saveAs->saveFileTo(fileName);
+}
+
 void NewChatWidget::onMenuActionTransmit()
 {
     onTransmit(m_menuIndex);

@@ -13,10 +13,15 @@
 class KIVCHAT_EXPORT SafeFileCopy
 {
 public:
-    // Blocking; any thread. Copying a file onto itself does nothing and succeeds.
-    static bool copy(const QString &source, const QString &target);
-    // The same on the thread pool, so that a large file does not hold up the GUI thread; done
-    // gets the outcome on context's thread, and is not called once context is gone.
+    // What is copied so far, of total bytes.
+    using Progress = std::function<void(qint64 copied, qint64 total)>;
+
+    // Blocking; any thread. Copying a file onto itself does nothing and succeeds. progress, if
+    // given, hears of each chunk on the copying thread.
+    static bool copy(const QString &source, const QString &target, const Progress &progress = Progress());
+    // The same on the thread pool, chunk by chunk, so that a large file does not hold up the GUI
+    // thread: progress (queued, at most a few times a second, the last chunk always) and done get
+    // the outcome on context's thread, and neither is called once context is gone.
     static void start(const QString &source, const QString &target, QObject *context,
-                      std::function<void(bool ok)> done);
+                      std::function<void(bool ok)> done, Progress progress = Progress());
 };

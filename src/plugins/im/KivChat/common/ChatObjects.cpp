@@ -71,6 +71,15 @@ bool insertEmojiObject(QTextCursor &cursor, const QString &code, EmoteManager::E
 
 bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio, const QMap<int, QVariant> &properties)
 {
+    const QString url = saveRenderedPicture(image);
+    if (url.isEmpty())
+        return false;
+    insertPictureObject(cursor, url, image, ratio, properties);
+    return true;
+}
+
+QString saveRenderedPicture(const QImage &image)
+{
     // A fresh name per picture: two pictures under one name would show as one in the document.
     const QString folder = ChatPictureFolder::path();
     const QString path = QStringLiteral("%1/%2-%3.png")
@@ -80,9 +89,14 @@ bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio,
     // Without its folder the name would point at the file system's root.
     if (folder.isEmpty() || !image.save(path, "PNG", 100)) {
         qWarning() << "save mask img failed:" << path;
-        return false;
+        return QString();
     }
-    const QString url = QUrl::fromLocalFile(path).toString();
+    return QUrl::fromLocalFile(path).toString();
+}
+
+void insertPictureObject(QTextCursor &cursor, const QString &url, const QImage &image, qreal ratio,
+                         const QMap<int, QVariant> &properties)
+{
     if (QTextDocument *document = cursor.document())
         document->addResource(QTextDocument::ImageResource, QUrl(url), image);
     const qreal r = ratio > 0 ? ratio : 1.0;
@@ -94,7 +108,6 @@ bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio,
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
         format.setProperty(it.key(), it.value());
     cursor.insertImage(format);
-    return true;
 }
 
 } // namespace KivChat

@@ -54,5 +54,11 @@ KIVCHAT_EXPORT bool insertEmojiObject(QTextCursor &cursor, const QString &code, 
 // be written.
 KIVCHAT_EXPORT bool insertRenderedObject(QTextCursor &cursor, const QImage &image, qreal ratio,
                                          const QMap<int, QVariant> &properties);
+// Its two steps, for a picture drawn once and inserted again: the file URL the picture was
+// saved under (empty, with a warning, when it cannot be written), and the insertion of a saved
+// picture.
+KIVCHAT_EXPORT QString saveRenderedPicture(const QImage &image);
+KIVCHAT_EXPORT void insertPictureObject(QTextCursor &cursor, const QString &url, const QImage &image, qreal ratio,
+                                        const QMap<int, QVariant> &properties);
 
 } // namespace KivChat

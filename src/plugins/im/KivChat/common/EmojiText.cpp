@@ -15,6 +15,8 @@ EmojiLine layEmojiLine(const QString &text, const QFontMetrics &fm, int budget, 
 {
     QString content = text;
     content.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // A NUL is no text: the documents drop it, and its width depends on the fonts loaded so far.
+    content.remove(QChar(0));
 
     static const QRegularExpression codePattern(QStringLiteral("\\[[^\\[\\]]*\\]"));
     const QLocale english(QLocale::English, QLocale::AnyCountry);

@@ -18,8 +18,8 @@ struct EmojiLine
 };
 
 // Lays a message text with emoji codes ("[smile]", looked up in English whatever the user's
-// language) into one line of budget pixels: line feeds become blanks, every plain run goes
-// through singleLine and is measured with fm, a known code becomes one emoji object. The
+// language) into one line of budget pixels: line feeds become blanks, U+0000 goes, every plain
+// run goes through singleLine and is measured with fm, a known code becomes one emoji object. The
 // piece that reaches the budget ends the walk: a text piece is elided to the room that was
 // left before it, an emoji is kept and followed by "...". With a cursor the pieces are
 // inserted (plain runs in textFormat, "..." in the cursor's own format); without one the text

@@ -30,7 +30,8 @@ quint64 ChatSendDocument::quotedMsgID(const QTextDocument &document)
 std::optional<QTextImageFormat> ChatSendDocument::takeQuote(QTextDocument &document)
 {
     std::optional<QTextImageFormat> first;
-    for (int position = document.characterCount() - 1; position >= 0; --position) {
+    // The last position is the document's closing paragraph end: no character follows it.
+    for (int position = document.characterCount() - 2; position >= 0; --position) {
         QTextCursor cursor(&document);
         cursor.setPosition(position);
         cursor.setPosition(position + 1, QTextCursor::KeepAnchor);

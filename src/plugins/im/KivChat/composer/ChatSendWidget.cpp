@@ -34,6 +34,7 @@
 #include <KivWidgets/KivPopupButton.h>
 #include <KivWidgets/kivmessagebox>
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -44,6 +45,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtDebug>
@@ -553,13 +555,14 @@ void ChatSendWidget::insertMessageQuote(ChatMsgPtr msg, bool noMention)
         removeMessageQuote();
     const qreal r = KivUtils::screenDeviceRatio(this);
     const int position = m_textEdit->textCursor().position();
-    const QImage image = MessageQuote::createImage(msg, qMax(1, m_textEdit->width() - 10), r);
+    const QuotePicture *picture = quotePicture(msg, qMax(1, m_textEdit->width() - 10), r);
+    if (!picture)
+        return;
     QTextCursor cursor = m_textEdit->textCursor();
     cursor.movePosition(QTextCursor::Start);
-    if (!KivChat::insertRenderedObject(cursor, image, r,
-                                       {{ChatObjectProperty::KindProperty, int(ChatObjectKind::Quote)},
-                                        {ChatObjectProperty::QuotedMsgIdProperty, qulonglong(msg->msgID())}}))
-        return;
+    KivChat::insertPictureObject(cursor, picture->url, picture->image, r,
+                                 {{ChatObjectProperty::KindProperty, int(ChatObjectKind::Quote)},
+                                  {ChatObjectProperty::QuotedMsgIdProperty, qulonglong(msg->msgID())}});
     cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
     setCursorPosition(position + 2);
 
@@ -592,7 +595,57 @@ void ChatSendWidget::redrawQuote()
     ChatMsgPtr msg;
     if (!ChatEngine::instance()->getChatMsg(m_clusterID, quoted, msg) || !msg)
         return; // not stored: the block stays as it is
+    // A block that shows its picture already stays as it is (a resize of the height alone, a
+    // width seen before).
+    if (msg->sentStatus() == ChatMsg::Sent) {
+        const QuotePicture *picture =
+            quotePicture(msg, qMax(1, m_textEdit->width() - 10), KivUtils::screenDeviceRatio(this));
+        QTextCursor first(m_textEdit->document());
+        first.movePosition(QTextCursor::NextCharacter);
+        if (picture && first.charFormat().toImageFormat().name() == picture->url) {
+            // A document emptied and given the block back (a draft) has lost its copy.
+            m_textEdit->document()->addResource(QTextDocument::ImageResource, QUrl(picture->url), picture->image);
+            return;
+        }
+    }
     insertMessageQuote(msg, true);
+}
+
+const ChatSendWidget::QuotePicture *ChatSendWidget::quotePicture(const ChatMsgPtr &msg, int width, qreal ratio)
+{
+    // Drawn once per look of the message, width and ratio; a few are kept, so that a window
+    // resized back and forth draws and saves nothing again, and files and the editor's copies
+    // stay few however often it is resized.
+    constexpr size_t Kept = 4;
+    const QString state = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
+                              .arg(int(msg->type()))
+                              .arg(msg->isUndone())
+                              .arg(msg->content(), msg->extra(), msg->strTalker());
+    const QString key = QStringLiteral("%1/%2/%3/%4@%5")
+                            .arg(msg->msgID())
+                            .arg(qHash(state))
+                            .arg(state.size())
+                            .arg(width)
+                            .arg(ratio);
+    for (auto it = m_quotePictures.begin(); it != m_quotePictures.end(); ++it) {
+        if (it->key == key) {
+            // The newest at the back.
+            std::rotate(it, std::next(it), m_quotePictures.end());
+            return &m_quotePictures.back();
+        }
+    }
+    const QImage image = MessageQuote::createImage(msg, width, ratio);
+    const QString url = KivChat::saveRenderedPicture(image);
+    if (url.isEmpty())
+        return nullptr;
+    m_quotePictures.push_back({key, url, image});
+    while (m_quotePictures.size() > Kept) {
+        const QUrl gone(m_quotePictures.front().url);
+        m_textEdit->document()->addResource(QTextDocument::ImageResource, gone, QVariant());
+        QFile::remove(gone.toLocalFile());
+        m_quotePictures.pop_front();
+    }
+    return &m_quotePictures.back();
 }
 
 // ---- The editor's own changes ----
@@ -619,20 +672,22 @@ void ChatSendWidget::onEditorTextChanged()
     }
 
     // The "@" nearest before the cursor, in its line, opens the mentions for what follows it.
+    // No "@" further back can: its match ends at the next "@" at the latest. So one look in the
+    // cursor's paragraph, whatever the draft holds.
     static const QRegularExpression query(QStringLiteral("@{1}[^@]{0,%1}").arg(MentionQueryReach));
-    QTextCursor finder(document);
-    finder.movePosition(QTextCursor::End);
     const int anchor = m_textEdit->textCursor().anchor();
-    while (!finder.isNull() && !finder.atStart()) {
-        finder = document->find(query, finder, QTextDocument::FindBackward);
-        if (finder.isNull())
-            break;
-        if (finder.selectionStart() < anchor && anchor <= finder.selectionEnd()) {
+    const QTextBlock block = document->findBlock(anchor);
+    const int offset = anchor - block.position();
+    const QString line = block.text();
+    const int at = offset > 0 ? line.lastIndexOf(QLatin1Char('@'), offset - 1) : -1;
+    if (at >= 0) {
+        const QRegularExpressionMatch match = query.match(line, at, QRegularExpression::NormalMatch,
+                                                          QRegularExpression::AnchoredMatchOption);
+        if (match.hasMatch() && offset <= match.capturedEnd()) {
             m_atCursorPosition = anchor;
-            m_atPosition = finder.selectionStart();
+            m_atPosition = block.position() + at;
             if (showMentions(anchor))
                 return;
-            break;
         }
     }
     m_mentionsWidget->hide();

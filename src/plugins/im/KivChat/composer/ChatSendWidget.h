@@ -10,12 +10,14 @@
 #include <KivCommonEngine/ClusterInfo.h>
 #include <KivWidgets/EmotionItem.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QStringList>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -165,8 +167,18 @@ private:
     void removeMessageQuote();
     // The editor's cursor, moved behind the quote when it stands in front of it.
     QTextCursor cursorAfterQuote() const;
-    // Draws the quote again (new width, screen or state of its message), if it is stored.
+    // Draws the quote again (new width, screen or state of its message), if it is stored and
+    // its picture changes.
     void redrawQuote();
+    // The quote's picture of msg at width and ratio: the kept one, or drawn and saved now; null
+    // when it cannot be saved.
+    struct QuotePicture
+    {
+        QString key; // the message's state, the width and the ratio
+        QString url;
+        QImage image;
+    };
+    const QuotePicture *quotePicture(const KivEngine::ChatMsgPtr &msg, int width, qreal ratio);
     void trackToolClick(const QString &tool);
 
     // Sending.
@@ -228,6 +240,9 @@ private:
     bool m_heldTextSwitchedOut = false;
     bool m_activated = false;
     bool m_detached = false;
+    // The quote's pictures drawn last, the newest at the back; a picture that leaves takes its
+    // file and the editor's copy with it.
+    std::deque<QuotePicture> m_quotePictures;
     // The temporary classroom and the public class started from this conversation.
     ChatTempClassroom *m_tempClassroom = nullptr;
     ChatPublicClass *m_publicClass = nullptr;

@@ -3,6 +3,7 @@
 #include "ContentValues.h"
 #include "common/FileGroups.h"
 #include "common/PeerPicture.h"
+#include "common/RowPictures.h"
 #include "common/RowStyle.h"
 #include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -596,10 +597,18 @@ void ChatMessageFileItem::drawContent(QPainter *painter, const QStyleOptionViewI
 void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionViewItem &option,
                                         const QModelIndex &index, const QRect &card) const
 {
-    QPainterPath cardPath;
-    cardPath.addRoundedRect(card, Style::Radius, Style::Radius);
+    // The card's rounded ground, drawn once per size and pixel ratio: its edge is the dear part.
+    painter->drawPixmap(card.topLeft(),
+                        KivChat::RowPictures::paintedPicture(QStringLiteral("kivchat/file-card"), card.size(),
+                                                             KivChat::RowPictures::pixelRatioOf(painter),
+                                                             [&card](QPainter *ground) {
+                                                                 QPainterPath path;
+                                                                 path.addRoundedRect(QRect(QPoint(0, 0), card.size()),
+                                                                                     Style::Radius, Style::Radius);
+                                                                 ground->setRenderHint(QPainter::Antialiasing);
+                                                                 ground->fillPath(path, Style::Card);
+                                                             }));
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(cardPath, Style::Card);
 
     const QRect icon(card.left() + Style::IconLeft, card.top() + Style::IconTop, Style::IconSide, Style::IconSide);
     KivChat::drawCachedSvg(painter, suffixToImage(), icon);
@@ -642,17 +651,37 @@ void ChatMessageFileItem::drawPlainCard(QPainter *painter, const QStyleOptionVie
 void ChatMessageFileItem::drawVideoCard(QPainter *painter, const QRect &frame) const
 {
     const QRect card = frame.adjusted(1, 1, -1, -1);
-    QPainterPath path;
-    path.addRoundedRect(card, Style::Radius, Style::Radius);
-    painter->setClipPath(path);
-    painter->drawPixmap(card, m_cover);
-    painter->drawPixmap(card, resourcePixmap(m_cover.width() > m_cover.height() ? HorizontalMask : VerticalMask));
-
+    // The cover in its rounded card, under its shade and border: drawn once per cover, size and
+    // pixel ratio (a clip, two scaled pictures and a smooth border each paint were most of it).
+    const QString mask = m_cover.width() > m_cover.height() ? HorizontalMask : VerticalMask;
+    const QPixmap cover = m_cover;
+    painter->drawPixmap(
+        card.topLeft(),
+        KivChat::RowPictures::paintedPicture(
+            QStringLiteral("kivchat/file-cover/%1/%2").arg(cover.cacheKey()).arg(mask), card.size(),
+            KivChat::RowPictures::pixelRatioOf(painter), [&card, &cover, &mask](QPainter *picture) {
+                const QRect area(QPoint(0, 0), card.size());
+                QPainterPath path;
+                path.addRoundedRect(area, Style::Radius, Style::Radius);
+                picture->setClipPath(path);
+                picture->drawPixmap(area, cover);
+                picture->drawPixmap(area, resourcePixmap(mask));
+                picture->setRenderHint(QPainter::Antialiasing);
+                picture->setPen(QPen(Style::CoverBorder, 1));
+                picture->setBrush(Qt::NoBrush);
+                picture->drawPath(path);
+            }));
     painter->setRenderHint(QPainter::Antialiasing);
+    // The border's pen stays the texts' below.
     painter->setPen(QPen(Style::CoverBorder, 1));
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(path);
-    drawProcess(painter, card);
+    if (isBusy()) {
+        // The pie stays inside the card.
+        QPainterPath path;
+        path.addRoundedRect(card, Style::Radius, Style::Radius);
+        painter->setClipPath(path);
+        drawProcess(painter, card);
+    }
 
     const int dx = (m_cardSize.width() - Style::PlayMarkSide) / 2;
     const int dy = (m_cardSize.height() - Style::PlayMarkSide) / 2;

@@ -66,6 +66,15 @@ ChatMsgPager::ChatMsgPager(ChatMsgViewModel &model)
     , m_guard(std::make_shared<Guard>())
 {
     m_guard->model = &model;
+    m_olderAnswerWait.setSingleShot(true);
+    m_olderAnswerWait.setInterval(OlderAnswerWaitMs);
+    QObject::connect(&m_olderAnswerWait, &QTimer::timeout, &model, [this]() {
+        ChatMessageItem *more = m_model.moreRow();
+        if (!more || !more->isLoading())
+            return;
+        qInfo() << "no answer for the older page, offered again:" << m_model.m_clusterID.toString() << m_olderFromID;
+        more->stopLoading();
+    });
 }
 
 ChatMsgPager::~ChatMsgPager()
@@ -101,6 +110,7 @@ void ChatMsgPager::restartPaging()
         m_guard->olderHoleStartID = 0;
     }
     // What was asked for the rows before answers nothing now.
+    m_olderAnswerWait.stop();
     m_newestAnchorID = 0;
     m_olderFromID = 0;
     m_restoreTopRow = false;
@@ -260,6 +270,7 @@ void ChatMsgPager::scroll(int count, bool isInsertSeparator)
 {
     if (m_model.m_items.isEmpty())
         return;
+    m_olderAnswerWait.stop();
     ChatMessageItem *more = m_model.moreRow();
     if (more) {
         if (m_model.m_view)
@@ -367,6 +378,9 @@ void ChatMsgPager::olderPageLoaded(const std::vector<ChatMsgPtr> &msgs, bool isI
     }
     Q_UNUSED(isInsertSeparator)
     m_model.mergePage(msgs);
+    // What is missing was asked of the server: its answer is waited for, not for ever.
+    if (const ChatMessageItem *more = m_model.moreRow(); more && more->isLoading())
+        m_olderAnswerWait.start();
 }
 
 bool ChatMsgPager::takeRestoreTopRow()

@@ -3,6 +3,8 @@
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
 
+#include <QTimer>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -58,6 +60,9 @@ public:
     void scroll(int count, bool isInsertSeparator);
     // An older page from the loading thread: merged unless the list has moved on since.
     void olderPageLoaded(const ChatMsgs &msgs, bool isInsertSeparator);
+    // How long an older page that waits for the server's answer keeps the More row loading;
+    // after it the row offers the page again (a late answer is still merged).
+    void setOlderAnswerWait(int msecs) { m_olderAnswerWait.setInterval(msecs); }
     quint64 olderFromID() const { return m_olderFromID; }
     // Once: the merge that follows a click keeps the former top row where the user saw it.
     bool takeRestoreTopRow();
@@ -100,6 +105,7 @@ private:
     void forgetKeys();
 
     ChatMsgViewModel &m_model;
+    QTimer m_olderAnswerWait;
     // Shared with the loading threads, which may outlive the model.
     std::shared_ptr<Guard> m_guard;
 

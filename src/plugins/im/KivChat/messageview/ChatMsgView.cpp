@@ -317,12 +317,15 @@ void ChatMsgView::onUserGuidanceMessageAppend()
 
 void ChatMsgView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
 {
+    // Taken first: the rows told they were seen may announce changes of their own.
+    const bool resized = roles.contains(Qt::SizeHintRole) || (m_resizedRow.isValid() && m_resizedRow == topLeft);
+    m_resizedRow = QPersistentModelIndex();
     if (m_submoduleIndex == KivChat::EngineCodes::MessagesModule
         && (m_activeItem == int(GroupChatPageIndex::Chat) || m_clusterID.type() == ClusterType::Assistant)
         && isVisible())
         checkVisibleItems();
 
-    if (!roles.contains(Qt::SizeHintRole) || !topLeft.isValid() || !bottomRight.isValid() || topLeft != bottomRight)
+    if (!resized || !topLeft.isValid() || !bottomRight.isValid() || topLeft != bottomRight)
         return;
     const ChatMessageItem *item = itemOf(topLeft);
     if (!item)
@@ -919,6 +922,10 @@ void ChatMsgView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bot
                 moved = true;
             }
         }
+        // A row that changed size through a repaint alone is followed as a size change is
+        // (onDataChanged, next).
+        if (moved && first == last)
+            m_resizedRow = QPersistentModelIndex(topLeft);
         if (moved) {
             updateGeometries();
             viewport()->update();

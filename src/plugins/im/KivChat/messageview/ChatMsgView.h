@@ -182,4 +182,5 @@ private:
     bool m_layoutValid = false;
     int m_layoutWidth = -1;
     QList<QPersistentModelIndex> m_rowsOnScreen; // told they are on screen
+    QPersistentModelIndex m_resizedRow;            // measured at a new height by the change announced now
 };

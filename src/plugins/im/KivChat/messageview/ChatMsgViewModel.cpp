@@ -955,6 +955,11 @@ void ChatMsgViewModel::onShowNew()
     reportLastRow(m_clusterID);
 }
 
+void ChatMsgViewModel::setOlderAnswerWait(int msecs)
+{
+    m_pager->setOlderAnswerWait(msecs);
+}
+
 void ChatMsgViewModel::onShowMention()
 {
     m_pager->keepViewWhereItIs();

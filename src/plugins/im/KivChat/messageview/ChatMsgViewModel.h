@@ -76,6 +76,8 @@ public:
     // Centres the list on a message and highlights it; the list is reloaded around it when its
     // neighbourhood is not all shown (a search result, a quoted or pinned message).
     void locateMsg(quint64 msgID);
+    // Shortens the wait for the server's answer to an older page (tests).
+    void setOlderAnswerWait(int msecs);
 
 signals:
     void updateTopTool(int unreadCount);

@@ -21,6 +21,7 @@ constexpr int PageSize = 30;
 constexpr int MaxRequestCount = 255; // ids one server request carries
 constexpr quint64 LocateReach = 15;  // ids on each side of a located message
 constexpr qint64 TimeRowGap = 120;   // seconds between two messages that puts a Time row between them
+constexpr int OlderAnswerWaitMs = 15000; // how long an older page waits for the server before it is offered again
 
 // The conversation's newest id as its record knows it.
 inline quint64 newestOf(const KivEngine::SessionPtr &record)

@@ -84,6 +84,8 @@ private slots:
     void twoPendingSavesLandAtTheirOwnPaths();
     void neverDownloadedFileIsFetchedToTheChosenPath();
     void neverDownloadedFileRemembersTheChosenFolder();
+    void aPeersFileNameIsProposedClean_data();
+    void aPeersFileNameIsProposedClean();
     void fileCopiedOrFetchedAgain();
     void textSaveSendsOnlyTheEvent();
     void forwardByKind_data();
@@ -456,8 +458,38 @@ void TestSaveAndForward::neverDownloadedFileRemembersTheChosenFolder()
     answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
     answers.answerFiles({QDir(elsewhere).filePath(QStringLiteral("mine.pdf"))});
     m_page->rightClickCard(10001);
-    // The next Save as opens where this one went.
-    QCOMPARE(KivSettings::instance()->getSaveAsFilesPath(), elsewhere);
+    // The next Save as opens where this one went (the window-modal dialog answers on a later turn).
+    QTRY_COMPARE(KivSettings::instance()->getSaveAsFilesPath(), elsewhere);
+}
+
+void TestSaveAndForward::aPeersFileNameIsProposedClean_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("a plain name") << "report.pdf"
+                                  << "report.pdf";
+    QTest::newRow("a folder in front") << "../../outside/report.pdf"
+                                       << "report.pdf";
+    QTest::newRow("a control character") << QString("line\tbreak.pdf")
+                                         << "line_break.pdf";
+    QTest::newRow("a device name") << "NUL.pdf"
+                                   << "_NUL.pdf";
+    QTest::newRow("too long for a file name") << QString(300, QLatin1Char('a')) + ".pdf"
+                                              << QString(251, QLatin1Char('a')) + ".pdf";
+}
+
+void TestSaveAndForward::aPeersFileNameIsProposedClean()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, proposed);
+    store(fileMsg(Group, 10001, ChatMsgType::File, given, 5001,
+                  int(FileTransferStatus::Share) | int(FileTransferStatus::Shared)));
+    m_page->open(Group);
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_SAVE_SaveAs"));
+    m_page->rightClickCard(10001);
+    QTRY_COMPARE(answers.fileRequests().size(), 1);
+    QCOMPARE(answers.fileRequests()[0].dir, QDir(m_folder).filePath(proposed));
 }
 
 void TestSaveAndForward::fileCopiedOrFetchedAgain()

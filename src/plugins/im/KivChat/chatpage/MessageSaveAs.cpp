@@ -178,8 +178,10 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
             ChatEngine::instance()->downloadFile(msg, file->fileType(), local, 0);
         return;
     }
-    const QString start = QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(),
-                                                      QFileInfo(file->fileName()).fileName());
+    // The peer's name, cleaned as every name the plug-in proposes.
+    const QString start =
+        QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(),
+                                    KivUtils::toPathEscaped(QFileInfo(file->fileName()).fileName()));
     openDialog(tr("ID_NewChat_SaveFileAs"), start,
                QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()),
                SLOT(onSaveFile(QString)));
@@ -285,7 +287,8 @@ void MessageSaveAs::onReady(PendingIt request, const ChatMsgPtr &msg, const QStr
     if ((transferState(msg) & done) == done)
         request->downloaded = true;
     // The engine's name, never a folder of its own: the dialog opens in the remembered one.
-    const QString given = QFileInfo(fileName).fileName();
+    const QString engineName = QFileInfo(fileName).fileName();
+    const QString given = engineName.isEmpty() ? QString() : KivUtils::toPathEscaped(engineName);
     const QString name = given.isEmpty() ? tr("ID_Untitledimage") : given;
     const QString start =
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));

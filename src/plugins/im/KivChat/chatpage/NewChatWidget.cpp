@@ -586,6 +586,9 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
     if (menuMsg->msgID() != m_menuMsgId || menuMsg->type() != ChatMsgType::File || msg->msgID() != m_menuMsgId
         || status == KivChat::EngineCodes::TransferDone || status == ChatEngine::TransferCancelled)
         return;
+    // The row's model has told the user already (20777, a cloud error): once is enough.
+    if (m_model->tellsTransferEnd(msg, status))
+        return;
     if (status == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
         emit bus->signalShowUpgrade(this, true, QString());

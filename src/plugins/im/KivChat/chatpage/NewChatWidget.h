@@ -193,7 +193,7 @@ private:
     void connectEngines();
     // The ticked messages in message-id order.
     std::vector<KivEngine::ChatMsgPtr> selectedMessages() const;
-    // A failed transfer of the file whose menu opened last.
+    // A failed transfer of the file whose menu opened last, told when its row does not tell it.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
 
     // ---- The message menu and its actions ----

@@ -40,6 +40,12 @@ const std::vector<int> &fileLikeKinds()
     return kinds;
 }
 
+// A save to the cloud disk that has just ended well: the user hears of it.
+bool savedToCloud(const ChatMessageFileTransferItem &card)
+{
+    return card.fileTransferType() == FileTransferStatus::SaveToCloud && card.fileIsSavedToCloud();
+}
+
 qint64 secondsBetween(const ChatMsgPtr &earlier, const ChatMsgPtr &later)
 {
     return qint64(later->time()) - qint64(earlier->time());
@@ -652,7 +658,7 @@ void ChatMsgMerger::finishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
 
     QWidget *view = m_model.m_view.data();
     if (errorNo == KivChat::EngineCodes::TransferDone) {
-        if (card->fileTransferType() != FileTransferStatus::SaveToCloud || !card->fileIsSavedToCloud())
+        if (!savedToCloud(*card))
             return;
         if (card->type() == Kind::Image || card->type() == Kind::File)
             addRecentOpen(msgPtr->decodeFromExtra(QStringLiteral("userFileId"), 0).toULongLong());
@@ -663,6 +669,19 @@ void ChatMsgMerger::finishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
     } else {
         card->popupError(view, errorNo);
     }
+}
+
+bool ChatMsgMerger::tellsTransferEnd(const ChatMsgPtr &msgPtr, int errorNo) const
+{
+    if (!msgPtr || msgPtr->clusterID() != m_model.m_clusterID)
+        return false;
+    const auto *card = qobject_cast<const ChatMessageFileTransferItem *>(
+        m_model.itemAt(m_model.findRow(msgPtr, ChatMsgViewModel::Match::LocalOnly, fileLikeKinds())));
+    if (!card)
+        return false;
+    if (errorNo == KivChat::EngineCodes::TransferDone)
+        return savedToCloud(*card);
+    return errorNo == KivChat::EngineCodes::UpgradeErrorNo || card->tellsError(errorNo);
 }
 
 void ChatMsgMerger::resetStaleTransferState(const ChatMsgPtr &msg)

@@ -839,6 +839,11 @@ void ChatMsgViewModel::onFinishFileTransfer(const ChatMsgPtr &msgPtr, int errorN
     m_merger->finishFileTransfer(msgPtr, errorNo);
 }
 
+bool ChatMsgViewModel::tellsTransferEnd(const ChatMsgPtr &msg, int errorNo) const
+{
+    return m_merger->tellsTransferEnd(msg, errorNo);
+}
+
 void ChatMsgViewModel::onClearAllChatMessage()
 {
     // A page read before the store was emptied is not shown either.

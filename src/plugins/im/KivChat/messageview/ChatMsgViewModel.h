@@ -77,6 +77,10 @@ public:
     // neighbourhood is not all shown (a search result, a quoted or pinned message).
     void locateMsg(quint64 msgID);
 
+    // Whether the end of a transfer the engine reports is told to the user by this model (its
+    // row's prompt, box or tip), so that nobody else tells it again.
+    bool tellsTransferEnd(const ChatMsgPtr &msg, int errorNo) const;
+
 signals:
     void updateTopTool(int unreadCount);
     void updateNewTool(int unreadCount);

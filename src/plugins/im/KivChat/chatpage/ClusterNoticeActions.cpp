@@ -4,8 +4,10 @@
 #include "chatpage/NewChatWidget.h"
 #include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
+#include "notices/ClusterNoticeReply.h"
 #include "notices/ShareNoticeWidget.h"
 
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -166,6 +168,35 @@ void ClusterNoticeActions::edit(const ChatMsgPtr &msg)
     m_page->trackMessageOperation(msg, QStringLiteral("编辑通知"));
     auto *bus = ImSignalObject::instance();
     emit bus->signalCreateClusterNotice(true, contentId, m_page->clusterId(), nullptr);
+}
+
+void ClusterNoticeActions::withdraw(const ChatMsgPtr &notice, Withdrawal how)
+{
+    if (!notice)
+        return;
+    const quint64 contentId = contentIdOf(*notice);
+    const QPointer<ClusterNoticeActions> self(this);
+    KivHttpManager::requestDeleteClusterNotice(
+        notice->talkerUID(), contentId, notice->clusterID().id(),
+        [self, notice, contentId, how](HandlerParam pod) {
+            if (!self)
+                return;
+            const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+            if (!reply.isSuccess()) {
+                qWarning() << "class notice deletion failed, contentId" << contentId
+                           << "networkError=" << reply.networkError << "errorNo=" << reply.errorNo;
+                SimpleMessagePopup::popupSimpleMessage(
+                    WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), self->m_page,
+                    KivChat::TipPopupMs);
+                return;
+            }
+            // A notice is recalled whenever its publisher asks: no time limit.
+            if (how == Withdrawal::Recall)
+                ChatEngine::instance()->requestUndoChatMsg(notice, 0);
+            else
+                ChatEngine::instance()->requestShieldingChatMsg(notice, false);
+        },
+        contextOf(m_page));
 }
 
 void ClusterNoticeActions::viewDetails(ChatMessageItem *item)

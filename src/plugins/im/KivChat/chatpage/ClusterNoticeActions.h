@@ -53,6 +53,12 @@ public:
 
     void share(const KivEngine::ChatMsgPtr &msg);
     void edit(const KivEngine::ChatMsgPtr &msg);
+    // What becomes of a notice's message once the service deleted the notice.
+    enum class Withdrawal { Recall, Block };
+    // Asks the service to delete the notice, and recalls or blocks its message only once the
+    // notice is gone: a refused deletion is told for 3000 ms and the message stays, as the
+    // students still see the notice.
+    void withdraw(const KivEngine::ChatMsgPtr &notice, Withdrawal how);
     void viewDetails(ChatMessageItem *item);
     void remind(ChatMessageItem *item);
 

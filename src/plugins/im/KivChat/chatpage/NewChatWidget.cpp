@@ -707,8 +707,5 @@ void NewChatWidget::onMenuUndoClusterNotice()
     trackMessageOperation(msg, QStringLiteral("撤回"));
     if (!canShowUndo(msg))
         return;
-    // A notice is recalled whenever its publisher asks: no time limit.
-    ChatEngine::instance()->requestUndoChatMsg(msg, 0);
-    deleteClusterNotice(msg->talkerUID(), msg->decodeFromExtra(QStringLiteral("contentID"), 0).toULongLong(),
-                        msg->clusterID().id());
+    m_noticeActions->withdraw(msg, ClusterNoticeActions::Withdrawal::Recall);
 }

@@ -208,8 +208,6 @@ private:
     bool isUndoTimeout(const KivEngine::ChatMsgPtr &msg) const;
     // Reads the QR code of the picture into m_qrCodeText; true when there is one.
     bool hasQRCode(const QString &path);
-    // Asks the service to delete a class notice; a refusal is told for 3000 ms.
-    void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
 
     TempClassTip *m_tempClassTip = nullptr;
     // The menu state: the row and message the message menu opened on last, whether that message

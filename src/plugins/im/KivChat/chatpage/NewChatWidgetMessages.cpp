@@ -35,8 +35,6 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivTransferEngine/WebProxyError.h>
-#include <KivUtils/KivHttpManager.h>
 #include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/KivMenuEx.h>
@@ -367,30 +365,12 @@ void NewChatWidget::onMenuActionShielding()
     if (!item || item->constChatMessage()->isDeleted() || item->constChatMessage()->isUndone())
         return;
     const ChatMsgPtr msg = item->constChatMessage();
-    ChatEngine::instance()->requestShieldingChatMsg(msg, false);
+    // A notice goes from the service first: its message is blocked once the students no longer
+    // see it.
     if (msg->type() == ChatMsgType::ClusterNotice)
-        deleteClusterNotice(msg->talkerUID(),
-                            msg->decodeFromExtra(QStringLiteral("contentID"), 0).toULongLong(), msg->clusterID().id());
-}
-
-void NewChatWidget::deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId)
-{
-    const auto pod = QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(this), false, false);
-    const QPointer<NewChatWidget> page(this);
-    KivHttpManager::requestDeleteClusterNotice(
-        talkerUid, contentId, clusterId,
-        [page, contentId](HandlerParam reply) {
-            const int errorNo = reply ? reply->pareseErrorNo() : 0;
-            const int networkError = reply ? reply->networkError() : -1;
-            if (!page || (networkError == 0 && errorNo == 1))
-                return;
-            // The block or recall stands; the notice itself is still on the service.
-            qWarning() << "class notice deletion failed, contentId" << contentId << "networkError=" << networkError
-                       << "errorNo=" << errorNo;
-            SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(networkError, errorNo),
-                                                   page, KivChat::TipPopupMs);
-        },
-        pod);
+        m_noticeActions->withdraw(msg, ClusterNoticeActions::Withdrawal::Block);
+    else
+        ChatEngine::instance()->requestShieldingChatMsg(msg, false);
 }
 
 void NewChatWidget::onMenuActionMessageTop()

@@ -49,6 +49,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <set>
+
 using namespace KivEngine;
 
 namespace {
@@ -57,6 +59,13 @@ constexpr int MessagePaneHeight = 544;
 constexpr int SendPaneHeight = 156;
 constexpr int AssistantBarHeight = 58;
 constexpr std::size_t MaxSelectedMessages = 50;
+
+// The pages in multi-select: the host hears that messages are being ticked while any page ticks.
+std::set<const NewChatWidget *> &multiSelectingPages()
+{
+    static std::set<const NewChatWidget *> pages;
+    return pages;
+}
 
 // A layout with no margins and no spacing, set on the widget.
 template<typename Layout>
@@ -130,7 +139,11 @@ NewChatWidget::NewChatWidget(QWidget *parent)
 }
 
 // The file actions close an open image preview when they go.
-NewChatWidget::~NewChatWidget() = default;
+NewChatWidget::~NewChatWidget()
+{
+    if (multiSelectingPages().count(this) != 0)
+        setMultiSelecting(false);
+}
 
 void NewChatWidget::initView()
 {
@@ -301,9 +314,11 @@ void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markR
     m_sendWidget->setCluster(id, openTempClass);
     const bool noComposer = id.type() == ClusterType::Questionnaire || id.type() == ClusterType::Assistant;
     m_sendHolder->setVisible(!noComposer);
+    // This page's multi-select ends with the switch; another page's goes on.
+    if (m_model->isMultiSelecting())
+        endMultiSelect();
     m_multiSelectHolder->hide();
     m_selectedMsgs.clear();
-    ImSignalObject::instance()->setMultiSelectingState(false);
     if (id.type() == ClusterType::Assistant) {
         showAssistantMenu(false);
     } else {
@@ -489,8 +504,8 @@ void NewChatWidget::onMenuActionSelect()
         return;
     m_sendHolder->hide();
     m_multiSelectHolder->show();
-    // The model records ticks only while the host's flag is up.
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    // The model records ticks only while its page multi-selects.
+    setMultiSelecting(true);
     onItemCheckStateChange(m_menuIndex);
     trackMessageOperation(item->constChatMessage(), QStringLiteral("多选"));
 }
@@ -518,13 +533,29 @@ void NewChatWidget::onItemCheckStateChange(QModelIndex index)
 
 void NewChatWidget::onCloseSelectWidget()
 {
-    m_selectedMsgs.clear();
-    m_model->clearCheckState();
-    ImSignalObject::instance()->setMultiSelectingState(false);
-    m_multiSelectHolder->hide();
+    endMultiSelect();
     const bool noComposer =
         m_clusterId.type() == ClusterType::Questionnaire || m_clusterId.type() == ClusterType::Assistant;
     m_sendHolder->setVisible(!noComposer);
+}
+
+void NewChatWidget::endMultiSelect()
+{
+    m_selectedMsgs.clear();
+    m_model->clearCheckState();
+    setMultiSelecting(false);
+    m_multiSelectHolder->hide();
+}
+
+void NewChatWidget::setMultiSelecting(bool selecting)
+{
+    m_model->setMultiSelecting(selecting);
+    std::set<const NewChatWidget *> &pages = multiSelectingPages();
+    if (selecting)
+        pages.insert(this);
+    else
+        pages.erase(this);
+    ImSignalObject::instance()->setMultiSelectingState(!pages.empty());
 }
 
 std::vector<ChatMsgPtr> NewChatWidget::selectedMessages() const
@@ -570,10 +601,8 @@ void NewChatWidget::onChangedCluster(std::vector<ClusterID> clusters)
     for (const ClusterID &id : clusters) {
         if (id != m_clusterId)
             continue;
-        if (isConversationInvalid() && id.type() == ClusterType::Course) {
-            ImSignalObject::instance()->setMultiSelectingState(false);
+        if (isConversationInvalid() && id.type() == ClusterType::Course)
             onCloseSelectWidget();
-        }
     }
 }
 

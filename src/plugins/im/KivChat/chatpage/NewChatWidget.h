@@ -193,6 +193,10 @@ private:
     void connectEngines();
     // The ticked messages in message-id order.
     std::vector<KivEngine::ChatMsgPtr> selectedMessages() const;
+    // This page's multi-select: its model's state, and the host's flag while any page is in one.
+    void setMultiSelecting(bool selecting);
+    // Ends this page's multi-select: the ticks go, the bar hides.
+    void endMultiSelect();
     // A failed transfer of the file whose menu opened last, told when its row does not tell it.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
 

@@ -69,6 +69,10 @@ public:
     // a gap. Safe from any thread.
     static IdRanges findHoles(const ChatMsgs &page, quint64 from, quint64 to);
 
+    // Whether the page of this list is in multi-select: its rows show their ticks, a click
+    // ticks, and the message menu is held back. Each page's list has its own.
+    void setMultiSelecting(bool selecting);
+    bool isMultiSelecting() const { return m_multiSelecting; }
     // Multi-select ticks kept for rows that are made again.
     void setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state);
     void clearCheckState();
@@ -259,6 +263,7 @@ private:
     bool m_reportNow = false;
     QTimer *m_reportTimer = nullptr;
     std::map<quint64, ChatMsgPtr> m_checkedMsgs;
+    bool m_multiSelecting = false;
     // Older and newer pages, locating, the loading thread and the server's answers.
     std::unique_ptr<ChatMsgPager> m_pager;
     // Pages and engine changes into the rows.

@@ -558,8 +558,15 @@ void ChatMsgMerger::markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bo
     m_model.rowChanged(row, Qt::SizeHintRole);
     if (!blockRow)
         return;
-    // A one-to-one message that failed says why under it (nothing for a code without a note).
-    m_model.insertItems(row + 1, {m_model.createBlockItem(errorCodeOf(msg))});
+    // A one-to-one message that failed says why under it (nothing for a code without a note):
+    // once, with the code of its last attempt.
+    ChatMessageItem *block = m_model.createBlockItem(errorCodeOf(msg));
+    if (m_model.isKind(row + 1, int(Kind::Block))) {
+        m_model.replaceItem(row + 1, block);
+        m_model.rowChanged(row + 1, Qt::SizeHintRole);
+    } else {
+        m_model.insertItems(row + 1, {block});
+    }
     m_model.scrollViewToBottom();
 }
 

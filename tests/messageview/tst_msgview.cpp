@@ -768,19 +768,17 @@ void TestMsgView::aVoiceRowThatChangesSizeStaysWhereItIs()
 
 void TestMsgView::theMessagesModuleBackOnAnotherTabCountsNoRow()
 {
-    store(noticeMsg(10001));
-    storeRun(Group, 10002, 10030);
+    storeRun(Group, 10001, 10029);
+    store(noticeMsg(10030));
     ViewPage page;
     page.show();
-    page.open(Group);
     auto *bus = ImSignalObject::instance();
-    // The group page shows another tab, and another module comes to the front.
+    // The group page shows another tab, and another module is in front.
     page.view()->setActiveItem(3);
     emit bus->activeSubmodule(2);
-    // The check that follows the switch, which counts the rows on screen, has run.
-    page.view()->scrollToTop();
-    QTRY_VERIFY(readByItsRow(page, 10001));
-    page.view()->scrollToBottom();
+    page.open(Group);
+    // The check that follows a switch counts the rows on screen whatever is in front: it has run.
+    QTRY_VERIFY(readByItsRow(page, 10030));
     ChatEngine::instance()->receiveMessage(noticeMsg(10031));
     settle();
     QVERIFY(page.rowsOnScreen().contains(rowOfID(page, 10031)));

@@ -1,7 +1,7 @@
 #include "chatpage/ClusterNoticeActions.h"
 
 #include "carditems/ChatMessageClusterNoticeItem.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
 #include "notices/ClusterNoticeReply.h"
@@ -87,8 +87,8 @@ QSharedPointer<CommonPostParamPod> contextOf(QObject *page)
 
 } // namespace
 
-ClusterNoticeActions::ClusterNoticeActions(NewChatWidget *page)
-    : QObject(page)
+ClusterNoticeActions::ClusterNoticeActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -156,7 +156,7 @@ void ClusterNoticeActions::share(const ChatMsgPtr &msg)
         qInfo() << "notice poster not available here, contentId:" << poster.contentId;
         return;
     }
-    KivCustomNormalDialog dialog(PosterDialogType, m_page);
+    KivCustomNormalDialog dialog(PosterDialogType, m_page->widget());
     dialog.setTitleText(tr("ID_Notice_ShareNotice"));
     dialog.setCenterWidget(widget, true);
     dialog.exec();
@@ -186,7 +186,7 @@ void ClusterNoticeActions::withdraw(const ChatMsgPtr &notice, Withdrawal how)
                 qWarning() << "class notice deletion failed, contentId" << contentId
                            << "networkError=" << reply.networkError << "errorNo=" << reply.errorNo;
                 SimpleMessagePopup::popupSimpleMessage(
-                    WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), self->m_page,
+                    WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), self->m_page->widget(),
                     KivChat::TipPopupMs);
                 return;
             }
@@ -196,7 +196,7 @@ void ClusterNoticeActions::withdraw(const ChatMsgPtr &notice, Withdrawal how)
             else
                 ChatEngine::instance()->requestShieldingChatMsg(notice, false);
         },
-        contextOf(m_page));
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::viewDetails(ChatMessageItem *item)
@@ -236,7 +236,7 @@ void ClusterNoticeActions::remind(ChatMessageItem *item)
                                  reply ? reply->responseData() : QByteArray(),
                                  reply ? reply->errorString() : QString());
         },
-        contextOf(m_page));
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::onDetailsReply(const ChatMsgPtr &notice, const QString &contentId, int networkError,
@@ -272,7 +272,7 @@ void ClusterNoticeActions::onDetailsReply(const ChatMsgPtr &notice, const QStrin
                                 reply ? reply->requestUrl().toString(QUrl::RemoveQuery) : QString(),
                                 reply ? reply->errorString() : QString());
         },
-        contextOf(m_page));
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::onRemindReply(int networkError, const QByteArray &body, const QString &url,
@@ -282,10 +282,12 @@ void ClusterNoticeActions::onRemindReply(int networkError, const QByteArray &bod
     if (networkError == 0)
         errorNo = errorNoOf(QJsonDocument::fromJson(body).object());
     if (networkError == 0 && errorNo == 1) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page->widget(),
+                                               KivChat::TipPopupMs);
         return;
     }
     qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3").arg(url).arg(errorNo).arg(errorText.size());
     if (networkError == 0 && std::find(std::begin(NoticeErrors), std::end(NoticeErrors), errorNo) != std::end(NoticeErrors))
-        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page->widget(),
+                                               KivChat::TipPopupMs);
 }

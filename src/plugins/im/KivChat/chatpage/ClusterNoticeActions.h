@@ -13,7 +13,7 @@
 #include <functional>
 
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 class QWidget;
 
 // What a teacher does with a class notice in the chat, and what any row of one offers: share it
@@ -41,7 +41,7 @@ public:
     using PosterFactory = std::function<QWidget *(const Poster &)>;
     static void setPosterFactory(PosterFactory factory);
 
-    explicit ClusterNoticeActions(NewChatWidget *page);
+    explicit ClusterNoticeActions(ChatPageContext *page);
 
     // The user is a teacher of the class: its member, and its owner, teacher or head teacher.
     static bool isTeacherOf(const KivEngine::ClusterID &id);
@@ -67,5 +67,5 @@ private:
                         const QByteArray &body, const QString &errorText);
     void onRemindReply(int networkError, const QByteArray &body, const QString &url, const QString &errorText);
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
 };

@@ -2,7 +2,7 @@
 
 #include "common/PopupTimes.h"
 
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/SafeFileCopy.h"
 #include "mediaitems/ChatMessageFileItem.h"
 #include "mediaitems/ChatMessageImageItem.h"
@@ -43,8 +43,8 @@ int transferState(const ChatMsgPtr &msg)
 
 } // namespace
 
-MessageSaveAs::MessageSaveAs(NewChatWidget *page)
-    : QObject(page)
+MessageSaveAs::MessageSaveAs(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -104,7 +104,7 @@ QString MessageSaveAs::imageFilter(const QString &suffix, const QString &cachedP
 
 ChatMessageItem *MessageSaveAs::resolve() const
 {
-    return NewChatWidget::itemAt(m_index, m_msgId);
+    return ChatPageContext::itemAt(m_index, m_msgId);
 }
 
 void MessageSaveAs::saveAs(const QModelIndex &index, quint64 msgId)
@@ -142,7 +142,7 @@ void MessageSaveAs::saveImage(ChatMessageItem *item)
     const QString start =
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
     const QPointer<MessageSaveAs> self(this);
-    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
+    const QString chosen = KivModal::getSaveFileName(m_page->widget(), tr("ID_SaveImageAs"), start,
                                                      imageFilter(QFileInfo(name).suffix(), cachedPath));
     if (!self || chosen.isEmpty())
         return;
@@ -165,7 +165,7 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
     const QPointer<MessageSaveAs> self(this);
     if (!local.isEmpty() && !QFileInfo::exists(local)) {
         const int answer = ThemeMessageBox<1>::question(
-            m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
+            m_page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
             KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
         if (self && answer == KivMessageBox::Yes && resolve() == item)
             ChatEngine::instance()->downloadFile(msg, file->fileType(), local, 0);
@@ -174,7 +174,7 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
     const QString start = QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(),
                                                       QFileInfo(file->fileName()).fileName());
     const QString chosen =
-        KivModal::getSaveFileName(m_page, tr("ID_NewChat_SaveFileAs"), start,
+        KivModal::getSaveFileName(m_page->widget(), tr("ID_NewChat_SaveFileAs"), start,
                                   QStringLiteral("%1 (*.%2)").arg(tr("ID_MeetingChatList_File"), file->fileSuffix()));
     if (!self || chosen.isEmpty() || !mayWrite(chosen))
         return;
@@ -197,7 +197,7 @@ bool MessageSaveAs::mayWrite(const QString &target)
     if (KivUtils::folderIsWriteable(target, error))
         return true;
     qInfo() << "save as: the chosen folder takes no files, path length" << target.size();
-    inform(m_page, error);
+    inform(m_page->widget(), error);
     return false;
 }
 
@@ -213,7 +213,8 @@ void MessageSaveAs::copyTo(const QString &source, const QString &target)
         if (ok)
             KivSettings::instance()->setSaveAsFilesPath(target);
         else
-            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, KivChat::TipPopupMs);
+            SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page->widget(),
+                                                   KivChat::TipPopupMs);
     });
 }
 
@@ -261,7 +262,7 @@ void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
     // The download may end while the dialog is open: onStatus then leaves the rest to us.
     const QPointer<MessageSaveAs> self(this);
-    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
+    const QString chosen = KivModal::getSaveFileName(m_page->widget(), tr("ID_SaveImageAs"), start,
                                                      imageFilter(QFileInfo(given).suffix(), request->cachedPath));
     const bool usable = self && !chosen.isEmpty() && mayWrite(chosen);
     if (!self)
@@ -270,7 +271,7 @@ void MessageSaveAs::onReady(PendingIt request, const QString &fileName)
     request->chosen = usable ? chosen : QString();
     if (request->failed) {
         finish(request);
-        inform(m_page, tr("ID_downloadfailed"));
+        inform(m_page->widget(), tr("ID_downloadfailed"));
     } else if (request->downloaded) {
         complete(request);
     }
@@ -292,7 +293,7 @@ void MessageSaveAs::onStatus(PendingIt request, const ChatMsgPtr &msg)
             return;
         }
         finish(request);
-        inform(m_page, tr("ID_downloadfailed"));
+        inform(m_page->widget(), tr("ID_downloadfailed"));
     }
 }
 

@@ -13,7 +13,7 @@
 #include <list>
 
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 
 // Save as of one image or file message of the page: a dialog that opens in the remembered
 // folder, a copy put in place only when whole (off the GUI thread), a failure told. An image
@@ -24,7 +24,7 @@ class KIVCHAT_EXPORT MessageSaveAs : public QObject
 {
     Q_OBJECT
 public:
-    explicit MessageSaveAs(NewChatWidget *page);
+    explicit MessageSaveAs(ChatPageContext *page);
     ~MessageSaveAs() override;
 
     // Save as of the row's message, which the menu opened on (index and the message's id).
@@ -70,7 +70,7 @@ private:
     bool mayWrite(const QString &target);
     ChatMessageItem *resolve() const;
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
     QPersistentModelIndex m_index;
     quint64 m_msgId = 0;
     std::list<Pending> m_pending;

@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/ClassroomActions.h"
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
@@ -12,7 +13,6 @@
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
-#include "chatpage/MessageOperationEvent.h"
 #include "chatpage/MessageResender.h"
 #include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
@@ -32,7 +32,6 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivContactsEngine/SchoolChartManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/KivUtils.h>
@@ -109,17 +108,19 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     , m_textOpenLinkInClassroom(tr("ID_OpenLink_InClassRoom"))
     , m_textPleaseUnmuteRetry(tr("ID_NewChat_PleaseUnmuteRetry"))
 {
-    m_saveAs = new MessageSaveAs(this);
-    m_fileActions = new FileMessageActions(this);
-    m_noticeActions = new ClusterNoticeActions(this);
-    m_batchActions = new MessageBatchActions(this);
+    m_context = new ChatPageContext(this, m_clusterId);
+    connect(m_context, &ChatPageContext::clusterDrawerAsked, this, &NewChatWidget::drawerClusterInfo);
+    m_saveAs = new MessageSaveAs(m_context);
+    m_fileActions = new FileMessageActions(m_context);
+    m_noticeActions = new ClusterNoticeActions(m_context);
+    m_batchActions = new MessageBatchActions(m_context);
     initView();
     initAssistantMenu();
     initSendWidget();
     initMultiSelect();
-    m_memberActions = new MemberActions(this, m_sendWidget);
-    m_classroomActions = new ClassroomActions(this);
-    m_outsidePages = new OutsidePageActions(this);
+    m_memberActions = new MemberActions(m_context, m_sendWidget);
+    m_classroomActions = new ClassroomActions(m_context);
+    m_outsidePages = new OutsidePageActions(m_context);
 
     m_sendContainer = new QWidget;
     m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
@@ -370,18 +371,7 @@ void NewChatWidget::updateToolsPosition()
 
 bool NewChatWidget::isConversationInvalid() const
 {
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
-    if (!info)
-        return true;
-    const quint64 me = CoreEngine::instance()->myUid();
-    if (info->isValid(me))
-        return false;
-    // A one-to-one conversation with someone on the school's staff stays open to the user.
-    if (m_clusterId.type() == ClusterType::Private) {
-        if (const ClusterMemberInfoPtr peer = info->targetMember(me))
-            return !SchoolChartManager::instance()->isEmployee(peer->id, 0);
-    }
-    return true;
+    return m_context->isConversationInvalid();
 }
 
 // ---- The temporary-classroom tip ----

@@ -20,6 +20,7 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class ChatPageContext;
 class ClassroomActions;
 class ClusterNoticeActions;
 class FileMessageActions;
@@ -74,7 +75,7 @@ public:
     // usable). Actions and drops are refused while it holds.
     bool isConversationInvalid() const;
 
-    // ---- What the page's action helpers share ----
+    // ---- What the page's action helpers know of it (they are given its ChatPageContext) ----
     KivEngine::ClusterID clusterId() const { return m_clusterId; }
     // Whether the user may not write in the conversation.
     bool isMuted(const KivEngine::ClusterID &id) const;
@@ -213,6 +214,8 @@ private:
     // Reads the QR code of the picture into m_qrCodeText; true when there is one.
     bool hasQRCode(const QString &path);
 
+    // What the action helpers are given of the page: its widget and its conversation.
+    ChatPageContext *m_context = nullptr;
     TempClassTip *m_tempClassTip = nullptr;
     // The menu state: the row and message the message menu opened on last, whether that message
     // was the pinned one (when Pin was offered) and the QR code of an image row's picture.

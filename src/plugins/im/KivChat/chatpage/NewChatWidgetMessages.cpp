@@ -5,6 +5,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/ClassroomActions.h"
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
@@ -14,7 +15,6 @@
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
-#include "chatpage/MessageOperationEvent.h"
 #include "chatpage/MessageResender.h"
 #include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
@@ -167,10 +167,7 @@ bool NewChatWidget::isUndoTimeout(const ChatMsgPtr &msg) const
 
 bool NewChatWidget::isMuted(const ClusterID &id) const
 {
-    if (id.type() == ClusterType::Private)
-        return false;
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
-    return info && info->isMute(CoreEngine::instance()->myUid());
+    return ChatPageContext::isMuted(id);
 }
 
 ChatMessageItem *NewChatWidget::menuItem() const
@@ -183,10 +180,7 @@ ChatMessageItem *NewChatWidget::menuItem() const
 
 ChatMessageItem *NewChatWidget::itemAt(const QModelIndex &index, quint64 msgId)
 {
-    auto *item = index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
-    if (!item || !item->constChatMessage() || (msgId != 0 && item->constChatMessage()->msgID() != msgId))
-        return nullptr;
-    return item;
+    return ChatPageContext::itemAt(index, msgId);
 }
 
 ChatMessageItem *NewChatWidget::clickedItem(const QModelIndex &index) const
@@ -466,7 +460,7 @@ void NewChatWidget::onNeedAddTrackMessageToTop(ChatMsgPtr msg, QString operName)
 void NewChatWidget::trackMessageOperation(const ChatMsgPtr &message, const QString &operation,
                                           const QString &multiSelectId)
 {
-    MessageOperationEvent::track(message, operation, multiSelectId, m_clusterId);
+    m_context->trackMessageOperation(message, operation, multiSelectId);
 }
 
 // ---- Saving, forwarding, files and resending: the helpers act, the page dispatches ----
@@ -493,14 +487,14 @@ void NewChatWidget::onTransmit(QModelIndex index)
 void NewChatWidget::onResend(QModelIndex index)
 {
     if (!isConversationInvalid())
-        MessageResender::resendByMsg(this, index);
+        MessageResender::resendByMsg(m_context, index);
 }
 
 void NewChatWidget::onMenuActionResend()
 {
     // As every entry: the row must still hold the message the menu opened on.
     if (menuItem() && !isConversationInvalid())
-        MessageResender::resendByMsg(this, m_menuIndex);
+        MessageResender::resendByMsg(m_context, m_menuIndex);
 }
 
 void NewChatWidget::onFileUpload(QModelIndex index)

@@ -7,25 +7,46 @@
 // open, preview, the sender's card and menu, quotes, notices, meetings...), ticks and the
 // multi-select bar's actions, peer messages arriving, pins, recalls and blocks by others, the
 // user's sends failing, transfers moving on, conversations switched, the page detached, resized
-// and painted. Every menu, dialog and file dialog is answered by the next byte.
+// and painted. Every menu, dialog and file dialog is answered by the next byte. A menu opens as
+// the model is asked for it, or as a real right click at a point of the row (a text row then
+// has its selection, a file row its card under the pointer).
+//
+// The user's place in the class comes from the header's "role" (a lesson identity; 0, the
+// default, a student) and "owner=1"; the service answers the page's requests with the body and
+// "status" of the "service" section (a success when it is missing), and the server
+// holds a file for the input's "shareId" and "fileId", so that downloads end with a file the
+// user can open and save again. With "cluster=4" the conversation is an official account's,
+// whose menu bar comes from the "assistant" section (a line a cell, "title|address"; a line
+// "-title|address" a sub-entry of the cell above) and is clicked and hovered as the bytes say.
 //
 // After every step, beyond "no crash": the model passes QAbstractItemModelTester, its message
 // rows of peers stay in id order, and every recall, block and pin the page asks of the engine names a
 // message the server holds, in a conversation of the world.
+#include "ClusterBuilder.h"
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "FuzzService.h"
 #include "PageDriver.h"
 
+#include <KivChat/chatpage/AssistantMenuWidget.h>
 #include <KivChat/chatpage/NewChatWidget.h>
+#include <KivChat/chatpage/OutsidePageActions.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/messageview/PageRules.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
+#include <KivContactsEngine/ContactsEngine.h>
+#include <KivCoreEngine/CoreEngine.h>
+#include <KivUtils/FileTransferManager.h>
+#include <KivUtils/KivHttpManager.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHelpEvent>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
@@ -66,6 +87,100 @@ const int RowRequests[] = {Role::EditInfoRole,
                            Role::ViewClusterHomepageRole,
                            Role::FraudComplaintsRole,
                            Role::ClearSelectionRole};
+
+// How a file transfer ends: done, a network error, cancelled, the cloud disk full, the
+// upgrade prompt, an error of no text.
+const int TransferEnds[] = {1, 2, ChatEngine::TransferCancelled, 20601, 20777, 5};
+
+// The requests of the chat page and its helpers that the service answers.
+const QString ServicePaths[] = {KivHttpManager::DeleteClusterNoticePath,
+                                KivHttpManager::ClusterNoticeDetailsPath,
+                                KivHttpManager::RemindStudentConfirmPath,
+                                KivHttpManager::DelCourseStudentPath,
+                                KivHttpManager::DelCourseAuditPath,
+                                KivHttpManager::DelCourseTeacherPath,
+                                FileTransferManager::BatchSaveToCloudPath,
+                                OutsidePageActions::AccessTokenPath,
+                                QStringLiteral("/question-bank-business-service/userTopic/shareSave"),
+                                QStringLiteral("/question-bank-business-service/userPaper/shareSave")};
+
+// The official account whose conversation an input may open.
+const ClusterID Account(FuzzHost::Class.id(), ClusterType::Assistant);
+
+// The account's menu bar as the "assistant" section gives it.
+AssistantMenuInfo menuOf(const FuzzInput::Section &section)
+{
+    AssistantMenuInfo menu;
+    const auto entryOf = [](const QString &line) {
+        const int bar = line.indexOf(QLatin1Char('|'));
+        return bar < 0 ? AssistantMenuEntry(line, QString()) : AssistantMenuEntry(line.left(bar), line.mid(bar + 1));
+    };
+    for (const QString &line : section.text().split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('-')) && !menu.empty())
+            menu.back().second.push_back(entryOf(line.mid(1)));
+        else if (!line.isEmpty())
+            menu.push_back({entryOf(line), {}});
+    }
+    return menu;
+}
+
+// The account's bar, clicked or hovered where the byte says across it.
+void useAssistantBar(NewChatWidget *page, int how, int across)
+{
+    auto *bar = page->findChild<AssistantMenuWidget *>();
+    if (!bar || !bar->isVisible() || bar->width() <= 0)
+        return;
+    const QPoint at(across * bar->width() / 256, bar->height() / 2);
+    if (how & 1) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+        QHelpEvent tip(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &tip);
+    }
+}
+
+// The user's place in the class, as the header gives it.
+void placeMe(const FuzzInput::Section &header)
+{
+    const bool owner = header.number("owner", 0) != 0;
+    const int role = int(header.number("role", 0));
+    if (!owner && role == 0)
+        return;
+    ContactsEngine::instance()->addCluster(ClusterBuilder(FuzzHost::Class)
+                                               .named(QStringLiteral("Class 7B"))
+                                               .owner(owner ? FuzzHost::Me : FuzzHost::Teacher)
+                                               .school(77)
+                                               .settings()
+                                               .member(FuzzHost::Me, role == 0 ? ClusterMemberInfo::Student : role)
+                                               .member(FuzzHost::Student, ClusterMemberInfo::Student)
+                                               .member(FuzzHost::Teacher, ClusterMemberInfo::Teacher));
+}
+
+// Every request of the page answered with the section's body, or with a success.
+void answerRequests(const FuzzInput::Section &answer)
+{
+    auto &service = FuzzService::service();
+    service.clearReplies();
+    service.clearRequests();
+    const QByteArray body =
+        answer.present ? answer.body : QByteArray(R"({"error_info":{"errno":1,"error":""},"data":{}})");
+    for (const QString &path : ServicePaths)
+        service.setReply(path, body, FuzzService::statusOf(answer));
+    CoreEngine::instance()->setBaseUrls(service.baseUrl().toString() + "/web", service.baseUrl().toString());
+}
+
+// A right click at a point of the row, as the byte pair places it across and down the row.
+void rightClickIn(ChatMsgView *view, const QModelIndex &row, int across, int down)
+{
+    view->scrollTo(row);
+    QCoreApplication::processEvents();
+    const QRect rect = view->visualRect(row);
+    if (!rect.isValid())
+        return;
+    const QPoint at(rect.left() + across * rect.width() / 256, rect.top() + down * rect.height() / 256);
+    QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+}
 
 struct World
 {
@@ -142,7 +257,7 @@ void check(const QAbstractItemModel *model, const World &world)
             && call.name != QLatin1String("setMessageToTop"))
             continue;
         const ClusterID id = call.args.value(0).value<ClusterID>();
-        KIV_FUZZ_CHECK(id == FuzzHost::Class || id == FuzzHost::PeerChat);
+        KIV_FUZZ_CHECK(id == FuzzHost::Class || id == FuzzHost::PeerChat || id == Account);
         KIV_FUZZ_CHECK(world.serverIDs.count({id, call.args.value(1).toULongLong()}));
     }
 }
@@ -151,14 +266,28 @@ void check(const QAbstractItemModel *model, const World &world)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const FuzzInput::QuotingInput input(data, size, {"ops"});
+    const FuzzInput::QuotingInput input(data, size, {"ops", "service", "assistant"});
     const ChatMsgPtr &shape = input.msg;
     Bytes bytes(input.input.section("ops").body);
     auto *chat = ChatEngine::instance();
     chat->setTranslator([](const QString &text, const QString &) { return text + text; });
+    placeMe(input.header());
+    answerRequests(input.input.section("service"));
+    for (const char *key : {"shareId", "fileId"}) {
+        const QString id = shape->decodeFromContent(QLatin1String(key)).toString();
+        if (!id.isEmpty())
+            chat->setServerFile(id, QByteArray("server copy of ") + id.toUtf8());
+    }
 
     World world;
-    world.id = shape->clusterID() == FuzzHost::PeerChat ? FuzzHost::PeerChat : FuzzHost::Class;
+    world.id = shape->clusterID() == FuzzHost::PeerChat ? FuzzHost::PeerChat
+        : shape->clusterID() == Account                ? Account
+                                                       : FuzzHost::Class;
+    if (world.id == Account) {
+        ContactsEngine::instance()->addCluster(
+            ClusterBuilder(Account).named(QStringLiteral("School helper")).settings().members({FuzzHost::Me}));
+        ContactsEngine::instance()->setAssistantMenu(Account, menuOf(input.input.section("assistant")));
+    }
     const ClusterID other = world.id == FuzzHost::Class ? FuzzHost::PeerChat : FuzzHost::Class;
     chat->addSession(Session(world.id));
     chat->addSession(Session(other));
@@ -200,12 +329,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int step = 0; step < 48 && !bytes.atEnd(); ++step) {
             const int op = bytes.next();
             switch (op % 12) {
-            case 0:
-            case 1: {
-                // A right click on a row: its menu, answered by the next byte.
+            case 0: {
+                // A row asks for its menu: answered by the next byte.
                 const QModelIndex row = someRow();
                 if (row.isValid())
                     model->setData(row, QPoint(5 + bytes.next() % 64, 5), Role::ShowMenuRole);
+                break;
+            }
+            case 1: {
+                // A right click on a row, where the user's pointer is.
+                const QModelIndex row = someRow();
+                const int across = bytes.next();
+                const int down = bytes.next();
+                if (row.isValid()) {
+                    page->setUpdatesEnabled(true);
+                    rightClickIn(view, row, across, down);
+                    page->setUpdatesEnabled(false);
+                }
                 break;
             }
             case 2:
@@ -248,7 +388,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (!msg)
                     break;
                 if (how % 3 == 2)
-                    chat->finishTransfer(msg->clusterID(), msg->localID(), how / 3 % 4);
+                    chat->finishTransfer(msg->clusterID(), msg->localID(),
+                                         TransferEnds[how / 3 % (sizeof(TransferEnds) / sizeof(TransferEnds[0]))]);
                 else
                     chat->reportTransferProgress(msg->clusterID(), msg->localID(),
                                                  how & 1 ? FileTransferStatus::Download : FileTransferStatus::Upload,
@@ -277,7 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 page->chatWith(shown, false, bytes.next() & 1);
                 break;
             default:
-                switch (bytes.next() % 5) {
+                switch (bytes.next() % 6) {
                 case 0:
                     page->resize(240 + bytes.next() * 4, 300 + bytes.next() * 2);
                     break;
@@ -290,9 +431,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 case 3:
                     page->activateInput(bytes.next() & 1);
                     break;
-                default:
+                case 4:
                     page->setActiveItem(bytes.next() % 6);
                     break;
+                default: {
+                    // The official account's menu bar, where it shows.
+                    const int how = bytes.next();
+                    page->setUpdatesEnabled(true);
+                    useAssistantBar(page.get(), how, bytes.next());
+                    page->setUpdatesEnabled(false);
+                    break;
+                }
                 }
                 break;
             }

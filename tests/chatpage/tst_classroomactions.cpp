@@ -123,6 +123,8 @@ private slots:
     void editInfo();
     void verify_data();
     void verify();
+    void recallOfOwnRows_data();
+    void recallOfOwnRows();
 
 private:
     // The menu opened on the row (and dismissed), then, before the entry is chosen, what the
@@ -453,6 +455,44 @@ void TestClassroomActions::verify()
         QCOMPARE(shown.first().args.at(1).value<quintptr>(), quintptr(m_page->widget()));
     }
     QCOMPARE(ChatPageFixture::popups(), popups);
+}
+
+void TestClassroomActions::recallOfOwnRows_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("recalled");
+    QTest::newRow("an own text") << int(ChatMsgType::Text) << true;
+    // A classroom's card stays: the classroom it invites to runs on.
+    QTest::newRow("an own temporary-classroom card") << int(ChatMsgType::TempClassroom) << false;
+}
+
+void TestClassroomActions::recallOfOwnRows()
+{
+    QFETCH(int, type);
+    QFETCH(bool, recalled);
+    const quint64 own = PictureMsg + 1;
+    ChatMsg msg = text(Group, own, MyUid);
+    if (ChatMsgType(type) == ChatMsgType::TempClassroom) {
+        const ChatMsgPtr stored = m_page->item(TempCardMsg)->constChatMessage();
+        msg = card(own, ChatMsgType::TempClassroom, QJsonDocument::fromJson(stored->content().toUtf8()).object());
+        msg.setTalkerUID(MyUid);
+    }
+    ChatEngine::instance()->receiveMessage(msg);
+    settle();
+    ChatEngine::instance()->recorder().clear();
+    chooseLater(own, "onMenuActionUndo");
+    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")),
+             recalled ? QStringList{QStringLiteral("601 %1 0").arg(own)} : QStringList());
+    QCOMPARE(operationLabels(), recalled ? QStringList{QStringLiteral("撤回")} : QStringList());
+    if (recalled)
+        return;
+    // The card's menu offers no recall either.
+    ModalAnswerer answers;
+    m_page->rightClick(own);
+    const QList<KivModal::Asked> menus = answers.asked(KivModal::Kind::Menu);
+    QCOMPARE(menus.size(), 1);
+    QVERIFY(menus.first().choices.contains(QStringLiteral("ID_NewChat_MsgReply")));
+    QVERIFY(!menus.first().choices.contains(QStringLiteral("ID_Undo_WithDraw")));
 }
 
 QTEST_MAIN(TestClassroomActions)

@@ -3,6 +3,7 @@
 #include "ChatPageFixture.h"
 #include "ClusterBuilder.h"
 #include "EngineFixture.h"
+#include "IdTexts.h"
 #include "MessageModelFixture.h"
 #include "ModalAnswerer.h"
 
@@ -93,6 +94,7 @@ class TestFileActions : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -114,8 +116,11 @@ private slots:
     void openSharedMicrolecture();
     void showInFolderCollapsesSeparators();
     void imagePreviewOnePerPage();
+    void aFailedDownloadFromTheMenuIsToldOnce_data();
+    void aFailedDownloadFromTheMenuIsToldOnce();
 
 private:
+    IdTexts m_texts;
     std::unique_ptr<ChatPage> m_page;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -123,6 +128,11 @@ private:
     QStringList m_shown;
     bool m_opens = true;
 };
+
+void TestFileActions::initTestCase()
+{
+    QCoreApplication::installTranslator(&m_texts);
+}
 
 void TestFileActions::init()
 {
@@ -533,6 +543,41 @@ void TestFileActions::imagePreviewOnePerPage()
     m_page.reset();
     settle();
     QVERIFY(!second);
+}
+
+void TestFileActions::aFailedDownloadFromTheMenuIsToldOnce_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("upgrades");
+    QTest::addColumn<QString>("box");   // the row's, or ""
+    QTest::addColumn<QString>("popup"); // the page's, or ""
+    QTest::newRow("20777: one upgrade prompt") << 20777 << 1 << "" << "";
+    QTest::newRow("a cloud error: the row's box alone") << 20601 << 0 << "ID_CloudError_SpaceFull" << "";
+    QTest::newRow("another code: the page's pop-up alone") << 5 << 0 << "" << "ID_WebProxyError_General(5)";
+    QTest::newRow("done: nothing") << 1 << 0 << "" << "";
+}
+
+void TestFileActions::aFailedDownloadFromTheMenuIsToldOnce()
+{
+    QFETCH(int, status);
+    QFETCH(int, upgrades);
+    QFETCH(QString, box);
+    QFETCH(QString, popup);
+    store(fileMsg(Group, 10001, ChatMsgType::File, QStringLiteral("notes.txt"), 5001, int(T::Download)));
+    m_page->open(Group);
+    QSignalSpy upgrade(ImSignalObject::instance(), &ImSignalObject::signalShowUpgrade);
+    ModalAnswerer answers;
+    answers.answerMenu(QStringLiteral("ID_Download"));
+    m_page->rightClickCard(10001);
+    QCOMPARE(engineCalls(QStringLiteral("downloadFile")).size(), 1);
+    settle();
+
+    answers.answerDialog(KivMessageBox::Ok);
+    QVERIFY(ChatEngine::instance()->finishTransfer(Group, m_page->item(10001)->constChatMessage()->localID(), status));
+    settle();
+    QCOMPARE(upgrade.count(), upgrades);
+    QCOMPARE(dialogTexts(answers), box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(popups(), popup.isEmpty() ? QStringList() : QStringList{popup});
 }
 
 QTEST_MAIN(TestFileActions)

@@ -350,7 +350,7 @@ void TestMessageMenu::blockOfANoticeDeletesIt_data()
     QTest::addColumn<int>("errorNo");
     QTest::addColumn<bool>("told");
     QTest::newRow("deleted") << 1 << false;
-    QTest::newRow("the service keeps it: told") << 4 << true;
+    QTest::newRow("the service keeps it: told, the message stays") << 4 << true;
 }
 
 void TestMessageMenu::blockOfANoticeDeletesIt()
@@ -377,7 +377,8 @@ void TestMessageMenu::blockOfANoticeDeletesIt()
     answers.answerMenu(QStringLiteral("ID_NewChat_Block"));
     answers.answerDialog(KivMessageBox::Ok);
     rightClick(10002);
-    QCOMPARE(engineCalls(QStringLiteral("requestShieldingChatMsg")), QStringList{"601 10002 false"});
+    // The notice goes from the service first.
+    QCOMPARE(engineCalls(QStringLiteral("requestShieldingChatMsg")), QStringList());
     QTRY_COMPARE(server.requestsTo(KivHttpManager::DeleteClusterNoticePath).size(), 1);
     const LoopbackHttpRequest sent = server.requestsTo(KivHttpManager::DeleteClusterNoticePath).first();
     QCOMPARE(sent.form.value(QStringLiteral("uid")), QString::number(Peer));
@@ -385,13 +386,15 @@ void TestMessageMenu::blockOfANoticeDeletesIt()
     QCOMPARE(sent.form.value(QStringLiteral("group_id")), QString::number(Group.id()));
     if (told)
         QTRY_VERIFY(popups().filter(QStringLiteral("ID_WebProxyError_ClusterNotice")).size() == 1);
-    QTest::qWait(50);
-    QCOMPARE(popups().filter(QStringLiteral("ID_WebProxyError_ClusterNotice")).size(), told ? 1 : 0);
-    // The block stands either way.
+    else
+        QTRY_COMPARE(engineCalls(QStringLiteral("requestShieldingChatMsg")), QStringList{"601 10002 false"});
     settle();
-    ChatMsgPtr blocked;
-    QVERIFY(ChatEngine::instance()->getChatMsg(Group, 10002, blocked));
-    QCOMPARE(blocked->type(), ChatMsgType::Shielded);
+    QCOMPARE(popups().filter(QStringLiteral("ID_WebProxyError_ClusterNotice")).size(), told ? 1 : 0);
+    QCOMPARE(engineCalls(QStringLiteral("requestShieldingChatMsg")).size(), told ? 0 : 1);
+    // Blocked once the notice is gone; a notice the service keeps keeps its message too.
+    ChatMsgPtr stored;
+    QVERIFY(ChatEngine::instance()->getChatMsg(Group, 10002, stored));
+    QCOMPARE(stored->type(), told ? ChatMsgType::ClusterNotice : ChatMsgType::Shielded);
 }
 
 void TestMessageMenu::unpin_data()

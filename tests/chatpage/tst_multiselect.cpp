@@ -18,6 +18,7 @@
 #include <KivCommon/CloudFolderSelectWidget.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivCommon/ShareToChatTool.h>
+#include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
 #include <KivUtils/FileTransferManager.h>
@@ -91,6 +92,9 @@ private slots:
     void limitOfFiftyAndAFreedPlace();
     void recalledMessageFreesItsPlace();
     void closeBringsTheComposerBack();
+    void anotherPageLeavesThisOneInMultiSelect();
+    void leavingACourseEndsItsMultiSelect_data();
+    void leavingACourseEndsItsMultiSelect();
     void forwardInMessageIdOrder();
     void forwardCancelledStaysInMultiSelect();
     void selections_data();
@@ -110,6 +114,8 @@ private:
     QStringList openMenu(quint64 msgID, const QString &answer);
     // The bar painted and the item clicked, as the user clicks it.
     void clickBar(const QString &id);
+    // A left click on the row's middle, as the user clicks it.
+    void clickRow(quint64 msgID);
     MultiSelectWidget *bar() const { return m_page->widget()->findChild<MultiSelectWidget *>(); }
     // Messages arriving in the open conversation, a text each.
     void receiveTexts(quint64 from, quint64 to);
@@ -178,6 +184,15 @@ void TestMultiSelect::clickBar(const QString &id)
     const QPoint at = itemCentre(bar(), id);
     QVERIFY2(at.x() >= 0, qPrintable(id));
     QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TestMultiSelect::clickRow(quint64 msgID)
+{
+    auto *view = m_page->widget()->findChild<ChatMsgView *>();
+    const QModelIndex row = m_page->rowOf(msgID);
+    view->scrollTo(row);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(row).center());
 }
 
 void TestMultiSelect::receiveTexts(quint64 from, quint64 to)
@@ -437,6 +452,71 @@ void TestMultiSelect::closeBringsTheComposerBack()
     ModalAnswerer answers;
     clickBar(QStringLiteral("forward"));
     QCOMPARE(callArgs(ShareToChatTool::instance()->recorder(), "shareMultiMessages"), QStringList{"10001"});
+}
+
+void TestMultiSelect::anotherPageLeavesThisOneInMultiSelect()
+{
+    storeRun(Group, 10001, 10003);
+    storeRun(OtherGroup, 10001, 10002);
+    m_page->open(Group);
+    enter(10002);
+    // A detached window's page opens conversations, multi-selects and leaves its own meanwhile.
+    ChatPage other;
+    other.open(OtherGroup);
+    other.open(Group);
+    other.rightClick(10001);
+    QMetaObject::invokeMethod(other.widget(), "onMenuActionSelect");
+    QVERIFY(other.model()->isMultiSelecting());
+    other.open(OtherGroup);
+    other.open(KivEngine::ClusterID());
+
+    // This page still multi-selects: the bar, ticks by click, no message menu.
+    QVERIFY(ImSignalObject::instance()->isMultiSelecting());
+    QVERIFY(bar()->isVisibleTo(m_page->widget()));
+    QVERIFY(!composerHolder()->isVisibleTo(m_page->widget()));
+    QCOMPARE(m_page->item(10002)->checkState(), Qt::Checked);
+    clickRow(10003);
+    QCOMPARE(m_page->item(10003)->checkState(), Qt::Checked);
+    QSignalSpy menus(m_page->model(), &ChatMsgViewModel::showMenu);
+    m_page->rightClick(10003);
+    QCOMPARE(menus.count(), 0);
+    // The other page's rows are no ticked rows: its menu opens.
+    other.open(Group);
+    QSignalSpy otherMenus(other.model(), &ChatMsgViewModel::showMenu);
+    other.rightClick(10003);
+    QCOMPARE(otherMenus.count(), 1);
+
+    ModalAnswerer answers;
+    clickBar(QStringLiteral("forward"));
+    QCOMPARE(callArgs(ShareToChatTool::instance()->recorder(), "shareMultiMessages"), QStringList{"10002,10003"});
+    QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
+}
+
+void TestMultiSelect::leavingACourseEndsItsMultiSelect_data()
+{
+    QTest::addColumn<ClusterID>("id");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("a course left") << Course << true;
+    QTest::newRow("a group left: the bar stays") << Group << false;
+}
+
+void TestMultiSelect::leavingACourseEndsItsMultiSelect()
+{
+    QFETCH(ClusterID, id);
+    QFETCH(bool, ends);
+    storeRun(id, 10001, 10003);
+    m_page->open(id);
+    enter(10002);
+    m_page->ask(10003, ChatItemModelRole::ItemCheckStateChangeRole);
+    ContactsEngine::instance()->removeCluster(id);
+    settle();
+
+    QCOMPARE(ImSignalObject::instance()->isMultiSelecting(), !ends);
+    QCOMPARE(m_page->model()->isMultiSelecting(), !ends);
+    QCOMPARE(bar()->isVisibleTo(m_page->widget()), !ends);
+    QCOMPARE(composerHolder()->isVisibleTo(m_page->widget()), ends);
+    QCOMPARE(m_page->item(10002)->checkState(), ends ? Qt::Unchecked : Qt::Checked);
+    QCOMPARE(m_page->item(10003)->checkState(), ends ? Qt::Unchecked : Qt::Checked);
 }
 
 // ---- Forward ----

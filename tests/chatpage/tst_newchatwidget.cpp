@@ -171,10 +171,15 @@ void TestNewChatWidget::sameConversationAgainKeepsTheRows()
 void TestNewChatWidget::switchEndsMultiSelect()
 {
     open(Group);
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    // Multi-select entered from the menu of a row (a text row without a selection opens none).
+    model()->setData(model()->index(model()->rowCount() - 1), QPoint(5, 5), ChatItemModelRole::ShowMenuRole);
+    QMetaObject::invokeMethod(m_page.get(), "onMenuActionSelect");
+    QVERIFY(ImSignalObject::instance()->isMultiSelecting());
+    QVERIFY(m_page->findChild<MultiSelectWidget *>()->isVisible());
     open(OtherGroup);
     QVERIFY(!ImSignalObject::instance()->isMultiSelecting());
     QVERIFY(!m_page->findChild<MultiSelectWidget *>()->isVisible());
+    QVERIFY(!model()->isMultiSelecting());
 }
 
 void TestNewChatWidget::builtActionsReachTheirHandlers_data()

@@ -103,6 +103,7 @@ private slots:
     void shareShowsThePoster();
     void recall_data();
     void recall();
+    void aRefusedDeletionKeepsTheMessage();
     void details_data();
     void details();
     void remindChoosesTheStudents_data();
@@ -201,8 +202,10 @@ void TestNoticeActions::menuActionsAreATeachers()
 
     answers.answerDialog(KivMessageBox::Yes);
     choose(QStringLiteral("ID_Undo_WithDraw"), role);
-    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")),
-             acts ? QStringList{QStringLiteral("601 10002 0")} : QStringList());
+    // Recalled once the service deleted the notice.
+    settle();
+    QTRY_COMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")),
+                 acts ? QStringList{QStringLiteral("601 10002 0")} : QStringList());
     QCOMPARE(operationLabels(), acts ? (QStringList{QStringLiteral("分享通知"), QStringLiteral("编辑通知"),
                                                     QStringLiteral("撤回")})
                                      : QStringList());
@@ -284,12 +287,32 @@ void TestNoticeActions::recall()
     const QList<KivModal::Asked> boxes = answers.asked(KivModal::Kind::Dialog);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("ID_Notice_RecallNoticeTip"));
-    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")), undone);
+    // The message is recalled once the service deleted the notice.
+    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")), QStringList());
     QCOMPARE(operationLabels(), labels);
     if (deletions)
-        QTRY_COMPARE(m_server->requestsTo(KivHttpManager::DeleteClusterNoticePath).size(), deletions);
-    QTest::qWait(50);
+        QTRY_COMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")), undone);
+    settle();
     QCOMPARE(m_server->requestsTo(KivHttpManager::DeleteClusterNoticePath).size(), deletions);
+    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")), undone);
+}
+
+void TestNoticeActions::aRefusedDeletionKeepsTheMessage()
+{
+    m_server->setReply(KivHttpManager::DeleteClusterNoticePath, reply(400000));
+    openNotice(Owner, notice(MyUid));
+    ModalAnswerer answers;
+    answers.answerDialog(KivMessageBox::Yes);
+    choose(QStringLiteral("ID_Undo_WithDraw"), Owner);
+    QTRY_COMPARE(popups(), QStringList{QStringLiteral("ID_WebProxyError_ClusterNotice")});
+    settle();
+    QCOMPARE(m_server->requestsTo(KivHttpManager::DeleteClusterNoticePath).size(), 1);
+    QCOMPARE(engineCalls(QStringLiteral("requestUndoChatMsg")), QStringList());
+    QCOMPARE(SimpleMessagePopup::shown().first().parent.data(), static_cast<QWidget *>(m_page->widget()));
+    QCOMPARE(SimpleMessagePopup::shown().first().msecs, 3000);
+    ChatMsgPtr stored;
+    QVERIFY(ChatEngine::instance()->getChatMsg(Group, NoticeMsg, stored));
+    QVERIFY(!stored->isUndone());
 }
 
 void TestNoticeActions::details_data()

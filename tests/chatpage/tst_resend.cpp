@@ -10,6 +10,7 @@
 #include <KivChat/common/ChatPictureFolder.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
+#include <KivChat/textitems/ChatMessageBlockItem.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivContactsEngine/ContactsEngine.h>
 
@@ -87,6 +88,7 @@ private slots:
     void menuEntryChecksTheRowAndTheConversation();
     void resentMessageIsSentOrFailsAgain_data();
     void resentMessageIsSentOrFailsAgain();
+    void oneBlockRowWhateverTheAttempts();
 
 private:
     std::unique_ptr<ChatPage> m_page;
@@ -311,6 +313,30 @@ void TestResend::resentMessageIsSentOrFailsAgain()
     QVERIFY(failedAt >= 0);
     m_page->model()->setData(m_page->model()->index(failedAt), QVariant(), ChatItemModelRole::ResendRole);
     QTRY_VERIFY(rows(m_page->model()).contains(row));
+}
+
+void TestResend::oneBlockRowWhateverTheAttempts()
+{
+    auto *chat = ChatEngine::instance();
+    store(text(Friend, 10001));
+    m_page->open(Friend);
+    // The other side has blocked the user: every attempt is refused, the last one as the user's
+    // own account is banned.
+    chat->setSendAnswer(ChatEngine::SendAnswer::Fail, 0x3060017);
+    chat->sendText(Friend, QStringLiteral("hello"));
+    settle();
+    const QStringList once{"Time", "Text 10001", "Time", "Text 10001!", "Block"};
+    QCOMPARE(rows(m_page->model()), once);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        chat->setSendAnswer(ChatEngine::SendAnswer::Fail, attempt == 2 ? 0x3060016 : 0x3060017);
+        const int failedAt = 3;
+        m_page->model()->setData(m_page->model()->index(failedAt), QVariant(), ChatItemModelRole::ResendRole);
+        QCOMPARE(resendCalls().size(), attempt + 1);
+        settle();
+        QCOMPARE(rows(m_page->model()), once);
+    }
+    const auto *block = m_page->model()->index(4).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
+    QCOMPARE(qobject_cast<const ChatMessageBlockItem *>(block)->text(), QStringLiteral("ID_AccountBanned"));
 }
 
 QTEST_MAIN(TestResend)

@@ -486,12 +486,11 @@ void TestMsgModelLocate::ticksOfRowsMadeAgain()
     QFETCH(quint64, ticked);
     storeRun(Group, 10001, 10100);
     m_page->open(Group);
-    auto *bus = ImSignalObject::instance();
-    bus->setMultiSelectingState(true);
+    m_page->model()->setMultiSelecting(true);
     m_page->model()->setMsgCheckState(stored(ticked), Qt::Checked);
     m_page->model()->setMsgCheckState(stored(ticked + 1), Qt::Checked);
     m_page->model()->setMsgCheckState(stored(ticked + 1), Qt::Unchecked);
-    bus->setMultiSelectingState(selecting);
+    m_page->model()->setMultiSelecting(selecting);
 
     if (rebuild == QLatin1String("locate")) {
         m_page->model()->locateMsg(ticked);

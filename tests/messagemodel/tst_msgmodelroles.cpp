@@ -221,14 +221,14 @@ void TestMsgModelRoles::menuHeldBackWhileMultiSelecting()
     openSmallClass();
     ChatMsgViewModel *model = m_page->model();
     SignalLog log(model, QAbstractListModel::staticMetaObject);
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    model->setMultiSelecting(true);
     model->setData(model->index(1), QPoint(5, 6), ChatItemModelRole::ShowMenuRole);
     QCOMPARE(log.fired(), QString());
     model->setData(model->index(1), QPoint(5, 6), ChatItemModelRole::HeadMenuRole);
     QCOMPARE(log.fired(), QStringLiteral("headMenu"));
     QCOMPARE(log.spy(QStringLiteral("headMenu"))->first().at(1).toPoint(), QPoint(5, 6));
 
-    ImSignalObject::instance()->setMultiSelectingState(false);
+    model->setMultiSelecting(false);
     model->setData(model->index(1), QPoint(5, 6), ChatItemModelRole::ShowMenuRole);
     QCOMPARE(log.fired(), QStringLiteral("headMenu, showMenu"));
     QCOMPARE(log.spy(QStringLiteral("showMenu"))->first().at(1).toPoint(), QPoint(5, 6));
@@ -442,10 +442,10 @@ void TestMsgModelRoles::remadeRowKeepsItsTick()
     QFETCH(bool, ticked);
     QFETCH(int, expected);
     openSmallClass();
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    m_page->model()->setMultiSelecting(true);
     if (ticked)
         m_page->model()->setMsgCheckState(m_page->item(1)->constChatMessage(), Qt::Checked);
-    ImSignalObject::instance()->setMultiSelectingState(selecting);
+    m_page->model()->setMultiSelecting(selecting);
     // A teacher blocks the message: its row is made again.
     QVERIFY(ChatEngine::instance()->shieldMessage(Group, 10001));
     QCOMPARE(m_page->item(1)->type(), Kind::Shielding);
@@ -455,7 +455,7 @@ void TestMsgModelRoles::remadeRowKeepsItsTick()
 void TestMsgModelRoles::clearedTicksStayCleared()
 {
     openSmallClass();
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    m_page->model()->setMultiSelecting(true);
     m_page->model()->setMsgCheckState(m_page->item(1)->constChatMessage(), Qt::Checked);
     m_page->item(1)->setItemCheckState(Qt::Checked);
     // A message of another conversation is never ticked here.

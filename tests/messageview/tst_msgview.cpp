@@ -15,6 +15,7 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivLoopbackHttp/LoopbackHttpServer.h>
+#include <KivCommon/ImSignalObject.h>
 #include <KivTouchSupport/KivGesture.h>
 
 #include <QAccessible>
@@ -64,6 +65,32 @@ void openGroup(ViewPage &page, quint64 newest)
 // Where the bubble of another member's message starts: the row's margin and the avatar's column.
 constexpr int BubbleLeft = 22 + 44;
 
+// A class notice of the group, which its row marks read once it has been on screen.
+ChatMsg noticeMsg(quint64 msgID)
+{
+    ChatMsg msg = text(Group, msgID);
+    msg.setType(ChatMsgType::ClusterNotice);
+    msg.setOriginnalType(ChatMsgType::ClusterNotice);
+    msg.setContent(QStringLiteral(R"({"noticeContent":"Bring a coat","isConfirm":0})"));
+    return msg;
+}
+
+int rowOfID(const ViewPage &page, quint64 msgID)
+{
+    for (int row = 0; row < page.model()->rowCount(); ++row) {
+        const ChatMessageItem *item = page.item(row);
+        if (item && item->constChatMessage() && item->constChatMessage()->msgID() == msgID)
+            return row;
+    }
+    return -1;
+}
+
+bool readByItsRow(const ViewPage &page, quint64 msgID)
+{
+    const ChatMessageItem *item = page.item(rowOfID(page, msgID));
+    return item && item->constChatMessage()->decodeFromExtra(QStringLiteral("hasRead"), false).toBool();
+}
+
 quint64 lastRowID(const ViewPage &page)
 {
     const ChatMessageItem *item = page.item(page.model()->rowCount() - 1);
@@ -104,6 +131,10 @@ private slots:
     void aRowThatChangesSizeIsMeasuredAgainWhateverAnnouncedIt();
     void aRowThatGrowsThroughARepaintIsFollowedAtTheBottom_data();
     void aRowThatGrowsThroughARepaintIsFollowedAtTheBottom();
+    void theJumpBelowTheListCountsNothingUntilTheNextStep();
+    void aDividerOnScreenWithoutButtonsAsksNothing();
+    void aVoiceRowThatChangesSizeStaysWhereItIs();
+    void theMessagesModuleBackOnAnotherTabCountsNoRow();
     void keysMoveTheCurrentRow_data();
     void keysMoveTheCurrentRow();
     void focusAndSelectionEventsNameTheRow();
@@ -728,6 +759,124 @@ void TestMsgView::aRowThatGrowsThroughARepaintIsFollowedAtTheBottom()
     QVERIFY2(view->visualRect(index).bottom() < view->viewport()->height(),
              qPrintable(QStringLiteral("%1 below the edge").arg(view->visualRect(index).bottom() + 1
                                                                 - view->viewport()->height())));
+}
+
+void TestMsgView::theJumpBelowTheListCountsNothingUntilTheNextStep()
+{
+    ViewPage page;
+    openGroup(page, 10060);
+    ChatMsgView *view = page.view();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() - 400);
+    // A notice arrives below the rows the user reads.
+    ChatEngine::instance()->receiveMessage(noticeMsg(10061));
+    settle();
+    QVERIFY(!page.rowsOnScreen().contains(rowOfID(page, 10061)));
+    QVERIFY(!readByItsRow(page, 10061));
+
+    // Held below the list, a newer page merged: the list jumps to its end with its scroll pass off.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCursor::setPos(view->mapToGlobal(QPoint(view->width() / 2, view->height() + 30)));
+    page.model()->told.clear();
+    view->onScrollDownProcessOver();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(page.rowsOnScreen().contains(rowOfID(page, 10061)));
+    QVERIFY(page.model()->told.isEmpty());
+    QVERIFY(!readByItsRow(page, 10061));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+
+    // The next step of the list counts what is on screen.
+    bar->setValue(bar->maximum() - 1);
+    QVERIFY(!page.model()->told.isEmpty());
+    QVERIFY(readByItsRow(page, 10061));
+}
+
+void TestMsgView::aDividerOnScreenWithoutButtonsAsksNothing()
+{
+    // Two unread messages at the bottom: the divider opens on screen and no button shows.
+    storeRun(Group, 10001, 10030);
+    auto *chat = ChatEngine::instance();
+    chat->setUnreadCount(Group, 2);
+    chat->setTopMsgID(Group, 10029);
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgView *view = page.view();
+    const QModelIndex divider = page.model()->separatorIndex();
+    QVERIFY(divider.isValid());
+    QVERIFY(view->rect().intersects(view->visualRect(divider)));
+    QVERIFY(view->topTool()->isHidden());
+    QVERIFY(view->newTool()->isHidden());
+
+    chat->recorder().clear();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() - 5);
+    QVERIFY(view->rect().intersects(view->visualRect(divider)));
+    QCOMPARE(engineCalls("setTopMsgID"), QStringList());
+    QCOMPARE(engineCalls("setNewMsgPending"), QStringList());
+    QVERIFY(view->topTool()->isHidden());
+    QVERIFY(view->newTool()->isHidden());
+}
+
+void TestMsgView::aVoiceRowThatChangesSizeStaysWhereItIs()
+{
+    const auto voice = [](quint64 msgID, int seconds) {
+        ChatMsg msg = text(Group, msgID);
+        msg.setType(ChatMsgType::Audio);
+        msg.setOriginnalType(ChatMsgType::Audio);
+        msg.setContent(QStringLiteral(R"({"audioID":"a%1","length":%2})").arg(msgID).arg(seconds));
+        return msg;
+    };
+    storeRun(Group, 10001, 10030);
+    store(voice(10010, 3));
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgView *view = page.view();
+    const QModelIndex index = page.index(rowOfID(page, 10010));
+    QVERIFY(index.isValid());
+    // Cut by the top edge, as a text row that grows would be brought into view from there.
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->value() + view->visualRect(index).top() + view->visualRect(index).height() / 2);
+    const int before = bar->value();
+
+    QCOMPARE(ChatEngine::instance()->updateMessages({voice(10010, 50)}), 1);
+    settle();
+    view->onDataChanged(index, index, {Qt::SizeHintRole});
+    QCOMPARE(bar->value(), before);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, view->viewport()->width(), 0);
+    QCOMPARE(view->visualRect(index).height(), page.item(index.row())->sizeHint(option, index).height());
+}
+
+void TestMsgView::theMessagesModuleBackOnAnotherTabCountsNoRow()
+{
+    storeRun(Group, 10001, 10029);
+    store(noticeMsg(10030));
+    ViewPage page;
+    page.show();
+    auto *bus = ImSignalObject::instance();
+    // The group page shows another tab, and another module is in front.
+    page.view()->setActiveItem(3);
+    emit bus->activeSubmodule(2);
+    page.open(Group);
+    // The check that follows a switch counts the rows on screen whatever is in front: it has run.
+    QTRY_VERIFY(readByItsRow(page, 10030));
+    ChatEngine::instance()->receiveMessage(noticeMsg(10031));
+    settle();
+    QVERIFY(page.rowsOnScreen().contains(rowOfID(page, 10031)));
+    QVERIFY(!readByItsRow(page, 10031));
+
+    // The messages module back, still on the other tab: the read position is reported, no row
+    // counts as seen.
+    ChatEngine::instance()->recorder().clear();
+    emit bus->activeSubmodule(1);
+    settle();
+    QCOMPARE(engineCalls("reportReadPosition"), QStringList{"601 10031"});
+    QVERIFY(!readByItsRow(page, 10031));
+    // The chat tab in front: it does.
+    page.view()->setActiveItem(0);
+    QVERIFY(readByItsRow(page, 10031));
 }
 
 void TestMsgView::keysMoveTheCurrentRow_data()

@@ -54,6 +54,8 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_TemporaryClassroomSetting"), 1},
         {QStringLiteral("ID_WebProxyError_TempClassroomRunningFor"), 1},
         {QStringLiteral("ID_WebProxyError_CreatePublicClass"), 1},
+        // A failed transfer the page tells of.
+        {QStringLiteral("ID_WebProxyError_General"), 1},
         // Students added to a class from the group page.
         {QStringLiteral("ID_WebProxyError_AddCourseStudent"), 1},
         // The notice editor's recipient label.

@@ -5,7 +5,7 @@
 #include "carditems/ChatMessageMeetingItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "carditems/ChatMessageTrialClassroomItem.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "messagelist/ChatItemModelRole.h"
 #include "textitems/ChatMessageTextItem.h"
 
@@ -32,9 +32,9 @@ namespace {
 
 
 // The item of a clicked row while the conversation is usable, else null.
-ChatMessageItem *clicked(const NewChatWidget *page, const QModelIndex &index)
+ChatMessageItem *clicked(const ChatPageContext *page, const QModelIndex &index)
 {
-    ChatMessageItem *item = NewChatWidget::itemAt(index);
+    ChatMessageItem *item = ChatPageContext::itemAt(index);
     return item && !page->isConversationInvalid() ? item : nullptr;
 }
 
@@ -46,8 +46,8 @@ void openJoinWindow(const ClusterID &id, int index, bool everyoneCanJoin)
 
 } // namespace
 
-ClassroomActions::ClassroomActions(NewChatWidget *page)
-    : QObject(page)
+ClassroomActions::ClassroomActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -87,7 +87,8 @@ void ClassroomActions::openLinkInClassroom(ChatMessageItem *menuItem)
         return;
     if (!classroom->openLinkInClassroom(text->getFirstLink())) {
         qInfo() << "the classroom refused a link of message" << menuItem->constChatMessage()->msgID();
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_OpenLinkError_InClassRoom"), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_OpenLinkError_InClassRoom"), m_page->widget(),
+                                               KivChat::TipPopupMs);
     }
 }
 
@@ -113,7 +114,7 @@ void ClassroomActions::editInfo()
     const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
     if (!info || info->ownerUID != CoreEngine::instance()->myUid() || id.type() == ClusterType::Private)
         return;
-    emit m_page->drawerClusterInfo();
+    m_page->askForClusterDrawer();
 }
 
 void ClassroomActions::invitation(int index)
@@ -125,7 +126,7 @@ void ClassroomActions::invitation(int index)
     if (!info)
         return;
     if (isInvitationRefused(info->courseType)) {
-        ThemeMessageBox<1>::warning(m_page, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
+        ThemeMessageBox<1>::warning(m_page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Warning),
                                     tr("ID_ClusterInfoDisplay_FunctionUnavailable"), KivMessageBox::Ok,
                                     KivMessageBox::NoButton);
         return;
@@ -136,7 +137,7 @@ void ClassroomActions::invitation(int index)
     }
     qInfo() << " GetCourseInfoRequest request ";
     AsyncFuture::observe(CourseEngine::instance()->requestCourseInfo(info->schoolId, id.id(), 0))
-        .context(m_page, [id, index](CourseInfoPtr course) {
+        .context(m_page->widget(), [id, index](CourseInfoPtr course) {
             // A course the engine could not give opens nothing.
             if (!course) {
                 qInfo() << "no course information for the invitation of" << id.toString();
@@ -149,9 +150,9 @@ void ClassroomActions::invitation(int index)
 void ClassroomActions::verify()
 {
     if (KivSettings::instance()->isEnabledTeenModeConfig(KivSettings::TeenModeAddFriend)) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_YouthMode"), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_YouthMode"), m_page->widget(), KivChat::TipPopupMs);
         return;
     }
     if (const UserInfoPtr peer = ContactsEngine::instance()->targetUserInfo(m_page->clusterId()))
-        AddFriendWidget::showAddFriendWidget(peer->uid, m_page);
+        AddFriendWidget::showAddFriendWidget(peer->uid, m_page->widget());
 }

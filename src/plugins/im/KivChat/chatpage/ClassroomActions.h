@@ -6,7 +6,7 @@
 #include <QObject>
 
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 
 // The actions of the chat page that lead out of the conversation: entering a temporary
 // classroom or a trial meeting from the message menu, meetings from their cards, a text's first
@@ -17,7 +17,7 @@ class KIVCHAT_EXPORT ClassroomActions : public QObject
 {
     Q_OBJECT
 public:
-    explicit ClassroomActions(NewChatWidget *page);
+    explicit ClassroomActions(ChatPageContext *page);
 
     // ---- The message menu ----
     // "进入教室" is reported for any row; a temporary-classroom card is entered.
@@ -44,5 +44,5 @@ public:
     static bool isInvitationRefused(int courseType);
 
 private:
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
 };

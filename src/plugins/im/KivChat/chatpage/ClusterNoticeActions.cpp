@@ -1,11 +1,13 @@
 #include "chatpage/ClusterNoticeActions.h"
 
 #include "carditems/ChatMessageClusterNoticeItem.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
+#include "notices/ClusterNoticeReply.h"
 #include "notices/ShareNoticeWidget.h"
 
+#include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -85,8 +87,8 @@ QSharedPointer<CommonPostParamPod> contextOf(QObject *page)
 
 } // namespace
 
-ClusterNoticeActions::ClusterNoticeActions(NewChatWidget *page)
-    : QObject(page)
+ClusterNoticeActions::ClusterNoticeActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -154,7 +156,7 @@ void ClusterNoticeActions::share(const ChatMsgPtr &msg)
         qInfo() << "notice poster not available here, contentId:" << poster.contentId;
         return;
     }
-    KivCustomNormalDialog dialog(PosterDialogType, m_page);
+    KivCustomNormalDialog dialog(PosterDialogType, m_page->widget());
     dialog.setTitleText(tr("ID_Notice_ShareNotice"));
     dialog.setCenterWidget(widget, true);
     dialog.exec();
@@ -166,6 +168,35 @@ void ClusterNoticeActions::edit(const ChatMsgPtr &msg)
     m_page->trackMessageOperation(msg, QStringLiteral("编辑通知"));
     auto *bus = ImSignalObject::instance();
     emit bus->signalCreateClusterNotice(true, contentId, m_page->clusterId(), nullptr);
+}
+
+void ClusterNoticeActions::withdraw(const ChatMsgPtr &notice, Withdrawal how)
+{
+    if (!notice)
+        return;
+    const quint64 contentId = contentIdOf(*notice);
+    const QPointer<ClusterNoticeActions> self(this);
+    KivHttpManager::requestDeleteClusterNotice(
+        notice->talkerUID(), contentId, notice->clusterID().id(),
+        [self, notice, contentId, how](HandlerParam pod) {
+            if (!self)
+                return;
+            const ClusterNoticeReply reply = ClusterNoticeReply::read(pod);
+            if (!reply.isSuccess()) {
+                qWarning() << "class notice deletion failed, contentId" << contentId
+                           << "networkError=" << reply.networkError << "errorNo=" << reply.errorNo;
+                SimpleMessagePopup::popupSimpleMessage(
+                    WebProxyError::convertClusterNoticeError(reply.networkError, reply.errorNo), self->m_page->widget(),
+                    KivChat::TipPopupMs);
+                return;
+            }
+            // A notice is recalled whenever its publisher asks: no time limit.
+            if (how == Withdrawal::Recall)
+                ChatEngine::instance()->requestUndoChatMsg(notice, 0);
+            else
+                ChatEngine::instance()->requestShieldingChatMsg(notice, false);
+        },
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::viewDetails(ChatMessageItem *item)
@@ -205,7 +236,7 @@ void ClusterNoticeActions::remind(ChatMessageItem *item)
                                  reply ? reply->responseData() : QByteArray(),
                                  reply ? reply->errorString() : QString());
         },
-        contextOf(m_page));
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::onDetailsReply(const ChatMsgPtr &notice, const QString &contentId, int networkError,
@@ -241,7 +272,7 @@ void ClusterNoticeActions::onDetailsReply(const ChatMsgPtr &notice, const QStrin
                                 reply ? reply->requestUrl().toString(QUrl::RemoveQuery) : QString(),
                                 reply ? reply->errorString() : QString());
         },
-        contextOf(m_page));
+        contextOf(m_page->widget()));
 }
 
 void ClusterNoticeActions::onRemindReply(int networkError, const QByteArray &body, const QString &url,
@@ -251,10 +282,12 @@ void ClusterNoticeActions::onRemindReply(int networkError, const QByteArray &bod
     if (networkError == 0)
         errorNo = errorNoOf(QJsonDocument::fromJson(body).object());
     if (networkError == 0 && errorNo == 1) {
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RemindBySystemNotice"), m_page->widget(),
+                                               KivChat::TipPopupMs);
         return;
     }
     qInfo() << QStringLiteral("url:%1, errorNo=%2, errorString:%3").arg(url).arg(errorNo).arg(errorText.size());
     if (networkError == 0 && std::find(std::begin(NoticeErrors), std::end(NoticeErrors), errorNo) != std::end(NoticeErrors))
-        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(0, errorNo), m_page->widget(),
+                                               KivChat::TipPopupMs);
 }

@@ -13,7 +13,7 @@
 #include <functional>
 
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 class QWidget;
 
 // What a teacher does with a class notice in the chat, and what any row of one offers: share it
@@ -41,7 +41,7 @@ public:
     using PosterFactory = std::function<QWidget *(const Poster &)>;
     static void setPosterFactory(PosterFactory factory);
 
-    explicit ClusterNoticeActions(NewChatWidget *page);
+    explicit ClusterNoticeActions(ChatPageContext *page);
 
     // The user is a teacher of the class: its member, and its owner, teacher or head teacher.
     static bool isTeacherOf(const KivEngine::ClusterID &id);
@@ -53,6 +53,12 @@ public:
 
     void share(const KivEngine::ChatMsgPtr &msg);
     void edit(const KivEngine::ChatMsgPtr &msg);
+    // What becomes of a notice's message once the service deleted the notice.
+    enum class Withdrawal { Recall, Block };
+    // Asks the service to delete the notice, and recalls or blocks its message only once the
+    // notice is gone: a refused deletion is told for 3000 ms and the message stays, as the
+    // students still see the notice.
+    void withdraw(const KivEngine::ChatMsgPtr &notice, Withdrawal how);
     void viewDetails(ChatMessageItem *item);
     void remind(ChatMessageItem *item);
 
@@ -61,5 +67,5 @@ private:
                         const QByteArray &body, const QString &errorText);
     void onRemindReply(int networkError, const QByteArray &body, const QString &url, const QString &errorText);
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
 };

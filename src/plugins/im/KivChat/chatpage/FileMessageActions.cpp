@@ -2,7 +2,7 @@
 
 #include "common/PopupTimes.h"
 
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "mediaitems/ChatMessageFileItem.h"
 #include "mediaitems/ChatMessageImageItem.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -104,8 +104,8 @@ bool isWebCard(ItemType kind)
 
 } // namespace
 
-FileMessageActions::FileMessageActions(NewChatWidget *page)
-    : QObject(page)
+FileMessageActions::FileMessageActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -123,7 +123,7 @@ ChatImagePreview *FileMessageActions::imagePreview() const
 
 ChatMessageItem *FileMessageActions::usableItem(const QModelIndex &index) const
 {
-    ChatMessageItem *item = NewChatWidget::itemAt(index);
+    ChatMessageItem *item = ChatPageContext::itemAt(index);
     return item && !m_page->isConversationInvalid() ? item : nullptr;
 }
 
@@ -133,12 +133,13 @@ int FileMessageActions::box(int icon, const QString &text) const
     const QString title = KivUtils::getMessageBoxTitle(kind);
     switch (kind) {
     case QMessageBox::Question:
-        return ThemeMessageBox<1>::question(m_page, title, text, KivMessageBox::Yes | KivMessageBox::No,
+        return ThemeMessageBox<1>::question(m_page->widget(), title, text, KivMessageBox::Yes | KivMessageBox::No,
                                             KivMessageBox::Yes);
     case QMessageBox::Warning:
-        return ThemeMessageBox<1>::warning(m_page, title, text, KivMessageBox::Ok, KivMessageBox::NoButton);
+        return ThemeMessageBox<1>::warning(m_page->widget(), title, text, KivMessageBox::Ok, KivMessageBox::NoButton);
     default:
-        return ThemeMessageBox<1>::information(m_page, title, text, KivMessageBox::Ok, KivMessageBox::NoButton);
+        return ThemeMessageBox<1>::information(m_page->widget(), title, text, KivMessageBox::Ok,
+                                               KivMessageBox::NoButton);
     }
 }
 
@@ -233,9 +234,9 @@ void FileMessageActions::saveToCloud(const QModelIndex &index)
     const CloudTarget target = cloudTarget(item->type());
     const quint64 shareId = contentNumber(*msg, "shareId");
 
-    auto *picker = new CloudFolderSelectWidget(target.folder, m_page, shareId);
+    auto *picker = new CloudFolderSelectWidget(target.folder, m_page->widget(), shareId);
     // On the heap: the page may go while the dialog runs, and its children with it.
-    const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(1, m_page);
+    const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(1, m_page->widget());
     dialog->setTitleText(tr(target.title));
     dialog->setCenterWidget(picker, true);
     connect(picker, &CloudFolderSelectBaseWidget::signalOk, dialog, &QDialog::accept);
@@ -294,9 +295,9 @@ void FileMessageActions::saveToQuestionBank(const ChatMsgPtr &msg, const QString
     const QMap<QString, QVariant> fields{{QStringLiteral("shareId"), contentNumber(*msg, "shareId")},
                                          {QStringLiteral("categoryIds"), categoryIds}};
     const quint64 msgId = msg->msgID();
-    const QPointer<NewChatWidget> page(m_page);
+    const QPointer<QWidget> page(m_page->widget());
     KivNetworkUtil::instance()->getPostByUrlEncodeTask(address, fields)->run().then(
-        QPointer<QObject>(m_page), [page, msgId](KivNetworkTask::ResultPtr result) {
+        QPointer<QObject>(m_page->widget()), [page, msgId](KivNetworkTask::ResultPtr result) {
             if (!page)
                 return;
             if (result && result->isSuccess()) {
@@ -333,15 +334,15 @@ void FileMessageActions::open(const QModelIndex &index)
             KivUtils::urlSplicing(CoreEngine::instance()->webBaseUrl(), webPreviewPath(kind, *msg));
         auto *bus = ImSignalObject::instance();
         if (kind == ItemType::Homework) {
-            emit bus->openHomeworkSubWidget(m_page, address, WebPreviewSize, msg->msgID(), false, true);
+            emit bus->openHomeworkSubWidget(m_page->widget(), address, WebPreviewSize, msg->msgID(), false, true);
         } else {
             qInfo() << "open exam, resourceId:" << contentNumber(*msg, "resourceId");
-            emit bus->openExamSubWidget(m_page, address, WebPreviewSize, msg->msgID(), false, true);
+            emit bus->openExamSubWidget(m_page->widget(), address, WebPreviewSize, msg->msgID(), false, true);
         }
         return;
     }
     if (auto *share = qobject_cast<ChatMessageMicrolectureShareItem *>(item))
-        share->openMicrolecture(m_page);
+        share->openMicrolecture(m_page->widget());
 }
 
 void FileMessageActions::openFolder(const QModelIndex &index)
@@ -401,7 +402,7 @@ void FileMessageActions::previewImage(const QModelIndex &index)
     m_imagePreview->setAttribute(Qt::WA_DeleteOnClose);
     m_imagePreview->load(item->constChatMessage());
     m_imagePreview->raise();
-    const QScreen *screen = m_page->screen() ? m_page->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = m_page->widget()->screen() ? m_page->widget()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     m_imagePreview->move(available.center() - m_imagePreview->rect().center() - QPoint(0, 30));
     m_imagePreview->showNormal();

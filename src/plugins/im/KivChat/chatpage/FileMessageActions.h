@@ -11,7 +11,7 @@
 
 class ChatImagePreview;
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 
 // What the user does with the file of a file-like row (files, images, homework, exams, test
 // papers): upload or share again, cancel, download, save to the cloud disk or the question
@@ -25,7 +25,7 @@ public:
     // Text and code files larger than this are not previewed.
     static constexpr quint64 PreviewTextLimit = 0x100000;
 
-    explicit FileMessageActions(NewChatWidget *page);
+    explicit FileMessageActions(ChatPageContext *page);
     ~FileMessageActions() override;
 
     void upload(const QModelIndex &index);
@@ -53,6 +53,6 @@ private:
     // A box of the page: information, warning or question (the answer).
     int box(int icon, const QString &text) const;
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
     QPointer<ChatImagePreview> m_imagePreview;
 };

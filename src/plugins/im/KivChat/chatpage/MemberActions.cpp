@@ -1,7 +1,7 @@
 #include "chatpage/MemberActions.h"
 
 #include "carditems/ChatMessageClusterCardItem.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "common/ClassRoleLabel.h"
 #include "common/MemberNames.h"
 #include "common/PopupTimes.h"
@@ -46,8 +46,8 @@ quint64 courseIdOf(const ClusterID &id)
 
 } // namespace
 
-MemberActions::MemberActions(NewChatWidget *page, ChatSendWidget *composer)
-    : QObject(page)
+MemberActions::MemberActions(ChatPageContext *page, ChatSendWidget *composer)
+    : QObject(page->widget())
     , m_page(page)
     , m_composer(composer)
 {
@@ -106,7 +106,7 @@ QString MemberActions::removalFailure(const HandlerParam &reply)
 
 void MemberActions::showHeadMenu(const QModelIndex &index, const QPoint &pos)
 {
-    const auto *item = NewChatWidget::itemAt(index);
+    const auto *item = ChatPageContext::itemAt(index);
     if (!item || m_page->isConversationInvalid())
         return;
     const ChatMsgPtr &msg = item->constChatMessage();
@@ -138,13 +138,13 @@ void MemberActions::showHeadMenu(const QModelIndex &index, const QPoint &pos)
             menu->addAction(tr("ID_NewChat_mute"), this, &MemberActions::onMenuMute);
     }
     if (!menu->actions().isEmpty())
-        menu->exec(m_page->mapToGlobal(pos));
+        menu->exec(m_page->widget()->mapToGlobal(pos));
     menu->deleteLater();
 }
 
 ChatMessageItem *MemberActions::headMenuItem() const
 {
-    return NewChatWidget::itemAt(m_headMenuIndex, m_headMenuMsgId);
+    return ChatPageContext::itemAt(m_headMenuIndex, m_headMenuMsgId);
 }
 
 QString MemberActions::mentionName(const ChatMessageItem *item) const
@@ -189,7 +189,7 @@ void MemberActions::onMenuShareCard()
         return;
     }
     const QString card = QString::fromUtf8(QJsonDocument(contactCard(*user)).toJson(QJsonDocument::Compact));
-    ShareToChatTool::instance()->shareNoAttachChatMsg(ContactCardType, card, QString(), {}, {}, m_page);
+    ShareToChatTool::instance()->shareNoAttachChatMsg(ContactCardType, card, QString(), {}, {}, m_page->widget());
 }
 
 void MemberActions::onMenuMute()
@@ -273,7 +273,7 @@ bool MemberActions::requestRemoval(const ClusterInfo &info, const ClusterMemberI
 {
     const quint64 courseId = m_page->clusterId().id();
     const quint64 uid = user.uid;
-    const QPointer<NewChatWidget> page(m_page);
+    const QPointer<QWidget> page(m_page->widget());
     auto done = [page, uid](HandlerParam reply) {
         const QString failure = removalFailure(reply);
         if (failure.isEmpty()) {
@@ -285,7 +285,7 @@ bool MemberActions::requestRemoval(const ClusterInfo &info, const ClusterMemberI
         if (page)
             SimpleMessagePopup::popupSimpleMessage(failure, page, KivChat::TipPopupMs);
     };
-    const auto pod = QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(m_page), false, false);
+    const auto pod = QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(m_page->widget()), false, false);
     switch (member.lessonIdentity) {
     case ClusterMemberInfo::Student:
     case ClusterMemberInfo::StudentSide1:
@@ -306,14 +306,14 @@ bool MemberActions::requestRemoval(const ClusterInfo &info, const ClusterMemberI
 
 void MemberActions::tellNoRight() const
 {
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_MemberActionNoRight"), m_page, KivChat::TipPopupMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_MemberActionNoRight"), m_page->widget(), KivChat::TipPopupMs);
 }
 
 // ---- Cards ----
 
 void MemberActions::lookInfo(const QModelIndex &index, bool isCardItem)
 {
-    const ChatMessageItem *item = NewChatWidget::itemAt(index);
+    const ChatMessageItem *item = ChatPageContext::itemAt(index);
     if (!item || m_page->isConversationInvalid())
         return;
     const ChatMsgPtr &msg = item->constChatMessage();
@@ -338,7 +338,7 @@ void MemberActions::showDetails(ChatMessageItem *item)
     case ChatMsgType::ClusterCard:
         // The course's information, fetched by the card; a failure is told over the page.
         if (auto *card = qobject_cast<ChatMessageClusterCardItem *>(item))
-            card->requestOpenCourseInfo(m_page);
+            card->requestOpenCourseInfo(m_page->widget());
         break;
     case ChatMsgType::Card:
         if (const quint64 uid = cardUid(msg->content()))

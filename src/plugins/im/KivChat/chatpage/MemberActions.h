@@ -14,7 +14,7 @@
 
 class ChatMessageItem;
 class ChatSendWidget;
-class NewChatWidget;
+class ChatPageContext;
 
 // What the page does for the members of a class through their avatars: the avatar menu of a
 // row's sender (mention, card, remove from class, share card, mute or unmute, by the user's
@@ -27,7 +27,7 @@ class KIVCHAT_EXPORT MemberActions : public QObject
 {
     Q_OBJECT
 public:
-    MemberActions(NewChatWidget *page, ChatSendWidget *composer);
+    MemberActions(ChatPageContext *page, ChatSendWidget *composer);
 
     // The avatar menu of the row's sender at pos (the page's coordinates); none for a row
     // without a message, an unusable conversation, or a sender who is no longer a member.
@@ -76,7 +76,7 @@ private:
     void trackClassManagement(const QString &operation) const;
     void tellNoRight() const;
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
     ChatSendWidget *m_composer;
     QPersistentModelIndex m_headMenuIndex;
     quint64 m_headMenuMsgId = 0;

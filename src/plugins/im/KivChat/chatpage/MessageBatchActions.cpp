@@ -2,7 +2,7 @@
 
 #include "common/PopupTimes.h"
 
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/CloudFolderSelectWidget.h>
@@ -66,8 +66,8 @@ void information(QWidget *page, const QString &text)
 
 } // namespace
 
-MessageBatchActions::MessageBatchActions(NewChatWidget *page)
-    : QObject(page)
+MessageBatchActions::MessageBatchActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
     connect(ChatEngine::instance(), &ChatEngine::batchSaveAsFinished, this,
@@ -118,13 +118,13 @@ QString MessageBatchActions::resultText(bool hasError, bool hasSuccess)
 
 void MessageBatchActions::popup(const QString &text) const
 {
-    SimpleMessagePopup::popupSimpleMessage(text, m_page, KivChat::TipPopupMs);
+    SimpleMessagePopup::popupSimpleMessage(text, m_page->widget(), KivChat::TipPopupMs);
 }
 
 bool MessageBatchActions::confirmCount(int count)
 {
     const QPointer<MessageBatchActions> self(this);
-    auto *box = ThemeMessageBox<1>::create(m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question),
+    auto *box = ThemeMessageBox<1>::create(m_page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Question),
                                            tr("ID_MsgSelect_SaveNumTip").arg(count), KivMessageBox::Ok,
                                            KivMessageBox::Ok);
     box->setProperty("NotCanCloseByNembrix", true);
@@ -137,7 +137,7 @@ bool MessageBatchActions::forward(const std::vector<ChatMsgPtr> &msgs)
     if (msgs.empty())
         return false;
     const QPointer<MessageBatchActions> self(this);
-    const bool done = ShareToChatTool::instance()->shareMultiMessages(msgs, m_page);
+    const bool done = ShareToChatTool::instance()->shareMultiMessages(msgs, m_page->widget());
     return self && done;
 }
 
@@ -148,12 +148,12 @@ bool MessageBatchActions::saveAs(const std::vector<ChatMsgPtr> &msgs)
     const std::vector<ChatMsgPtr> files = takenForSaveAs(msgs);
     const QPointer<MessageBatchActions> self(this);
     if (files.empty()) {
-        information(m_page, tr("ID_MsgSelect_SaveAsNoFileTip"));
+        information(m_page->widget(), tr("ID_MsgSelect_SaveAsNoFileTip"));
         return false;
     }
     if (!confirmCount(int(files.size())))
         return false;
-    const QString folder = KivModal::getExistingDirectory(m_page, tr("ID_NewChat_SaveFileAs"),
+    const QString folder = KivModal::getExistingDirectory(m_page->widget(), tr("ID_NewChat_SaveFileAs"),
                                                           KivSettings::instance()->getSaveAsFilesPath(),
                                                           QFileDialog::ShowDirsOnly);
     if (!self || folder.isEmpty())
@@ -168,15 +168,15 @@ bool MessageBatchActions::saveToCloud(const std::vector<ChatMsgPtr> &msgs)
         return false;
     const std::vector<ChatMsgPtr> files = takenForCloud(msgs);
     if (files.empty()) {
-        information(m_page, tr("ID_MsgSelect_SaveToCloudNoFileTip"));
+        information(m_page->widget(), tr("ID_MsgSelect_SaveToCloudNoFileTip"));
         return false;
     }
     if (!confirmCount(int(files.size())))
         return false;
 
-    auto *picker = new CloudFolderSelectWidget(CloudFolderSelectWidget::MyCloudDisk, m_page, 0);
+    auto *picker = new CloudFolderSelectWidget(CloudFolderSelectWidget::MyCloudDisk, m_page->widget(), 0);
     // On the heap: the page may go while the dialog runs, and its children with it.
-    const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(1, m_page);
+    const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(1, m_page->widget());
     dialog->setTitleText(tr("ID_CloudDisk_My"));
     dialog->setCenterWidget(picker, true);
     connect(picker, &CloudFolderSelectBaseWidget::signalOk, dialog, &QDialog::accept);

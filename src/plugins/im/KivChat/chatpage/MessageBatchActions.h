@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-class NewChatWidget;
+class ChatPageContext;
 
 // What the multi-select bar does with the ticked messages of the page (given in message-id
 // order): forward them through the share tool, save their files into a local folder, or save
@@ -22,7 +22,7 @@ class KIVCHAT_EXPORT MessageBatchActions : public QObject
 {
     Q_OBJECT
 public:
-    explicit MessageBatchActions(NewChatWidget *page);
+    explicit MessageBatchActions(ChatPageContext *page);
 
     // Each returns true when the action went ahead (the page then leaves multi-select); false
     // when nothing was taken, or the user cancelled a box, a folder choice or the forwarding.
@@ -58,7 +58,7 @@ private:
     bool confirmCount(int count);
     void popup(const QString &text) const;
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
     std::set<QString> m_saveAsTasks;
     std::map<QString, std::vector<KivEngine::ChatMsgPtr>> m_cloudSaveTasks;
 };

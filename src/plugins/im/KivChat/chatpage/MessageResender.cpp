@@ -1,7 +1,7 @@
 #include "chatpage/MessageResender.h"
 
 #include "carditems/ChatMessageClusterNoticeItem.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/SafeFileCopy.h"
 #include "common/ChatPictureFolder.h"
 #include "mediaitems/ChatMessageFileItem.h"
@@ -89,15 +89,15 @@ QString MessageResender::pictureCopyPath(const QString &source)
     return QUrl::fromLocalFile(file.fileName()).toLocalFile();
 }
 
-void MessageResender::resendByMsg(NewChatWidget *page, const QModelIndex &index)
+void MessageResender::resendByMsg(ChatPageContext *page, const QModelIndex &index)
 {
-    ChatMessageItem *item = NewChatWidget::itemAt(index);
+    ChatMessageItem *item = ChatPageContext::itemAt(index);
     if (!item)
         return;
     const ChatMsgPtr msg = item->constChatMessage();
     page->trackMessageOperation(msg, QStringLiteral("消息重新发送"));
     if (page->isMuted(page->clusterId())) {
-        ThemeMessageBox<1>::warning(page, KivUtils::getMessageBoxTitle(QMessageBox::Warning),
+        ThemeMessageBox<1>::warning(page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Warning),
                                     QObject::tr("ID_NewChat_PleaseUnmuteRetry"), KivMessageBox::Ok,
                                     KivMessageBox::NoButton);
         return;
@@ -119,7 +119,7 @@ void MessageResender::resendByMsg(NewChatWidget *page, const QModelIndex &index)
         else if (hasBit(state, FileTransferStatus::ShareFailed))
             chat->reshareFile(msg);
         else if (!QFileInfo::exists(file->fileLocalPath()))
-            ThemeMessageBox<1>::information(page, KivUtils::getMessageBoxTitle(QMessageBox::Information),
+            ThemeMessageBox<1>::information(page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Information),
                                             QObject::tr("ID_NewChat_FilesHaveBeenCleanedUp"), KivMessageBox::Ok,
                                             KivMessageBox::NoButton);
         else

@@ -2,7 +2,7 @@
 
 #include "common/PopupTimes.h"
 
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/SafeFileCopy.h"
 #include "mediaitems/ChatMessageFileItem.h"
 #include "mediaitems/ChatMessageImageItem.h"
@@ -46,8 +46,8 @@ int transferState(const ChatMsgPtr &msg)
 
 } // namespace
 
-MessageSaveAs::MessageSaveAs(NewChatWidget *page)
-    : QObject(page)
+MessageSaveAs::MessageSaveAs(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -98,7 +98,7 @@ QString MessageSaveAs::imageFilter(const QString &suffix, const QString &cachedP
 
 ChatMessageItem *MessageSaveAs::resolve() const
 {
-    return NewChatWidget::itemAt(m_index, m_msgId);
+    return ChatPageContext::itemAt(m_index, m_msgId);
 }
 
 void MessageSaveAs::saveAs(const QModelIndex &index, quint64 msgId)
@@ -172,7 +172,8 @@ void MessageSaveAs::saveFile(ChatMessageItem *item)
     if (!local.isEmpty() && !QFileInfo::exists(local)) {
         const QPointer<MessageSaveAs> self(this);
         const int answer = ThemeMessageBox<1>::question(
-            m_page, KivUtils::getMessageBoxTitle(QMessageBox::Question), tr("ID_NewChat_FileHasBeenCleared"),
+            m_page->widget(), KivUtils::getMessageBoxTitle(QMessageBox::Question),
+            tr("ID_NewChat_FileHasBeenCleared"),
             KivMessageBox::Yes | KivMessageBox::No, KivMessageBox::Yes);
         if (self && answer == KivMessageBox::Yes && resolve() == item)
             ChatEngine::instance()->downloadFile(msg, file->fileType(), local, 0);
@@ -208,11 +209,11 @@ void MessageSaveAs::saveFileTo(const QString &fileName)
 
 void MessageSaveAs::openDialog(const QString &caption, const QString &start, const QString &filter, const char *slot)
 {
-    auto *dialog = new QFileDialog(m_page, caption, start, filter);
+    auto *dialog = new QFileDialog(m_page->widget(), caption, start, filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     m_dialog = dialog;
-    KivModal::open(dialog, m_page, slot);
+    KivModal::open(dialog, m_page->widget(), slot);
 }
 
 bool MessageSaveAs::mayWrite(const QString &target)
@@ -221,7 +222,7 @@ bool MessageSaveAs::mayWrite(const QString &target)
     if (KivUtils::folderIsWriteable(target, error))
         return true;
     qInfo() << "save as: the chosen folder takes no files, path length" << target.size();
-    inform(m_page, error);
+    inform(m_page->widget(), error);
     return false;
 }
 
@@ -237,7 +238,8 @@ void MessageSaveAs::copyTo(const QString &source, const QString &target)
         source, target, this,
         [this, target](bool ok) {
             if (!ok)
-                SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page, KivChat::TipPopupMs);
+                SimpleMessagePopup::popupSimpleMessage(tr("ID_NewChat_SaveAsFailed"), m_page->widget(),
+                                                       KivChat::TipPopupMs);
             emit copyFinished(target, ok);
         },
         [this, target](qint64 copied, qint64 total) { emit copyProgress(target, copied, total); });
@@ -294,7 +296,7 @@ void MessageSaveAs::onReady(PendingIt request, const ChatMsgPtr &msg, const QStr
         uniqueFilePath(QStringLiteral("%1/%2").arg(KivSettings::instance()->getSaveAsFilesPath(), name));
     // The download may end while the dialog is open: onStatus then leaves the rest to us.
     const QPointer<MessageSaveAs> self(this);
-    const QString chosen = KivModal::getSaveFileName(m_page, tr("ID_SaveImageAs"), start,
+    const QString chosen = KivModal::getSaveFileName(m_page->widget(), tr("ID_SaveImageAs"), start,
                                                      imageFilter(QFileInfo(given).suffix(), request->cachedPath));
     const bool usable = self && !chosen.isEmpty() && mayWrite(chosen);
     if (!self)
@@ -303,7 +305,7 @@ void MessageSaveAs::onReady(PendingIt request, const ChatMsgPtr &msg, const QStr
     request->saveAsPath = usable ? chosen : QString();
     if (request->failed) {
         finish(request);
-        inform(m_page, tr("ID_downloadfailed"));
+        inform(m_page->widget(), tr("ID_downloadfailed"));
     } else if (request->downloaded) {
         complete(request);
     }
@@ -325,7 +327,7 @@ void MessageSaveAs::onStatus(PendingIt request, const ChatMsgPtr &msg)
             return;
         }
         finish(request);
-        inform(m_page, tr("ID_downloadfailed"));
+        inform(m_page->widget(), tr("ID_downloadfailed"));
     }
 }
 

@@ -16,7 +16,7 @@
 
 class ChatMessageItem;
 class QFileDialog;
-class NewChatWidget;
+class ChatPageContext;
 
 // Save as of one image or file message of the page: a dialog that opens in the remembered
 // folder, window-modal on the page (other windows, detached chats among them, go on) and
@@ -29,7 +29,7 @@ class KIVCHAT_EXPORT MessageSaveAs : public QObject
 {
     Q_OBJECT
 public:
-    explicit MessageSaveAs(NewChatWidget *page);
+    explicit MessageSaveAs(ChatPageContext *page);
     ~MessageSaveAs() override;
 
     // Save as of the row's message, which the menu opened on (index and the message's id).
@@ -92,7 +92,7 @@ private:
     bool mayWrite(const QString &target);
     ChatMessageItem *resolve() const;
 
-    NewChatWidget *m_page;
+    ChatPageContext *m_page;
     QPersistentModelIndex m_index;
     quint64 m_msgId = 0;
     std::list<Pending> m_pending;

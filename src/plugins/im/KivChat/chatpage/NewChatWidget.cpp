@@ -3,6 +3,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/ClassroomActions.h"
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
@@ -12,7 +13,6 @@
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
-#include "chatpage/MessageOperationEvent.h"
 #include "chatpage/MessageResender.h"
 #include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
@@ -32,7 +32,6 @@
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
-#include <KivContactsEngine/SchoolChartManager.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivTransferEngine/WebProxyError.h>
 #include <KivUtils/KivUtils.h>
@@ -49,6 +48,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include <set>
+
 using namespace KivEngine;
 
 namespace {
@@ -57,6 +58,13 @@ constexpr int MessagePaneHeight = 544;
 constexpr int SendPaneHeight = 156;
 constexpr int AssistantBarHeight = 58;
 constexpr std::size_t MaxSelectedMessages = 50;
+
+// The pages in multi-select: the host hears that messages are being ticked while any page ticks.
+std::set<const NewChatWidget *> &multiSelectingPages()
+{
+    static std::set<const NewChatWidget *> pages;
+    return pages;
+}
 
 // A layout with no margins and no spacing, set on the widget.
 template<typename Layout>
@@ -100,17 +108,19 @@ NewChatWidget::NewChatWidget(QWidget *parent)
     , m_textOpenLinkInClassroom(tr("ID_OpenLink_InClassRoom"))
     , m_textPleaseUnmuteRetry(tr("ID_NewChat_PleaseUnmuteRetry"))
 {
-    m_saveAs = new MessageSaveAs(this);
-    m_fileActions = new FileMessageActions(this);
-    m_noticeActions = new ClusterNoticeActions(this);
-    m_batchActions = new MessageBatchActions(this);
+    m_context = new ChatPageContext(this, m_clusterId);
+    connect(m_context, &ChatPageContext::clusterDrawerAsked, this, &NewChatWidget::drawerClusterInfo);
+    m_saveAs = new MessageSaveAs(m_context);
+    m_fileActions = new FileMessageActions(m_context);
+    m_noticeActions = new ClusterNoticeActions(m_context);
+    m_batchActions = new MessageBatchActions(m_context);
     initView();
     initAssistantMenu();
     initSendWidget();
     initMultiSelect();
-    m_memberActions = new MemberActions(this, m_sendWidget);
-    m_classroomActions = new ClassroomActions(this);
-    m_outsidePages = new OutsidePageActions(this);
+    m_memberActions = new MemberActions(m_context, m_sendWidget);
+    m_classroomActions = new ClassroomActions(m_context);
+    m_outsidePages = new OutsidePageActions(m_context);
 
     m_sendContainer = new QWidget;
     m_sendContainer->setObjectName(QStringLiteral("SendWidgetContainer"));
@@ -130,7 +140,11 @@ NewChatWidget::NewChatWidget(QWidget *parent)
 }
 
 // The file actions close an open image preview when they go.
-NewChatWidget::~NewChatWidget() = default;
+NewChatWidget::~NewChatWidget()
+{
+    if (multiSelectingPages().count(this) != 0)
+        setMultiSelecting(false);
+}
 
 void NewChatWidget::initView()
 {
@@ -301,9 +315,11 @@ void NewChatWidget::chatWith(const ClusterID &id, bool openTempClass, bool markR
     m_sendWidget->setCluster(id, openTempClass);
     const bool noComposer = id.type() == ClusterType::Questionnaire || id.type() == ClusterType::Assistant;
     m_sendHolder->setVisible(!noComposer);
+    // This page's multi-select ends with the switch; another page's goes on.
+    if (m_model->isMultiSelecting())
+        endMultiSelect();
     m_multiSelectHolder->hide();
     m_selectedMsgs.clear();
-    ImSignalObject::instance()->setMultiSelectingState(false);
     if (id.type() == ClusterType::Assistant) {
         showAssistantMenu(false);
     } else {
@@ -355,18 +371,7 @@ void NewChatWidget::updateToolsPosition()
 
 bool NewChatWidget::isConversationInvalid() const
 {
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(m_clusterId, false);
-    if (!info)
-        return true;
-    const quint64 me = CoreEngine::instance()->myUid();
-    if (info->isValid(me))
-        return false;
-    // A one-to-one conversation with someone on the school's staff stays open to the user.
-    if (m_clusterId.type() == ClusterType::Private) {
-        if (const ClusterMemberInfoPtr peer = info->targetMember(me))
-            return !SchoolChartManager::instance()->isEmployee(peer->id, 0);
-    }
-    return true;
+    return m_context->isConversationInvalid();
 }
 
 // ---- The temporary-classroom tip ----
@@ -489,8 +494,8 @@ void NewChatWidget::onMenuActionSelect()
         return;
     m_sendHolder->hide();
     m_multiSelectHolder->show();
-    // The model records ticks only while the host's flag is up.
-    ImSignalObject::instance()->setMultiSelectingState(true);
+    // The model records ticks only while its page multi-selects.
+    setMultiSelecting(true);
     onItemCheckStateChange(m_menuIndex);
     trackMessageOperation(item->constChatMessage(), QStringLiteral("多选"));
 }
@@ -518,13 +523,29 @@ void NewChatWidget::onItemCheckStateChange(QModelIndex index)
 
 void NewChatWidget::onCloseSelectWidget()
 {
-    m_selectedMsgs.clear();
-    m_model->clearCheckState();
-    ImSignalObject::instance()->setMultiSelectingState(false);
-    m_multiSelectHolder->hide();
+    endMultiSelect();
     const bool noComposer =
         m_clusterId.type() == ClusterType::Questionnaire || m_clusterId.type() == ClusterType::Assistant;
     m_sendHolder->setVisible(!noComposer);
+}
+
+void NewChatWidget::endMultiSelect()
+{
+    m_selectedMsgs.clear();
+    m_model->clearCheckState();
+    setMultiSelecting(false);
+    m_multiSelectHolder->hide();
+}
+
+void NewChatWidget::setMultiSelecting(bool selecting)
+{
+    m_model->setMultiSelecting(selecting);
+    std::set<const NewChatWidget *> &pages = multiSelectingPages();
+    if (selecting)
+        pages.insert(this);
+    else
+        pages.erase(this);
+    ImSignalObject::instance()->setMultiSelectingState(!pages.empty());
 }
 
 std::vector<ChatMsgPtr> NewChatWidget::selectedMessages() const
@@ -570,10 +591,8 @@ void NewChatWidget::onChangedCluster(std::vector<ClusterID> clusters)
     for (const ClusterID &id : clusters) {
         if (id != m_clusterId)
             continue;
-        if (isConversationInvalid() && id.type() == ClusterType::Course) {
-            ImSignalObject::instance()->setMultiSelectingState(false);
+        if (isConversationInvalid() && id.type() == ClusterType::Course)
             onCloseSelectWidget();
-        }
     }
 }
 
@@ -585,6 +604,9 @@ void NewChatWidget::onTransferStatus(const ChatMsgPtr &msg, int status)
     const ChatMsgPtr &menuMsg = item->constChatMessage();
     if (menuMsg->msgID() != m_menuMsgId || menuMsg->type() != ChatMsgType::File || msg->msgID() != m_menuMsgId
         || status == KivChat::EngineCodes::TransferDone || status == ChatEngine::TransferCancelled)
+        return;
+    // The row's model has told the user already (20777, a cloud error): once is enough.
+    if (m_model->tellsTransferEnd(msg, status))
         return;
     if (status == KivChat::EngineCodes::UpgradeErrorNo) {
         auto *bus = ImSignalObject::instance();
@@ -704,8 +726,5 @@ void NewChatWidget::onMenuUndoClusterNotice()
     trackMessageOperation(msg, QStringLiteral("撤回"));
     if (!canShowUndo(msg))
         return;
-    // A notice is recalled whenever its publisher asks: no time limit.
-    ChatEngine::instance()->requestUndoChatMsg(msg, 0);
-    deleteClusterNotice(msg->talkerUID(), msg->decodeFromExtra(QStringLiteral("contentID"), 0).toULongLong(),
-                        msg->clusterID().id());
+    m_noticeActions->withdraw(msg, ClusterNoticeActions::Withdrawal::Recall);
 }

@@ -20,6 +20,7 @@
 
 class AssistantMenuWidget;
 class ChatMessageItem;
+class ChatPageContext;
 class ClassroomActions;
 class ClusterNoticeActions;
 class FileMessageActions;
@@ -74,7 +75,7 @@ public:
     // usable). Actions and drops are refused while it holds.
     bool isConversationInvalid() const;
 
-    // ---- What the page's action helpers share ----
+    // ---- What the page's action helpers know of it (they are given its ChatPageContext) ----
     KivEngine::ClusterID clusterId() const { return m_clusterId; }
     // Whether the user may not write in the conversation.
     bool isMuted(const KivEngine::ClusterID &id) const;
@@ -196,7 +197,11 @@ private:
     void connectEngines();
     // The ticked messages in message-id order.
     std::vector<KivEngine::ChatMsgPtr> selectedMessages() const;
-    // A failed transfer of the file whose menu opened last.
+    // This page's multi-select: its model's state, and the host's flag while any page is in one.
+    void setMultiSelecting(bool selecting);
+    // Ends this page's multi-select: the ticks go, the bar hides.
+    void endMultiSelect();
+    // A failed transfer of the file whose menu opened last, told when its row does not tell it.
     void onTransferStatus(const KivEngine::ChatMsgPtr &msg, int status);
 
     // ---- The message menu and its actions ----
@@ -211,9 +216,9 @@ private:
     bool isUndoTimeout(const KivEngine::ChatMsgPtr &msg) const;
     // Reads the QR code of the picture into m_qrCodeText; true when there is one.
     bool hasQRCode(const QString &path);
-    // Asks the service to delete a class notice; a refusal is told for 3000 ms.
-    void deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId);
 
+    // What the action helpers are given of the page: its widget and its conversation.
+    ChatPageContext *m_context = nullptr;
     TempClassTip *m_tempClassTip = nullptr;
     // The menu state: the row and message the message menu opened on last, whether that message
     // was the pinned one (when Pin was offered) and the QR code of an image row's picture.

@@ -5,6 +5,7 @@
 #include "carditems/ChatMessageAssistantItem.h"
 #include "carditems/ChatMessageTempClassroomItem.h"
 #include "chatpage/AssistantMenuWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "chatpage/ClassroomActions.h"
 #include "chatpage/ClusterNoticeActions.h"
 #include "chatpage/FileMessageActions.h"
@@ -14,7 +15,6 @@
 #include "chatpage/MessageForwarder.h"
 #include "chatpage/MessageMenuReader.h"
 #include "chatpage/MessageMenuRules.h"
-#include "chatpage/MessageOperationEvent.h"
 #include "chatpage/MessageResender.h"
 #include "chatpage/MessageSaveAs.h"
 #include "chatpage/MultiSelectWidget.h"
@@ -35,8 +35,6 @@
 #include <KivCommon/ImSignalObject.h>
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
-#include <KivTransferEngine/WebProxyError.h>
-#include <KivUtils/KivHttpManager.h>
 #include <KivUtils/KivTrack.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/KivMenuEx.h>
@@ -169,10 +167,7 @@ bool NewChatWidget::isUndoTimeout(const ChatMsgPtr &msg) const
 
 bool NewChatWidget::isMuted(const ClusterID &id) const
 {
-    if (id.type() == ClusterType::Private)
-        return false;
-    const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(id, false);
-    return info && info->isMute(CoreEngine::instance()->myUid());
+    return ChatPageContext::isMuted(id);
 }
 
 ChatMessageItem *NewChatWidget::menuItem() const
@@ -185,10 +180,7 @@ ChatMessageItem *NewChatWidget::menuItem() const
 
 ChatMessageItem *NewChatWidget::itemAt(const QModelIndex &index, quint64 msgId)
 {
-    auto *item = index.data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
-    if (!item || !item->constChatMessage() || (msgId != 0 && item->constChatMessage()->msgID() != msgId))
-        return nullptr;
-    return item;
+    return ChatPageContext::itemAt(index, msgId);
 }
 
 ChatMessageItem *NewChatWidget::clickedItem(const QModelIndex &index) const
@@ -367,30 +359,12 @@ void NewChatWidget::onMenuActionShielding()
     if (!item || item->constChatMessage()->isDeleted() || item->constChatMessage()->isUndone())
         return;
     const ChatMsgPtr msg = item->constChatMessage();
-    ChatEngine::instance()->requestShieldingChatMsg(msg, false);
+    // A notice goes from the service first: its message is blocked once the students no longer
+    // see it.
     if (msg->type() == ChatMsgType::ClusterNotice)
-        deleteClusterNotice(msg->talkerUID(),
-                            msg->decodeFromExtra(QStringLiteral("contentID"), 0).toULongLong(), msg->clusterID().id());
-}
-
-void NewChatWidget::deleteClusterNotice(quint64 talkerUid, quint64 contentId, quint64 clusterId)
-{
-    const auto pod = QSharedPointer<CommonPostParamPod>::create(0, QPointer<QObject>(this), false, false);
-    const QPointer<NewChatWidget> page(this);
-    KivHttpManager::requestDeleteClusterNotice(
-        talkerUid, contentId, clusterId,
-        [page, contentId](HandlerParam reply) {
-            const int errorNo = reply ? reply->pareseErrorNo() : 0;
-            const int networkError = reply ? reply->networkError() : -1;
-            if (!page || (networkError == 0 && errorNo == 1))
-                return;
-            // The block or recall stands; the notice itself is still on the service.
-            qWarning() << "class notice deletion failed, contentId" << contentId << "networkError=" << networkError
-                       << "errorNo=" << errorNo;
-            SimpleMessagePopup::popupSimpleMessage(WebProxyError::convertClusterNoticeError(networkError, errorNo),
-                                                   page, KivChat::TipPopupMs);
-        },
-        pod);
+        m_noticeActions->withdraw(msg, ClusterNoticeActions::Withdrawal::Block);
+    else
+        ChatEngine::instance()->requestShieldingChatMsg(msg, false);
 }
 
 void NewChatWidget::onMenuActionMessageTop()
@@ -486,7 +460,7 @@ void NewChatWidget::onNeedAddTrackMessageToTop(ChatMsgPtr msg, QString operName)
 void NewChatWidget::trackMessageOperation(const ChatMsgPtr &message, const QString &operation,
                                           const QString &multiSelectId)
 {
-    MessageOperationEvent::track(message, operation, multiSelectId, m_clusterId);
+    m_context->trackMessageOperation(message, operation, multiSelectId);
 }
 
 // ---- Saving, forwarding, files and resending: the helpers act, the page dispatches ----
@@ -523,14 +497,14 @@ void NewChatWidget::onTransmit(QModelIndex index)
 void NewChatWidget::onResend(QModelIndex index)
 {
     if (!isConversationInvalid())
-        MessageResender::resendByMsg(this, index);
+        MessageResender::resendByMsg(m_context, index);
 }
 
 void NewChatWidget::onMenuActionResend()
 {
     // As every entry: the row must still hold the message the menu opened on.
     if (menuItem() && !isConversationInvalid())
-        MessageResender::resendByMsg(this, m_menuIndex);
+        MessageResender::resendByMsg(m_context, m_menuIndex);
 }
 
 void NewChatWidget::onFileUpload(QModelIndex index)

@@ -2,7 +2,7 @@
 
 #include "carditems/ChatMessageClusterHomepageItem.h"
 #include "chatpage/FraudComplaintsWidget.h"
-#include "chatpage/NewChatWidget.h"
+#include "chatpage/ChatPageContext.h"
 #include "common/PopupTimes.h"
 #include "messagelist/ChatMessageItem.h"
 
@@ -37,8 +37,8 @@ quint64 idField(const ChatMsgPtr &card, const char *key)
 
 const QString OutsidePageActions::AccessTokenPath = QStringLiteral("/zero-usercenter/newbee/accessToken");
 
-OutsidePageActions::OutsidePageActions(NewChatWidget *page)
-    : QObject(page)
+OutsidePageActions::OutsidePageActions(ChatPageContext *page)
+    : QObject(page->widget())
     , m_page(page)
 {
 }
@@ -68,7 +68,7 @@ void OutsidePageActions::viewClusterHomepage(ChatMessageItem *item)
     const QString address = CoreEngine::instance()->apiBaseUrl() + AccessTokenPath;
     qInfo() << "homepage card" << card->msgID() << "asks for access in" << m_page->clusterId().toString();
     auto task = KivNetworkUtil::instance()->getPostByUrlEncodeTask(address, accessFields(card));
-    QPointer<NewChatWidget> page = m_page;
+    const QPointer<ChatPageContext> page(m_page);
     task->run(page.data(), [page, card](KivNetworkTask::ResultPtr result) {
         if (!page || !result)
             return;
@@ -82,7 +82,7 @@ void OutsidePageActions::viewClusterHomepage(ChatMessageItem *item)
         const QString text = result->getErrorNo() == IdentityAbnormalErrorNo
                                  ? tr("ID_CLUSTER_HOMEPAGE_IDENTITY_ABNORMAL")
                                  : tr("ID_CLUSTER_HOMEPAGE_NO_PERMISSION");
-        SimpleMessagePopup::popupSimpleMessage(text, page, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(text, page->widget(), KivChat::TipPopupMs);
     });
 }
 
@@ -96,7 +96,7 @@ void OutsidePageActions::fraudComplaints(ChatMessageItem *item)
     auto *widget = new FraudComplaintsWidget(nullptr);
     widget->setFixedSize(ComplaintWidth, ComplaintHeight);
     widget->loadReportPage(target.first, target.second);
-    KivCustomNormalDialog dialog(DialogType, m_page, Qt::WindowFlags(), nullptr, false);
+    KivCustomNormalDialog dialog(DialogType, m_page->widget(), Qt::WindowFlags(), nullptr, false);
     dialog.setCenterWidget(widget, true);
     dialog.setTitleText(tr("ID_Sensitive_FraudComplaints"));
     connect(widget, &FraudComplaintsWidget::complaintsSubmit, &dialog, &QDialog::accept);

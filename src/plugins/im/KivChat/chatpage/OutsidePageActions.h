@@ -13,7 +13,7 @@
 #include <utility>
 
 class ChatMessageItem;
-class NewChatWidget;
+class ChatPageContext;
 
 // Two row actions that open pages outside the conversation: a class-homepage card asks the
 // user-centre service for access and, when granted, has the messages page pop up that
@@ -27,7 +27,7 @@ public:
     static constexpr int IdentityAbnormalErrorNo = 141406006;
     static const QString AccessTokenPath;
 
-    explicit OutsidePageActions(NewChatWidget *page);
+    explicit OutsidePageActions(ChatPageContext *page);
 
     // The access request's fields of a homepage card: "course_id" and "sid" as whole unsigned
     // decimals (0 when absent or not a number), "collection_id" the text as it is.
@@ -40,5 +40,5 @@ public:
     void fraudComplaints(ChatMessageItem *item);
 
 private:
-    NewChatWidget *m_page = nullptr;
+    ChatPageContext *m_page = nullptr;
 };

@@ -224,6 +224,12 @@ void ChatMessageImageItem::popupError(QWidget *parent, int errorNo)
             << "error:" << errorNo;
 }
 
+bool ChatMessageImageItem::tellsError(int errorNo) const
+{
+    Q_UNUSED(errorNo)
+    return false;
+}
+
 QMimeData *ChatMessageImageItem::createMimeDataFromSelection() const
 {
     auto *mime = new QMimeData;

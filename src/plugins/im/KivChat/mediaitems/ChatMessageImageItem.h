@@ -33,6 +33,7 @@ public:
     QMimeData *createMimeDataFromSelection() const override;
     // Picture transfers show their failure in the row (the faint pie): no box.
     void popupError(QWidget *parent, int errorNo) override;
+    bool tellsError(int errorNo) const override;
 
     // The full-size picture when it is cached, else the thumbnail's file (which may not exist).
     QString filePath() const;

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-// Roles of the message model. 256 to 259 are read with data(); the others are requests that a
+// Roles of the message model. 256 to 261 are read with data(); the others are requests that a
 // row (or the view) sends with setData: 513 repaints the row, and from 514 up each role is the
 // action code role - 514, which the model turns into one signal. The enumerators are read as
 // ChatItemModelRole::ItemRole and the like and convert to int.
@@ -13,6 +13,7 @@ enum Role : int {
     PressedIndexRole = 258,     // QModelIndex last stored through PressIndexRole
     SelectedTextRowsRole = 259, // QModelIndexList of text rows with a selection
     EmotionVisibleRole = 260,   // bool: a sticker row is on screen
+    MultiSelectingRole = 261,   // bool: the list's messages are being ticked (any index, an invalid one too)
 
     UpdateRole = 513,
     EditInfoRole = 514,

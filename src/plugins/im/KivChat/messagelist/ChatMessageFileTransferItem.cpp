@@ -94,3 +94,8 @@ void ChatMessageFileTransferItem::popupError(QWidget *parent, int errorNo)
     ThemeMessageBox<1>::information(parent, KivUtils::getMessageBoxTitle(QMessageBox::Information), text,
                                     KivMessageBox::Ok, KivMessageBox::NoButton);
 }
+
+bool ChatMessageFileTransferItem::tellsError(int errorNo) const
+{
+    return !WebProxyError::translateCloudError(errorNo).isEmpty();
+}

@@ -32,6 +32,8 @@ public:
     // Tells the user that a transfer failed, in a themed box over parent; a number the cloud
     // storage has no text for shows nothing.
     virtual void popupError(QWidget *parent, int errorNo);
+    // Whether popupError tells the user anything of that number.
+    virtual bool tellsError(int errorNo) const;
 
 protected:
     ChatMessageFileTransferItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);

@@ -44,9 +44,12 @@ const QString CheckOnSvg = QStringLiteral(":/common/images/common/check_on.svg")
 const QString CheckOffSvg = QStringLiteral(":/common/images/common/check_off.svg");
 const QString QuestionnaireAvatar = QStringLiteral(":/chat/images/chat/questionnaires_avatar.png");
 
-bool isMultiSelecting()
+// Whether the row's list is being ticked: each page's list says so for itself; a list that says
+// nothing of it follows the host's flag.
+bool isMultiSelecting(const QAbstractItemModel *model)
 {
-    return ImSignalObject::instance()->isMultiSelecting();
+    const QVariant selecting = model ? model->data(QModelIndex(), ChatItemModelRole::MultiSelectingRole) : QVariant();
+    return selecting.isValid() ? selecting.toBool() : ImSignalObject::instance()->isMultiSelecting();
 }
 
 // The mouse event behind an event of a mouse type; null for any other event.
@@ -240,7 +243,7 @@ void ChatMessageItem::drawCheckBox(QPainter *painter, const QStyleOptionViewItem
                                    const QModelIndex &index) const
 {
     Q_UNUSED(index)
-    if (!isMultiSelecting() || !m_chatMessage)
+    if (!isMultiSelecting(m_itemModel) || !m_chatMessage)
         return;
     if (m_chatMessage->sentStatus() != ChatMsg::Sent || m_chatMessage->type() == ChatMsgType::Shielded)
         return;
@@ -254,7 +257,7 @@ void ChatMessageItem::drawBackground(QPainter *painter, const QStyleOptionViewIt
                                      const QModelIndex &index) const
 {
     Q_UNUSED(index)
-    const bool ticked = isMultiSelecting() && m_checkState == Qt::Checked && !isFlat() && m_chatMessage
+    const bool ticked = isMultiSelecting(m_itemModel) && m_checkState == Qt::Checked && !isFlat() && m_chatMessage
         && m_chatMessage->sentStatus() == ChatMsg::Sent && m_chatMessage->type() != ChatMsgType::Shielded;
     painter->fillRect(option.rect, ticked ? TickedTint : m_bgColor);
 }
@@ -425,7 +428,7 @@ bool ChatMessageItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *model
     const ChatMsg::SentStatus status = m_chatMessage ? m_chatMessage->sentStatus() : ChatMsg::Sending;
 
     // While multi-selecting a click anywhere on a sent message ticks it, flat rows included.
-    if (left && isMultiSelecting() && m_chatMessage && status == ChatMsg::Sent
+    if (left && isMultiSelecting(m_itemModel) && m_chatMessage && status == ChatMsg::Sent
         && m_chatMessage->type() != ChatMsgType::Shielded) {
         request(model, index, ChatItemModelRole::ItemCheckStateChangeRole, pos);
         return true;
@@ -553,7 +556,7 @@ QRect ChatMessageItem::avatarRect(const QStyleOptionViewItem &option) const
     const QRect a = availableRect(option);
     if (!isAlignLeft())
         return QRect(a.right() - AvatarSide + 1, a.top(), AvatarSide, AvatarSide);
-    const int shift = isMultiSelecting() ? MultiSelectShift : 0;
+    const int shift = isMultiSelecting(m_itemModel) ? MultiSelectShift : 0;
     return QRect(a.left() + shift, a.top(), AvatarSide, AvatarSide);
 }
 
@@ -568,7 +571,7 @@ void ChatMessageItem::changeSendState(ChatMsg::SentStatus status)
 QRect ChatMessageItem::availableRect(const QStyleOptionViewItem &option) const
 {
     const QMargins m = margins();
-    return option.rect.adjusted(isMultiSelecting() ? 0 : m.left(), m.top(), -m.right(), -m.bottom());
+    return option.rect.adjusted(isMultiSelecting(m_itemModel) ? 0 : m.left(), m.top(), -m.right(), -m.bottom());
 }
 
 QRect ChatMessageItem::flatLineRect(const QStyleOptionViewItem &option) const
@@ -589,7 +592,7 @@ QRect ChatMessageItem::senderNameRect(const QStyleOptionViewItem &option) const
 {
     const QRect a = availableRect(option);
     if (isAlignLeft()) {
-        const int left = a.left() + (isMultiSelecting() ? BubbleIndent + MultiSelectShift : BubbleIndent);
+        const int left = a.left() + (isMultiSelecting(m_itemModel) ? BubbleIndent + MultiSelectShift : BubbleIndent);
         return QRect(QPoint(left, a.top()), QPoint(a.right(), a.top() + NameLineHeight - 1));
     }
     return QRect(QPoint(a.left(), a.top()), QPoint(a.right() - BubbleIndent, a.top() + NameLineHeight - 1));
@@ -601,7 +604,7 @@ QRect ChatMessageItem::shapeRect(const QStyleOptionViewItem &option, const QMode
     r.setBottom(r.bottom() - footSize().height());
     const QSize c = contentSize();
     const bool left = isAlignLeft();
-    const int x = BubbleIndent + (left && isMultiSelecting() ? MultiSelectShift : 0);
+    const int x = BubbleIndent + (left && isMultiSelecting(m_itemModel) ? MultiSelectShift : 0);
     const int n = showsSenderName(index) ? NameLineHeight : 0;
     const int dy = c.height() + n < r.height() ? (r.height() - c.height()) / 2 : 0;
 

@@ -40,6 +40,12 @@ const std::vector<int> &fileLikeKinds()
     return kinds;
 }
 
+// A save to the cloud disk that has just ended well: the user hears of it.
+bool savedToCloud(const ChatMessageFileTransferItem &card)
+{
+    return card.fileTransferType() == FileTransferStatus::SaveToCloud && card.fileIsSavedToCloud();
+}
+
 qint64 secondsBetween(const ChatMsgPtr &earlier, const ChatMsgPtr &later)
 {
     return qint64(later->time()) - qint64(earlier->time());
@@ -552,8 +558,15 @@ void ChatMsgMerger::markSendFailed(const ChatMsgPtr &msg, quint64 bizLocalID, bo
     m_model.rowChanged(row, Qt::SizeHintRole);
     if (!blockRow)
         return;
-    // A one-to-one message that failed says why under it (nothing for a code without a note).
-    m_model.insertItems(row + 1, {m_model.createBlockItem(errorCodeOf(msg))});
+    // A one-to-one message that failed says why under it (nothing for a code without a note):
+    // once, with the code of its last attempt.
+    ChatMessageItem *block = m_model.createBlockItem(errorCodeOf(msg));
+    if (m_model.isKind(row + 1, int(Kind::Block))) {
+        m_model.replaceItem(row + 1, block);
+        m_model.rowChanged(row + 1, Qt::SizeHintRole);
+    } else {
+        m_model.insertItems(row + 1, {block});
+    }
     m_model.scrollViewToBottom();
 }
 
@@ -652,7 +665,7 @@ void ChatMsgMerger::finishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
 
     QWidget *view = m_model.m_view.data();
     if (errorNo == KivChat::EngineCodes::TransferDone) {
-        if (card->fileTransferType() != FileTransferStatus::SaveToCloud || !card->fileIsSavedToCloud())
+        if (!savedToCloud(*card))
             return;
         if (card->type() == Kind::Image || card->type() == Kind::File)
             addRecentOpen(msgPtr->decodeFromExtra(QStringLiteral("userFileId"), 0).toULongLong());
@@ -663,6 +676,19 @@ void ChatMsgMerger::finishFileTransfer(const ChatMsgPtr &msgPtr, int errorNo)
     } else {
         card->popupError(view, errorNo);
     }
+}
+
+bool ChatMsgMerger::tellsTransferEnd(const ChatMsgPtr &msgPtr, int errorNo) const
+{
+    if (!msgPtr || msgPtr->clusterID() != m_model.m_clusterID)
+        return false;
+    const auto *card = qobject_cast<const ChatMessageFileTransferItem *>(
+        m_model.itemAt(m_model.findRow(msgPtr, ChatMsgViewModel::Match::LocalOnly, fileLikeKinds())));
+    if (!card)
+        return false;
+    if (errorNo == KivChat::EngineCodes::TransferDone)
+        return savedToCloud(*card);
+    return errorNo == KivChat::EngineCodes::UpgradeErrorNo || card->tellsError(errorNo);
 }
 
 void ChatMsgMerger::resetStaleTransferState(const ChatMsgPtr &msg)

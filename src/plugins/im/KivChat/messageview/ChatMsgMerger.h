@@ -50,6 +50,8 @@ public:
     void updateFileTransfer(const KivEngine::ChatMsgPtr &msg, const QString &speed, const QString &remainingTime,
                             qlonglong transferSize, qlonglong totalSize);
     void finishFileTransfer(const KivEngine::ChatMsgPtr &msg, int errorNo);
+    // Whether finishFileTransfer tells the user of that end (a prompt, a box or the saved tip).
+    bool tellsTransferEnd(const KivEngine::ChatMsgPtr &msg, int errorNo) const;
     // A transfer that was running when the program ended shows as failed; the store keeps its state.
     static void resetStaleTransferState(const KivEngine::ChatMsgPtr &msg);
 

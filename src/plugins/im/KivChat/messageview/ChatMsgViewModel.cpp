@@ -125,6 +125,9 @@ int ChatMsgViewModel::rowCount(const QModelIndex &parent) const
 
 QVariant ChatMsgViewModel::data(const QModelIndex &index, int role) const
 {
+    // Asked by the rows of the list as a whole.
+    if (role == ChatItemModelRole::MultiSelectingRole)
+        return m_multiSelecting;
     ChatMessageItem *item = index.isValid() ? itemAt(index.row()) : nullptr;
     if (!item)
         return QVariant();
@@ -183,7 +186,7 @@ bool ChatMsgViewModel::setData(const QModelIndex &index, const QVariant &value, 
             break;
         case ChatItemModelRole::ShowMenuRole:
             // The menu of a message is no use while messages are being ticked.
-            if (!ImSignalObject::instance()->isMultiSelecting())
+            if (!m_multiSelecting)
                 emit showMenu(index, value.toPoint());
             break;
         case ChatItemModelRole::ShowMoreRole:
@@ -471,8 +474,7 @@ ChatMessageItem *ChatMsgViewModel::CreateChatMessageItem(const ChatMsgPtr &msg)
     // The notice's dialogs open over the page that owns this model.
     ChatMessageItem *item = ChatMessageItemFactory::messageRow(msg, this, qobject_cast<QWidget *>(QObject::parent()));
     // A row made again while messages are being ticked keeps its tick.
-    if (msg && !msg->isUndone() && ImSignalObject::instance()->isMultiSelecting()
-        && m_checkedMsgs.count(msg->msgID()) != 0)
+    if (msg && !msg->isUndone() && m_multiSelecting && m_checkedMsgs.count(msg->msgID()) != 0)
         item->setItemCheckState(Qt::Checked);
     return item;
 }
@@ -839,6 +841,11 @@ void ChatMsgViewModel::onFinishFileTransfer(const ChatMsgPtr &msgPtr, int errorN
     m_merger->finishFileTransfer(msgPtr, errorNo);
 }
 
+bool ChatMsgViewModel::tellsTransferEnd(const ChatMsgPtr &msg, int errorNo) const
+{
+    return m_merger->tellsTransferEnd(msg, errorNo);
+}
+
 void ChatMsgViewModel::onClearAllChatMessage()
 {
     // A page read before the store was emptied is not shown either.
@@ -1065,9 +1072,14 @@ void ChatMsgViewModel::onAssistantRebotEvaluate(const ClusterID &clusterId, qulo
         .finally(this, []() { qInfo() << "finally!"; });
 }
 
+void ChatMsgViewModel::setMultiSelecting(bool selecting)
+{
+    m_multiSelecting = selecting;
+}
+
 void ChatMsgViewModel::setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state)
 {
-    if (!msg || !ImSignalObject::instance()->isMultiSelecting() || msg->clusterID() != m_clusterID)
+    if (!msg || !m_multiSelecting || msg->clusterID() != m_clusterID)
         return;
     const auto it = m_checkedMsgs.find(msg->msgID());
     if (state == Qt::Checked)

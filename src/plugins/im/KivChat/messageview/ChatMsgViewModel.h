@@ -69,6 +69,10 @@ public:
     // a gap. Safe from any thread.
     static IdRanges findHoles(const ChatMsgs &page, quint64 from, quint64 to);
 
+    // Whether the page of this list is in multi-select: its rows show their ticks, a click
+    // ticks, and the message menu is held back. Each page's list has its own.
+    void setMultiSelecting(bool selecting);
+    bool isMultiSelecting() const { return m_multiSelecting; }
     // Multi-select ticks kept for rows that are made again.
     void setMsgCheckState(const ChatMsgPtr &msg, Qt::CheckState state);
     void clearCheckState();
@@ -78,6 +82,10 @@ public:
     void locateMsg(quint64 msgID);
     // Shortens the wait for the server's answer to an older page (tests).
     void setOlderAnswerWait(int msecs);
+
+    // Whether the end of a transfer the engine reports is told to the user by this model (its
+    // row's prompt, box or tip), so that nobody else tells it again.
+    bool tellsTransferEnd(const ChatMsgPtr &msg, int errorNo) const;
 
 signals:
     void updateTopTool(int unreadCount);
@@ -257,6 +265,7 @@ private:
     bool m_reportNow = false;
     QTimer *m_reportTimer = nullptr;
     std::map<quint64, ChatMsgPtr> m_checkedMsgs;
+    bool m_multiSelecting = false;
     // Older and newer pages, locating, the loading thread and the server's answers.
     std::unique_ptr<ChatMsgPager> m_pager;
     // Pages and engine changes into the rows.

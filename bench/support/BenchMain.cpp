@@ -49,6 +49,12 @@ void check(bool ok, const char *what)
     g_checksFailed = g_checksFailed || !ok;
 }
 
+void checkTarget(bool met, const char *what)
+{
+    if (!quick())
+        check(met, what);
+}
+
 bool checksFailed()
 {
     return g_checksFailed;
@@ -85,6 +91,12 @@ void printMean(const std::string &name, double targetMs, const char *targetName)
     const double mean = meanOf(name);
     std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(), mean, 100.0 * mean / FrameMs,
                 mean < targetMs ? "under" : "OVER", targetName);
+}
+
+void printAndCheckMean(const std::string &name, double targetMs, const char *targetName)
+{
+    printMean(name, targetMs, targetName);
+    checkTarget(meanOf(name) < targetMs, name.c_str());
 }
 
 } // namespace KivBench

@@ -48,6 +48,7 @@ constexpr int TipUnderStick = -4; // the tip overlaps the bar's shadow
 constexpr int ScrollStep = 20;    // pixels per wheel line
 constexpr int PinnedReadDelayMs = 500;
 constexpr int RecheckDelayMs = 100;
+constexpr int RecentRowsKept = 32; // rows near the screen keep what they made to be painted
 
 // One touch drag asks for older messages once, in whichever message view it happens.
 bool g_touchRequested = false;
@@ -85,6 +86,7 @@ ChatMsgView::ChatMsgView(QWidget *parent)
     , m_mentionsTool(new ToolItem(true, false, this))
     , m_tipWidget(new SWTipWidget(this))
     , m_stickWidget(new MessageStickWidget(this))
+    , m_recentRows(RecentRowsKept)
 {
     for (QWidget *child :
          {static_cast<QWidget *>(m_topTool), static_cast<QWidget *>(m_newTool), static_cast<QWidget *>(m_mentionsTool),
@@ -790,6 +792,7 @@ void ChatMsgView::invalidateLayout()
 void ChatMsgView::reset()
 {
     m_rowsOnScreen.clear();
+    m_recentRows.clear();
     KivListView::reset();
     m_layoutValid = false;
 }
@@ -942,6 +945,8 @@ void ChatMsgView::tellRow(const QModelIndex &index, bool onScreen)
 {
     if (ChatMsgViewModel *model = msgModel())
         model->setData(index, onScreen, ChatItemModelRole::EmotionVisibleRole);
+    if (onScreen)
+        m_recentRows.touch(itemOf(index));
 }
 
 void ChatMsgView::tellRows(int first, int last)
@@ -955,6 +960,7 @@ void ChatMsgView::tellRows(int first, int last)
         if (onScreen)
             m_rowsOnScreen << QPersistentModelIndex(index);
     }
+    m_recentRows.settle(m_rowsOnScreen.size());
 }
 
 void ChatMsgView::tellRowsOnScreen()
@@ -973,6 +979,7 @@ void ChatMsgView::tellRowsOnScreen()
     for (const QPersistentModelIndex &index : qAsConst(now))
         tellRow(index, true);
     m_rowsOnScreen = now;
+    m_recentRows.settle(now.size());
 }
 
 QRect ChatMsgView::visualRect(const QModelIndex &index) const

@@ -3,6 +3,7 @@
 #include "kivchat_export.h"
 
 #include "messagelist/MessageRowLayout.h"
+#include "messageview/RecentRows.h"
 
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
@@ -182,4 +183,5 @@ private:
     bool m_layoutValid = false;
     int m_layoutWidth = -1;
     QList<QPersistentModelIndex> m_rowsOnScreen; // told they are on screen
+    RecentRows m_recentRows;                     // the rows told last, which keep their heavy parts
 };

@@ -43,6 +43,9 @@ void check(bool ok, const char *what);
 void checkTarget(bool met, const char *what);
 bool checksFailed();
 void record(const std::string &name, const std::vector<double> &timesMs);
+// The same with the median of the times as the step's figure: for steps of a millisecond or so,
+// which a busy machine's interruptions would move.
+void recordMedian(const std::string &name, std::vector<double> timesMs);
 double meanOf(const std::string &name); // 0 for a name never recorded
 // Runs step once for each iteration of the benchmark and gives each run's time in milliseconds.
 std::vector<double> timeEach(benchmark::State &state, const std::function<void()> &step);

@@ -145,6 +145,12 @@ QRect buttonOf(const QRect &base)
     return base.adjusted(base.width() - ButtonWidth, 0, 0, 0);
 }
 
+// The contact band: the content above the lesson and task bands.
+QRect contactBandOf(const QRect &content, int lessonRows, int taskHeight)
+{
+    return content.adjusted(0, 0, 0, -(BandHeight * lessonRows + taskHeight));
+}
+
 QRect taskBandOf(const QRect &content, int lessonRows, int taskHeight)
 {
     QRect band = content;
@@ -169,6 +175,18 @@ struct ChatListViewItem::LessonLook
     int tickOffset;
 };
 
+// What a contact band shows besides its marks and badge, read before it is drawn: a kept row
+// picture is found again by these.
+struct ChatListViewItem::ContactTexts
+{
+    QPixmap avatar;
+    QString name;
+    bool nameTooltip = true; // false for names the engine makes up
+    QString time;
+    QString prefix;  // the label before the last-message line
+    QString lineKey; // of the laid-out line; empty for a draft's, written afresh
+};
+
 // A row's state, read once from the model's roles (and the records they name) before any part
 // of the row is painted.
 struct ChatListViewItem::RowPaint
@@ -187,18 +205,9 @@ struct ChatListViewItem::RowPaint
     uint unread = 0;
     bool mentioned = false;
     bool draft = false;
-};
-
-// What a contact band shows besides its marks and badge, read before it is drawn: a kept row
-// picture is found again by these.
-struct ChatListViewItem::ContactTexts
-{
-    QPixmap avatar;
-    QString name;
-    bool nameTooltip = true; // false for names the engine makes up
-    QString time;
-    QString prefix;  // the label before the last-message line
-    QString lineKey; // of the laid-out line; empty for a draft's, written afresh
+    ContactTexts texts; // read once the row's state is known
+    bool hasTexts = false;
+    QVector<LessonBandTexts> lessonTexts; // of row.lessons, in order, once read
 };
 
 namespace {
@@ -266,9 +275,17 @@ void ChatListViewItem::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (m_tooltiper)
         m_tooltiper->resetTooltip(index);
     const QRect content = contentRectOf(option.rect, index.row());
-    const RowPaint row = rowPaintOf(option, index);
-    const QString key =
-        m_keepRows && KeptRows::canKeep(painter, option.rect) ? keptRowKey(painter, row, content) : QString();
+    RowPaint row = rowPaintOf(option, index);
+    // The contact band's and the lessons' texts are read once: for the key and for drawing.
+    if (row.session) {
+        row.texts = contactTextsOf(painter, row, contactBandOf(content, row.lessons.size(), row.taskHeight));
+        row.hasTexts = true;
+    }
+    if (row.singleLesson || row.id.type() == ClusterType::Course) {
+        for (const SnapshotLessonPtr &lesson : qAsConst(row.lessons))
+            row.lessonTexts << lessonBandTexts(lesson, !row.singleLesson);
+    }
+    const QString key = m_keepRows && KeptRows::canKeep(painter, option.rect) ? keptRowKey(painter, row) : QString();
     if (key.isEmpty()) {
         drawRow(painter, row, content);
         return;
@@ -304,7 +321,7 @@ void ChatListViewItem::drawRow(QPainter *painter, const RowPaint &row, const QRe
     }
     const int lessonRows = row.lessons.size();
     drawBackground(painter, row, content, lessonRows, row.taskHeight);
-    drawContactItem(painter, row, content.adjusted(0, 0, 0, -(BandHeight * lessonRows + row.taskHeight)));
+    drawContactItem(painter, row, contactBandOf(content, row.lessons.size(), row.taskHeight));
     drawClassItem(painter, row, lessonAreaOf(content, lessonRows));
     drawTaskItem(painter, row, taskBandOf(content, lessonRows, row.taskHeight));
 }
@@ -315,7 +332,7 @@ void ChatListViewItem::setRowsKept(bool kept)
     m_keptRows.clear();
 }
 
-QString ChatListViewItem::keptRowKey(const QPainter *painter, const RowPaint &row, const QRect &content) const
+QString ChatListViewItem::keptRowKey(const QPainter *painter, const RowPaint &row) const
 {
     const QString gap(QChar(0x1f));
     const QStyle::State state =
@@ -336,7 +353,7 @@ QString ChatListViewItem::keptRowKey(const QPainter *painter, const RowPaint &ro
     }
     const bool hovering = m_hoverIndex == row.index;
     const auto addLesson = [&](const SnapshotLessonPtr &lesson, bool courseRow, bool hovered) {
-        key += gap + lessonBandTexts(lesson, courseRow).key() + gap + QChar(isEntering(row, lesson) ? '1' : '0')
+        key += gap + lessonTextsOf(row, lesson, courseRow).key() + gap + QChar(isEntering(row, lesson) ? '1' : '0')
             + QChar(hovered ? '1' : '0') + QChar(hovered && m_pressed ? '1' : '0');
     };
     if (row.singleLesson) {
@@ -345,8 +362,7 @@ QString ChatListViewItem::keptRowKey(const QPainter *painter, const RowPaint &ro
     } else {
         const int lessonRows = row.lessons.size();
         if (row.session) {
-            const QRect band = content.adjusted(0, 0, 0, -(BandHeight * lessonRows + row.taskHeight));
-            const ContactTexts texts = contactTextsOf(painter, row, band);
+            const ContactTexts &texts = row.texts;
             key += gap + QString::number(texts.avatar.cacheKey()) + gap + QChar(row.muted ? '1' : '0')
                 + QChar(row.pinned ? '1' : '0') + QChar(row.mentioned ? '1' : '0') + QString::number(row.unread) + gap
                 + QChar(texts.nameTooltip ? '1' : '0') + texts.name + gap + texts.time + gap + texts.prefix + gap
@@ -692,7 +708,7 @@ ChatListViewItem::ContactTexts ChatListViewItem::contactTextsOf(const QPainter *
 
 void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const
 {
-    drawContactItem(painter, row, rect, contactTextsOf(painter, row, rect));
+    drawContactItem(painter, row, rect, row.hasTexts ? row.texts : contactTextsOf(painter, row, rect));
 }
 
 void ChatListViewItem::drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect,
@@ -784,9 +800,10 @@ void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &ro
 
     // A line is laid out once for what it shows; a draft's is written afresh each time.
     const QString &key = texts.lineKey;
-    const QTextDocument *doc = key.isEmpty() ? nullptr : m_lines.find(key);
+    LastLineCache &lines = LastLineCache::shared();
+    const QTextDocument *doc = key.isEmpty() ? nullptr : lines.find(key);
     if (!doc) {
-        QTextDocument *written = key.isEmpty() ? &m_document : m_lines.add(key);
+        QTextDocument *written = key.isEmpty() ? &m_document : lines.add(key);
         if (written->defaultFont() != font)
             written->setDefaultFont(font);
         m_cursor = QTextCursor(written);
@@ -804,6 +821,9 @@ void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &ro
         msgToString(row.session, fm, line.width() - TextShapes::advance(font, prefix));
         m_cursor.endEditBlock();
         m_cursor = QTextCursor(&m_document);
+        // A kept line keeps its shaped text too: it is drawn at every paint of its row.
+        if (written != &m_document)
+            LastLineCache::keepShaping(written);
         doc = written;
     }
     line.setTop(line.top() + int(line.height() - doc->size().height() + 1));
@@ -1006,7 +1026,15 @@ void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const 
                                   const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase,
                                   bool hovered) const
 {
-    drawLesson(painter, row, lesson, look, band, clip, buttonBase, hovered, lessonBandTexts(lesson, look.courseRow));
+    drawLesson(painter, row, lesson, look, band, clip, buttonBase, hovered, lessonTextsOf(row, lesson, look.courseRow));
+}
+
+LessonBandTexts ChatListViewItem::lessonTextsOf(const RowPaint &row, const SnapshotLessonPtr &lesson, bool courseRow)
+{
+    const int at = row.lessons.indexOf(lesson);
+    if (at >= 0 && at < row.lessonTexts.size() && courseRow == !row.singleLesson)
+        return row.lessonTexts.at(at);
+    return lessonBandTexts(lesson, courseRow);
 }
 
 void ChatListViewItem::drawLesson(QPainter *painter, const RowPaint &row, const SnapshotLessonPtr &lesson,

@@ -281,6 +281,7 @@ void ChatMsgView::verticalScrollbarValueChanged(int value)
     if (!model)
         return;
     ensureLayout();
+    measureRowsOnScreen();
 
     const QModelIndex separator = model->separatorIndex();
     const bool newShown = m_newTool->isVisible();
@@ -440,7 +441,7 @@ void ChatMsgView::resizeEvent(QResizeEvent *event)
 
     // Rows are measured at the viewport's width.
     if (m_layoutValid && viewport()->width() != m_layoutWidth)
-        invalidateLayout();
+        measureForWidth();
 }
 
 // ---- Jump buttons and tip ----
@@ -1061,6 +1062,9 @@ void ChatMsgView::updateGeometries()
 
 void ChatMsgView::scrollContentsBy(int dx, int dy)
 {
+    // Rows above the screen changed height: what is on screen stays where it is.
+    if (m_keepingAnchor)
+        return;
     scrollDirtyRegion(dx, dy);
     viewport()->scroll(dx, dy);
 }

@@ -151,6 +151,14 @@ void ChatMessageTextItem::analyzeMessage()
 int ChatMessageTextItem::buildDocument(QTextDocument *doc, const QString &translation)
 {
     doc->clear();
+    if (!translation.isEmpty() && m_translateWidth == 0)
+        m_translateWidth = qMin(LineWidth, QFontMetrics(doc->defaultFont()).horizontalAdvance(translation));
+    // Once the widths are measured (every build but the first), the text is laid out at its
+    // width as it is written, and only then: each change of width lays the whole text out again.
+    const auto layoutWidthOf = [this, &translation]() {
+        return translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
+    };
+    doc->setTextWidth(m_textWidth == 0 ? -1 : layoutWidthOf());
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     QTextCharFormat base = cursor.charFormat();
@@ -179,23 +187,20 @@ int ChatMessageTextItem::buildDocument(QTextDocument *doc, const QString &transl
     cursor.endEditBlock();
 
     // A document with a text width no longer tells its natural width: measure once.
-    if (m_textWidth == 0) {
-        doc->setTextWidth(-1);
+    if (m_textWidth == 0)
         m_textWidth = qMin(LineWidth, int(std::ceil(doc->size().width())));
-    }
 
     int translationPos = -1;
     if (!translation.isEmpty()) {
-        if (m_translateWidth == 0)
-            m_translateWidth = qMin(LineWidth, QFontMetrics(doc->defaultFont()).horizontalAdvance(translation));
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral(" \n"));
         translationPos = cursor.position();
         appendSegment(cursor, translation);
     }
 
-    const int layoutWidth = translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
-    doc->setTextWidth(layoutWidth);
+    const int layoutWidth = layoutWidthOf();
+    if (doc->textWidth() != layoutWidth)
+        doc->setTextWidth(layoutWidth);
 
     if (translationPos > 0) {
         // The rule in place of the paragraph break: as wide as the layout, it takes a line of

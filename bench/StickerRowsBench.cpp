@@ -141,8 +141,10 @@ void BM_PaintAnimatedStickers(benchmark::State &state)
     for (const auto &item : offScreen)
         check(item->showsSticker() && !item->isAnimating(), "no sticker off screen moves");
     check(advanced > 0, "the movies advanced");
-    // One size on screen: each sticker's frames decoded once, whichever rows show them.
-    check(StickerFrames::decodedFrames() == Stickers * FramesEach, "frames decoded once per sticker and size");
+    // One size on screen: each sticker's frames decoded once, whichever rows show them (the
+    // first from the start, the others as the movies reach them).
+    const int reached = std::min(FramesEach, int(times.size()) + 1);
+    check(StickerFrames::decodedFrames() == Stickers * reached, "frames decoded once per sticker and size");
     state.counters["decoded"] = StickerFrames::decodedFrames();
     record(StickerViewport, times);
 }

@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
-#include <QDrag>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +35,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTextBlock>
-#include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
 #include <QUuid>

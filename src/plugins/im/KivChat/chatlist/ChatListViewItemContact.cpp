@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextFragment>
+#include <QTextLayout>
 
 using namespace KivEngine;
 using namespace KivChat;
@@ -261,10 +262,14 @@ void ChatListViewItem::drawLastMessageLine(QPainter *painter, const RowPaint &ro
     painter->translate(line.topLeft());
     const QRect clip(0, 0, line.width(), line.height());
     painter->setClipRect(clip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
-    context.palette.setColor(QPalette::Text, LineText);
-    doc->documentLayout()->draw(painter, context);
+    // The line's blocks as the document's layout draws them, in the text colour, without its
+    // walk over frames and formats: each row draws its line at every paint.
+    painter->setPen(LineText);
+    const QVector<QTextLayout::FormatRange> noSelections;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (const QTextLayout *layout = block.layout())
+            layout->draw(painter, QPointF(0, 0), noSelections, clip);
+    }
 }
 
 QString ChatListViewItem::lineKey(const RowPaint &row, const QFont &font, int width, const QString &prefix) const

@@ -23,7 +23,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDrag>
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,9 +32,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegExp>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringBuilder>
 #include <QtMath>
 #include <QWidget>
 
@@ -291,7 +292,7 @@ void ChatListViewItem::drawBackground(QPainter *painter, const RowPaint &row, co
     // The outline reaches half a pixel beyond the rectangle on every side.
     const QSize size = rect.size() + QSize(2, 2);
     const QPixmap background =
-        RowPictures::paintedPicture(QStringLiteral("kivchat/row/%1").arg(fill.rgba()), size,
+        RowPictures::paintedPicture(QLatin1String("kivchat/row/") % QString::number(fill.rgba()), size,
                                     RowPictures::pixelRatioOf(painter), [&rect, &fill](QPainter *on) {
                                         on->setRenderHint(QPainter::Antialiasing);
                                         QPainterPath path;

@@ -50,7 +50,7 @@ const int LongRows = KivBench::count(5000, 300);
 const int HugeRows = KivBench::count(100000, 2000);
 constexpr int PageUps = 60;   // pages of never-painted rows in the 5,000 rows, on either side
 constexpr int WheelStep = 60; // one notch: three lines of 20 pixels
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
 QString json(const QJsonObject &object)

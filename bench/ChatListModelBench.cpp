@@ -1,7 +1,13 @@
 // Conversation updates: the list model's own re-placing against a sorting proxy with dynamic
 // sorting over a standard item model that holds the same rows in the same order. Four workloads
-// run on both sides in one run with the same operations; each side's final order is checked, and
-// the two orders must be the same. Then the initial fill and the memory per row.
+// run on both sides with the same operations, in lists of 1,000, 10,000 and 100,000
+// conversations; each side's final order is checked, and the two orders must be the same. Then
+// the initial fill and the memory per row.
+//
+// The runs of a list size take turns (every workload and side once, then again): a run's figure
+// is the least of its runs, and taking turns spreads them over the whole block, so that a moment
+// of a busy machine slows one of them, not all. At 10,000 conversations drafts and the mix must
+// be at least 30 times as fast as the proxy.
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
@@ -23,22 +29,42 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace KivEngine;
 
 namespace {
 
-const int ListSize = KivBench::count(10000, 1000);
 const int OpsPerIteration = KivBench::count(1000, 100);
-constexpr int IterationsPerRun = 10;
-constexpr int Repetitions = 7;
-// A run of the list model takes about a millisecond per iteration, one of the proxy tens of
-// them: the model runs more often, so that its figure, the least of its runs, does not hang on
-// one moment of a busy machine. Each run starts from the same records and the same operations,
-// so the last one's order is the same whichever side ran more.
-constexpr int ModelRepetitions = 41;
-const int OpenRow = KivBench::count(4321, 432); // the conversation open in the mixed workload
+
+// A list size and its turns. A run of the list model takes about a millisecond per iteration, one
+// of the proxy tens of them: the model runs in every turn, the proxy in some, so that the model's
+// figure, the least of its runs, does not hang on one moment of a busy machine. Each run starts
+// from the same records and the same operations, so the last one's order is the same whichever
+// side ran more.
+struct ListSize
+{
+    int rows;
+    int iterations; // per run, the same on both sides
+    int turns;      // model runs
+    int proxyRuns;
+};
+const ListSize Sizes[] = {
+    {KivBench::count(1000, 100), 10, KivBench::repetitions(41), KivBench::repetitions(7)},
+    {KivBench::count(10000, 1000), 10, KivBench::repetitions(41), KivBench::repetitions(7)},
+    {KivBench::count(100000, 2000), 2, KivBench::repetitions(11), KivBench::repetitions(3)},
+};
+const int TargetRows = Sizes[1].rows;
+constexpr double TargetRatio = 30;
+
+// The list the engine holds now.
+int g_rows = 0;
+
+int openRow() // the conversation open in the mixed workload
+{
+    return int(qint64(g_rows) * 4321 / 10000);
+}
 
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toSecsSinceEpoch());
 
@@ -106,7 +132,7 @@ public:
     Op next()
     {
         Op op;
-        op.row = std::uniform_int_distribution<int>(0, ListSize - 1)(m_random);
+        op.row = std::uniform_int_distribution<int>(0, g_rows - 1)(m_random);
         op.time = ++m_clock;
         const int roll = std::uniform_int_distribution<int>(0, 99)(m_random);
         switch (m_workload) {
@@ -133,26 +159,30 @@ private:
     uint m_clock = BaseTime;
 };
 
-// The final orders as conversation ids, per workload and side, from the last repetition.
-std::map<std::pair<int, bool>, std::vector<quint64>> g_finalOrders;
+// The final orders as conversation ids, per list size, workload and side, from the last run.
+std::map<std::tuple<int, int, bool>, std::vector<quint64>> g_finalOrders;
 
 // ---- The list model ----
 
 // The chat engine's records, listed once; each run puts their fields back.
 Sessions g_records;
 
-void fillEngine()
+// The engine's list of that many conversations, made when the size changes.
+void fillEngine(int rows)
 {
+    if (rows == g_rows)
+        return;
     auto *chat = ChatEngine::instance();
     chat->reset();
-    for (int i = 0; i < ListSize; ++i)
+    for (int i = 0; i < rows; ++i)
         chat->addSession(Session(ClusterID(idOf(i), ClusterType::Group)));
     chat->sessions(g_records);
+    g_rows = rows;
 }
 
 void restoreRecords()
 {
-    for (int i = 0; i < ListSize; ++i) {
+    for (int i = 0; i < g_rows; ++i) {
         Session session(ClusterID(idOf(i), ClusterType::Group));
         session.setMsgTime(initialTime(i));
         session.setIsTop(initiallyPinned(i));
@@ -211,7 +241,9 @@ bool modelInOrder(const ChatListModel *model, const std::vector<uint> &draftTime
 
 void BM_ChatListModel(benchmark::State &state)
 {
-    const auto workload = Workload(state.range(0));
+    fillEngine(int(state.range(0)));
+    const auto workload = Workload(state.range(1));
+    const int openAt = openRow();
     auto *chat = ChatEngine::instance();
     auto *core = CoreEngine::instance();
     ChatListModel *model = openModel();
@@ -220,11 +252,11 @@ void BM_ChatListModel(benchmark::State &state)
     QObject view;
     QObject::connect(model, &ChatListModel::chatWith, &view, [&open](const QModelIndex &index) { open = index; });
     if (workload == Workload::Mix)
-        model->onChatWith(g_records[OpenRow]->clusterID(), true);
+        model->onChatWith(g_records[openAt]->clusterID(), true);
     const QTextDocumentFragment text = QTextDocumentFragment::fromPlainText(QStringLiteral("see you at nine"));
     const QTextDocumentFragment empty;
-    std::vector<uint> draftTimes(ListSize); // what the model stores, for the order check
-    std::vector<bool> drafted(ListSize);
+    std::vector<uint> draftTimes(static_cast<size_t>(g_rows)); // what the model stores, for the order check
+    std::vector<bool> drafted(static_cast<size_t>(g_rows));
     Sessions one(1); // the engine's announcement of one changed record
 
     OpStream ops(workload);
@@ -257,9 +289,9 @@ void BM_ChatListModel(benchmark::State &state)
     if (!modelInOrder(model, draftTimes, &ids))
         state.SkipWithError("the list model's rows are out of order");
     else if (workload == Workload::Mix
-             && (!open.isValid() || open.data(ChatListRole::SessionRole).value<SessionPtr>() != g_records[OpenRow]))
+             && (!open.isValid() || open.data(ChatListRole::SessionRole).value<SessionPtr>() != g_records[openAt]))
         state.SkipWithError("the open conversation's index was lost");
-    g_finalOrders[{int(workload), true}] = ids;
+    g_finalOrders[{g_rows, int(workload), true}] = ids;
     closeModel();
 }
 
@@ -312,7 +344,7 @@ struct ProxySide
     ProxySide()
     {
         source.setColumnCount(1);
-        for (int i = 0; i < ListSize; ++i) {
+        for (int i = 0; i < g_rows; ++i) {
             auto *item = new QStandardItem;
             item->setData(initiallyPinned(i), TopRole);
             item->setData(0u, LessonRole);
@@ -360,13 +392,15 @@ bool proxyInOrder(const QSortFilterProxyModel &proxy, std::vector<quint64> *ids)
 
 void BM_SortFilterProxy(benchmark::State &state)
 {
-    const auto workload = Workload(state.range(0));
+    fillEngine(int(state.range(0)));
+    const auto workload = Workload(state.range(1));
+    const int openAt = openRow();
     ProxySide side;
     QPersistentModelIndex open; // the view's selection of the open conversation
     if (workload == Workload::Mix)
-        open = side.proxy.mapFromSource(side.source.index(OpenRow, 0));
+        open = side.proxy.mapFromSource(side.source.index(openAt, 0));
     const QString text = QStringLiteral("see you at nine");
-    std::vector<bool> drafted(ListSize);
+    std::vector<bool> drafted(static_cast<size_t>(g_rows));
 
     OpStream ops(workload);
     for (auto _ : state) {
@@ -392,15 +426,16 @@ void BM_SortFilterProxy(benchmark::State &state)
     std::vector<quint64> ids;
     if (!proxyInOrder(side.proxy, &ids))
         state.SkipWithError("the proxy's rows are out of order");
-    else if (workload == Workload::Mix && (!open.isValid() || open.data(IdRole).toULongLong() != idOf(OpenRow)))
+    else if (workload == Workload::Mix && (!open.isValid() || open.data(IdRole).toULongLong() != idOf(openAt)))
         state.SkipWithError("the open conversation's index was lost");
-    g_finalOrders[{int(workload), false}] = ids;
+    g_finalOrders[{g_rows, int(workload), false}] = ids;
 }
 
 // ---- The initial fill ----
 
 void BM_FillChatListModel(benchmark::State &state)
 {
+    fillEngine(int(state.range(0)));
     restoreRecords();
     for (auto _ : state) {
         ChatListModel *model = ChatListModel::instance();
@@ -413,6 +448,7 @@ void BM_FillChatListModel(benchmark::State &state)
 
 void BM_FillSortFilterProxy(benchmark::State &state)
 {
+    fillEngine(int(state.range(0)));
     for (auto _ : state) {
         auto *side = new ProxySide;
         benchmark::DoNotOptimize(side->proxy.rowCount());
@@ -422,66 +458,96 @@ void BM_FillSortFilterProxy(benchmark::State &state)
     }
 }
 
-double leastOf(const std::vector<double> &times)
-{
-    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
-}
+const Workload Workloads[] = {Workload::Moves, Workload::Unread, Workload::Drafts, Workload::Mix};
 
+// Per list size, in turns: every workload on the model, and on the proxy in some turns; then the
+// fills. Each registration is one run.
 void registerBenchmarks()
 {
-    for (Workload workload : {Workload::Moves, Workload::Unread, Workload::Drafts, Workload::Mix}) {
-        for (auto function : {&BM_ChatListModel, &BM_SortFilterProxy}) {
-            const bool model = function == &BM_ChatListModel;
-            benchmark::RegisterBenchmark(model ? "BM_ChatListModel" : "BM_SortFilterProxy", function)
-                ->Arg(int(workload))
-                ->Iterations(KivBench::iterations(IterationsPerRun))
-                ->Repetitions(KivBench::repetitions(model ? ModelRepetitions : Repetitions))
-                ->ComputeStatistics("min", leastOf)
+    for (const ListSize &size : Sizes) {
+        const int proxyEvery = std::max(1, size.turns / std::max(1, size.proxyRuns));
+        int proxyRuns = 0;
+        for (int turn = 0; turn < size.turns; ++turn) {
+            const bool proxyTurn = turn % proxyEvery == 0 && proxyRuns < size.proxyRuns;
+            proxyRuns += proxyTurn ? 1 : 0;
+            for (Workload workload : Workloads) {
+                benchmark::RegisterBenchmark("BM_ChatListModel", &BM_ChatListModel)
+                    ->Args({size.rows, int(workload)})
+                    ->Iterations(KivBench::iterations(size.iterations))
+                    ->Unit(benchmark::kMillisecond);
+                if (proxyTurn) {
+                    benchmark::RegisterBenchmark("BM_SortFilterProxy", &BM_SortFilterProxy)
+                        ->Args({size.rows, int(workload)})
+                        ->Iterations(KivBench::iterations(size.iterations))
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+        for (auto function : {&BM_FillChatListModel, &BM_FillSortFilterProxy}) {
+            benchmark::RegisterBenchmark(
+                function == &BM_FillChatListModel ? "BM_FillChatListModel" : "BM_FillSortFilterProxy", function)
+                ->Arg(size.rows)
+                ->Iterations(KivBench::iterations(3))
+                ->Repetitions(KivBench::repetitions(size.proxyRuns))
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    for (auto function : {&BM_FillChatListModel, &BM_FillSortFilterProxy}) {
-        benchmark::RegisterBenchmark(
-            function == &BM_FillChatListModel ? "BM_FillChatListModel" : "BM_FillSortFilterProxy", function)
-            ->Iterations(KivBench::iterations(3))
-            ->Repetitions(KivBench::repetitions(Repetitions))
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
-    }
 }
 
-// Prints as usual and keeps each benchmark's median and least time per iteration.
-class MedianReporter : public benchmark::ConsoleReporter
+// Keeps the time per iteration of every run, by benchmark and arguments, and prints only the
+// aggregates of the fills (the turns are many; the summary gives their figures).
+class TurnsReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
+        std::vector<Run> shown;
         for (const Run &run : runs) {
             if (run.error_occurred)
                 m_errors.push_back(run.benchmark_name() + ": " + run.error_message);
-            else if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min"))
-                m_aggregates[run.aggregate_name + ":" + run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                m_times[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
+            if (run.run_type == Run::RT_Aggregate) {
+                shown.push_back(run);
+                if (run.aggregate_name == "median")
+                    m_times[run.run_name.function_name + "/" + run.run_name.args + "/median"].push_back(
+                        run.GetAdjustedRealTime());
+            }
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
     }
 
-    double median(const std::string &name, const std::string &args = std::string()) const
+    // The least and the median of a benchmark's runs, in milliseconds per iteration; 0 for none.
+    double least(const std::string &name, const std::string &args) const
     {
-        return aggregate("median", name, args);
+        const std::vector<double> times = timesOf(name, args);
+        return times.empty() ? 0.0 : times.front();
     }
-    double least(const std::string &name, const std::string &args) const { return aggregate("min", name, args); }
+    double median(const std::string &name, const std::string &args) const
+    {
+        const std::vector<double> times = timesOf(name, args);
+        if (times.empty())
+            return 0.0;
+        const size_t half = times.size() / 2;
+        return times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2;
+    }
+    int runs(const std::string &name, const std::string &args) const { return int(timesOf(name, args).size()); }
     const std::vector<std::string> &errors() const { return m_errors; }
 
 private:
-    double aggregate(const std::string &which, const std::string &name, const std::string &args) const
+    std::vector<double> timesOf(const std::string &name, const std::string &args) const
     {
-        const auto it = m_aggregates.find(which + ":" + name + "/" + args);
-        return it == m_aggregates.end() ? 0.0 : it->second;
+        const auto it = m_times.find(name + "/" + args);
+        if (it == m_times.end())
+            return {};
+        std::vector<double> times = it->second;
+        std::sort(times.begin(), times.end());
+        return times;
     }
 
-    std::map<std::string, double> m_aggregates;
+    std::map<std::string, std::vector<double>> m_times;
     std::vector<std::string> m_errors;
 };
 
@@ -491,8 +557,9 @@ size_t heapInUse()
 }
 
 // Bytes per row that the list adds over the engine's records, and that the proxy side holds.
-std::pair<double, double> memoryPerRow()
+std::pair<double, double> memoryPerRow(int rows)
 {
+    fillEngine(rows);
     restoreRecords();
     const size_t beforeModel = heapInUse();
     ChatListModel *model = ChatListModel::instance();
@@ -504,53 +571,64 @@ std::pair<double, double> memoryPerRow()
     auto *side = new ProxySide;
     const size_t proxyBytes = heapInUse() - beforeProxy;
     delete side;
-    return {double(modelBytes) / ListSize, double(proxyBytes) / ListSize};
+    return {double(modelBytes) / g_rows, double(proxyBytes) / g_rows};
 }
 
-int summarize(const MedianReporter &reporter)
+int summarize(const TurnsReporter &reporter)
 {
-    std::printf("\n%d operations per run in a list of %d conversations, the least of %d runs of the model and of %d of"
-                " the proxy (the median's ratio beside it):\n",
-                OpsPerIteration, ListSize, KivBench::repetitions(ModelRepetitions), KivBench::repetitions(Repetitions));
-    std::printf("  %-26s %12s %12s %10s %10s  %s\n", "workload", "model ms", "proxy ms", "ratio", "median", "final order");
-    for (Workload workload : {Workload::Moves, Workload::Unread, Workload::Drafts, Workload::Mix}) {
-        const std::string arg = std::to_string(int(workload));
-        const double own = reporter.least("BM_ChatListModel", arg);
-        const double proxy = reporter.least("BM_SortFilterProxy", arg);
-        const double ownMedian = reporter.median("BM_ChatListModel", arg);
-        const double proxyMedian = reporter.median("BM_SortFilterProxy", arg);
-        const auto modelOrder = g_finalOrders.find({int(workload), true});
-        const auto proxyOrder = g_finalOrders.find({int(workload), false});
-        const bool same = modelOrder != g_finalOrders.end() && proxyOrder != g_finalOrders.end()
-            && !modelOrder->second.empty() && modelOrder->second == proxyOrder->second;
-        if (own > 0 && proxy > 0 && ownMedian > 0)
-            std::printf("  %-26s %12.3f %12.3f %9.1fx %9.1fx  %s\n", workloadName(workload), own, proxy, proxy / own,
-                        proxyMedian / ownMedian, same ? "in order, the same on both sides" : "DIFFERS between the sides");
-        else
-            std::printf("  %-26s not measured\n", workloadName(workload));
+    bool ok = reporter.errors().empty();
+    for (const ListSize &size : Sizes) {
+        const std::string rows = std::to_string(size.rows);
+        std::printf("\n%d operations per iteration in a list of %d conversations, %d iterations per run; the least of"
+                    " %d runs of the model and of %d of the proxy (the medians' ratio beside it):\n",
+                    OpsPerIteration, size.rows, KivBench::iterations(size.iterations),
+                    reporter.runs("BM_ChatListModel", rows + "/0"), reporter.runs("BM_SortFilterProxy", rows + "/0"));
+        std::printf("  %-26s %10s %10s %12s %12s %9s %9s  %s\n", "workload", "model ms", "median", "proxy ms", "median",
+                    "ratio", "medians", "final order");
+        for (Workload workload : Workloads) {
+            const std::string args = rows + "/" + std::to_string(int(workload));
+            const double own = reporter.least("BM_ChatListModel", args);
+            const double proxy = reporter.least("BM_SortFilterProxy", args);
+            const double ownMedian = reporter.median("BM_ChatListModel", args);
+            const double proxyMedian = reporter.median("BM_SortFilterProxy", args);
+            const auto modelOrder = g_finalOrders.find({size.rows, int(workload), true});
+            const auto proxyOrder = g_finalOrders.find({size.rows, int(workload), false});
+            const bool same = modelOrder != g_finalOrders.end() && proxyOrder != g_finalOrders.end()
+                && !modelOrder->second.empty() && modelOrder->second == proxyOrder->second;
+            ok = ok && same;
+            if (own > 0 && proxy > 0 && ownMedian > 0) {
+                std::printf("  %-26s %10.3f %10.3f %12.3f %12.3f %8.1fx %8.1fx  %s\n", workloadName(workload), own,
+                            ownMedian, proxy, proxyMedian, proxy / own, proxyMedian / ownMedian,
+                            same ? "in order, the same on both sides" : "DIFFERS between the sides");
+                if (size.rows == TargetRows && (workload == Workload::Drafts || workload == Workload::Mix))
+                    KivBench::checkTarget(proxy / own >= TargetRatio,
+                                          "drafts and the mix at least 30 times the proxy's speed at 10,000 rows");
+            } else {
+                std::printf("  %-26s not measured\n", workloadName(workload));
+            }
+        }
+        const double fillModel = reporter.least("BM_FillChatListModel", rows + "/median");
+        const double fillProxy = reporter.least("BM_FillSortFilterProxy", rows + "/median");
+        std::printf("  initial fill: model %.2f ms, proxy %.2f ms (medians)\n", fillModel, fillProxy);
+        const auto memory = memoryPerRow(size.rows);
+        std::printf("  memory per row: model %.0f bytes (over the engine's records), proxy %.0f bytes\n", memory.first,
+                    memory.second);
     }
-    const double fillModel = reporter.median("BM_FillChatListModel");
-    const double fillProxy = reporter.median("BM_FillSortFilterProxy");
-    std::printf("  initial fill of %d: model %.2f ms, proxy %.2f ms\n", ListSize, fillModel, fillProxy);
-    const auto memory = memoryPerRow();
-    std::printf("  memory per row: model %.0f bytes (over the engine's records), proxy %.0f bytes\n", memory.first,
-                memory.second);
     for (const std::string &error : reporter.errors())
         std::printf("  ERROR %s\n", error.c_str());
-    return reporter.errors().empty() ? 0 : 1;
+    return ok && !KivBench::checksFailed() ? 0 : 1;
 }
 
 } // namespace
 
 KivBench::Program KivBench::program()
 {
-    static MedianReporter reporter;
+    static TurnsReporter reporter;
     Program program;
     program.setUp = [] {
         CoreEngine::instance()->setMe(1000, QStringLiteral("Me"));
         // A clock in UTC: the stand-in's clock then costs no time-zone look-ups.
         CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime, Qt::UTC));
-        fillEngine();
     };
     program.registerBenchmarks = registerBenchmarks;
     program.reporter = &reporter;

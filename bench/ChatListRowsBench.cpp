@@ -1,7 +1,9 @@
 // Painting a viewport of the conversation list: 20 rows of mixed kinds (groups and one-to-one
 // conversations with summaries, emoji and badges, muted, pinned and drafted rows, event and
 // recalled lines, a course with two lessons and a homework band, a single-lesson course and the
-// add-friends row), against the 16.7 ms of one frame at 60 Hz.
+// add-friends row), against the 16.7 ms of one frame at 60 Hz: painted again, as the list repaints
+// rows it kept (target 5 % of a frame), and painted for the first time by a delegate that has
+// painted nothing yet (target 10 %); the median of the paints.
 #include <KivChat/chatlist/ChatListModel.h>
 #include <KivChat/chatlist/ChatListViewItem.h>
 #include <KivChatEngine/ChatEngine.h>
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocumentFragment>
@@ -29,7 +32,7 @@ namespace {
 
 constexpr int ViewportRows = 20;
 constexpr int ListWidth = 330;
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 constexpr quint64 Me = 1000;
 
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toSecsSinceEpoch());
@@ -190,6 +193,10 @@ struct Viewport
         image = QImage(ListWidth, top, QImage::Format_ARGB32_Premultiplied);
     }
 
+    // A delegate that has painted nothing yet: as when the list opens, or as for rows whose
+    // message, unread count or time changed (none of its kept lines or rows fits them).
+    void freshDelegate() { delegate = std::make_unique<ChatListViewItem>(tooltiper.get()); }
+
     void paint()
     {
         image.fill(Qt::transparent);
@@ -199,59 +206,60 @@ struct Viewport
     }
 };
 
+const std::string KeptPaint("20 rows painted again (kept)");
+const std::string FirstPaint("20 rows painted for the first time (a fresh delegate)");
+
 void BM_PaintViewport(benchmark::State &state)
 {
     Viewport viewport;
     viewport.paint(); // first paint: pictures and fonts are loaded once
-    for (auto _ : state)
-        viewport.paint();
+    viewport.paint(); // the rows are kept from their second paint on
+    KivBench::recordMedian(KeptPaint, KivBench::timeEach(state, [&viewport]() { viewport.paint(); }));
     state.counters["rows"] = viewport.indexes.size();
     state.counters["height_px"] = viewport.image.height();
 }
 
-BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
-
-// Prints as usual and keeps the time per run: the median of the repetitions when there are
-// several (--benchmark_repetitions), else the one run.
-class FrameReporter : public benchmark::ConsoleReporter
+void BM_PaintViewportFirstTime(benchmark::State &state)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_ms = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                m_ms = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+    Viewport viewport;
+    viewport.paint(); // the process's pictures and fonts, as the list's first screen loads them
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        viewport.freshDelegate();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        viewport.paint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    double ms() const { return m_ms; }
-
-private:
-    double m_ms = 0;
-};
+    KivBench::recordMedian(FirstPaint, times);
+    state.counters["rows"] = viewport.indexes.size();
+}
 
 } // namespace
 
 KivBench::Program KivBench::program()
 {
-    static FrameReporter reporter;
     Program program;
     program.setUp = [] {
         CoreEngine::instance()->setMe(Me, QStringLiteral("Ms. Lin"));
         CoreEngine::instance()->setClock(QDateTime::fromSecsSinceEpoch(BaseTime));
         fillEngines();
     };
-    program.reporter = &reporter;
+    program.registerBenchmarks = [] {
+        benchmark::RegisterBenchmark("BM_PaintViewport", BM_PaintViewport)
+            ->Iterations(KivBench::iterations(1000))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PaintViewportFirstTime", BM_PaintViewportFirstTime)
+            ->Iterations(KivBench::iterations(300))
+            ->Unit(benchmark::kMillisecond);
+    };
     program.summarize = [] {
-        if (reporter.ms() > 0) {
-            std::printf("%d conversation rows painted in %.3f ms: %.1f %% of a %.1f ms frame (target under 5 %%)\n",
-                        ViewportRows, reporter.ms(), 100.0 * reporter.ms() / FrameMs, FrameMs);
-        }
-        return 0;
+        std::printf("\nOne frame at 60 Hz: %.1f ms.\n", FrameMs);
+        KivBench::printAndCheckMean(KeptPaint, FrameMs / 20, "5 % of a frame");
+        KivBench::printAndCheckMean(FirstPaint, FrameMs / 10, "10 % of a frame");
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

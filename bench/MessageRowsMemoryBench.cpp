@@ -1,11 +1,14 @@
 // What a message row costs in memory: a conversation of 1,000 rows laid out at a width of 600 in
-// the message view with its row delegate and painted once (about ten rows on screen), against a
-// stock QAbstractListModel holding the same messages in a QListView with a QStyledItemDelegate.
-// The heap in use (glibc's allocation counters) is read once the empty page is shown and painted
-// and again after its rows are laid out and painted; the difference over the rows is the cost of
-// a row, the messages' own copies included on both sides (and given without them). The demo's
-// kinds mixed (text, file, picture and event rows, with the model's time rows), then each kind
-// alone. The rows' documents and loading animations are counted too.
+// the message view with its row delegate and painted once (about ten rows on screen), then
+// scrolled through from the newest row to the oldest a page at a time, each page painted, as a
+// user reads back; against a stock QAbstractListModel holding the same messages in a QListView
+// with a QStyledItemDelegate, opened and scrolled the same way. The heap in use (glibc's
+// allocation counters) is read once the empty page is shown and painted, after its rows are laid
+// out and painted, and after the scroll; the difference over the rows is the cost of a row, the
+// messages' own copies included on both sides (and given without them). The demo's kinds mixed
+// (text, file, picture and event rows, with the model's time rows), then each kind alone. The
+// rows' documents and loading animations are counted too. Target: 2 KB a row of the demo's kinds
+// after the scroll.
 #include <KivChat/messagelist/ChatItemModelRole.h>
 #include <KivChat/messagelist/ChatMessageItem.h>
 #include <KivChat/messageview/ChatMsgView.h>
@@ -22,6 +25,7 @@
 #include <QImage>
 #include <QListView>
 #include <QMovie>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -34,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace KivEngine;
@@ -132,6 +137,17 @@ double copiesBytes()
     return double(heapInUse() - before);
 }
 
+enum class State : int {
+    Opened,
+    Scrolled
+};
+const State States[] = {State::Opened, State::Scrolled};
+
+const char *stateName(State state)
+{
+    return state == State::Opened ? "just opened" : "after the scroll";
+}
+
 struct Measure
 {
     double bytesPerRow = 0;
@@ -154,7 +170,30 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Measure measureProduct()
+// From the newest row to the oldest, a page at a time, each page painted.
+void scrollThrough(QListView &view)
+{
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    while (true) {
+        paintOnce(view);
+        settle();
+        if (bar->value() == 0)
+            break;
+        bar->setValue(std::max(0, bar->value() - view.viewport()->height()));
+    }
+}
+
+// The heap used since before, per row; with and without the messages' copies.
+void measureUsed(Measure *measure, size_t before, int rows)
+{
+    const double used = double(heapInUse() - before);
+    measure->bytesPerRow = used / std::max(1, rows);
+    measure->rowAlone = (used - copiesBytes()) / std::max(1, rows);
+    measure->rows = rows;
+}
+
+Measure measureProduct(State state)
 {
     Measure measure;
     {
@@ -177,10 +216,9 @@ Measure measureProduct()
         settle();
         paintOnce(*view);
         settle();
-        const double used = double(heapInUse() - before);
-        measure.bytesPerRow = used / std::max(1, model->rowCount());
-        measure.rowAlone = (used - copiesBytes()) / std::max(1, model->rowCount());
-        measure.rows = model->rowCount();
+        if (state == State::Scrolled)
+            scrollThrough(*view);
+        measureUsed(&measure, before, model->rowCount());
         for (int row = 0; row < model->rowCount(); ++row) {
             const auto *item = model->index(row).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>();
             if (!item)
@@ -194,7 +232,7 @@ Measure measureProduct()
     return measure;
 }
 
-Measure measureStock()
+Measure measureStock(State state)
 {
     Measure measure;
     {
@@ -217,30 +255,32 @@ Measure measureStock()
         settle();
         paintOnce(view);
         settle();
-        const double used = double(heapInUse() - before);
-        measure.bytesPerRow = used / std::max(1, model.rowCount(QModelIndex()));
-        measure.rowAlone = (used - copiesBytes()) / std::max(1, model.rowCount(QModelIndex()));
-        measure.rows = model.rowCount(QModelIndex());
+        if (state == State::Scrolled)
+            scrollThrough(view);
+        measureUsed(&measure, before, model.rowCount(QModelIndex()));
         view.setModel(nullptr);
     }
     settle();
     return measure;
 }
 
-std::map<std::pair<int, int>, std::vector<Measure>> g_measures; // by mix and side
+std::map<std::tuple<int, int, int>, std::vector<Measure>> g_measures; // by mix, side and state
 
-// One page made, laid out and painted per iteration; the heap is read around it.
+// One page made, laid out and painted (and scrolled through) per iteration; the heap is read
+// around it.
 void BM_RowMemory(benchmark::State &state)
 {
     const auto mix = Mix(state.range(0));
     const auto side = Side(state.range(1));
+    const auto when = State(state.range(2));
     fillStore(mix);
+    const auto measure = [side, when]() { return side == Side::Product ? measureProduct(when) : measureStock(when); };
     // The first page warms Qt's own caches (fonts, glyphs, pictures) for those measured after it.
-    side == Side::Product ? measureProduct() : measureStock();
+    measure();
     for (auto _ : state) {
-        const Measure measure = side == Side::Product ? measureProduct() : measureStock();
-        g_measures[{int(mix), int(side)}].push_back(measure);
-        state.counters["bytes_per_row"] = measure.bytesPerRow;
+        const Measure measured = measure();
+        g_measures[{int(mix), int(side), int(when)}].push_back(measured);
+        state.counters["bytes_per_row"] = measured.bytesPerRow;
     }
 }
 
@@ -258,31 +298,40 @@ KivBench::Program KivBench::program()
 {
     Program program;
     program.registerBenchmarks = [] {
-        for (Mix mix : Mixes) {
-            for (Side side : {Side::Product, Side::Stock}) {
-                benchmark::RegisterBenchmark("BM_RowMemory", BM_RowMemory)
-                    ->Args({int(mix), int(side)})
-                    ->Iterations(KivBench::iterations(3))
-                    ->Unit(benchmark::kMillisecond);
+        for (State when : States) {
+            for (Mix mix : Mixes) {
+                for (Side side : {Side::Product, Side::Stock}) {
+                    benchmark::RegisterBenchmark("BM_RowMemory", BM_RowMemory)
+                        ->Args({int(mix), int(side), int(when)})
+                        ->Iterations(KivBench::iterations(3))
+                        ->Unit(benchmark::kMillisecond);
+                }
             }
         }
     };
     program.summarize = [] {
-        std::printf("\nBytes per row, the least of the pages measured (target for the demo's kinds: %.0f):\n",
+        std::printf("\nBytes per row, the least of the pages measured (target for the demo's kinds after the scroll: "
+                    "%.0f):\n",
                     TargetBytes);
-        for (Mix mix : Mixes) {
-            const auto &product = g_measures[{int(mix), int(Side::Product)}];
-            const auto &stock = g_measures[{int(mix), int(Side::Stock)}];
-            if (product.empty() || stock.empty())
-                continue;
-            const Measure &last = product.back();
-            std::printf("  %s: message view %.0f bytes (%.0f without the messages' copies) over %d rows, %d documents "
-                        "and %d loading animations alive; stock view %.0f bytes (%.0f) over %d rows\n",
-                        mixName(mix), minimumOf(product, &Measure::bytesPerRow), minimumOf(product, &Measure::rowAlone),
-                        last.rows, last.documents, last.animations, minimumOf(stock, &Measure::bytesPerRow),
-                        minimumOf(stock, &Measure::rowAlone), stock.back().rows);
+        for (State when : States) {
+            std::printf(" %s:\n", stateName(when));
+            for (Mix mix : Mixes) {
+                const auto &product = g_measures[{int(mix), int(Side::Product), int(when)}];
+                const auto &stock = g_measures[{int(mix), int(Side::Stock), int(when)}];
+                if (product.empty() || stock.empty())
+                    continue;
+                const Measure &last = product.back();
+                const double bytes = minimumOf(product, &Measure::bytesPerRow);
+                std::printf("  %s: message view %.0f bytes (%.0f without the messages' copies) over %d rows, %d "
+                            "documents and %d loading animations alive; stock view %.0f bytes (%.0f) over %d rows\n",
+                            mixName(mix), bytes, minimumOf(product, &Measure::rowAlone), last.rows, last.documents,
+                            last.animations, minimumOf(stock, &Measure::bytesPerRow),
+                            minimumOf(stock, &Measure::rowAlone), stock.back().rows);
+                if (mix == Mix::DemoKinds && when == State::Scrolled)
+                    KivBench::checkTarget(bytes <= TargetBytes, "2 KB a row of the demo's kinds after the scroll");
+            }
         }
-        return 0;
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

@@ -3,7 +3,9 @@
 // user's own, pictures, files, voice, cards: test paper, micro-lecture, invitation, questionnaire;
 // notices, event, pin and recall lines, time rows), and one wheel step up through a conversation
 // of 5,000 rows with the pass that tells every row whether it is on screen, with and without the
-// paint of the strip that the step uncovers.
+// paint of the strip that the step uncovers. A page up through rows never painted before, against
+// a stock QListView with a QStyledItemDelegate over the same messages; and a resize of the window
+// with 100,000 rows loaded, the rows in view measured at the new width and painted.
 #include <KivChat/messageview/ChatMsgView.h>
 #include <KivChat/messageview/ChatMsgViewItem.h>
 #include <KivChat/messageview/ChatMsgViewModel.h>
@@ -20,9 +22,12 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
+#include "BenchClass.h"
 #include "BenchMain.h"
 
 #include <algorithm>
@@ -42,8 +47,10 @@ constexpr quint64 FirstID = 10001;
 constexpr int Width = 800;
 constexpr int Height = 1000;
 const int LongRows = KivBench::count(5000, 300);
+const int HugeRows = KivBench::count(100000, 2000);
+constexpr int PageUps = 60;   // pages of never-painted rows in the 5,000 rows, on either side
 constexpr int WheelStep = 60; // one notch: three lines of 20 pixels
-constexpr double FrameMs = 1000.0 / 60.0;
+using KivBench::FrameMs;
 const uint BaseTime = uint(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch());
 
 QString json(const QJsonObject &object)
@@ -273,6 +280,114 @@ void BM_WheelStep(benchmark::State &state)
            times);
 }
 
+// The stock side: the same messages, their contents as text, in a list view that wraps them.
+struct StockPage
+{
+    StockPage()
+        : model(Class)
+    {
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view.setWordWrap(true);
+        view.setItemDelegate(new QStyledItemDelegate(&view));
+        view.setModel(&model);
+        view.resize(Width, Height);
+        view.show();
+    }
+    void open(int rows)
+    {
+        ChatMsgs msgs;
+        ChatEngine::instance()->queryChatMsgs(Class, msgs, FirstID, FirstID + quint64(rows));
+        model.open(std::move(msgs));
+        QCoreApplication::processEvents();
+    }
+    void paint()
+    {
+        QPainter painter(&canvas);
+        view.viewport()->render(&painter);
+    }
+
+    KivBench::StockMessageModel model;
+    QListView view;
+    QImage canvas{Width, Height, QImage::Format_ARGB32_Premultiplied};
+};
+
+const std::string PageUpProduct("page up through never-painted rows, message view");
+const std::string PageUpStock("page up through never-painted rows, stock list view");
+
+// From the newest row up, a page at a time, each page painted whole: none of its rows was
+// painted before. Argument: 1 for the stock side.
+void BM_PageUp(benchmark::State &state)
+{
+    const bool stock = state.range(0) != 0;
+    fillStore(LongRows);
+    std::unique_ptr<Page> page;
+    std::unique_ptr<StockPage> stockPage;
+    QAbstractItemView *view = nullptr;
+    if (stock) {
+        stockPage = std::make_unique<StockPage>();
+        stockPage->open(LongRows);
+        view = &stockPage->view;
+    } else {
+        page = std::make_unique<Page>();
+        page->open(LongRows);
+        view = &page->view;
+    }
+    const auto paint = [&]() { stock ? stockPage->paint() : page->paint(); };
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    paint();
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (bar->value() == 0) {
+            state.SkipWithError("the list ran out of never-painted rows");
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() - bar->pageStep());
+        paint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    KivBench::check(bar->pageStep() >= Height - 20, "a page is the viewport's height");
+    state.counters["rows"] = view->model()->rowCount();
+    record(stock ? PageUpStock : PageUpProduct, times);
+}
+
+const std::string Resize("resize with 100,000 rows, rows in view measured and painted");
+
+// The window made narrower and wider again, in turn, with 100,000 rows loaded and the newest in
+// view; what is not in view is measured as it comes, between the steps.
+void BM_ResizeHugeList(benchmark::State &state)
+{
+    fillStore(HugeRows);
+    Page page;
+    page.open(HugeRows);
+    QScrollBar *bar = page.view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    page.paint();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        const int width = ++step % 2 ? Width - 40 : Width;
+        QElapsedTimer timer;
+        timer.start();
+        page.view.resize(width, Height);
+        page.paint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    // Every row ends at the height it has at the last width, the newest still in view.
+    QCoreApplication::processEvents();
+    const QModelIndex last = page.model->index(page.model->rowCount() - 1);
+    KivBench::check(page.view.rect().intersects(page.view.visualRect(last)), "the newest row stays in view");
+    state.counters["rows"] = page.model->rowCount();
+    record(Resize, times);
+}
+
 } // namespace
 
 KivBench::Program KivBench::program()
@@ -291,6 +406,15 @@ KivBench::Program KivBench::program()
             ->Arg(1)
             ->Iterations(KivBench::iterations(500))
             ->Unit(benchmark::kMillisecond);
+        for (int stock : {0, 1}) {
+            benchmark::RegisterBenchmark("BM_PageUp", BM_PageUp)
+                ->Arg(stock)
+                ->Iterations(KivBench::iterations(PageUps))
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("BM_ResizeHugeList", BM_ResizeHugeList)
+            ->Iterations(KivBench::iterations(20))
+            ->Unit(benchmark::kMillisecond);
     };
     program.summarize = [] {
         std::printf("\nOne frame at 60 Hz: %.1f ms; a quarter: %.2f ms; an eighth: %.2f ms.\n", FrameMs, FrameMs / 4,
@@ -303,7 +427,12 @@ KivBench::Program KivBench::program()
         line("paint a full viewport (800x1000)", FrameMs / 4, "a quarter frame");
         line("wheel step in 5,000 rows, on-screen pass", FrameMs / 8, "an eighth of a frame");
         line("wheel step in 5,000 rows, pass and uncovered strip", FrameMs / 8, "an eighth of a frame");
-        return 0;
+        line(PageUpProduct, FrameMs / 4, "a quarter frame");
+        line(PageUpStock, FrameMs / 4, "a quarter frame");
+        line(Resize, FrameMs, "a frame");
+        KivBench::checkTarget(g_meanMs[PageUpProduct] < FrameMs / 4, "a page up under a quarter frame");
+        KivBench::checkTarget(g_meanMs[Resize] < FrameMs, "a resize with 100,000 rows under a frame");
+        return KivBench::checksFailed() ? 1 : 0;
     };
     return program;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace KivBench {
@@ -38,7 +39,8 @@ int count(int wanted, int quick)
 namespace {
 
 bool g_checksFailed = false;
-std::map<std::string, double> g_meanMs;
+std::map<std::string, double> g_meanMs; // or the median, for the names in g_medians
+std::set<std::string> g_medians;
 
 } // namespace
 
@@ -47,6 +49,12 @@ void check(bool ok, const char *what)
     if (!ok && !g_checksFailed)
         std::printf("CHECK FAILED: %s\n", what);
     g_checksFailed = g_checksFailed || !ok;
+}
+
+void checkTarget(bool met, const char *what)
+{
+    if (!quick())
+        check(met, what);
 }
 
 bool checksFailed()
@@ -60,6 +68,17 @@ void record(const std::string &name, const std::vector<double> &timesMs)
     for (double t : timesMs)
         sum += t;
     g_meanMs[name] = timesMs.empty() ? 0 : sum / double(timesMs.size());
+}
+
+void recordMedian(const std::string &name, std::vector<double> timesMs)
+{
+    std::sort(timesMs.begin(), timesMs.end());
+    const size_t half = timesMs.size() / 2;
+    const double median = timesMs.empty() ? 0
+        : timesMs.size() % 2              ? timesMs[half]
+                                          : (timesMs[half - 1] + timesMs[half]) / 2;
+    g_meanMs[name] = median;
+    g_medians.insert(name);
 }
 
 double meanOf(const std::string &name)
@@ -83,8 +102,15 @@ std::vector<double> timeEach(benchmark::State &state, const std::function<void()
 void printMean(const std::string &name, double targetMs, const char *targetName)
 {
     const double mean = meanOf(name);
-    std::printf("  %s: mean %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(), mean, 100.0 * mean / FrameMs,
+    std::printf("  %s: %s %.3f ms (%.1f%% of a frame; %s %s)\n", name.c_str(),
+                g_medians.count(name) ? "median" : "mean", mean, 100.0 * mean / FrameMs,
                 mean < targetMs ? "under" : "OVER", targetName);
+}
+
+void printAndCheckMean(const std::string &name, double targetMs, const char *targetName)
+{
+    printMean(name, targetMs, targetName);
+    checkTarget(meanOf(name) < targetMs, name.c_str());
 }
 
 } // namespace KivBench

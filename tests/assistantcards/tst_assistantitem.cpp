@@ -133,6 +133,7 @@ private slots:
     void linksByType_data();
     void linksByType();
     void releaseAfterDoubleClickIsIgnored();
+    void aReleasedDocumentComesBackWithItsPixelsAndSelection();
     void severalRowsAreCopiedWithTheirSenders();
     void actsOnlyInAssistantConversations_data();
     void actsOnlyInAssistantConversations();
@@ -481,6 +482,26 @@ void TestAssistantItem::releaseAfterDoubleClickIsIgnored()
     row.item->clearSelection();
     clickText(row, QStringLiteral("here"));
     QCOMPARE(sent.size(), 1);
+}
+
+void TestAssistantItem::aReleasedDocumentComesBackWithItsPixelsAndSelection()
+{
+    Row row = make(assistantMessage(
+        {{QStringLiteral("richContent"), QStringLiteral("Open <a href=\"https://a/1\">the guide</a> first")}}));
+    const QPoint from = pointOf(row, 0);
+    mouse(row, QEvent::MouseButtonPress, from);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(pointOf(row, 4)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    row.item->processEvent(&drag, m_model, row.option, row.index);
+    QCOMPARE(row.item->selection().toPlainText(), QStringLiteral("Open"));
+    const QImage before = paintRow(row.item.get(), row.index).image;
+    QVERIFY(row.item->hasHeavyPart());
+
+    row.item->unloadHeavyPart();
+    QVERIFY(!row.item->hasHeavyPart());
+    QVERIFY(row.item->hasSelection());
+    QCOMPARE(paintRow(row.item.get(), row.index).image, before);
+    QCOMPARE(row.item->selection().toPlainText(), QStringLiteral("Open"));
+    QCOMPARE(row.item->links().size(), 1);
 }
 
 void TestAssistantItem::severalRowsAreCopiedWithTheirSenders()

@@ -1,5 +1,5 @@
-// Sticker rows: stored and downloaded stickers, animation only while in view, still pictures,
-// oversized and hostile pictures.
+// Sticker rows: stored and downloaded stickers, animation only while in view, frames shared by
+// the rows of one sticker, still pictures, oversized and hostile pictures.
 #include "LogCapture.h"
 #include "MessageItemsFixture.h"
 #include "MessageModelFixture.h"
@@ -7,6 +7,8 @@
 #include <KivChat/messagelist/ChatItemModelRole.h>
 
 #include <KivChat/mediaitems/ChatMessageEmotionItem.h>
+#include <KivChat/mediaitems/StickerFrames.h>
+#include <KivChat/mediaitems/StickerMovie.h>
 #include <KivWidgets/EmotionItem.h>
 #include <KivWidgets/EmotionManager.h>
 
@@ -48,6 +50,7 @@ private slots:
     void visibilityComesThroughTheModel();
     void missingStickerIsDownloaded();
     void twoRowsOfOneMissingStickerEachFillOnce();
+    void rowsOfOneStickerShareItsFrames();
     void unusablePicturesShowThePlaceholder_data();
     void unusablePicturesShowThePlaceholder();
     void contentWithoutAStickerAsksForNothing();
@@ -227,6 +230,27 @@ void TestStickerItem::twoRowsOfOneMissingStickerEachFillOnce()
     const Painted painted = paintRow(first.get(), firstIndex);
     QVERIFY(!colourBounds(painted.image, Green, painted.image.rect()).isEmpty());
     QVERIFY(colourBounds(painted.image, Red, painted.image.rect()).isEmpty());
+}
+
+void TestStickerItem::rowsOfOneStickerShareItsFrames()
+{
+    addSticker(21, EmotionManager::makeGif(QSize(72, 72), {Green, Red, Blue}), true);
+    const int decoded = StickerFrames::decodedFrames();
+    std::unique_ptr<ChatMessageEmotionItem> first = make(21);
+    const QModelIndex firstIndex = m_rows.add(false);
+    std::unique_ptr<ChatMessageEmotionItem> second = make(21);
+    const QModelIndex secondIndex = m_rows.add(false);
+    first->setMoviePlaying(false);
+    second->setMoviePlaying(false);
+    QVERIFY(first->movie()->frames());
+    QCOMPARE(first->movie()->frames(), second->movie()->frames());
+
+    // The first frame, decoded once at the size on screen, is what both rows draw.
+    const Painted one = paintRow(first.get(), firstIndex);
+    const Painted other = paintRow(second.get(), secondIndex);
+    QCOMPARE(StickerFrames::decodedFrames(), decoded + 1);
+    QVERIFY(!colourBounds(one.image, Green, one.image.rect()).isEmpty());
+    QCOMPARE(other.image, one.image);
 }
 
 void TestStickerItem::unusablePicturesShowThePlaceholder_data()

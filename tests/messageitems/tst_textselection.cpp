@@ -69,6 +69,7 @@ private slots:
     void emojiAreCopiedAsTheirCodes();
     void senderNames_data();
     void senderNames();
+    void aReleasedDocumentComesBackWithItsPixelsAndSelection();
 
 private:
     TextList m_rows;
@@ -301,6 +302,26 @@ void TestTextSelection::senderNames()
     if (oneToOne)
         msg->setClusterID(peer);
     QCOMPARE(m_rows.add(msg)->getSenderName(), name);
+}
+
+void TestTextSelection::aReleasedDocumentComesBackWithItsPixelsAndSelection()
+{
+    m_rows.press(0, m_rows.beforeChar(0, 6));
+    m_rows.drag(0, m_rows.beforeChar(0, 13));
+    m_rows.release(0, m_rows.beforeChar(0, 13));
+    ChatMessageTextItem *row = m_rows.row(0);
+    const QImage before = m_rows.paint(0).image;
+    QVERIFY(row->hasHeavyPart());
+
+    // The view let it go: the selection stays without the document.
+    row->unloadHeavyPart();
+    QVERIFY(!row->hasHeavyPart());
+    QVERIFY(row->hasSelection());
+
+    QCOMPARE(m_rows.paint(0).image, before);
+    QVERIFY(row->hasHeavyPart());
+    QCOMPARE(m_rows.selections(), (QStringList{"trip on", "", ""}));
+    QCOMPARE(copy(row).plain, QStringLiteral("trip on"));
 }
 
 QTEST_MAIN(TestTextSelection)

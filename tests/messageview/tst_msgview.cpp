@@ -120,6 +120,8 @@ private slots:
     void aDividerOnScreenHidesTheUnreadButtons_data();
     void aDividerOnScreenHidesTheUnreadButtons();
     void rowsKeepTheirPlacesAsRowsComeAndGo();
+    void aResizeOfALongListKeepsTheRowsInViewWhereTheyStand_data();
+    void aResizeOfALongListKeepsTheRowsInViewWhereTheyStand();
     void aRowOnScreenThatGrowsIsBroughtIntoView_data();
     void aRowOnScreenThatGrowsIsBroughtIntoView();
     void anArrivalFollowsTheUserOrCountsOnTheNewButton_data();
@@ -455,6 +457,60 @@ void TestMsgView::rowsKeepTheirPlacesAsRowsComeAndGo()
     page.widget()->resize(500, 300);
     settle();
     check();
+}
+
+void TestMsgView::aResizeOfALongListKeepsTheRowsInViewWhereTheyStand_data()
+{
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("the newest rows in view") << true;
+    QTest::newRow("rows in the middle") << false;
+}
+
+void TestMsgView::aResizeOfALongListKeepsTheRowsInViewWhereTheyStand()
+{
+    // Longer than a list measured all at once: the rows in view are measured at the new width
+    // first, the others as the event loop turns.
+    QFETCH(bool, atTheEnd);
+    constexpr quint64 Last = 10001 + 2400;
+    for (quint64 id = 10001; id < Last; ++id)
+        store(text(Group, id, id % 3 ? Peer : CoreEngine::instance()->myUid()));
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgs older;
+    ChatEngine::instance()->queryChatMsgs(Group, older, 10001, Last - 31);
+    page.model()->onAppendTop(older, false);
+    settle();
+    ChatMsgView *view = page.view();
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(atTheEnd ? bar->maximum() : bar->maximum() / 2);
+    settle();
+    const QModelIndex first = view->indexAt(QPoint(10, 1));
+    const QModelIndex newest = page.index(page.model()->rowCount() - 1);
+    const int firstTop = view->visualRect(first).top();
+    const int newestBottom = view->visualRect(newest).bottom();
+
+    page.widget()->resize(PageWidth - 120, PageHeight);
+    QVERIFY(view->viewport()->width() <= PageWidth - 120);
+    if (atTheEnd)
+        QCOMPARE(view->visualRect(newest).bottom(), newestBottom);
+    else
+        QCOMPARE(view->visualRect(first).top(), firstTop);
+    settle();
+    if (atTheEnd)
+        QCOMPARE(view->visualRect(newest).bottom(), newestBottom);
+    else
+        QCOMPARE(view->visualRect(first).top(), firstTop);
+
+    // Every row at last at the height its item gives at the new width, as a whole new layout has it.
+    QVector<QRect> measured;
+    for (int row = 0; row < page.model()->rowCount(); row += 97)
+        measured << view->visualRect(page.index(row));
+    view->doItemsLayout();
+    QVector<QRect> laidOut;
+    for (int row = 0; row < page.model()->rowCount(); row += 97)
+        laidOut << view->visualRect(page.index(row));
+    QCOMPARE(measured, laidOut);
 }
 
 void TestMsgView::aRowOnScreenThatGrowsIsBroughtIntoView_data()

@@ -1,5 +1,6 @@
-// What a long conversation keeps per row: documents only for the rows painted, a loading
-// animation only for the message being sent, and the same pixels as before either way.
+// What a long conversation keeps per row: documents only for the rows painted, and after a
+// scroll through it only for the rows near the screen; a loading animation only for the message
+// being sent; and the same pixels as before either way.
 #include "EngineFixture.h"
 #include "MessageModelFixture.h"
 #include "ViewFixture.h"
@@ -13,6 +14,7 @@
 
 #include <QImage>
 #include <QMovie>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -27,6 +29,7 @@ class TestRowWeight : public QObject
 private slots:
     void init();
     void documentsAndAnimationsOnlyWhereNeeded();
+    void rowsFarOffScreenLetTheirDocumentsGo();
     void rowsPaintTheSameWithTheirOwnDocument_data();
     void rowsPaintTheSameWithTheirOwnDocument();
     void quotingRowsFollowTheirQuote();
@@ -114,6 +117,40 @@ void TestRowWeight::documentsAndAnimationsOnlyWhereNeeded()
     QVERIFY(chat->completeSend(sending, true));
     settle();
     QCOMPARE(childrenOfRows<QMovie *>(page), 0);
+}
+
+void TestRowWeight::rowsFarOffScreenLetTheirDocumentsGo()
+{
+    ViewPage page;
+    page.show();
+    page.open(Group);
+    ChatMsgs older;
+    ChatEngine::instance()->queryChatMsgs(Group, older, 10001, 10001 + StoredRows - 31);
+    page.model()->onAppendTop(older, false);
+    settle();
+    QScrollBar *bar = page.view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const QImage newest = paintViewport(page);
+
+    // A page at a time up to the oldest row, each page painted.
+    int painted = 0;
+    while (bar->value() > 0) {
+        bar->setValue(qMax(0, bar->value() - page.view()->viewport()->height()));
+        paintViewport(page);
+        ++painted;
+    }
+    QVERIFY(painted > 20);
+    int heavy = 0;
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        heavy += page.item(row)->hasHeavyPart() ? 1 : 0;
+    // The rows near the screen keep theirs (a bounded number), every other row let it go.
+    QVERIFY2(heavy > 0 && heavy <= 40, qPrintable(QString::number(heavy)));
+    QCOMPARE(childrenOfRows<QTextDocument *>(page), heavy);
+
+    // Back at the newest rows, each makes its document again and paints as before.
+    bar->setValue(bar->maximum());
+    QCOMPARE(paintViewport(page), newest);
 }
 
 void TestRowWeight::rowsPaintTheSameWithTheirOwnDocument_data()

@@ -161,6 +161,12 @@ ChatMsgPtr ChatEngine::findLocked(const ClusterID &id, quint64 localID, quint64 
     if (conv == m_conversations.constEnd())
         return nullptr;
     if (localID != 0) {
+        // Most asks name a message the server holds: found by its id before any scan.
+        if (msgID != 0) {
+            const auto sent = conv->server.find(msgID);
+            if (sent != conv->server.end() && sent->second->localID() == localID)
+                return sent->second;
+        }
         for (const auto &entry : conv->local) {
             if (entry.second->localID() == localID)
                 return entry.second;

@@ -4,7 +4,6 @@
 #include "common/CoverCache.h"
 #include "common/PeerPicture.h"
 #include "common/RowStyle.h"
-#include "common/SelectionCopy.h"
 #include "common/SvgPicture.h"
 #include "common/Translate.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -22,9 +21,9 @@
 #include <QAbstractItemModel>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
-#include <QDrag>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +34,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBlock>
-#include <QTextFrame>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 #include <QUuid>
@@ -74,6 +72,15 @@ bool isWebAddress(const QString &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// One for every assistant row, kept by the application; rows are measured on the GUI thread only.
+QTextDocument *measuringDocument()
+{
+    static QPointer<QTextDocument> shared;
+    if (!shared)
+        shared = new QTextDocument(QCoreApplication::instance());
+    return shared;
+}
+
 QTextOption cardTextOption()
 {
     QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
@@ -86,23 +93,11 @@ QTextOption cardTextOption()
 
 ChatMessageAssistantItem::ChatMessageAssistantItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
+    , _text(this, [this](QTextDocument *doc) { writeDocument(doc); })
     , _clickTimer(new QTimer(this))
 {
-    _document.setDocumentMargin(0);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LeftToRight);
-    _document.setDefaultTextOption(option);
-    _document.setDefaultFont(pixelFont(_document.defaultFont(), 14, _document.defaultFont().weight()));
-    const bool left = isAlignLeft();
-    _document.setDefaultStyleSheet(QStringLiteral("a{color:%1;text-decoration:%2} p{color:%3;white-space:pre-wrap;}")
-                                       .arg(left ? Style::OtherLink.name() : QStringLiteral("#ffffff"),
-                                            left ? QStringLiteral("none") : QStringLiteral("underline"),
-                                            left ? Style::OtherText.name() : QStringLiteral("#ffffff")));
-    ChatTextEdit::setupSvgTextObject(&_document);
     _clickTimer->setSingleShot(true);
     _clickTimer->setInterval(ClickGuardMs);
-    _cursor = QTextCursor(&_document);
 
     if (m_chatMessage) {
         const ChatMsg &message = *m_chatMessage;
@@ -137,9 +132,7 @@ ChatMessageAssistantItem::ChatMessageAssistantItem(const ChatMsgPtr &msg, QAbstr
         }
     }
     analyzeMessage();
-    if (_linkUrl.isEmpty())
-        collectLinks();
-    else
+    if (!_linkUrl.isEmpty())
         loadCoverImageFile();
 }
 
@@ -157,21 +150,62 @@ void ChatMessageAssistantItem::analyzeMessage()
     if (!m_chatMessage)
         return;
     checkJsonContent();
+    _text.reset();
     if (!_linkUrl.isEmpty()) {
         layoutCard();
         return;
     }
-    _document.clear();
-    _cursor = QTextCursor(&_document);
-    _cursor.beginEditBlock();
-    _cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(_richContent));
-    _cursor.endEditBlock();
-    _cursor.clearSelection();
-    const int width = qMin(qCeil(_document.size().width()), Style::TextMaxWidth);
-    _document.setTextWidth(width);
-    const int height = qCeil(_document.size().height());
+    // Measured on the document shared for measuring: the row makes its own when it is first
+    // painted or hit, and lets it go when the view asks.
+    QTextDocument *doc = measuringDocument();
+    writeDocument(doc);
+    _text.findLinks(doc);
+    const int width = int(doc->textWidth());
+    const int height = qCeil(doc->size().height());
     _contentSize = QSize(width + Style::TextPadding.left() + Style::TextPadding.right(),
                          height + 2 + Style::TextPadding.top() + Style::TextPadding.bottom());
+}
+
+void ChatMessageAssistantItem::writeDocument(QTextDocument *doc) const
+{
+    doc->clear();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(-1);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
+    doc->setDefaultFont(pixelFont(QFont(), 14, QFont().weight()));
+    const bool left = isAlignLeft();
+    doc->setDefaultStyleSheet(QStringLiteral("a{color:%1;text-decoration:%2} p{color:%3;white-space:pre-wrap;}")
+                                  .arg(left ? Style::OtherLink.name() : QStringLiteral("#ffffff"),
+                                       left ? QStringLiteral("none") : QStringLiteral("underline"),
+                                       left ? Style::OtherText.name() : QStringLiteral("#ffffff")));
+    ChatTextEdit::setupSvgTextObject(doc);
+    // A card shows no document: its text is laid out by the card.
+    if (!_linkUrl.isEmpty())
+        return;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.insertHtml(QStringLiteral("<p>%1</p>").arg(_richContent));
+    cursor.endEditBlock();
+    doc->setTextWidth(qMin(qCeil(doc->size().width()), Style::TextMaxWidth));
+}
+
+const QTextDocument &ChatMessageAssistantItem::document() const
+{
+    return *_text.document();
+}
+
+bool ChatMessageAssistantItem::hasHeavyPart() const
+{
+    return _text.isMade();
+}
+
+void ChatMessageAssistantItem::unloadHeavyPart()
+{
+    _text.release();
 }
 
 void ChatMessageAssistantItem::layoutCard()
@@ -295,8 +329,7 @@ QRect ChatMessageAssistantItem::unhelpfulRect(const QStyleOptionViewItem &option
 int ChatMessageAssistantItem::documentPosition(const QStyleOptionViewItem &option, const QModelIndex &index,
                                                const QPoint &pos, Qt::HitTestAccuracy accuracy) const
 {
-    const QRect text = textRect(option, index);
-    return _document.documentLayout()->hitTest(QPointF(pos - text.topLeft()), accuracy);
+    return _text.hitTest(QPointF(pos - textRect(option, index).topLeft()), accuracy);
 }
 
 // ---- Painting ----
@@ -315,15 +348,15 @@ void ChatMessageAssistantItem::drawContent(QPainter *painter, const QStyleOption
             const QRect clip(0, 0, text.width(), text.height());
             painter->setClipRect(clip);
             context.clip = clip;
-            if (_cursor.hasSelection()) {
+            if (_text.hasSelection()) {
                 QAbstractTextDocumentLayout::Selection selection;
-                selection.cursor = _cursor;
+                selection.cursor = _text.cursor();
                 selection.format.setBackground(Style::Selection);
                 selection.format.setForeground(Qt::white);
                 context.selections << selection;
             }
         }
-        _document.documentLayout()->draw(painter, context);
+        _text.document()->documentLayout()->draw(painter, context);
     }
     painter->restore();
     if (showsEvaluation())
@@ -442,39 +475,15 @@ void ChatMessageAssistantItem::drawButton(QPainter *painter, const QRect &rect, 
 
 // ---- Links ----
 
-void ChatMessageAssistantItem::collectLinks()
+QString ChatMessageAssistantItem::linkIdOf(const LinkInfo &link) const
 {
-    _links.clear();
-    int taken = 0;
-    for (QTextBlock block = _document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
-                continue;
-            AssistantLinkInfo link;
-            link.start = fragment.position();
-            link.end = fragment.position() + fragment.length();
-            link.href = fragment.charFormat().anchorHref();
-            link.text = fragment.text();
-            if (taken < _linkIdList.size())
-                link.linkId = _linkIdList.at(taken);
-            ++taken;
-            _links << link;
-        }
+    // The assistant names its links in order: the first id for the first link, and so on.
+    const QList<LinkInfo> &links = _text.links();
+    for (int i = 0; i < links.size() && i < _linkIdList.size(); ++i) {
+        if (&links.at(i) == &link)
+            return _linkIdList.at(i);
     }
-}
-
-bool ChatMessageAssistantItem::linkAt(int position, QString &href, QString &text, QString &linkId) const
-{
-    for (const AssistantLinkInfo &link : _links) {
-        if (link.start <= position && position < link.end) {
-            href = link.href;
-            text = link.text;
-            linkId = link.linkId;
-            return true;
-        }
-    }
-    return false;
+    return QString();
 }
 
 bool ChatMessageAssistantItem::inAssistantConversation() const
@@ -482,7 +491,7 @@ bool ChatMessageAssistantItem::inAssistantConversation() const
     return m_chatMessage && m_chatMessage->clusterID().type() == ClusterType::Assistant;
 }
 
-void ChatMessageAssistantItem::onLinkClicked(const AssistantLinkInfo &link)
+void ChatMessageAssistantItem::onLinkClicked(const LinkInfo &link)
 {
     // Guidance steps come in course conversations; what else a link does is for the assistant's.
     if (_isUserGuidance) {
@@ -495,14 +504,14 @@ void ChatMessageAssistantItem::onLinkClicked(const AssistantLinkInfo &link)
     }
     auto *bus = ImSignalObject::instance();
     if (_linkType != 0) {
-        emit bus->signalSendAssistantText(link.text, link.linkId);
+        emit bus->signalSendAssistantText(link.text, linkIdOf(link));
         return;
     }
-    if (!isWebAddress(link.href)) {
-        qWarning() << "assistant link not opened, scheme" << QUrl(link.href).scheme() << "length" << link.href.size();
+    if (!isWebAddress(link.url)) {
+        qWarning() << "assistant link not opened, scheme" << QUrl(link.url).scheme() << "length" << link.url.size();
         return;
     }
-    emit bus->signalShowAssistantHelpWidget(HelpWidgetType::Home, true, link.href, QString());
+    emit bus->signalShowAssistantHelpWidget(HelpWidgetType::Home, true, link.url, QString());
 }
 
 void ChatMessageAssistantItem::onUserGuidanceLinkClicked()
@@ -522,26 +531,25 @@ void ChatMessageAssistantItem::onUserGuidanceLinkClicked()
 
 bool ChatMessageAssistantItem::clearSelection()
 {
-    if (!_cursor.hasSelection())
+    if (!_text.clearSelection())
         return false;
-    _cursor.clearSelection();
     update();
     return true;
 }
 
 bool ChatMessageAssistantItem::hasSelection() const
 {
-    return _cursor.hasSelection();
+    return _text.hasSelection();
 }
 
 void ChatMessageAssistantItem::clearSelectingState()
 {
-    _isSelecting = false;
+    _text.setSelecting(false);
 }
 
 QTextDocumentFragment ChatMessageAssistantItem::selection() const
 {
-    return _cursor.selection();
+    return _text.selection();
 }
 
 QString ChatMessageAssistantItem::getSenderName() const
@@ -551,29 +559,13 @@ QString ChatMessageAssistantItem::getSenderName() const
 
 QMimeData *ChatMessageAssistantItem::createMimeDataFromSelection() const
 {
-    QAbstractItemModel *model = m_itemModel.data();
-    if (!model)
-        return new QMimeData;
-    const QModelIndexList rows =
-        model->data(m_itemIndex, ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>();
-    if (rows.isEmpty())
-        return new QMimeData;
-    QList<KivChat::SelectionPart> parts;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (auto *row = qobject_cast<ChatMessageAssistantItem *>(
-                rows.at(i).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>()))
-            parts.append({row->getSenderName(), row->selection(), i == 0});
-    }
-    return KivChat::selectionMimeData(parts, rows.size() > 1);
+    return RowText::copySelectedRows<ChatMessageAssistantItem>(m_itemModel.data(), m_itemIndex);
 }
 
 void ChatMessageAssistantItem::startDrag(QWidget *source)
 {
-    if (!source)
-        return;
-    auto *drag = new QDrag(source);
-    drag->setMimeData(createMimeDataFromSelection());
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (source)
+        RowText::drag(source, createMimeDataFromSelection());
 }
 
 // ---- Mouse ----
@@ -587,7 +579,7 @@ bool ChatMessageAssistantItem::mousePressEvent(QEvent *event, QAbstractItemModel
         return true;
     auto *mouse = static_cast<QMouseEvent *>(event);
     const QPoint pos = mouse->pos();
-    if (!(_cursor.hasSelection() && shapeRect(option, index).contains(pos)))
+    if (!(_text.hasSelection() && shapeRect(option, index).contains(pos)))
         model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
     if (mouse->button() == Qt::LeftButton && avatarRect(option).contains(pos)) {
         setIsAvatarPressed(true);
@@ -598,11 +590,9 @@ bool ChatMessageAssistantItem::mousePressEvent(QEvent *event, QAbstractItemModel
         return true;
     model->setData(index, QVariant::fromValue(index), ChatItemModelRole::PressIndexRole);
     _pressPos = pos;
-    if (_linkUrl.isEmpty() && textRect(option, index).contains(pos)) {
-        const int at = documentPosition(option, index, pos, Qt::FuzzyHit);
-        if (_cursor.hasSelection() && at >= _cursor.selectionStart() && at <= _cursor.selectionEnd())
-            return false; // the selection stays for a drag
-    }
+    if (_linkUrl.isEmpty() && textRect(option, index).contains(pos)
+        && _text.withinSelection(documentPosition(option, index, pos, Qt::FuzzyHit)))
+        return false; // the selection stays for a drag
     model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
     return true;
 }
@@ -616,31 +606,21 @@ bool ChatMessageAssistantItem::mouseMoveEvent(QEvent *event, QAbstractItemModel 
     const QPoint pos = mouse->pos();
     const QWidget *widget = option.widget;
     if (_linkUrl.isEmpty() && (mouse->buttons() & Qt::LeftButton)) {
-        int anchor = documentPosition(option, index, _pressPos, Qt::FuzzyHit);
-        if (!_isSelecting && _cursor.hasSelection() && anchor >= _cursor.selectionStart()
-            && anchor <= _cursor.selectionEnd() && documentPosition(option, index, _pressPos, Qt::ExactHit) != -1) {
-            startDrag(const_cast<QWidget *>(widget));
-            return true;
-        }
-        if (_cursor.hasSelection() && !_isSelecting)
-            return true;
         const QModelIndex pressed = model->data(index, ChatItemModelRole::PressedIndexRole).toModelIndex();
-        if (index != pressed) {
-            _cursor.movePosition(index.row() >= pressed.row() ? QTextCursor::Start : QTextCursor::End);
-            anchor = _cursor.anchor();
-        }
-        _isSelecting = true;
-        _cursor.setPosition(anchor);
-        _cursor.setPosition(documentPosition(option, index, pos, Qt::FuzzyHit), QTextCursor::KeepAnchor);
-        update();
+        const RowText::Move move = _text.dragTo(documentPosition(option, index, _pressPos, Qt::FuzzyHit),
+                                                documentPosition(option, index, _pressPos, Qt::ExactHit),
+                                                documentPosition(option, index, pos, Qt::FuzzyHit), index, pressed);
+        if (move == RowText::Move::Drag)
+            startDrag(const_cast<QWidget *>(widget));
+        else if (move == RowText::Move::Selected)
+            update();
         return true;
     }
     bool hand = avatarRect(option).contains(pos) || isOverEvaluationButton(option, index, pos);
     if (!_linkUrl.isEmpty()) {
         hand = hand || shapeRect(option, index).contains(pos);
     } else if (textRect(option, index).contains(pos)) {
-        QString href, text, linkId;
-        hand = hand || linkAt(documentPosition(option, index, pos, Qt::ExactHit), href, text, linkId);
+        hand = hand || _text.linkAt(documentPosition(option, index, pos, Qt::ExactHit));
     } else if (m_chatMessage->sentStatus() == ChatMsg::SendFailed) {
         hand = hand || resendIconRect(option, index).contains(pos);
     }
@@ -667,26 +647,22 @@ bool ChatMessageAssistantItem::mouseReleaseEvent(QEvent *event, QAbstractItemMod
     QString objectName;
     if (isMouse && _linkUrl.isEmpty()) {
         const QPoint pos = mouse->pos();
-        if (mouse->button() == Qt::RightButton && !_cursor.hasSelection() && shapeRect(option, index).contains(pos)) {
-            _cursor.setPosition(0);
-            _cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        if (mouse->button() == Qt::RightButton && !_text.hasSelection() && shapeRect(option, index).contains(pos)) {
+            _text.selectAll();
             update();
         }
-        if (_isSelecting && !_cursor.hasSelection())
-            _isSelecting = false;
+        if (_text.isSelecting() && !_text.hasSelection())
+            _text.setSelecting(false);
         const bool consumed = ChatMessageItem::mouseReleaseEvent(event, model, option, index);
-        if (!consumed && !_isSelecting && mouse->button() == Qt::LeftButton) {
+        if (!consumed && !_text.isSelecting() && mouse->button() == Qt::LeftButton) {
             const int at = documentPosition(option, index, pos, Qt::ExactHit);
             if (textRect(option, index).contains(pos)) {
-                for (const AssistantLinkInfo &link : _links) {
-                    if (link.start <= at && at < link.end) {
-                        onLinkClicked(link);
-                        objectName = QStringLiteral("超链接文字");
-                        break;
-                    }
+                if (const LinkInfo *link = _text.linkAt(at)) {
+                    onLinkClicked(*link);
+                    objectName = QStringLiteral("超链接文字");
                 }
             }
-            if (_cursor.hasSelection() && (at == -1 || (at >= _cursor.selectionStart() && at <= _cursor.selectionEnd())))
+            if (_text.hasSelection() && (at == -1 || _text.withinSelection(at)))
                 model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
         }
     } else if (isMouse) {
@@ -725,8 +701,7 @@ bool ChatMessageAssistantItem::mouseDoubleClickEvent(QEvent *event, QAbstractIte
     if (mouse->button() != Qt::LeftButton || !textRect(option, index).contains(mouse->pos()))
         return false;
     _clickTimer->start();
-    _cursor.setPosition(0);
-    _cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    _text.selectAll();
     update();
     return true;
 }

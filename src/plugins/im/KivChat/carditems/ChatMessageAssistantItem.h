@@ -1,30 +1,20 @@
 #pragma once
 
 #include "messagelist/ChatMessageItem.h"
+#include "messagelist/RowText.h"
 
 #include <QList>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <string>
 
 class FileDownloader;
+class QTextDocument;
 class QTimer;
-
-// One link of an assistant message's rich text, with the id the assistant gave it.
-struct AssistantLinkInfo
-{
-    int start = 0; // position of the first character
-    int end = 0;   // position after the last one
-    QString href;
-    QString text;
-    QString linkId;
-};
 
 // A message of the assistant or an official account: rich text with links (no "linkUrl") or a
 // card with a cover whose click opens the link; either may carry the evaluation foot.
@@ -45,6 +35,9 @@ public:
     bool hasSelection() const override;
     void clearSelectingState() override;
     QTextDocumentFragment selection() const;
+    // The document of the rich text goes when the view asks; the selection stays.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     // The "shown" usage events, once per message (flags kept in the message's extra).
     void trackShowOfficialMessage();
     void trackShowNPCGuide();
@@ -54,9 +47,9 @@ public:
     bool hasCover() const { return !_coverPixmap.isNull(); }
     bool evaluationExpired() const { return _evaluationExpired; }
     bool showsEvaluation() const;
-    const QList<AssistantLinkInfo> &links() const { return _links; }
-    // The document of the rich text, laid out once.
-    const QTextDocument &document() const { return _document; }
+    const QList<LinkInfo> &links() const { return _text.links(); }
+    // The document of the rich text, made when the row is first painted or hit.
+    const QTextDocument &document() const;
     QString descText() const { return _descText; }
     int titleHeight() const { return _titleHeight; }
     QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -93,8 +86,10 @@ private:
     int documentPosition(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &pos,
                          Qt::HitTestAccuracy accuracy) const;
     void layoutCard();
-    void collectLinks();
-    bool linkAt(int position, QString &href, QString &text, QString &linkId) const;
+    // Configures and writes a document of the rich text (nothing for a card) and lays it out.
+    void writeDocument(QTextDocument *doc) const;
+    // The id the assistant gave a link of the text; empty for none.
+    QString linkIdOf(const LinkInfo &link) const;
     void startDrag(QWidget *source);
     void downloadCoverImg();
     void loadCoverImageFile();
@@ -104,14 +99,13 @@ private:
     bool isOverEvaluationButton(const QStyleOptionViewItem &option, const QModelIndex &index,
                                 const QPoint &pos) const;
     void onUserGuidanceLinkClicked();
-    void onLinkClicked(const AssistantLinkInfo &link);
+    void onLinkClicked(const LinkInfo &link);
     bool inAssistantConversation() const;
     QString officialAccountName() const;
     QString messageTypeLabel() const;
     void trackClick(const QString &objectName) const;
 
-    QTextDocument _document;
-    QTextCursor _cursor;
+    RowText _text;
     QSize _contentSize;
     QTimer *_clickTimer = nullptr;
     QString _title;
@@ -134,7 +128,5 @@ private:
     QPixmap _coverPixmap;
     FileDownloader *_coverDownloader = nullptr;
     std::string _coverFormat = "JPG";
-    bool _isSelecting = false;
     QPoint _pressPos;
-    QList<AssistantLinkInfo> _links;
 };

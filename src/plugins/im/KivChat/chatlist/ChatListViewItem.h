@@ -74,7 +74,7 @@ private:
                         int taskHeight) const;
     void drawRow(QPainter *painter, const RowPaint &row, const QRect &content) const;
     // The key of a row's kept picture: everything its pixels come from.
-    QString keptRowKey(const QPainter *painter, const RowPaint &row, const QRect &content) const;
+    QString keptRowKey(const QPainter *painter, const RowPaint &row) const;
     ContactTexts contactTextsOf(const QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
     void drawContactItem(QPainter *painter, const RowPaint &row, const QRect &rect, const ContactTexts &texts) const;
@@ -91,6 +91,9 @@ private:
     void drawLesson(QPainter *painter, const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson,
                     const LessonLook &look, const QRect &band, const QRect &clip, const QRect &buttonBase, bool hovered,
                     const KivChat::LessonBandTexts &texts) const;
+    // What a lesson's band shows: read once per paint of its row.
+    static KivChat::LessonBandTexts lessonTextsOf(const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson,
+                                                  bool courseRow);
     // Whether the classroom of the lesson is being entered from this row.
     static bool isEntering(const RowPaint &row, const KivEngine::SnapshotLessonPtr &lesson);
     void drawTaskItem(QPainter *painter, const RowPaint &row, const QRect &rect) const;
@@ -113,7 +116,6 @@ private:
 
     mutable QTextDocument m_document;
     mutable QTextCursor m_cursor;
-    mutable LastLineCache m_lines;
     mutable KeptRows m_keptRows;
     bool m_keepRows = true;
     // The tooltips of the row being drawn into a kept picture, else null.

@@ -2,8 +2,16 @@
 
 #include <KivWidgets/ChatTextEdit.h>
 
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
+
+LastLineCache &LastLineCache::shared()
+{
+    static auto *lines = new LastLineCache;
+    return *lines;
+}
 
 void LastLineCache::configure(QTextDocument *doc)
 {
@@ -18,6 +26,14 @@ void LastLineCache::configure(QTextDocument *doc)
     font.setPixelSize(12);
     doc->setDefaultFont(font);
     ChatTextEdit::setupSvgTextObject(doc);
+}
+
+void LastLineCache::keepShaping(QTextDocument *doc)
+{
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout *layout = block.layout())
+            layout->setCacheEnabled(true);
+    }
 }
 
 const QTextDocument *LastLineCache::find(const QString &key) const

@@ -7,6 +7,9 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QVariant>
 
 using namespace KivEngine;
@@ -22,6 +25,28 @@ namespace {
 QString escaped(QString text)
 {
     return KivUtils::escapeHtmlTag(text, false);
+}
+
+void searchLinks(const QTextFrame *frame, QList<LinkInfo> *links)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *child = it.currentFrame()) {
+            searchLinks(child, links);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            continue;
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextFragment fragment = part.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isAnchor())
+                *links << LinkInfo{fragment.position(), fragment.position() + fragment.length(), format.anchorHref(),
+                                   fragment.text()};
+        }
+    }
 }
 
 bool isWebScheme(const QString &scheme)
@@ -47,6 +72,14 @@ QString linkedHtml(const QString &segment)
     html += escaped(segment.mid(end));
     html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     return html;
+}
+
+QList<LinkInfo> documentLinks(const QTextDocument *doc)
+{
+    QList<LinkInfo> links;
+    if (doc)
+        searchLinks(doc->rootFrame(), &links);
+    return links;
 }
 
 void decodeUrl(QString &url)

@@ -4,9 +4,12 @@
 
 #include "common/ShortLinks.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+class QTextDocument;
 
 // One link of a row's document: its characters and the anchor's address as the document
 // holds it (escaped; decodeUrl gives the address to open).
@@ -15,6 +18,7 @@ struct LinkInfo
     int start = 0; // position of the first character
     int end = 0;   // position after the last one
     QString url;
+    QString text; // the anchor's text
 };
 
 // Web addresses in message text and how the rows that show them open them.
@@ -28,6 +32,9 @@ KIVCHAT_EXPORT extern const QString LinkPattern;
 // text are the escaped address, line feeds as "<br>". Addresses are found before escaping, so
 // an address keeps the characters that escaping turns into entities ("&" of a query).
 KIVCHAT_EXPORT QString linkedHtml(const QString &segment);
+
+// The anchors of a document, one per run of characters of one format, in document order.
+KIVCHAT_EXPORT QList<LinkInfo> documentLinks(const QTextDocument *doc);
 
 // Turns the entities of an anchor's address back into characters, in place.
 KIVCHAT_EXPORT void decodeUrl(QString &url);

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStringBuilder>
 #include <QtMath>
 
 namespace KivChat {
@@ -18,7 +19,9 @@ qreal RowPictures::pixelRatioOf(const QPainter *painter)
 QPixmap RowPictures::cachedPicture(const QString &key, const QSize &size, qreal dpr,
                                    const std::function<QPixmap()> &make)
 {
-    const QString fullKey = QStringLiteral("%1/%2x%3@%4").arg(key).arg(size.width()).arg(size.height()).arg(dpr);
+    // Built at every paint of every row: concatenated, not formatted.
+    const QString fullKey = key % QLatin1Char('/') % QString::number(size.width()) % QLatin1Char('x')
+        % QString::number(size.height()) % QLatin1Char('@') % QString::number(dpr);
     QPixmap picture;
     if (QPixmapCache::find(fullKey, &picture))
         return picture;
@@ -42,8 +45,9 @@ QPixmap RowPictures::paintedPicture(const QString &key, const QSize &size, qreal
 
 QPixmap RowPictures::shapedPicture(const QPixmap &source, Shape shape, const QSize &size, qreal dpr)
 {
-    return cachedPicture(QStringLiteral("kivchat/avatar/%1/%2").arg(source.cacheKey()).arg(int(shape)), size, dpr,
-                         [&]() {
+    return cachedPicture(QLatin1String("kivchat/avatar/") % QString::number(source.cacheKey()) % QLatin1Char('/')
+                             % QString::number(int(shape)),
+                         size, dpr, [&]() {
                              return shape == Shape::Circle ? ImageOp::magicAvatarSvg(source, size, dpr)
                                                            : ImageOp::roundedRectCoursePixmap(source, size, dpr);
                          });

@@ -3,14 +3,13 @@
 #include "common/PeerPicture.h"
 #include "common/RowStyle.h"
 #include "common/SvgPicture.h"
+#include "mediaitems/StickerMovie.h"
 
 #include <KivWidgets/EmotionManager.h>
 
-#include <QBuffer>
 #include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMovie>
 #include <QPainter>
 #include <QWidget>
 #include <QtDebug>
@@ -26,26 +25,16 @@ const QString Placeholder = QStringLiteral(":/chat/images/chat/image_default.svg
 
 ChatMessageEmotionItem::ChatMessageEmotionItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
-    , m_movie(new QMovie(this))
+    , m_movie(new StickerMovie(this))
 {
-    // An animation loops without end; each new frame repaints the row. The restart waits for
-    // the next turn: a movie whose frames cannot be read finishes as it starts.
-    connect(
-        m_movie, &QMovie::finished, this,
-        [this]() {
-            if (m_movie->isValid() && m_movie->frameCount() > 1)
-                m_movie->start();
-        },
-        Qt::QueuedConnection);
-    connect(m_movie, &QMovie::frameChanged, this, &ChatMessageEmotionItem::update, Qt::QueuedConnection);
+    // An animation loops without end; each new frame repaints the row.
+    connect(m_movie, &StickerMovie::frameChanged, this, &ChatMessageEmotionItem::update, Qt::QueuedConnection);
     analyzeMessage();
 }
 
 ChatMessageEmotionItem::~ChatMessageEmotionItem()
 {
     m_movie->stop();
-    // The movie outlives the buffer it reads (children go after the members).
-    m_movie->setDevice(nullptr);
     m_record.reset();
 }
 
@@ -109,20 +98,14 @@ void ChatMessageEmotionItem::loadRecord()
     // The sticker came from another person: its header may claim a picture of gigabytes.
     if (!KivChat::isPeerPictureWithinLimit(bytes))
         return;
-    // A movie of the row's own: rows of one sticker share its record, and two movies reading
-    // one device would take each other's frames.
-    m_movie->setDevice(nullptr);
-    m_buffer.close();
-    m_buffer.setData(bytes);
-    m_buffer.open(QIODevice::ReadOnly);
-    m_movie->setDevice(&m_buffer);
-    m_movie->jumpToFrame(0);
-    const QRect frame = m_movie->frameRect();
+    // The frames every row of these bytes shares; this row's movie only says which it shows.
+    std::shared_ptr<StickerFrames> frames = StickerFrames::of(bytes);
+    const QSize frame = frames ? frames->frameSize() : QSize();
     if (frame.width() > Style::LargestFrame || frame.height() > Style::LargestFrame) {
         qInfo() << "sticker frame too large:" << frame.width() << "x" << frame.height();
-        m_movie->setDevice(nullptr);
-        return;
+        frames.reset();
     }
+    m_movie->setFrames(std::move(frames));
     if (m_movie->frameCount() >= 2)
         m_movie->start();
 }
@@ -161,15 +144,10 @@ void ChatMessageEmotionItem::drawContent(QPainter *painter, const QStyleOptionVi
     painter->save();
     if (m_movie->isValid()) {
         const qreal dpr = option.widget ? option.widget->devicePixelRatioF() : painter->device()->devicePixelRatioF();
-        // Scaled once per frame and size: the rows in view repaint with every frame of each.
-        const QSize size = r.size() * dpr;
-        if (m_scaledFrame != m_movie->currentFrameNumber() || m_scaledFor != size) {
-            m_scaled = m_movie->currentPixmap().scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(dpr);
-            m_scaledFrame = m_movie->currentFrameNumber();
-            m_scaledFor = size;
-        }
-        painter->drawPixmap(r.topLeft(), m_scaled);
+        // Scaled once per frame and size for every row of the sticker; drawn at the pixmap's own
+        // size in device pixels, without touching the shared pixmap.
+        const QPixmap frame = m_movie->currentFrame(r.size() * dpr);
+        painter->drawPixmap(QRectF(QPointF(r.topLeft()), QSizeF(frame.size()) / dpr), frame, QRectF(frame.rect()));
     } else {
         KivChat::drawCachedSvg(painter, Placeholder, r);
     }

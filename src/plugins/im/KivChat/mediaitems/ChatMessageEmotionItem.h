@@ -4,14 +4,12 @@
 
 #include <KivWidgets/EmotionItem.h>
 
-#include <QBuffer>
-#include <QPixmap>
-
-class QMovie;
+class StickerMovie;
 
 // A sticker: its animation in a square without a bubble, or a placeholder while the sticker is
 // not on this computer (it is downloaded then and the row fills itself in). An animation runs
-// only while its row is in view (setMoviePlaying).
+// only while its row is in view (setMoviePlaying); its frames are decoded once for every row
+// that shows the sticker at that size (StickerFrames).
 class KIVCHAT_EXPORT ChatMessageEmotionItem : public ChatMessageItem
 {
     Q_OBJECT
@@ -28,7 +26,7 @@ public:
     // What the row shows: the sticker's movie once its picture is loaded, else the placeholder.
     bool showsSticker() const;
     bool isAnimating() const;
-    const QMovie *movie() const { return m_movie; }
+    const StickerMovie *movie() const { return m_movie; }
     // Whether the row waits for its sticker's download.
     bool isWaitingForDownload() const { return m_waiting; }
 
@@ -46,14 +44,9 @@ protected:
 private:
     void loadRecord();
 
-    QMovie *m_movie = nullptr;
+    StickerMovie *m_movie = nullptr;
     int m_pkgId = -1;
     int m_id = -1;
     PEmotionItem m_record;
     bool m_waiting = false;
-    QBuffer m_buffer; // the movie's own copy of the sticker's bytes
-    // The current frame as last drawn: its number and the size it was scaled to.
-    mutable QPixmap m_scaled;
-    mutable int m_scaledFrame = -1;
-    mutable QSize m_scaledFor;
 };

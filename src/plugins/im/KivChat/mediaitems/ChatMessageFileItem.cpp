@@ -76,6 +76,16 @@ ChatMessageFileItem::~ChatMessageFileItem() = default;
 
 // ---- Analysis ----
 
+bool ChatMessageFileItem::hasHeavyPart() const
+{
+    return m_nameDocument.isMade();
+}
+
+void ChatMessageFileItem::unloadHeavyPart()
+{
+    m_nameDocument.reset();
+}
+
 void ChatMessageFileItem::analyzeMessage()
 {
     readTransferState();

@@ -48,6 +48,9 @@ public:
     ~ChatMessageFileItem() override;
 
     void analyzeMessage() override;
+    // The name's laid-out document goes when the view asks; it is laid out again when next painted.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     ItemType type() const override;
     // The file as the editor pastes it, with the local file's URL when there is one.
     QMimeData *createMimeDataFromSelection() const override;

@@ -26,6 +26,16 @@ ChatMessageShareItem::ChatMessageShareItem(const ChatMsgPtr &msg, QAbstractListM
 {
 }
 
+bool ChatMessageShareItem::hasHeavyPart() const
+{
+    return m_nameDocument.isMade();
+}
+
+void ChatMessageShareItem::unloadHeavyPart()
+{
+    m_nameDocument.reset();
+}
+
 void ChatMessageShareItem::analyzeMessage()
 {
     readTransferState();

@@ -16,6 +16,9 @@ class KIVCHAT_EXPORT ChatMessageShareItem : public ChatMessageFileTransferItem
     Q_OBJECT
 public:
     void analyzeMessage() override;
+    // The name's laid-out document goes when the view asks; it is laid out again when next painted.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     // The share as the editor pastes it (file size 0), with the local file's URL when there is one.
     QMimeData *createMimeDataFromSelection() const override;
 

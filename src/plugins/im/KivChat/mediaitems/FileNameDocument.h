@@ -17,8 +17,9 @@ public:
     ~FileNameDocument();
 
     QTextDocument &layout(const QRect &rect, const QFont &font, const QString &name);
-    // Forget the layout (the name may have changed).
+    // Forget the layout (the name may have changed, or the row lets it go).
     void reset();
+    bool isMade() const { return m_document != nullptr; }
 
 private:
     std::unique_ptr<QTextDocument> m_document;

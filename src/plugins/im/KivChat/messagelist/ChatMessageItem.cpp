@@ -351,9 +351,15 @@ void ChatMessageItem::drawSenderName(QPainter *painter, const QStyleOptionViewIt
     if (member && member->lessonIdentity != ClusterMemberInfo::Student) {
         const QString roleText = member->lessonIdentityString();
         if (m_classRolePixmap.isNull()) {
-            m_classRolePixmap =
-                makeClassRolePixmap(painter, ClusterMemberInfo::Identity(member->identity),
-                                    ClusterMemberInfo::LessonIdentity(member->lessonIdentity), roleText);
+            // One picture for every row of that role: only the text tells the badges apart.
+            QFont badge = painter->font();
+            badge.setPixelSize(BadgePixelSize);
+            m_classRolePixmap = KivChat::RowPictures::cachedPicture(
+                QStringLiteral("kivchat/classrole/") + badge.key() + QLatin1Char('/') + roleText, QSize(),
+                deviceRatio(painter), [&]() {
+                    return makeClassRolePixmap(painter, ClusterMemberInfo::Identity(member->identity),
+                                               ClusterMemberInfo::LessonIdentity(member->lessonIdentity), roleText);
+                });
         }
         painter->drawPixmap(r.topLeft(), m_classRolePixmap);
         QFont badgeFont = painter->font();
@@ -780,3 +786,10 @@ bool ChatMessageItem::isLoading() const
 {
     return false;
 }
+
+bool ChatMessageItem::hasHeavyPart() const
+{
+    return false;
+}
+
+void ChatMessageItem::unloadHeavyPart() {}

@@ -133,6 +133,11 @@ public:
     virtual void startLoading();
     virtual void stopLoading();
     virtual bool isLoading() const;
+    // What a row makes to be painted or hit and can make again the same (a laid-out document):
+    // the view asks a row that is far off screen to let it go; the row makes it again, with the
+    // same pixels and the same selection, when it is next painted or hit.
+    virtual bool hasHeavyPart() const;
+    virtual void unloadHeavyPart();
 
     // ---- Plain operations ----
     const KivEngine::ChatMsgPtr &constChatMessage() const { return m_chatMessage; }

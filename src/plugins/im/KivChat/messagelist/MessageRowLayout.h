@@ -5,6 +5,8 @@
 
 // Where the message view's rows stand: each row's height and, from them, each row's top. A
 // change costs the tops below it, worked out when next asked for; no row is measured again.
+// After a change of width every height is an estimate (the one measured at the old width) until
+// the row is measured again; rows inserted or set are measured.
 class MessageRowLayout
 {
 public:
@@ -21,10 +23,20 @@ public:
     void remove(int first, int last);
     void setHeight(int row, int height);
 
+    // Every row's height becomes an estimate.
+    void markEstimated();
+    int estimatedCount() const { return m_estimated; }
+    bool isEstimated(int row) const { return m_estimates[std::size_t(row)] != 0; }
+    // The first estimated row from row on going down (count() when none), or going up (-1).
+    int nextEstimated(int row) const;
+    int previousEstimated(int row) const;
+
 private:
     void settle() const;
 
     std::vector<int> m_heights;
+    std::vector<char> m_estimates; // per row: its height is an estimate
+    int m_estimated = 0;
     mutable std::vector<int> m_tops; // one more than the rows: the last is the total height
     mutable int m_stale = 0;         // tops from this row on are out of date
 };

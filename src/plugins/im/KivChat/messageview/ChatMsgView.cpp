@@ -48,6 +48,7 @@ constexpr int TipUnderStick = -4; // the tip overlaps the bar's shadow
 constexpr int ScrollStep = 20;    // pixels per wheel line
 constexpr int PinnedReadDelayMs = 500;
 constexpr int RecheckDelayMs = 100;
+constexpr int RecentRowsKept = 32; // rows near the screen keep what they made to be painted
 
 // One touch drag asks for older messages once, in whichever message view it happens.
 bool g_touchRequested = false;
@@ -85,6 +86,7 @@ ChatMsgView::ChatMsgView(QWidget *parent)
     , m_mentionsTool(new ToolItem(true, false, this))
     , m_tipWidget(new SWTipWidget(this))
     , m_stickWidget(new MessageStickWidget(this))
+    , m_recentRows(RecentRowsKept)
 {
     for (QWidget *child :
          {static_cast<QWidget *>(m_topTool), static_cast<QWidget *>(m_newTool), static_cast<QWidget *>(m_mentionsTool),
@@ -279,6 +281,7 @@ void ChatMsgView::verticalScrollbarValueChanged(int value)
     if (!model)
         return;
     ensureLayout();
+    measureRowsOnScreen();
 
     const QModelIndex separator = model->separatorIndex();
     const bool newShown = m_newTool->isVisible();
@@ -441,7 +444,7 @@ void ChatMsgView::resizeEvent(QResizeEvent *event)
 
     // Rows are measured at the viewport's width.
     if (m_layoutValid && viewport()->width() != m_layoutWidth)
-        invalidateLayout();
+        measureForWidth();
 }
 
 // ---- Jump buttons and tip ----
@@ -793,6 +796,7 @@ void ChatMsgView::invalidateLayout()
 void ChatMsgView::reset()
 {
     m_rowsOnScreen.clear();
+    m_recentRows.clear();
     KivListView::reset();
     m_layoutValid = false;
 }
@@ -949,6 +953,8 @@ void ChatMsgView::tellRow(const QModelIndex &index, bool onScreen)
 {
     if (ChatMsgViewModel *model = msgModel())
         model->setData(index, onScreen, ChatItemModelRole::EmotionVisibleRole);
+    if (onScreen)
+        m_recentRows.touch(itemOf(index));
 }
 
 void ChatMsgView::tellRows(int first, int last)
@@ -962,6 +968,7 @@ void ChatMsgView::tellRows(int first, int last)
         if (onScreen)
             m_rowsOnScreen << QPersistentModelIndex(index);
     }
+    m_recentRows.settle(m_rowsOnScreen.size());
 }
 
 void ChatMsgView::tellRowsOnScreen()
@@ -980,6 +987,7 @@ void ChatMsgView::tellRowsOnScreen()
     for (const QPersistentModelIndex &index : qAsConst(now))
         tellRow(index, true);
     m_rowsOnScreen = now;
+    m_recentRows.settle(now.size());
 }
 
 QRect ChatMsgView::visualRect(const QModelIndex &index) const
@@ -1061,6 +1069,9 @@ void ChatMsgView::updateGeometries()
 
 void ChatMsgView::scrollContentsBy(int dx, int dy)
 {
+    // Rows above the screen changed height: what is on screen stays where it is.
+    if (m_keepingAnchor)
+        return;
     scrollDirtyRegion(dx, dy);
     viewport()->scroll(dx, dy);
 }

@@ -3,6 +3,7 @@
 #include "kivchat_export.h"
 
 #include "messagelist/MessageRowLayout.h"
+#include "messageview/RecentRows.h"
 
 #include <KivCommonEngine/ChatMsg.h>
 #include <KivCommonEngine/ClusterID.h>
@@ -160,6 +161,25 @@ private:
     void updateCoveredTop();
     void announceRow(QAccessible::Event type, const QModelIndex &index);
 
+    // ---- Rows measured again at a new width: those in view at once, the rest as they come ----
+    // (ChatMsgViewMeasuring.cpp)
+    // The first row on screen and where it stands, or the end in view: kept while rows above
+    // it change height.
+    struct Anchor
+    {
+        int row = 0;
+        int y = 0;
+        bool atEnd = false;
+    };
+    Anchor anchor() const;
+    void keepAnchor(const Anchor &kept);
+    void measureForWidth();
+    void measureRowsOnScreen();
+    void measureSomeRows();
+    void scheduleMeasuring();
+    // Measures the estimated rows among first to last; true when a height changed.
+    bool measureEstimated(int first, int last);
+
     KivEngine::ClusterID m_clusterID;
     ToolItem *m_topTool = nullptr;
     ToolItem *m_newTool = nullptr;
@@ -181,6 +201,9 @@ private:
     int m_coveredTop = 0; // free space above the first row, for the bars over it
     bool m_layoutValid = false;
     int m_layoutWidth = -1;
+    bool m_measureScheduled = false;
+    bool m_keepingAnchor = false;                // the scroll bar follows rows that changed above the screen
     QList<QPersistentModelIndex> m_rowsOnScreen; // told they are on screen
     QPersistentModelIndex m_resizedRow;            // measured at a new height by the change announced now
+    RecentRows m_recentRows;                     // the rows told last, which keep their heavy parts
 };

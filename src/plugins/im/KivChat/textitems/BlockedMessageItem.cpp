@@ -23,6 +23,16 @@ BlockedMessageItem::BlockedMessageItem(const ChatMsgPtr &msg, QAbstractListModel
 {
 }
 
+bool BlockedMessageItem::hasHeavyPart() const
+{
+    return m_paragraph.isMade();
+}
+
+void BlockedMessageItem::unloadHeavyPart()
+{
+    m_paragraph.release();
+}
+
 void BlockedMessageItem::analyzeMessage()
 {
     const QSize text = m_paragraph.writeParagraph(m_chatMessage ? paragraphText() : QString(), Blocked::TextWidth);

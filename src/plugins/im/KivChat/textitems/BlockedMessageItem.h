@@ -17,6 +17,9 @@ class KIVCHAT_EXPORT BlockedMessageItem : public ChatMessageItem
 
 public:
     void analyzeMessage() override;
+    // The notice's document goes when the view asks; it is written again when next needed.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     void playAnimation() override;
     QColor getBgColor() const override;
     void setBgColor(const QColor &color) override;

@@ -120,6 +120,16 @@ void ChatMessageEventItem::analyzeMessage()
     }
 }
 
+bool ChatMessageEventItem::hasHeavyPart() const
+{
+    return m_notice.isMade();
+}
+
+void ChatMessageEventItem::unloadHeavyPart()
+{
+    m_notice.release();
+}
+
 ChatMessageItem::ItemType ChatMessageEventItem::type() const
 {
     return ItemType::Event;

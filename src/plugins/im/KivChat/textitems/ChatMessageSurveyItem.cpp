@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QUrl>
 #include <QtDebug>
@@ -121,7 +122,16 @@ QPixmap ChatMessageSurveyItem::picture(qreal dpr) const
                          info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0, dpr};
     if (!m_picture.isNull() && key == m_pictureKey)
         return m_picture;
+    // Every questionnaire card shows the one picture: decoded once for them all.
+    const QString shared =
+        QStringLiteral("kivchat/survey/%1/%2/%3@%4")
+            .arg(key.path, QString::number(key.size), QString::number(key.modified), QString::number(dpr));
     QPixmap pixmap;
+    if (QPixmapCache::find(shared, &pixmap)) {
+        m_pictureKey = key;
+        m_picture = pixmap;
+        return pixmap;
+    }
     if (!m_pictureId.isEmpty()) {
         QFile file(info.filePath());
         if (file.size() > 0 && file.open(QIODevice::ReadOnly) && pixmap.loadFromData(file.readAll()))
@@ -134,6 +144,7 @@ QPixmap ChatMessageSurveyItem::picture(qreal dpr) const
                      .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(shared, pixmap);
     m_pictureKey = key;
     m_picture = pixmap;
     return pixmap;

@@ -1,9 +1,7 @@
 #include "ChatMessageTextItem.h"
 
-#include "common/SelectionCopy.h"
-
 #include "common/ChatObjects.h"
-#include "common/MemberNames.h"
+#include "common/CopySenderName.h"
 #include "common/RowStyle.h"
 #include "common/SvgPicture.h"
 #include "messagelist/ChatItemModelRole.h"
@@ -25,7 +23,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDrag>
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,9 +32,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegExp>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
@@ -101,6 +96,13 @@ quint64 unsignedValue(const QJsonValue &value)
 
 ChatMessageTextItem::ChatMessageTextItem(const ChatMsgPtr &msg, QAbstractListModel *model)
     : ChatMessageItem(msg, model)
+    , m_text(this,
+             [this](QTextDocument *doc) {
+                 configureDocument(doc);
+                 // The widths were measured by the analysis: the build lays the same text out again.
+                 if (m_chatMessage)
+                     buildDocument(doc, m_translation);
+             })
     , m_size(0, 0)
 {
     analyzeMessage();
@@ -122,12 +124,12 @@ void ChatMessageTextItem::analyzeMessage()
         m_translateState = TranslateState::NotTranslated;
     }
 
-    // Measured on the row's own document when it has one, else on the one shared for measuring:
-    // a row makes its own when it is first painted or handled.
+    // Measured on the document shared for measuring: a row makes its own when it is first
+    // painted or handled, and lets it go when the view asks for its heavy part.
     m_translation = translation;
-    QTextDocument *doc = m_document ? m_document : measuringDocument();
+    m_text.reset();
+    QTextDocument *doc = measuringDocument();
     const int layoutWidth = buildDocument(doc, translation);
-    m_cursor = m_document ? QTextCursor(m_document) : QTextCursor();
 
     int contentWidth = Padding.left() + layoutWidth + Padding.right();
     int contentHeight = int(std::ceil(doc->size().height())) + 2 + Padding.top() + Padding.bottom();
@@ -140,14 +142,20 @@ void ChatMessageTextItem::analyzeMessage()
         contentHeight += m_sensitiveHeight + StripGap;
     }
     m_size = QSize(contentWidth, contentHeight);
-
-    m_links.clear();
-    findLink(doc);
+    m_text.findLinks(doc);
 }
 
 int ChatMessageTextItem::buildDocument(QTextDocument *doc, const QString &translation)
 {
     doc->clear();
+    if (!translation.isEmpty() && m_translateWidth == 0)
+        m_translateWidth = qMin(LineWidth, QFontMetrics(doc->defaultFont()).horizontalAdvance(translation));
+    // Once the widths are measured (every build but the first), the text is laid out at its
+    // width as it is written, and only then: each change of width lays the whole text out again.
+    const auto layoutWidthOf = [this, &translation]() {
+        return translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
+    };
+    doc->setTextWidth(m_textWidth == 0 ? -1 : layoutWidthOf());
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     QTextCharFormat base = cursor.charFormat();
@@ -176,23 +184,20 @@ int ChatMessageTextItem::buildDocument(QTextDocument *doc, const QString &transl
     cursor.endEditBlock();
 
     // A document with a text width no longer tells its natural width: measure once.
-    if (m_textWidth == 0) {
-        doc->setTextWidth(-1);
+    if (m_textWidth == 0)
         m_textWidth = qMin(LineWidth, int(std::ceil(doc->size().width())));
-    }
 
     int translationPos = -1;
     if (!translation.isEmpty()) {
-        if (m_translateWidth == 0)
-            m_translateWidth = qMin(LineWidth, QFontMetrics(doc->defaultFont()).horizontalAdvance(translation));
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral(" \n"));
         translationPos = cursor.position();
         appendSegment(cursor, translation);
     }
 
-    const int layoutWidth = translation.isEmpty() ? m_textWidth : qMax(m_textWidth, m_translateWidth);
-    doc->setTextWidth(layoutWidth);
+    const int layoutWidth = layoutWidthOf();
+    if (doc->textWidth() != layoutWidth)
+        doc->setTextWidth(layoutWidth);
 
     if (translationPos > 0) {
         // The rule in place of the paragraph break: as wide as the layout, it takes a line of
@@ -244,15 +249,17 @@ QTextDocument *ChatMessageTextItem::measuringDocument()
 
 QTextDocument *ChatMessageTextItem::document() const
 {
-    if (!m_document) {
-        m_document = new QTextDocument(const_cast<ChatMessageTextItem *>(this));
-        configureDocument(m_document);
-        // The widths were measured by the analysis: the build lays the same text out again.
-        if (m_chatMessage)
-            const_cast<ChatMessageTextItem *>(this)->buildDocument(m_document, m_translation);
-        m_cursor = QTextCursor(m_document);
-    }
-    return m_document;
+    return m_text.document();
+}
+
+bool ChatMessageTextItem::hasHeavyPart() const
+{
+    return m_text.isMade();
+}
+
+void ChatMessageTextItem::unloadHeavyPart()
+{
+    m_text.release();
 }
 
 void ChatMessageTextItem::appendSegment(QTextCursor &cursor, const QString &segment)
@@ -399,9 +406,9 @@ void ChatMessageTextItem::drawContent(QPainter *painter, const QStyleOptionViewI
         painter->setClipRect(clip);
         context.clip = clip;
     }
-    if (m_cursor.hasSelection()) {
+    if (m_text.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
-        selection.cursor = m_cursor;
+        selection.cursor = m_text.cursor();
         selection.format.setBackground(Selection);
         selection.format.setForeground(Colour);
         context.selections << selection;
@@ -488,45 +495,31 @@ void ChatMessageTextItem::updateTranslateStatus(TranslateState state)
 
 bool ChatMessageTextItem::clearSelection()
 {
-    if (!m_cursor.hasSelection())
+    if (!m_text.clearSelection())
         return false;
-    m_cursor.clearSelection();
     update();
     return true;
 }
 
 bool ChatMessageTextItem::hasSelection() const
 {
-    return m_cursor.hasSelection();
+    return m_text.hasSelection();
 }
 
 void ChatMessageTextItem::clearSelectingState()
 {
-    m_selecting = false;
+    m_text.setSelecting(false);
 }
 
 QTextDocumentFragment ChatMessageTextItem::selection() const
 {
-    return m_cursor.selection();
-}
-
-void ChatMessageTextItem::selectAll()
-{
-    document();
-    m_cursor.setPosition(0);
-    m_cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    return m_text.selection();
 }
 
 int ChatMessageTextItem::documentPosition(const QPoint &pos, Qt::HitTestAccuracy accuracy,
                                           const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QPoint inDocument = pos - contentRect(option, index).topLeft();
-    return document()->documentLayout()->hitTest(inDocument, accuracy);
-}
-
-bool ChatMessageTextItem::withinSelection(int position) const
-{
-    return m_cursor.hasSelection() && m_cursor.selectionStart() <= position && position <= m_cursor.selectionEnd();
+    return m_text.hitTest(pos - contentRect(option, index).topLeft(), accuracy);
 }
 
 bool ChatMessageTextItem::isMember() const
@@ -539,42 +532,18 @@ bool ChatMessageTextItem::isMember() const
 
 QString ChatMessageTextItem::getSenderName() const
 {
-    if (!m_chatMessage)
-        return QString();
-    const quint64 talker = m_chatMessage->talkerUID();
-    const ClusterID &cid = m_chatMessage->clusterID();
-    if (talker == CoreEngine::instance()->myUid())
-        return tr("ID_me");
-    if (cid.type() == ClusterType::Private)
-        return ContactsEngine::instance()->displayName(cid, true);
-    return memberName(cid, talker, MemberNameOptions::nickname()).value_or(m_chatMessage->strTalker());
+    return m_chatMessage ? copySenderName(*m_chatMessage) : QString();
 }
 
 QMimeData *ChatMessageTextItem::createMimeDataFromSelection() const
 {
-    QAbstractItemModel *model = m_itemModel.data();
-    if (!model)
-        return new QMimeData;
-    const QModelIndexList rows =
-        model->data(m_itemIndex, ChatItemModelRole::SelectedTextRowsRole).value<QModelIndexList>();
-    QList<KivChat::SelectionPart> parts;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (auto *row = qobject_cast<ChatMessageTextItem *>(
-                rows.at(i).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>()))
-            parts.append({row->getSenderName(), row->selection(), i == 0});
-    }
-    if (rows.isEmpty())
-        return new QMimeData;
-    return KivChat::selectionMimeData(parts, rows.size() > 1);
+    return RowText::copySelectedRows<ChatMessageTextItem>(m_itemModel.data(), m_itemIndex);
 }
 
 void ChatMessageTextItem::startDrag(QWidget *source)
 {
-    if (!source)
-        return;
-    auto *drag = new QDrag(source);
-    drag->setMimeData(createMimeDataFromSelection());
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (source)
+        RowText::drag(source, createMimeDataFromSelection());
 }
 
 // ---- Pointer ----
@@ -587,7 +556,7 @@ bool ChatMessageTextItem::mousePressEvent(QEvent *event, QAbstractItemModel *mod
         return false;
     const QPoint pos = mouse->pos();
     model->setData(index, QVariant(), ChatItemModelRole::ClearSelectingStateRole);
-    if (!m_cursor.hasSelection() || !shapeRect(option, index).contains(pos))
+    if (!m_text.hasSelection() || !shapeRect(option, index).contains(pos))
         model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
 
     if (mouse->button() == Qt::LeftButton && avatarRect(option).contains(pos)) {
@@ -601,7 +570,8 @@ bool ChatMessageTextItem::mousePressEvent(QEvent *event, QAbstractItemModel *mod
     model->setData(index, QVariant(), ChatItemModelRole::PressIndexRole);
     m_pressPos = pos;
     // A press inside the selection keeps it: a drag may follow.
-    if (contentRect(option, index).contains(pos) && withinSelection(documentPosition(pos, Qt::FuzzyHit, option, index)))
+    if (contentRect(option, index).contains(pos)
+        && m_text.withinSelection(documentPosition(pos, Qt::FuzzyHit, option, index)))
         return false;
     model->setData(index, QVariant(), ChatItemModelRole::ClearSelectionRole);
     return true;
@@ -618,31 +588,20 @@ bool ChatMessageTextItem::mouseMoveEvent(QEvent *event, QAbstractItemModel *mode
     if (mouse->buttons() & Qt::LeftButton) {
         if (!isMember())
             return false;
-        int anchor = documentPosition(m_pressPos, Qt::FuzzyHit, option, index);
-        if (!m_selecting && m_cursor.hasSelection() && withinSelection(anchor)
-            && documentPosition(m_pressPos, Qt::ExactHit, option, index) >= 0) {
-            startDrag(const_cast<QWidget *>(option.widget));
-            return true;
-        }
-        if (m_cursor.hasSelection() && !m_selecting)
-            return true;
-        // A selection that began in another row runs from this row's start (dragged down) or
-        // its end (dragged up).
         const QModelIndex pressed = model->data(index, ChatItemModelRole::PressedIndexRole).toModelIndex();
-        if (pressed != index)
-            anchor = index.row() >= pressed.row() ? 0 : document()->characterCount() - 1;
-        m_selecting = true;
-        m_cursor.setPosition(qMax(0, anchor));
-        m_cursor.setPosition(qMax(0, documentPosition(pos, Qt::FuzzyHit, option, index)), QTextCursor::KeepAnchor);
+        if (m_text.dragTo(documentPosition(m_pressPos, Qt::FuzzyHit, option, index),
+                          documentPosition(m_pressPos, Qt::ExactHit, option, index),
+                          documentPosition(pos, Qt::FuzzyHit, option, index), index, pressed)
+            == RowText::Move::Drag)
+            startDrag(const_cast<QWidget *>(option.widget));
         return true;
     }
 
     Qt::CursorShape shape = Qt::ArrowCursor;
-    QString url;
     if (!isFlat() && avatarRect(option).contains(pos)) {
         shape = Qt::PointingHandCursor;
     } else if (contentRect(option, index).contains(pos)) {
-        const bool onLink = hoverLink(documentPosition(pos, Qt::ExactHit, option, index), url);
+        const bool onLink = m_text.linkAt(documentPosition(pos, Qt::ExactHit, option, index));
         shape = onLink ? Qt::PointingHandCursor : Qt::IBeamCursor;
     } else if ((hasQuote() && quoteRect(option, index).contains(pos))
                || (showsStrip() && complaintsRect(option, index).contains(pos))
@@ -669,17 +628,17 @@ bool ChatMessageTextItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *m
         if (!isMember())
             return false;
         // The context menu that follows finds the whole message selected.
-        if (!m_cursor.hasSelection() && shapeRect(option, index).contains(pos)) {
-            selectAll();
+        if (!m_text.hasSelection() && shapeRect(option, index).contains(pos)) {
+            m_text.selectAll();
             update();
         }
     }
-    if (m_selecting && !m_cursor.hasSelection()) {
-        m_selecting = false;
+    if (m_text.isSelecting() && !m_text.hasSelection()) {
+        m_text.setSelecting(false);
         qInfo() << "ClearSelectingStateRole id : " << (m_chatMessage ? m_chatMessage->msgID() : 0)
                 << " index : " << index.row();
     }
-    const bool endedSelection = m_selecting && m_cursor.hasSelection();
+    const bool endedSelection = m_text.isSelecting() && m_text.hasSelection();
 
     if (ChatMessageItem::mouseReleaseEvent(event, model, option, index))
         return true;
@@ -688,9 +647,11 @@ bool ChatMessageTextItem::mouseReleaseEvent(QEvent *event, QAbstractItemModel *m
 
     // Opening a link may run the event loop, in which the row can go away.
     QPointer<ChatMessageTextItem> self(this);
-    QString url;
-    if (contentRect(option, index).contains(pos)
-        && hoverLink(documentPosition(pos, Qt::ExactHit, option, index), url)) {
+    const LinkInfo *link = contentRect(option, index).contains(pos)
+        ? m_text.linkAt(documentPosition(pos, Qt::ExactHit, option, index))
+        : nullptr;
+    if (link) {
+        QString url = link->url;
         decodeUrl(url);
         if (isShortUrl(url))
             expandShortUrl(url);
@@ -722,61 +683,20 @@ bool ChatMessageTextItem::mouseDoubleClickEvent(QEvent *event, QAbstractItemMode
         m_clickTimer->setInterval(ClickTimerMs);
     }
     m_clickTimer->start();
-    selectAll();
+    m_text.selectAll();
     return true;
 }
 
 // ---- Links ----
 
-void ChatMessageTextItem::findLink(QTextDocument *doc)
-{
-    searchLink(doc->rootFrame());
-}
-
-void ChatMessageTextItem::searchLink(QTextFrame *frame)
-{
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame *child = it.currentFrame()) {
-            searchLink(child);
-            continue;
-        }
-        QTextBlock block = it.currentBlock();
-        if (block.isValid())
-            searchLink(block);
-    }
-}
-
-void ChatMessageTextItem::searchLink(QTextBlock &block)
-{
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.isAnchor())
-            m_links << LinkInfo{fragment.position(), fragment.position() + fragment.length(), format.anchorHref()};
-    }
-}
-
-bool ChatMessageTextItem::hoverLink(int position, QString &url) const
-{
-    for (const LinkInfo &link : m_links) {
-        if (link.start <= position && position < link.end) {
-            url = link.url;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool ChatMessageTextItem::isContainLink() const
 {
-    return !m_links.isEmpty();
+    return !m_text.links().isEmpty();
 }
 
 QString ChatMessageTextItem::getFirstLink() const
 {
-    return m_links.isEmpty() ? QString() : m_links.first().url;
+    return m_text.links().isEmpty() ? QString() : m_text.links().first().url;
 }
 
 QString ChatMessageTextItem::getTextString() const

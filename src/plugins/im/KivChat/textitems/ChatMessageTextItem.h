@@ -1,18 +1,14 @@
 #pragma once
 
 #include "messagelist/ChatMessageItem.h"
-#include "common/MessageLinks.h"
+#include "messagelist/RowText.h"
 
-#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
-#include <QTextCursor>
 #include <QTextDocumentFragment>
 
-class QTextBlock;
 class QTextDocument;
-class QTextFrame;
 class QTimer;
 
 // The row of a text message: the text as rich text (escaped, addresses as links, emoji codes as
@@ -44,6 +40,10 @@ public:
     bool hasSelection() const override;
     void clearSelectingState() override;
     virtual QTextDocumentFragment selection() const;
+    // The row's document, made when it is first painted or hit, goes when the view asks; the
+    // selection stays.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
 
 protected:
     void drawShape(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -83,10 +83,6 @@ private:
     QRect contentRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QRect sensitiveRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QRect complaintsRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    void findLink(QTextDocument *doc);
-    void searchLink(QTextFrame *frame);
-    void searchLink(QTextBlock &block);
-    bool hoverLink(int position, QString &url) const;
     void expandShortUrl(const QString &url);
     void requestCollection(const QString &key, quint64 lectureId);
     void startDrag(QWidget *source);
@@ -97,7 +93,7 @@ private:
     static void configureDocument(QTextDocument *doc);
     // The document rows are measured on while they have none of their own.
     static QTextDocument *measuringDocument();
-    // The row's own document, made when the row is first painted or handled.
+    // The row's own document, made when the row is first painted or handled (m_text).
     QTextDocument *document() const;
     static void appendSegment(QTextCursor &cursor, const QString &segment);
     bool showsStrip() const;
@@ -105,13 +101,10 @@ private:
     // A view position in the document: the nearest character (fuzzy) or -1 off the text.
     int documentPosition(const QPoint &pos, Qt::HitTestAccuracy accuracy, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const;
-    bool withinSelection(int position) const;
-    void selectAll();
     // False for a user who has left the conversation's class: such a user selects nothing.
     bool isMember() const;
 
-    mutable QTextDocument *m_document = nullptr;
-    mutable QTextCursor m_cursor;
+    RowText m_text;
     QString m_translation;
     int m_documentWidth = 0;
     bool m_isSensitive = false;
@@ -121,13 +114,11 @@ private:
     int m_sensitiveWidth = 0;
     int m_lastLineWidth = 0;
     QSize m_size;
-    bool m_selecting = false;
     QTimer *m_clickTimer = nullptr;
     QPoint m_pressPos;
     int m_textWidth = 0;
     int m_translateWidth = 0;
     KivEngine::TranslateState m_translateState = KivEngine::TranslateState::NotTranslated;
-    QList<LinkInfo> m_links;
     QStringList m_sensitiveLines;
     bool m_requesting = false;
 };

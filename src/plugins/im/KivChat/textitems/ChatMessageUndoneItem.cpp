@@ -70,6 +70,16 @@ void ChatMessageUndoneItem::analyzeMessage()
     invalidateSize();
 }
 
+bool ChatMessageUndoneItem::hasHeavyPart() const
+{
+    return m_notice.isMade();
+}
+
+void ChatMessageUndoneItem::unloadHeavyPart()
+{
+    m_notice.release();
+}
+
 ChatMessageItem::ItemType ChatMessageUndoneItem::type() const
 {
     return ItemType::Undone;

@@ -15,6 +15,9 @@ public:
     ChatMessageUndoneItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
     void analyzeMessage() override;
+    // The notice's document goes when the view asks; it is written again when next needed.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     ItemType type() const override;
     QMargins margins() const override;
 

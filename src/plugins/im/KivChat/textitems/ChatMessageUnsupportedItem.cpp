@@ -31,6 +31,16 @@ void ChatMessageUnsupportedItem::analyzeMessage()
     invalidateSize();
 }
 
+bool ChatMessageUnsupportedItem::hasHeavyPart() const
+{
+    return m_paragraph.isMade();
+}
+
+void ChatMessageUnsupportedItem::unloadHeavyPart()
+{
+    m_paragraph.release();
+}
+
 ChatMessageItem::ItemType ChatMessageUnsupportedItem::type() const
 {
     return ItemType::Unsupported;

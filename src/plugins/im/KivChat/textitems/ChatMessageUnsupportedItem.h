@@ -12,6 +12,9 @@ public:
     ChatMessageUnsupportedItem(const KivEngine::ChatMsgPtr &msg, QAbstractListModel *model);
 
     void analyzeMessage() override;
+    // The notice's document goes when the view asks; it is written again when next needed.
+    bool hasHeavyPart() const override;
+    void unloadHeavyPart() override;
     ItemType type() const override;
 
     // "[%1]" with the translation current when the library was loaded.

@@ -7,10 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 
 #include <cmath>
 
@@ -76,9 +74,17 @@ QSize NoticeDocument::write(Writer writer)
     const QSize measured = m_writer(doc);
     const QSizeF laidOut = doc->size();
     m_writtenSize = QSize(int(laidOut.width()), int(laidOut.height()));
-    m_links.clear();
-    searchLink(doc->rootFrame());
+    m_links = KivChat::documentLinks(doc);
     return measured;
+}
+
+void NoticeDocument::release()
+{
+    // A document the row wrote itself cannot be written again.
+    if (!m_document || !m_writer)
+        return;
+    delete m_document;
+    m_document = nullptr;
 }
 
 QSize NoticeDocument::writeParagraph(const QString &text, int widthLimit)
@@ -97,31 +103,7 @@ QSize NoticeDocument::writeParagraph(const QString &text, int widthLimit)
 
 void NoticeDocument::findLinks()
 {
-    m_links.clear();
-    searchLink(document()->rootFrame());
-}
-
-void NoticeDocument::searchLink(QTextFrame *frame)
-{
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame *child = it.currentFrame())
-            searchLink(child);
-        else
-            searchLink(it.currentBlock());
-    }
-}
-
-void NoticeDocument::searchLink(const QTextBlock &block)
-{
-    if (!block.isValid())
-        return;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid() || !fragment.charFormat().isAnchor())
-            continue;
-        m_links.append(LinkInfo{fragment.position(), fragment.position() + fragment.length(),
-                                fragment.charFormat().anchorHref()});
-    }
+    m_links = KivChat::documentLinks(document());
 }
 
 bool NoticeDocument::linkAt(int position, QString *href) const

@@ -17,9 +17,7 @@ class QColor;
 class QObject;
 class QPainter;
 class QRect;
-class QTextBlock;
 class QTextDocument;
-class QTextFrame;
 
 // The rich text of a row that only tells: a notice line (an event or a recalled message) or the
 // one paragraph in the bubble of a blocked or unsupported message. A document that its row
@@ -44,6 +42,10 @@ public:
 
     // The row's own document, made on first use.
     QTextDocument *document() const;
+    bool isMade() const { return m_document != nullptr; }
+    // Lets the row's own document go when it was written through write(): it is made again,
+    // the same, on the next use.
+    void release();
     // Writes the text through writer on the shared document and keeps the writer for the row's
     // own (written again at once when the row has one); returns the writer's size. The anchors
     // are collected.
@@ -73,8 +75,6 @@ public:
 
 private:
     void configure(QTextDocument *doc) const;
-    void searchLink(QTextFrame *frame);
-    void searchLink(const QTextBlock &block);
     static QTextDocument *measuringDocument();
 
     QObject *m_owner = nullptr;

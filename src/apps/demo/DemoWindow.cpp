@@ -146,6 +146,13 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
                                QStringLiteral("ID_MessageToTop"));
          }},
+        // The student's text translated from its menu: the demo has no translation service, so
+        // the badge under the bubble says that the translation failed.
+        {QStringLiteral("club-translation-failed"),
+         [page]() {
+             rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
+                               QStringLiteral("ID_translate"));
+         }},
         // Every kind of row, with a pinned message; the user starts an answer, scrolls up, and
         // two students write meanwhile (the jump button counts them).
         {QStringLiteral("class-with-a-draft"),

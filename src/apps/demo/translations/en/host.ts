@@ -261,5 +261,21 @@
         <source>ID_WebProxyError_EditCourse</source>
         <translation>The class could not be changed (error %1).</translation>
     </message>
+    <message>
+        <source>ID_TranslateState_Translating</source>
+        <translation>Translating…</translation>
+    </message>
+    <message>
+        <source>ID_TranslateState_Translated</source>
+        <translation>Translated</translation>
+    </message>
+    <message>
+        <source>ID_TranslateState_Failed</source>
+        <translation>Translation failed</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_NotFound</source>
+        <translation>The service could not find what was asked for (%1).</translation>
+    </message>
 </context>
 </TS>

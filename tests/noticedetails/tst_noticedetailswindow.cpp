@@ -63,6 +63,8 @@ private slots:
     void emptyListPages();
     void studentsListedOnce();
     void loadFailureAndRefresh();
+    void loadFailureSaysWhatFailed_data();
+    void loadFailureSaysWhatFailed();
     void deletedNoticeChangesNothing();
     void unknownClassClosesAfterTheBox_data();
     void unknownClassClosesAfterTheBox();
@@ -285,8 +287,8 @@ void TestNoticeDetailsWindow::loadFailureAndRefresh()
     ClusterNoticeDetailsWidget *window = open(77);
     QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::LoadFailPage));
     QVERIFY(shows(window, "loadFailCenterWidget"));
-    QCOMPARE(labelText(window, "loadFaileLabel"), QStringLiteral("ID_Notice_LoadFail"));
-    QCOMPARE(labelText(window, "checkNetworkLabel"), QStringLiteral("ID_Notice_CheckNetwork"));
+    QCOMPARE(labelText(window, "loadFaileLabel"), QStringLiteral("ID_Notice_NotFound"));
+    QCOMPARE(labelText(window, "checkNetworkLabel"), QStringLiteral("ID_Notice_NotFoundTip"));
     QVERIFY(!part<QPushButton>(window, "moreBtn")->isEnabled());
     QVERIFY(popupTexts().isEmpty());
 
@@ -296,6 +298,40 @@ void TestNoticeDetailsWindow::loadFailureAndRefresh()
     waitForReply(window);
     QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::ContentPage));
     QVERIFY(part<QPushButton>(window, "moreBtn")->isEnabled());
+    QCOMPARE(m_server->requestsTo(LoopbackClassNotices::DetailPath).size(), 2);
+}
+
+void TestNoticeDetailsWindow::loadFailureSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("the service has no such notice") << "missing" << "ID_Notice_NotFound" << "ID_Notice_NotFoundTip";
+    QTest::newRow("the transfer failed") << "transfer" << "ID_Notice_LoadFail" << "ID_Notice_CheckNetwork";
+    QTest::newRow("the service refused") << "refused" << "ID_Notice_LoadFail" << "ID_Notice_ServiceRefused(500)";
+}
+
+void TestNoticeDetailsWindow::loadFailureSaysWhatFailed()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, title);
+    QFETCH(QString, tip);
+    if (failure != QLatin1String("missing"))
+        addNotice(77, Taught, 0, {Amara}, {Ben});
+    if (failure == QLatin1String("transfer"))
+        m_server->failPath(LoopbackClassNotices::DetailPath, 502);
+    else if (failure == QLatin1String("refused"))
+        m_notices->setAnswer(LoopbackClassNotices::DetailPath, 500);
+    ClusterNoticeDetailsWidget *window = open(77);
+    QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::LoadFailPage));
+    QVERIFY(shows(window, "loadFailCenterWidget"));
+    QCOMPARE(labelText(window, "loadFaileLabel"), title);
+    QCOMPARE(labelText(window, "checkNetworkLabel"), tip);
+    // Refresh asks again, and a second answer of the same kind says the same.
+    QTest::mouseClick(part<QPushButton>(window, "refreshBtn"), Qt::LeftButton);
+    waitForReply(window);
+    QCOMPARE(labelText(window, "loadFaileLabel"), title);
+    QCOMPARE(labelText(window, "checkNetworkLabel"), tip);
     QCOMPARE(m_server->requestsTo(LoopbackClassNotices::DetailPath).size(), 2);
 }
 

@@ -613,7 +613,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("course-homepage-card-popup"), [page]() { DemoHomepage::clickHomepageCard(page); }},
         // A class notice's details from its card: as the teacher who published it (who read,
         // who did not, the reminder), as a student still to confirm one, and one the service
-        // cannot give (the load-failure page with Refresh).
+        // does not have (the page says it is gone, with Refresh).
         {QStringLiteral("notice-details-teacher"),
          [page]() {
              DemoNoticeDetails::closeAll();
@@ -638,7 +638,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // The student confirms: the button says so, the user moves to the confirmed list.
         {QStringLiteral("notice-details-student-confirmed"),
          []() { DemoNoticeDetails::clickInWindow(QStringLiteral("confirmBar")); }},
-        {QStringLiteral("notice-details-load-failed"),
+        {QStringLiteral("notice-details-missing"),
          [page]() {
              DemoNoticeDetails::closeAll();
              clickRow(page, Club);

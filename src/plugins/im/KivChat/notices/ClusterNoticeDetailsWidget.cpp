@@ -59,6 +59,8 @@ namespace {
 
 constexpr int ToastMs = 2000;
 constexpr int DeletedErrno = 400000;
+// The service's errno for a notice it does not have.
+constexpr int NoSuchNoticeErrno = 404;
 constexpr int PersonCardMode = 1;
 constexpr int PersonCardBelow = 32;
 constexpr int AlreadyConfirmed = 400200;
@@ -316,7 +318,23 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
     // A deleted notice leaves the window as it was.
     if (errorNo == DeletedErrno)
         return;
+    if (!ok)
+        setLoadFailureTexts(networkError, reply.errorNo);
     updateWidget(ok);
+}
+
+void ClusterNoticeDetailsWidget::setLoadFailureTexts(int networkError, int errorNo)
+{
+    if (networkError != 0) {
+        loadFailLabel->setText(tr("ID_Notice_LoadFail"));
+        loadFailTipLabel->setText(tr("ID_Notice_CheckNetwork"));
+    } else if (errorNo == NoSuchNoticeErrno) {
+        loadFailLabel->setText(tr("ID_Notice_NotFound"));
+        loadFailTipLabel->setText(tr("ID_Notice_NotFoundTip"));
+    } else {
+        loadFailLabel->setText(tr("ID_Notice_LoadFail"));
+        loadFailTipLabel->setText(tr("ID_Notice_ServiceRefused").arg(errorNo));
+    }
 }
 
 void ClusterNoticeDetailsWidget::updateWidget(bool ok)

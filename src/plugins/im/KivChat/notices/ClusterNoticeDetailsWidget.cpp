@@ -2,6 +2,7 @@
 
 #include "common/BusyIndicator.h"
 #include "common/PopupTimes.h"
+#include "common/WindowPlacement.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
@@ -838,10 +839,10 @@ void ClusterNoticeDetailsWidget::onReplyDelete(HandlerParam pod)
     }
     if (chatMsg)
         ChatEngine::instance()->requestUndoChatMsg(chatMsg, 0);
-    const QSize area = size();
-    const QPoint at = pos();
+    const QRect area = KivChat::toastArea(this);
     close();
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area, at, KivChat::TipPopupMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area.size(), area.topLeft(),
+                                           KivChat::TipPopupMs);
 }
 
 void ClusterNoticeDetailsWidget::viewNoticeDetailsTrack(const QString &operationType)

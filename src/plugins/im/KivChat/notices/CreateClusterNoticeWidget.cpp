@@ -2,6 +2,7 @@
 
 #include "common/BusyIndicator.h"
 #include "common/PopupTimes.h"
+#include "common/WindowPlacement.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachToolBar.h"
@@ -848,10 +849,11 @@ void CreateClusterNoticeWidget::onReplyCreateClusterNotice(HandlerParam pod)
                                  .arg(reply.error);
     }
     if (reply.isSuccess()) {
-        const QSize size = this->size();
-        const QPoint position = pos();
+        // Over the window the editor was opened from, not where the editor was moved to.
+        const QRect area = KivChat::toastArea(this);
         closeDirectly();
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), size, position, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), area.size(), area.topLeft(),
+                                               KivChat::TipPopupMs);
     } else if (reply.networkError == 0 && reply.errorNo == 400102) {
         showInformation(tr("ID_Notice_MuteCreateFail"));
         closeDirectly();

@@ -62,6 +62,7 @@ private slots:
     void emptyListPages_data();
     void emptyListPages();
     void studentsListedOnce();
+    void aClassWithoutANameGoesByItsMembers();
     void loadFailureAndRefresh();
     void loadFailureSaysWhatFailed_data();
     void loadFailureSaysWhatFailed();
@@ -279,6 +280,21 @@ void TestNoticeDetailsWindow::studentsListedOnce()
     QCOMPARE(uidsOf(unreadModel), QList<quint64>{Ben});
     QCOMPARE(tab(window, "unreadTabButton")->text(), QStringLiteral("ID_Notice_NoticeUnconfirmed (1)"));
     QCOMPARE(tab(window, "readTabButton")->text(), QStringLiteral("ID_Cluster_Notice_Confirmed (1)"));
+}
+
+void TestNoticeDetailsWindow::aClassWithoutANameGoesByItsMembers()
+{
+    const ClusterID unnamed(608, ClusterType::Group);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(unnamed)
+                                               .named("")
+                                               .owner(Publisher)
+                                               .member(Publisher, ClusterMemberInfo::Teacher)
+                                               .member(MyUid, ClusterMemberInfo::Student));
+    addNotice(79, unnamed, 0, {}, {MyUid});
+    ClusterNoticeDetailsWidget *window = open(79);
+    QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::ContentPage));
+    // As the conversation list names it: by its members, in the engine's order.
+    QCOMPARE(labelText(window, "clusterNameLabel"), QStringLiteral("Ms. Lin, Mr. Okafor"));
 }
 
 void TestNoticeDetailsWindow::loadFailureAndRefresh()

@@ -580,7 +580,12 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         // The micro-lecture page asked for on the host bus without a tab: it opens on the tab
         // the user chose last (favourites), then the other two tabs are clicked.
-        {QStringLiteral("microlecture-favourites-chosen-last"), [page]() { DemoMicrolecture::openPage(page, 2); }},
+        {QStringLiteral("microlecture-favourites-chosen-last"),
+         [page]() {
+             // The editor of the step before steps aside.
+             DemoNoticeDetails::closeAll();
+             DemoMicrolecture::openPage(page, 2);
+         }},
         {QStringLiteral("microlecture-management"),
          [page]() { DemoMicrolecture::clickTab(page, "myAdminBtn"); }},
         {QStringLiteral("microlecture-local-drafts"),

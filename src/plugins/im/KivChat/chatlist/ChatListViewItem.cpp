@@ -1,7 +1,7 @@
 #include "ChatListViewItem.h"
 
 #include "chatlist/ChatListModel.h"
-#include "chatlist/ConversationName.h"
+#include "common/ConversationName.h"
 #include "common/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
 #include "chatlist/LastLineCache.h"

@@ -1,12 +1,14 @@
 #include "notices/ClusterNoticeDetailsWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/ConversationName.h"
 #include "common/PopupTimes.h"
 #include "common/WindowPlacement.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
 #include "notices/ClusterNoticeReply.h"
+#include "notices/ClusterNoticeStateReply.h"
 #include "notices/NoticeStudentListModel.h"
 #include "notices/NoticeStudentListViewItem.h"
 #include "notices/NoticeTextEdit.h"
@@ -38,7 +40,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,28 +70,6 @@ constexpr int RemindedRecently = 400201;
 // A member of this status or above has left the class.
 constexpr int LeftMemberStatus = 255;
 constexpr int ShareDialogType = 5;
-
-// The uids of a list in the reply; what is no uid is left out.
-std::vector<quint64> readUids(const QJsonValue &value, quint64 me, bool *metMe)
-{
-    std::vector<quint64> uids;
-    const QJsonArray array = value.toArray();
-    uids.reserve(size_t(array.size()));
-    for (const QJsonValue &entry : array) {
-        const quint64 uid = ClusterNoticeReply::readId(entry);
-        if (uid == 0) {
-            qWarning() << "notice details: a list entry is no uid, of type" << entry.type();
-            continue;
-        }
-        // A student is listed once.
-        if (std::find(uids.begin(), uids.end(), uid) != uids.end())
-            continue;
-        uids.push_back(uid);
-        if (uid == me)
-            *metMe = true;
-    }
-    return uids;
-}
 
 // A class the service names by its id alone: a course of that id, else a group of it.
 ClusterInfoPtr classRecord(quint64 groupId)
@@ -293,19 +272,13 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
         groupId = ClusterNoticeReply::readId(data.value(QStringLiteral("group_id")));
         total = data.value(QStringLiteral("total")).toInt();
         confimTotal = data.value(QStringLiteral("confim_total")).toInt();
-        const quint64 me = CoreEngine::instance()->myUid();
-        bool metMe = false;
-        confirmedUids = readUids(data.value(QStringLiteral("confim_list")), me, &metMe);
-        unconfirmedUids = readUids(data.value(QStringLiteral("unconfim_list")), me, &metMe);
-        // Who has confirmed is not waiting for it too.
-        unconfirmedUids.erase(std::remove_if(unconfirmedUids.begin(), unconfirmedUids.end(),
-                                             [this](quint64 uid) {
-                                                 return std::find(confirmedUids.begin(), confirmedUids.end(), uid)
-                                                     != confirmedUids.end();
-                                             }),
-                              unconfirmedUids.end());
+        // Each student once, who has confirmed not waiting for it too: as the notice's card counts.
+        ClusterNoticeStateReply::People people =
+            ClusterNoticeStateReply::listedPeople(ClusterNoticeStateReply::readDetails(data));
+        confirmedUids = std::move(people.confirmed);
+        unconfirmedUids = std::move(people.unconfirmed);
         if (isStudent())
-            outOfLists = !metMe;
+            outOfLists = !isMine(confirmedUids) && !isMine(unconfirmedUids);
         attachManager->clearAttachs();
         attachManager->loadJsonString(files, true);
     } else {
@@ -364,7 +337,8 @@ void ClusterNoticeDetailsWidget::updateWidget(bool ok)
         info->id, {creatorUid}, std::nullopt, false, false, false, false, false);
     const auto publisher = names.find(creatorUid);
     senderNameLabel->setText(publisher != names.end() ? publisher->second : QString());
-    clusterName = info->name;
+    // A class without a name goes by the name the conversation list shows it by.
+    clusterName = KivChat::conversationName(info->id);
     sendTimeLabel->setText(formatNoticeTime(createTime) + QLatin1Char(' ') + tr("ID_CreateMicrolecture_Publish"));
     clusterNameLabel->setText(clusterName);
 
@@ -710,8 +684,10 @@ void ClusterNoticeDetailsWidget::requestRemindStudents(const ClusterInfoPtr &inf
 {
     auto *contacts = ContactsEngine::instance();
     QStringList students;
-    bool metMe = false;
-    for (const quint64 uid : readUids(data.value(QStringLiteral("unconfim_list")), 0, &metMe)) {
+    // Those the window lists as waiting.
+    const ClusterNoticeStateReply::People people =
+        ClusterNoticeStateReply::listedPeople(ClusterNoticeStateReply::readDetails(data));
+    for (const quint64 uid : people.unconfirmed) {
         const ClusterMemberInfoPtr member = info->getMember(uid);
         if (!info->isValid(uid) || !member || member->memberStatus >= LeftMemberStatus || contacts->isLoggedOutUser(uid))
             continue;
@@ -772,7 +748,7 @@ void ClusterNoticeDetailsWidget::onMenuActionShare()
             clusterId, {creatorUid}, std::nullopt, false, false, false, false, false);
         const auto teacher = names.find(creatorUid);
         poster->requestShareNoticeUrl(m_contentId, teacher != names.end() ? teacher->second : QString(), content,
-                                      createTime, info->name);
+                                      createTime, KivChat::conversationName(info->id));
         viewNoticeDetailsTrack(QStringLiteral("分享"));
         const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(ShareDialogType, this);
         dialog->setTitleText(tr("ID_Notice_ShareNotice"));

@@ -1,6 +1,7 @@
 #include "notices/CreateClusterNoticeWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/ConversationName.h"
 #include "common/PopupTimes.h"
 #include "common/WindowPlacement.h"
 #include "common/WindowButtonStyle.h"
@@ -472,17 +473,16 @@ void CreateClusterNoticeWidget::onRecvSeekScrollValue(double value)
 QString CreateClusterNoticeWidget::getClusterNames(const QList<ClusterID> &ids)
 {
     const QString separator = isChineseUi() ? tr("ID_LMS_ChineseComma") : QStringLiteral(", ");
-    QString names;
-    for (int i = 0; i < ids.size(); ++i) {
-        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(ids.at(i), false);
-        if (!info)
+    // Each class by the name the conversation list shows it by; no empty part between commas.
+    QStringList names;
+    for (const ClusterID &id : ids) {
+        if (!ContactsEngine::instance()->clusterInfo(id, false))
             continue;
-        const bool aliased = info->userConfig && !info->userConfig->alias.isEmpty();
-        names += aliased ? info->userConfig->alias : info->name;
-        if (i != ids.size() - 1)
-            names += separator;
+        const QString name = KivChat::conversationName(id);
+        if (!name.isEmpty())
+            names << name;
     }
-    return names;
+    return names.join(separator);
 }
 
 QString CreateClusterNoticeWidget::getReceivingClassText(int count, const QString &names)

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +75,7 @@ private slots:
     void usageEventOfTheOpening();
     void closingIsToldBeforeTheWindowGoes();
     void quickClicksOpenOneCard();
+    void personCardIsToldItsPageAndTakesTheClickTimerWithIt();
     void tipBarFollowsTheTitle_data();
     void tipBarFollowsTheTitle();
     void oneOverlayAtATime();
@@ -490,6 +492,49 @@ void TestNoticeDetailsWindow::quickClicksOpenOneCard()
     // A later click opens the next card.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
     QTRY_COMPARE(PersonInfoWidget::recorder().count(QStringLiteral("showFloatWidget")), 2);
+}
+
+void TestNoticeDetailsWindow::personCardIsToldItsPageAndTakesTheClickTimerWithIt()
+{
+    addNotice(77, Taught, 0, {}, {Amara, Ben});
+    ClusterNoticeDetailsWidget *window = open(77);
+    auto *view = part<KivListView>(window, "unreadListView");
+    QTRY_VERIFY(view->visualRect(view->model()->index(1, 0)).isValid());
+    const auto clickTimers = [window]() {
+        int timers = 0;
+        for (const QTimer *timer : window->findChildren<QTimer *>())
+            timers += timer->interval() == ClusterNoticeDetailsWidget::ClickTimerMs ? 1 : 0;
+        return timers;
+    };
+    const auto shownCard = []() -> PersonInfoWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *card = qobject_cast<PersonInfoWidget *>(top); card && card->isVisible())
+                return card;
+        }
+        return nullptr;
+    };
+    QCOMPARE(clickTimers(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QCOMPARE(clickTimers(), 1);
+    QTRY_VERIFY(shownCard());
+    PersonInfoWidget *card = shownCard();
+    const auto member = view->model()->index(0, 0).data(NoticeStudentListModel::MemberInfoRole).value<ClusterMemberInfoPtr>();
+    QCOMPARE(card->uid(), member->id);
+    // The chat a card starts reports the details window as where it came from.
+    QCOMPARE(card->enterChatForwardPage(), QStringLiteral("通知详情页面"));
+    const auto told = PersonInfoWidget::recorder().calls(QStringLiteral("setEnterChatForwardPage"));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().args, (QVariantList{member->id, QStringLiteral("通知详情页面")}));
+
+    // The card goes, and its click timer with it; the next click makes a timer and a card again.
+    card->close();
+    QTRY_COMPARE(clickTimers(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    QCOMPARE(clickTimers(), 1);
+    QTRY_VERIFY(shownCard());
+    QCOMPARE(shownCard()->uid(), view->model()->index(1, 0).data(NoticeStudentListModel::MemberInfoRole)
+                                     .value<ClusterMemberInfoPtr>()
+                                     ->id);
 }
 
 void TestNoticeDetailsWindow::tipBarFollowsTheTitle_data()

@@ -63,7 +63,7 @@ constexpr int ToastMs = 2000;
 constexpr int DeletedErrno = 400000;
 // The service's errno for a notice it does not have.
 constexpr int NoSuchNoticeErrno = 404;
-constexpr int PersonCardMode = 1;
+constexpr int PersonCardMode = PersonInfoWidget::BelowPoint;
 constexpr int PersonCardBelow = 32;
 constexpr int AlreadyConfirmed = 400200;
 constexpr int RemindedRecently = 400201;
@@ -514,7 +514,19 @@ void ClusterNoticeDetailsWidget::showPersonCard()
     const QRect rect = clickedListView->visualRect(index);
     QPoint at = clickedListView->viewport()->mapToGlobal(rect.topLeft());
     at.ry() += PersonCardBelow;
-    PersonInfoWidget::showFloatWidget(member->id, at, PersonCardMode, clusterId.id(), false, false);
+    personCard = PersonInfoWidget::showFloatWidget(member->id, at, PersonCardMode, clusterId.id(), false, false);
+    if (!personCard)
+        return;
+    if (auto *card = qobject_cast<PersonInfoWidget *>(personCard.data()))
+        card->setEnterChatForwardPage(QStringLiteral("通知详情页面"));
+    // The card gone, the next click starts a timer of its own.
+    connect(personCard.data(), &QObject::destroyed, this, [this]() {
+        if (!clickTimer)
+            return;
+        clickTimer->stop();
+        clickTimer->deleteLater();
+        clickTimer = nullptr;
+    });
 }
 
 // ---- The actions ----

@@ -51,6 +51,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -325,6 +326,23 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // In a class the user owns: a notice three of five confirmed (the reminder) and one that
         // all five confirmed (the mark).
         {QStringLiteral("notice-cards-teacher"), [page]() { clickRow(page, ProjectClass); }},
+        // The teacher types an "@": the picker is as wide as its longest name; Escape closes it
+        // and the "@" stays as typed.
+        {QStringLiteral("mention-picker-whole-names"),
+         [page]() {
+             if (auto *editor = visibleChild<ChatTextEdit>(page)) {
+                 editor->setFocus();
+                 editor->moveCursor(QTextCursor::End);
+                 editor->insertPlainText(QStringLiteral("@"));
+             }
+         }},
+        {QStringLiteral("mention-picker-closed-by-escape"),
+         [page]() {
+             if (auto *editor = visibleChild<ChatTextEdit>(page)) {
+                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                 QApplication::sendEvent(editor, &escape);
+             }
+         }},
         // A course the user teaches: its head image over the tabs.
         {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},
         {QStringLiteral("course-lessons-tab"),
@@ -494,7 +512,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              QTimer::singleShot(100, page, [page]() {
                  for (const QString &content :
                       {QStringLiteral("{\"fileId\": \"file_form\", \"fileName\": \"trip-consent-form.pdf\", "
-                                      "\"size\": 183211}"),
+                                      "\"fileSize\": \"183211\"}"),
                        QStringLiteral("Is there a toilet stop on the way?")})
                      askRow(rowOfMessage(page, findMessage(ClassChat, content)),
                             ChatItemModelRole::ItemCheckStateChangeRole);

@@ -2,6 +2,8 @@
 // that window's screen, and where a window's last word shows once it has gone.
 #include <KivChat/common/WindowPlacement.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -36,6 +38,7 @@ private slots:
     void windowOpensOverItsOpener_data();
     void windowOpensOverItsOpener();
     void lastWordShowsOverTheOpenerWhileItShows();
+    void theOpenerIsTheActiveWindowUnlessADialog();
 };
 
 void TestWindowPlacement::initTestCase()
@@ -137,6 +140,25 @@ void TestWindowPlacement::lastWordShowsOverTheOpenerWhileItShows()
     over.reset();
     QCOMPARE(KivChat::openerOf(opened.get()), nullptr);
     QCOMPARE(KivChat::toastArea(opened.get()), QRect(480, 390, 300, 200));
+}
+
+void TestWindowPlacement::theOpenerIsTheActiveWindowUnlessADialog()
+{
+    const auto page = window(QRect(0, 0, 600, 400));
+    auto child = std::make_unique<QWidget>(page.get());
+    page->show();
+    const auto detached = window(QRect(100, 100, 300, 300));
+    detached->show();
+    QApplication::setActiveWindow(detached.get());
+    QTRY_COMPARE(QApplication::activeWindow(), detached.get());
+    // A notice opened from a detached chat opens over it.
+    QCOMPARE(KivChat::openerWindow(child.get()), detached.get());
+    // A dialog on top is no opener: the page is.
+    QDialog dialog(page.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    QCOMPARE(KivChat::openerWindow(child.get()), page.get());
 }
 
 QTEST_MAIN(TestWindowPlacement)

@@ -52,8 +52,10 @@ QRect centredWithin(const QSize &size, const QRect &opener, const QRect &area)
 
 QWidget *openerWindow(QWidget *fallback)
 {
+    // A window of the user's own (a detached chat, a notice window), never a dialog or pop-up
+    // that happens to be on top.
     QWidget *active = QApplication::activeWindow();
-    if (active && active->isVisible() && !(active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip))
+    if (active && active->isVisible() && active->windowType() == Qt::Window)
         return active;
     return fallback ? fallback->window() : nullptr;
 }

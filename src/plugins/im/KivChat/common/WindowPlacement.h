@@ -20,8 +20,8 @@ KIVCHAT_EXPORT QRect centredWithin(const QSize &size, const QRect &opener, const
 // rect moved (and cut to area where it is larger) into area; a rect that fits keeps its place.
 KIVCHAT_EXPORT QRect keptWithin(const QRect &rect, const QRect &area);
 
-// The window a new one opens over: the application's active window when one shows, else the
-// window of fallback.
+// The window a new one opens over: the application's active window when it is a window of its
+// own that shows (not a dialog or a pop-up), else the window of fallback.
 KIVCHAT_EXPORT QWidget *openerWindow(QWidget *fallback);
 // Puts a top-level window about to show centred over opener's window, inside its screen, and
 // remembers the opener for openerOf.

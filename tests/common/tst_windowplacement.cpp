@@ -153,12 +153,14 @@ void TestWindowPlacement::theOpenerIsTheActiveWindowUnlessADialog()
     QTRY_COMPARE(QApplication::activeWindow(), detached.get());
     // A notice opened from a detached chat opens over it.
     QCOMPARE(KivChat::openerWindow(child.get()), detached.get());
-    // A dialog on top is no opener: the page is.
-    QDialog dialog(page.get());
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-    QCOMPARE(KivChat::openerWindow(child.get()), page.get());
+    // A dialog on top is no opener, made as a window of its own or not: the page is.
+    for (const Qt::WindowFlags flags : {Qt::WindowFlags(), Qt::WindowFlags(Qt::Window)}) {
+        QDialog dialog(nullptr, flags);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+        QCOMPARE(KivChat::openerWindow(child.get()), page.get());
+    }
 }
 
 QTEST_MAIN(TestWindowPlacement)

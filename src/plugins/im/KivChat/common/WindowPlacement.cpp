@@ -1,11 +1,13 @@
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QtDebug>
 
 namespace KivChat {
 
@@ -55,7 +57,7 @@ QWidget *openerWindow(QWidget *fallback)
     // A window of the user's own (a detached chat, a notice window), never a dialog or pop-up
     // that happens to be on top.
     QWidget *active = QApplication::activeWindow();
-    if (active && active->isVisible() && active->windowType() == Qt::Window)
+    if (active && active->isVisible() && active->windowType() == Qt::Window && !qobject_cast<QDialog *>(active))
         return active;
     return fallback ? fallback->window() : nullptr;
 }
@@ -73,6 +75,8 @@ void placeOverOpener(QWidget *window, QWidget *opener)
     // A window larger than the screen is cut to it, as far as its own minimum allows.
     window->resize(window->size().boundedTo(area.size()));
     window->move(centredWithin(window->frameGeometry().size(), openerRect, area).topLeft());
+    qInfo() << window->metaObject()->className() << "placed at" << window->frameGeometry() << "over"
+            << over->metaObject()->className() << openerRect;
 }
 
 void placeOnScreen(QWidget *window, const QPoint &topLeft, const QPoint &anchor)

@@ -257,6 +257,7 @@ void BM_ChatListModel(benchmark::State &state)
     const QTextDocumentFragment empty;
     std::vector<uint> draftTimes(static_cast<size_t>(g_rows)); // what the model stores, for the order check
     std::vector<bool> drafted(static_cast<size_t>(g_rows));
+    std::vector<bool> takenOut(static_cast<size_t>(g_rows)); // a draft cleared that the same text may put back
     Sessions one(1); // the engine's announcement of one changed record
 
     OpStream ops(workload);
@@ -278,8 +279,17 @@ void BM_ChatListModel(benchmark::State &state)
             case Op::Draft: {
                 core->setClock(QDateTime::fromSecsSinceEpoch(op.time, Qt::UTC));
                 model->setDraft(record->clusterID(), op.value ? text : empty);
-                draftTimes[size_t(op.row)] = !drafted[size_t(op.row)] && !op.value ? 0 : op.time;
-                drafted[size_t(op.row)] = op.value != 0;
+                const size_t row = size_t(op.row);
+                // A draft taken out keeps its time, and so does the same draft put back.
+                if (drafted[row] && !op.value) {
+                    takenOut[row] = true;
+                } else if (!drafted[row] && op.value && takenOut[row]) {
+                    takenOut[row] = false;
+                } else {
+                    draftTimes[row] = !drafted[row] && !op.value ? 0 : op.time;
+                    takenOut[row] = false;
+                }
+                drafted[row] = op.value != 0;
                 break;
             }
             }

@@ -220,12 +220,12 @@ void TestChatListModel::draftSetAndClearedResortsTheRow()
     ChatEngine::instance()->addSession(newer);
     QCOMPARE(F::rowOf(model, GroupA), 0);
 
-    // Clearing the draft stamps the current time: the row comes back to the top.
+    // Taking the draft out (the conversation opened) keeps the draft's time: the row stays.
     F::setNow(base + 600);
     moves.clear();
     model->setDraft(GroupC, QTextDocumentFragment());
-    QCOMPARE(moves.count(), 1);
-    QCOMPARE(F::rowOf(model, GroupC), 0);
+    QCOMPARE(moves.count(), 0);
+    QCOMPARE(F::rowOf(model, GroupC), 1);
     QVERIFY(!model->hasDraft(GroupC));
     QCOMPARE(c->msgTime(), base + 100); // the record keeps its own time
 }

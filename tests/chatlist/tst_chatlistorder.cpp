@@ -117,7 +117,9 @@ void setDraft(ChatListModel *model, std::map<ClusterID, uint> &draftTimes, const
 {
     const bool wasEmpty = model->draft(id).isEmpty();
     model->setDraft(id, text(plain));
-    draftTimes[id] = wasEmpty && plain.isEmpty() ? 0 : F::now();
+    // A draft taken out (cleared) keeps its time; the texts put back are never the same.
+    if (wasEmpty || !plain.isEmpty())
+        draftTimes[id] = wasEmpty && plain.isEmpty() ? 0 : F::now();
     if (texts)
         (*texts)[id] = plain;
 }
@@ -208,6 +210,7 @@ private slots:
     void equalSortTimesGoByTheGreaterKey();
     void editedDraftMovesItsRow();
     void draftLeftEmptyGoesBackToItsMessage();
+    void draftTakenOutAndPutBackKeepsItsRow();
     void severalUpdatedRecordsKeepTheOrder();
     void singleRowChangesAreMoves_data();
     void singleRowChangesAreMoves();
@@ -332,12 +335,43 @@ void TestChatListOrder::editedDraftMovesItsRow()
     QCOMPARE(spy.resets.count(), 0);
 }
 
+void TestChatListOrder::draftTakenOutAndPutBackKeepsItsRow()
+{
+    // A, B and C with their last messages 300, 200 and 100 s after base; C's draft was written
+    // at 250: A, C, B.
+    const uint base = F::now();
+    F::addConversation(GroupA, base + 300);
+    F::addConversation(GroupB, base + 200);
+    F::addConversation(GroupC, base + 100);
+    ChatListModel *model = F::open();
+    F::setNow(base + 250);
+    model->setDraft(GroupC, text(QStringLiteral("see you")));
+    QCOMPARE(F::rows(model), keys({GroupA, GroupC, GroupB}));
+
+    // Opened much later: the draft goes into the composer, the row stays; left again with the
+    // same draft, it stays too.
+    F::setNow(base + 900);
+    Signals spy(model);
+    model->setDraft(GroupC, QTextDocumentFragment());
+    QCOMPARE(F::rows(model), keys({GroupA, GroupC, GroupB}));
+    QVERIFY(!model->hasDraft(GroupC));
+    model->setDraft(GroupC, text(QStringLiteral("see you")));
+    QCOMPARE(F::rows(model), keys({GroupA, GroupC, GroupB}));
+    QCOMPARE(spy.moved.count(), 0);
+
+    // Changed while it was open, it is a draft of now: the row goes to the top.
+    model->setDraft(GroupC, QTextDocumentFragment());
+    model->setDraft(GroupC, text(QStringLiteral("see you at nine")));
+    QCOMPARE(F::rows(model), keys({GroupC, GroupA, GroupB}));
+    QCOMPARE(spy.moved.count(), 1);
+}
+
 void TestChatListOrder::draftLeftEmptyGoesBackToItsMessage()
 {
     const uint base = F::now();
     ChatListModel *model = openWithDraftOnTheOldest(base);
     F::setNow(base + 450);
-    model->setDraft(GroupC, QTextDocumentFragment()); // cleared: stamped, stays on top
+    model->setDraft(GroupC, QTextDocumentFragment()); // taken out: keeps its time, stays on top
     QCOMPARE(F::rows(model), keys({GroupC, GroupA, GroupB}));
 
     // Left once more with an empty composer: no draft time, the row sorts by its message.

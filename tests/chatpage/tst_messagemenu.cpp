@@ -140,6 +140,8 @@ private slots:
     void aPictureRewrittenInPlaceOffersItsOwnCode();
     void copyTextAndImage();
     void replyQuotesUnlessMuted();
+    void actionsOnTheMessageLeaveNoSelection_data();
+    void actionsOnTheMessageLeaveNoSelection();
     void translateAndRestore();
     void quoteRecalledOrNotLoaded();
     void reEditPutsTheQuoteBackFirst();
@@ -575,6 +577,32 @@ void TestMessageMenu::replyQuotesUnlessMuted()
     rightClick(10001);
     QCOMPARE(composer()->quotedMsgID(), quint64(0));
     QCOMPARE(operationLabels().size(), 1);
+}
+
+void TestMessageMenu::actionsOnTheMessageLeaveNoSelection_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("reply") << QStringLiteral("ID_NewChat_MsgReply");
+    QTest::newRow("translate") << QStringLiteral("ID_translate");
+    QTest::newRow("pin") << QStringLiteral("ID_MessageToTop");
+}
+
+void TestMessageMenu::actionsOnTheMessageLeaveNoSelection()
+{
+    QFETCH(QString, entry);
+    setRole(Group, ClusterMemberInfo::Teacher); // who may pin
+    storeRun(Group, 10001, 10002);
+    open(Group);
+    // The right click selects the whole text before its menu opens.
+    select(10002);
+    ModalAnswerer answers;
+    answers.answerMenu(entry);
+    rightClick(10002);
+    QCOMPARE(answers.asked(KivModal::Kind::Menu).size(), 1);
+    const auto *item = qobject_cast<ChatMessageTextItem *>(
+        rowOf(10002).data(ChatItemModelRole::ItemRole).value<ChatMessageItem *>());
+    QVERIFY(item);
+    QVERIFY(!item->hasSelection());
 }
 
 void TestMessageMenu::translateAndRestore()

@@ -8,7 +8,9 @@
 #include <KivChat/common/OncePerPeriod.h>
 #include <KivChat/common/PeerPicture.h>
 #include <KivChat/common/Translate.h>
+#include <KivChat/common/UploadFolder.h>
 #include <KivContactsEngine/ContactsEngine.h>
+#include <KivUtils/KivSettings.h>
 #include <KivUtils/KivUtils.h>
 #include <KivWidgets/ChatTextEdit.h>
 
@@ -19,6 +21,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -119,6 +125,8 @@ private slots:
     void memberNameOrFallsBack();
     void memberQueriesAreLoggedWhenAsked();
     void cachedUserName();
+    void uploadDialogsStartWhereTheRememberedPathStillIs_data();
+    void uploadDialogsStartWhereTheRememberedPathStillIs();
 
     void fileGroup_data();
     void fileGroup();
@@ -189,9 +197,21 @@ void TestCommon::memberQueriesAreLoggedWhenAsked()
     const QList<LogCapture::Record> lines = log.containing(QStringLiteral("get cluster member nickname"));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).type, QtInfoMsg);
-    QCOMPARE(lines.at(0).message, QStringLiteral("get cluster member nickname, cid \"2_501\" uid: 2001"));
+    QCOMPARE(lines.at(0).message, QStringLiteral("get cluster member nickname, cid 2_501 uid: 2001"));
     // Asked for two, the line names the conversation only.
-    QCOMPARE(lines.at(1).message, QStringLiteral("get cluster member nickname, cid \"2_501\""));
+    QCOMPARE(lines.at(1).message, QStringLiteral("get cluster member nickname, cid 2_501"));
+
+    // Rows ask at every paint: the same line again within the period is left out, another
+    // member's is written, and once the period is over (here: forgotten) the line comes again.
+    for (int paint = 0; paint < 3; ++paint)
+        KivChat::memberName(Group, Amara, MemberNameOptions::nickname().logged());
+    KivChat::memberName(Group, Felix, MemberNameOptions::nickname().logged());
+    QCOMPARE(log.containing(QStringLiteral("get cluster member nickname")).size(), 3);
+    QCOMPARE(log.containing(QStringLiteral("get cluster member nickname")).last().message,
+             QStringLiteral("get cluster member nickname, cid 2_501 uid: %1").arg(Felix));
+    KivUtils::resetLogDistinct();
+    KivChat::memberName(Group, Amara, MemberNameOptions::nickname().logged());
+    QCOMPARE(log.containing(QStringLiteral("get cluster member nickname")).size(), 4);
 }
 
 void TestCommon::cachedUserName()
@@ -377,6 +397,35 @@ void TestCommon::oncePerPeriodIsOneStatement()
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0).message, QStringLiteral("first"));
     QCOMPARE(lines.at(1).message, QStringLiteral("second"));
+}
+
+void TestCommon::uploadDialogsStartWhereTheRememberedPathStillIs_data()
+{
+    QTest::addColumn<QString>("remembered"); // under a folder of the test's
+    QTest::addColumn<QString>("start");      // "documents" for the user's documents
+    QTest::newRow("the file chosen last: offered again") << "letters/Field trip letter.pdf"
+                                                         << "letters/Field trip letter.pdf";
+    QTest::newRow("a folder") << "letters" << "letters";
+    QTest::newRow("a file gone from its folder: the folder, no name")
+        << "letters/Old letter.pdf" << "letters";
+    QTest::newRow("a file whose folder is gone too: the documents") << "gone/Old letter.pdf" << "documents";
+    QTest::newRow("nothing remembered") << "" << "documents";
+}
+
+void TestCommon::uploadDialogsStartWhereTheRememberedPathStillIs()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("letters")));
+    QFile letter(dir.filePath(QStringLiteral("letters/Field trip letter.pdf")));
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.close();
+    KivSettings::instance()->setUploadFilesPath(remembered.isEmpty() ? QString() : dir.filePath(remembered));
+    const QString expected = start == QLatin1String("documents")
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : dir.filePath(start);
+    QCOMPARE(KivChat::uploadDialogStart(), expected);
 }
 
 QTEST_MAIN(TestCommon)

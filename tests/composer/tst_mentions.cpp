@@ -488,10 +488,15 @@ void TestMentions::otherKeysReachTheEditor()
     editor.show();
     MentionsWidget popup(&editor);
     popup.show();
-    pressKey(&editor, Qt::Key_Escape);
     pressKey(&editor, Qt::Key_A);
-    QCOMPARE(editor.keys, (QList<int>{Qt::Key_Escape, Qt::Key_A}));
+    QCOMPARE(editor.keys, (QList<int>{Qt::Key_A}));
     QVERIFY(popup.isVisible());
+    // Escape closes the pop-up and goes no further; once it is hidden, Escape is the editor's.
+    QVERIFY(pressKey(&editor, Qt::Key_Escape));
+    QVERIFY(!popup.isVisible());
+    QCOMPARE(editor.keys, (QList<int>{Qt::Key_A}));
+    pressKey(&editor, Qt::Key_Escape);
+    QCOMPARE(editor.keys, (QList<int>{Qt::Key_A, Qt::Key_Escape}));
 }
 
 void TestMentions::pressOutsideHidesThePopupAndStillArrives()

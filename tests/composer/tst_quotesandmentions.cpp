@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 #include "EnglishTexts.h"
 #include "ModalAnswerer.h"
+#include "PaintRecorder.h"
 
 #include <KivWidgets/ChatObjectProperty.h>
 #include <KivChat/common/ChatObjects.h>
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextImageFormat>
@@ -153,6 +155,9 @@ private slots:
     void atOpensTheMembersNarrowedByTheQuery_data();
     void atOpensTheMembersNarrowedByTheQuery();
     void popupStandsOverTheCursor();
+    void popupIsAsWideAsItsLongestNameWithinTheComposer_data();
+    void popupIsAsWideAsItsLongestNameWithinTheComposer();
+    void escapeClosesThePopupAndLeavesTheText();
     void typingInsideAnEarlierQueryOpensItAgain();
     void aDraftOfManyAtsAnswersAsAShortOne_data();
     void aDraftOfManyAtsAnswersAsAShortOne();
@@ -307,7 +312,9 @@ void TestQuotesAndMentions::atOpensTheMembersNarrowedByTheQuery()
     if (!names.isEmpty()) {
         const MentionsView *view = popup(composer.get())->view();
         QCOMPARE(view->currentIndex().row(), 0);
-        QCOMPARE(popup(composer.get())->size(), QSize(188, int(qMin(names.size(), 6)) * view->sizeHintForRow(0) + 46));
+        // At least 188 wide: wider for a name that would not fit (popupIsAsWideAsItsLongestName...).
+        QVERIFY(popup(composer.get())->width() >= 188);
+        QCOMPARE(popup(composer.get())->height(), int(qMin(names.size(), 6)) * view->sizeHintForRow(0) + 46);
     }
 }
 
@@ -321,6 +328,77 @@ void TestQuotesAndMentions::popupStandsOverTheCursor()
     ChatTextEdit *edit = editor(composer.get());
     const QPoint cursorTop = edit->viewport()->mapToGlobal(edit->cursorRect().topLeft());
     QCOMPARE(mentions->geometry().bottomLeft() + QPoint(0, 1), cursorTop);
+}
+
+void TestQuotesAndMentions::popupIsAsWideAsItsLongestNameWithinTheComposer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("width"); // 0: wider than the narrowest pop-up, narrower than the composer
+    QTest::newRow("short names: the narrowest pop-up") << QStringLiteral("Ana Lima") << true << 188;
+    QTest::newRow("a long name: shown whole") << QStringLiteral("Maximiliana Featherstonehaugh-Oyelaran") << true
+                                              << 0;
+    QTest::newRow("a name wider than the composer: elided in the composer's width")
+        << QStringLiteral("Maximiliana Featherstonehaugh-Oyelaran ").repeated(4).trimmed() << false << 600;
+}
+
+void TestQuotesAndMentions::popupIsAsWideAsItsLongestNameWithinTheComposer()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    QFETCH(int, width);
+    addCluster(Group, 1001,
+               {{Me, QStringLiteral("Me"), ClusterMemberInfo::Teacher},
+                {1001, QStringLiteral("Mr. Okafor"), ClusterMemberInfo::Teacher},
+                {2001, name},
+                {2003, QStringLiteral("Ana Lima")}});
+    auto composer = openComposer(Group);
+    type(composer.get(), QStringLiteral("@"));
+    MentionsWidget *mentions = popup(composer.get());
+    QVERIFY(mentions->isVisible());
+    if (width != 0)
+        QCOMPARE(mentions->width(), width);
+    else
+        QVERIFY(mentions->width() > 188 && mentions->width() < composer->width());
+    // Inside the composer from side to side.
+    QVERIFY(mentions->geometry().left() >= composer->mapToGlobal(QPoint(0, 0)).x());
+    QVERIFY(mentions->geometry().right() <= composer->mapToGlobal(QPoint(composer->width() - 1, 0)).x());
+
+    // What the row of the longest name paints, as wide as the list shows it.
+    MentionsView *view = mentions->view();
+    QModelIndex row;
+    for (int i = 0; i < view->model()->rowCount(); ++i) {
+        if (view->model()->index(i, 0).data().toString() == name)
+            row = view->model()->index(i, 0);
+    }
+    QVERIFY(row.isValid());
+    PaintRecorder recorder(QSize(1000, 40));
+    {
+        QPainter painter(&recorder);
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = QRect(0, 0, view->viewport()->width(), view->sizeHintForRow(0));
+        view->itemDelegate()->paint(&painter, option, row);
+    }
+    const QStringList painted = recorder.textStrings();
+    QCOMPARE(painted.size(), 1);
+    if (whole)
+        QCOMPARE(painted.first(), name);
+    else
+        QVERIFY(painted.first().endsWith(QChar(0x2026)));
+}
+
+void TestQuotesAndMentions::escapeClosesThePopupAndLeavesTheText()
+{
+    addClass(Group, ClusterMemberInfo::Teacher);
+    auto composer = openComposer(Group);
+    type(composer.get(), QStringLiteral("a question for @an"));
+    MentionsWidget *mentions = popup(composer.get());
+    QVERIFY(mentions->isVisible());
+    QTest::keyClick(editor(composer.get()), Qt::Key_Escape);
+    QVERIFY(!mentions->isVisible());
+    QCOMPARE(editorText(composer.get()), QStringLiteral("a question for @an"));
+    QVERIFY(objects(composer.get()).isEmpty());
 }
 
 void TestQuotesAndMentions::typingInsideAnEarlierQueryOpensItAgain()

@@ -355,7 +355,9 @@ void TestTempClassroomCard::failedJoin_data()
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("refused") << 200 << 40001 << "ID_WebProxyError_AddTemporaryClassStudent(40001)";
-    QTest::newRow("server down") << 503 << 0 << QString();
+    QTest::newRow("server down") << 503 << 0 << "ID_WebProxyError_Network";
+    // An address the service does not have is no network failure.
+    QTest::newRow("not on the service") << 404 << 0 << "ID_WebProxyError_NotFound(404)";
 }
 
 void TestTempClassroomCard::failedJoin()

@@ -40,6 +40,7 @@ private slots:
     void init();
     void cleanup();
 
+    void placedUnderTheCursor_data();
     void placedUnderTheCursor();
     void twoRequestsInOneTurnGiveTwoWindows();
     void aSecondRequestLeavesThePreparedPagesAlone();
@@ -64,13 +65,27 @@ void TestDetachWindowKeeping::cleanup()
     settle();
 }
 
+void TestDetachWindowKeeping::placedUnderTheCursor_data()
+{
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QPoint>("placed");
+    // A 576 x 576 window on the offscreen platform's 800 x 600 screen: centred under the
+    // pointer, 30 pixels above it, where the whole window fits on the screen.
+    QTest::newRow("under the cursor") << QPoint(400, 40) << QPoint(112, 10);
+    QTest::newRow("near the bottom right: up and left into the screen") << QPoint(800, 500) << QPoint(224, 24);
+    QTest::newRow("near the top left: down and right into the screen") << QPoint(100, 10) << QPoint(0, 0);
+}
+
 void TestDetachWindowKeeping::placedUnderTheCursor()
 {
+    QFETCH(QPoint, cursor);
+    QFETCH(QPoint, placed);
     DetachPage main;
-    QCursor::setPos(800, 500);
+    QCursor::setPos(cursor);
     DetachWindow *window = main.detach(Friend);
     QVERIFY(window);
-    QCOMPARE(window->pos(), QPoint(512, 470));
+    QCOMPARE(window->size(), QSize(576, 576));
+    QCOMPARE(window->pos(), placed);
     QVERIFY(shownPage<FriendChatWidget>(window));
 }
 

@@ -57,6 +57,8 @@ private slots:
     void cleanup();
 
     void noticeWindowsWithinTheirLimits();
+    void windowsOpenOverThePageInsideTheScreen_data();
+    void windowsOpenOverThePageInsideTheScreen();
     void toDoListHearsOfItsDetailsWindows_data();
     void toDoListHearsOfItsDetailsWindows();
     void homepagePopUpOnlyForTheServicesPages_data();
@@ -127,6 +129,51 @@ void TestPageWindows::noticeWindowsWithinTheirLimits()
     for (auto *window : windowsOf<ClusterNoticeDetailsWidget>())
         opened = opened || (window->contentId() == 12 && window->isVisible());
     QVERIFY(opened);
+}
+
+void TestPageWindows::windowsOpenOverThePageInsideTheScreen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("page");
+    QTest::addColumn<QRect>("placed");
+    // On the offscreen platform's 800 x 600 screen, under a page at least 910 wide; the windows'
+    // own sizes are 1072 x 700 (details, cut to the screen), 544 x 637 (editor, at least) and
+    // 1200 x 800 (help centre).
+    const QRect page(-100, 0, 960, 600);
+    QTest::newRow("notice details: cut to the screen") << "details" << page << QRect(0, 0, 800, 600);
+    QTest::newRow("notice editor: centred across the page, its top at the screen's")
+        << "editor" << page << QRect(108, 0, 544, 637);
+    QTest::newRow("notice editor over a page past the screen's right edge: inside the screen")
+        << "editor" << QRect(300, 100, 960, 500) << QRect(256, 0, 544, 637);
+    QTest::newRow("help centre: cut to the screen") << "help" << page << QRect(0, 0, 800, 600);
+}
+
+void TestPageWindows::windowsOpenOverThePageInsideTheScreen()
+{
+    QFETCH(QString, kind);
+    QFETCH(QRect, page);
+    QFETCH(QRect, placed);
+    MessageMainWidget main;
+    main.setWindowFlag(Qt::FramelessWindowHint);
+    main.setGeometry(page);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    auto *bus = ImSignalObject::instance();
+    QWidget *opened = nullptr;
+    if (kind == QLatin1String("details")) {
+        emit bus->signalViewClusterNoticeDetails(0, 5);
+        opened = windowsOf<ClusterNoticeDetailsWidget>().value(0);
+    } else if (kind == QLatin1String("editor")) {
+        emit bus->signalCreateClusterNotice(false, 0, Group, nullptr);
+        opened = windowsOf<CreateClusterNoticeWidget>().value(0);
+    } else {
+        emit bus->signalShowAssistantHelpWidget(HelpWidgetType::Home, false, QStringLiteral("42"), QString());
+        opened = windowsOf<AssistantHelpWidget>().value(0);
+    }
+    QVERIFY(opened && opened->isVisible());
+    QCOMPARE(main.frameGeometry(), page);
+    QCOMPARE(opened->frameGeometry(), placed);
+    opened->close();
 }
 
 void TestPageWindows::toDoListHearsOfItsDetailsWindows_data()

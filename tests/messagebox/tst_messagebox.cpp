@@ -1,6 +1,7 @@
 #include <KivWidgets/KivModal.h>
 #include <KivWidgets/kivmessagebox>
 
+#include "EnglishTexts.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 
@@ -95,6 +96,7 @@ private slots:
     void convenienceBoxesAreTheSame();
     void convenienceBoxLogsThreeRecords_data();
     void convenienceBoxLogsThreeRecords();
+    void logNamesTheTextIdsNeverTheWords();
     void createdBoxNeverShownLivesWithParent();
     void createdBoxDeletesItselfOnceClosed_data();
     void createdBoxDeletesItselfOnceClosed();
@@ -199,8 +201,8 @@ void TestMessageBox::convenienceBoxLogsThreeRecords()
     QCOMPARE(records.size(), 3);
     for (const LogCapture::Record &r : qAsConst(records)) {
         QCOMPARE(r.type, QtInfoMsg);
-        // Two quoted strings, as the debug stream writes them.
-        QCOMPARE(r.message, QStringLiteral("\"ID_Warn \\\"A\\\"\" \"ID_Body\""));
+        // The texts by their ids: an untranslated text starts with its id.
+        QCOMPARE(r.message, QStringLiteral("message box, title: ID_Warn, text: ID_Body"));
         QVERIFY2(r.file.endsWith(QLatin1String("kivmessagebox")), qPrintable(r.file));
         QVERIFY(r.line > 0);
     }
@@ -212,6 +214,38 @@ void TestMessageBox::convenienceBoxLogsThreeRecords()
     }
     // Before and after the modal run.
     QVERIFY(records[1].line < records[2].line);
+}
+
+void TestMessageBox::logNamesTheTextIdsNeverTheWords()
+{
+    EnglishTexts english;
+    QVERIFY(english.loadCatalogue());
+    QCoreApplication::installTranslator(&english);
+    // A question naming a member, from a text with a place holder.
+    const QString title = QCoreApplication::translate("KivChat", "ID_MessageBox_Information");
+    const QString question =
+        QCoreApplication::translate("KivChat", "ID_MeetingClusterInfo_IFDeleteMember").arg(QStringLiteral("Amara Diallo"));
+    QVERIFY(question.contains(QStringLiteral("Amara Diallo")));
+    // And what the service said, which no translator gave.
+    const QString serviceWords = QStringLiteral("Quota of Amara Diallo exceeded");
+
+    ModalAnswerer answerer;
+    answerer.answerDialog(KivMessageBox::Ok);
+    QList<LogCapture::Record> records;
+    {
+        LogCapture log(false);
+        Box::question(nullptr, title, question, KivMessageBox::Ok, KivMessageBox::Ok);
+        Box::information(nullptr, title, serviceWords, KivMessageBox::Ok, KivMessageBox::Ok);
+        records = log.records();
+    }
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(records.size(), 6);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(records.at(i).message, QStringLiteral("message box, title: ID_MessageBox_Information, text: "
+                                                       "ID_MeetingClusterInfo_IFDeleteMember"));
+    for (int i = 3; i < 6; ++i)
+        QCOMPARE(records.at(i).message,
+                 QStringLiteral("message box, title: ID_MessageBox_Information, text: a text of 30 characters"));
 }
 
 void TestMessageBox::createdBoxNeverShownLivesWithParent()

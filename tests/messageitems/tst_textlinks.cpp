@@ -230,12 +230,12 @@ void TestTextLinks::signedPageCarriesItsParametersInOrder()
 {
     LogCapture log;
     Outcomes seen;
-    m_rows.add(Student, QStringLiteral("www.kiv.cn/p?q=1"));
+    m_rows.add(Student, QStringLiteral("www.kiv.cn/p?q=1&token=K7s"));
     clickLink();
     QCOMPARE(seen.opened().size(), 1);
 
     const QString t = QString::number(CoreEngine::instance()->serverTime());
-    const QString target = QStringLiteral("http://www.kiv.cn/p?q=1");
+    const QString target = QStringLiteral("http://www.kiv.cn/p?q=1&token=K7s");
     const QString sign = WebProxyHelper::getSignKey({{"url", target}, {"timeStamp", t}});
     const QString newSign = KivUtils::generateHeaders({{"url", target}, {"timeStamp", t}}, t, "1000");
     const QString domain = m_server->baseUrl().toString().mid(7);
@@ -244,13 +244,15 @@ void TestTextLinks::signedPageCarriesItsParametersInOrder()
              SignedPage
                  + QStringLiteral("lang=en_US&sign=%1&timeStamp=%2&url=%3&domain=%4&newSign=%5")
                        .arg(sign, t, encoded(target), encoded(domain), encoded(newSign)));
-    // The log names the page without its signatures.
+    // The log names the page and the link without their queries: no signature, no token.
     const QList<LogCapture::Record> lines =
         log.containing(QStringLiteral("ChatMessageTextItem::openUrl, openUrl url: "));
     QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.first().message.contains(QStringLiteral("timeStamp=") + t));
-    QVERIFY(!lines.first().message.contains(sign));
-    QVERIFY(!lines.first().message.contains(QStringLiteral("newSign")));
+    QCOMPARE(lines.first().message, QStringLiteral("ChatMessageTextItem::openUrl, openUrl url: %1 link: %2")
+                                        .arg(SignedPage.left(SignedPage.size() - 1),
+                                             QStringLiteral("http://www.kiv.cn/p")));
+    QVERIFY(log.containing(QStringLiteral("K7s")).isEmpty());
+    QVERIFY(log.containing(sign).isEmpty());
 }
 
 void TestTextLinks::shortLinkOpensOnlyWhenExpanded()

@@ -88,6 +88,8 @@ private slots:
     void translationWidthsAreMeasuredOnce();
     void badgeOnlyWhileATranslationStateIsSet_data();
     void badgeOnlyWhileATranslationStateIsSet();
+    void badgeSaysTheStateInTheUsersWords_data();
+    void badgeSaysTheStateInTheUsersWords();
     void fraudStripOnlyUnderReceivedFlaggedMessages_data();
     void fraudStripOnlyUnderReceivedFlaggedMessages();
     void fraudTextInChineseComesFromTheService();
@@ -300,6 +302,27 @@ void TestTextRender::badgeOnlyWhileATranslationStateIsSet()
     // translation's line add 26 to the text's 33.
     const int textHeight = translationShown ? 59 : 33;
     QCOMPARE(painted.image.height(), 10 + 19 + textHeight + (badge ? 20 : -1) + 10);
+}
+
+void TestTextRender::badgeSaysTheStateInTheUsersWords_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("being translated") << int(TranslateState::Translating) << "ID_TranslateState_Translating";
+    QTest::newRow("translated") << int(TranslateState::Translated) << "ID_TranslateState_Translated";
+    QTest::newRow("failed") << int(TranslateState::TranslateFailed) << "ID_TranslateState_Failed";
+}
+
+void TestTextRender::badgeSaysTheStateInTheUsersWords()
+{
+    QFETCH(int, state);
+    QFETCH(QString, label);
+    ChatMessageTextItem *row = m_rows.add(Student, QStringLiteral("Hola"));
+    row->updateTranslateStatus(TranslateState(state));
+    const QStringList texts = record(row, m_rows.index(0))->textStrings();
+    // A text id of the host's, never the state's name in the code.
+    QCOMPARE(texts.last(), label);
+    QCOMPARE(texts.filter(QStringLiteral("Translat")).size(), 1);
 }
 
 void TestTextRender::fraudStripOnlyUnderReceivedFlaggedMessages_data()

@@ -154,9 +154,9 @@ void TestMsgViewTools::aButtonPaintsItsTextAfterTheArrow()
     QCOMPARE(text.pen, QColor("#FFFFFF"));
     QCOMPARE(text.font.pixelSize(), 12);
     QCOMPARE(qRound(text.rect.left()), textLeft);
-    // The pill under it.
+    // The pill under it, opaque whatever row it floats over.
     const auto pill = std::find_if(device.fills().begin(), device.fills().end(),
-                                   [](const PaintRecorder::Fill &fill) { return fill.colour == QColor("#232323"); });
+                                   [](const PaintRecorder::Fill &fill) { return fill.colour == QColor("#4A4D55"); });
     QVERIFY(pill != device.fills().end());
     QCOMPARE(pill->rect, QRectF(0, 0, button.width(), 24));
 }

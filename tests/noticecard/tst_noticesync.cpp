@@ -12,6 +12,7 @@
 #include <KIVServerProxy/ServerProxySignals.h>
 #include <KivChat/carditems/ChatMessageClusterNoticeItem.h>
 #include <KivChat/messagelist/ChatItemModelRole.h>
+#include <KivChat/notices/ClusterNoticeDetailsWidget.h>
 #include <KivChat/notices/ClusterNoticeStateReply.h>
 #include <KivChatEngine/ChatEngine.h>
 #include <KivCommon/ImSignalObject.h>
@@ -25,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -108,6 +110,8 @@ private slots:
     void newRoleInTheClass();
     void serviceValuesAsTheCardReadsThem_data();
     void serviceValuesAsTheCardReadsThem();
+    void cardAndDetailsWindowCountTheSamePeople_data();
+    void cardAndDetailsWindowCountTheSamePeople();
 
 private:
     struct Card
@@ -306,6 +310,8 @@ void TestNoticeSync::detailsReplies_data()
     QTest::newRow("everyone has confirmed") << 0 << 0 << 0 << Uids{Student, MyUid} << Uids{} << 2 << 2 << 0 << 0;
     QTest::newRow("read-only, not read yet") << 1 << 0 << 0 << Uids{Student} << Uids{MyUid} << 1 << 2 << 1 << 1;
     QTest::newRow("read-only, read") << 1 << 0 << 0 << Uids{MyUid} << Uids{Student} << 1 << 2 << 0 << 0;
+    QTest::newRow("listed twice and in both lists: each student counted once")
+        << 0 << 0 << 0 << Uids{Student, Student, LongNamed} << Uids{LongNamed, MyUid} << 2 << 3 << 1 << 1;
 }
 
 void TestNoticeSync::detailsReplies()
@@ -891,6 +897,48 @@ void TestNoticeSync::serviceValuesAsTheCardReadsThem()
     QCOMPARE(details.total, total);
     QCOMPARE(QList<quint64>(details.confirmUids.begin(), details.confirmUids.end()), confirmed);
     QCOMPARE(QList<quint64>(details.unconfirmUids.begin(), details.unconfirmUids.end()), unconfirmed);
+}
+
+void TestNoticeSync::cardAndDetailsWindowCountTheSamePeople_data()
+{
+    QTest::addColumn<Uids>("confirmed");
+    QTest::addColumn<Uids>("unconfirmed");
+    QTest::addColumn<int>("confirmedPeople");
+    QTest::addColumn<int>("waitingPeople");
+    QTest::newRow("each listed once") << Uids{Student, LongNamed} << Uids{MyUid} << 2 << 1;
+    QTest::newRow("a student listed twice") << Uids{Student, Student} << Uids{MyUid, MyUid} << 1 << 1;
+    QTest::newRow("a student in both lists has confirmed") << Uids{Student} << Uids{Student, MyUid} << 1 << 1;
+}
+
+void TestNoticeSync::cardAndDetailsWindowCountTheSamePeople()
+{
+    QFETCH(Uids, confirmed);
+    QFETCH(Uids, unconfirmed);
+    QFETCH(int, confirmedPeople);
+    QFETCH(int, waitingPeople);
+    // The service's own counts are those of its lists as they stand, repeats included.
+    serve(NoticeId, confirmed, unconfirmed);
+    Card card = make(Notice());
+    waitForRepaints(card, 1);
+
+    ClusterNoticeDetailsWidget window(0, NoticeId);
+    window.show();
+    QTRY_VERIFY(!window.isLoading());
+    const auto tab = [&window](const char *name) {
+        for (QPushButton *button : window.findChildren<QPushButton *>(QStringLiteral("tabButton"))) {
+            if (button->accessibleName() == QLatin1String(name))
+                return button;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QVERIFY(tab("readTabButton") && tab("unreadTabButton"));
+    QCOMPARE(tab("readTabButton")->text(), QStringLiteral("ID_Cluster_Notice_Confirmed (%1)").arg(confirmedPeople));
+    QCOMPARE(tab("unreadTabButton")->text(), QStringLiteral("ID_Notice_NoticeUnconfirmed (%1)").arg(waitingPeople));
+    QCOMPARE(card.item->confirmNum(), confirmedPeople);
+    QCOMPARE(card.item->total(), confirmedPeople + waitingPeople);
+    QVERIFY(paintedTexts(card).contains(QStringLiteral("ID_Cluster_Notice_Confirmed %1/%2")
+                                            .arg(confirmedPeople)
+                                            .arg(confirmedPeople + waitingPeople)));
 }
 
 QTEST_MAIN(TestNoticeSync)

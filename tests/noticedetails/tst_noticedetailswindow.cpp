@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -62,7 +63,10 @@ private slots:
     void emptyListPages_data();
     void emptyListPages();
     void studentsListedOnce();
+    void aClassWithoutANameGoesByItsMembers();
     void loadFailureAndRefresh();
+    void loadFailureSaysWhatFailed_data();
+    void loadFailureSaysWhatFailed();
     void deletedNoticeChangesNothing();
     void unknownClassClosesAfterTheBox_data();
     void unknownClassClosesAfterTheBox();
@@ -71,6 +75,7 @@ private slots:
     void usageEventOfTheOpening();
     void closingIsToldBeforeTheWindowGoes();
     void quickClicksOpenOneCard();
+    void personCardIsToldItsPageAndTakesTheClickTimerWithIt();
     void tipBarFollowsTheTitle_data();
     void tipBarFollowsTheTitle();
     void oneOverlayAtATime();
@@ -279,14 +284,29 @@ void TestNoticeDetailsWindow::studentsListedOnce()
     QCOMPARE(tab(window, "readTabButton")->text(), QStringLiteral("ID_Cluster_Notice_Confirmed (1)"));
 }
 
+void TestNoticeDetailsWindow::aClassWithoutANameGoesByItsMembers()
+{
+    const ClusterID unnamed(608, ClusterType::Group);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(unnamed)
+                                               .named("")
+                                               .owner(Publisher)
+                                               .member(Publisher, ClusterMemberInfo::Teacher)
+                                               .member(MyUid, ClusterMemberInfo::Student));
+    addNotice(79, unnamed, 0, {}, {MyUid});
+    ClusterNoticeDetailsWidget *window = open(79);
+    QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::ContentPage));
+    // As the conversation list names it: by its members, in the engine's order.
+    QCOMPARE(labelText(window, "clusterNameLabel"), QStringLiteral("Ms. Lin, Mr. Okafor"));
+}
+
 void TestNoticeDetailsWindow::loadFailureAndRefresh()
 {
     // The service knows no notice 77 yet.
     ClusterNoticeDetailsWidget *window = open(77);
     QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::LoadFailPage));
     QVERIFY(shows(window, "loadFailCenterWidget"));
-    QCOMPARE(labelText(window, "loadFaileLabel"), QStringLiteral("ID_Notice_LoadFail"));
-    QCOMPARE(labelText(window, "checkNetworkLabel"), QStringLiteral("ID_Notice_CheckNetwork"));
+    QCOMPARE(labelText(window, "loadFaileLabel"), QStringLiteral("ID_Notice_NotFound"));
+    QCOMPARE(labelText(window, "checkNetworkLabel"), QStringLiteral("ID_Notice_NotFoundTip"));
     QVERIFY(!part<QPushButton>(window, "moreBtn")->isEnabled());
     QVERIFY(popupTexts().isEmpty());
 
@@ -296,6 +316,40 @@ void TestNoticeDetailsWindow::loadFailureAndRefresh()
     waitForReply(window);
     QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::ContentPage));
     QVERIFY(part<QPushButton>(window, "moreBtn")->isEnabled());
+    QCOMPARE(m_server->requestsTo(LoopbackClassNotices::DetailPath).size(), 2);
+}
+
+void TestNoticeDetailsWindow::loadFailureSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("the service has no such notice") << "missing" << "ID_Notice_NotFound" << "ID_Notice_NotFoundTip";
+    QTest::newRow("the transfer failed") << "transfer" << "ID_Notice_LoadFail" << "ID_Notice_CheckNetwork";
+    QTest::newRow("the service refused") << "refused" << "ID_Notice_LoadFail" << "ID_Notice_ServiceRefused(500)";
+}
+
+void TestNoticeDetailsWindow::loadFailureSaysWhatFailed()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, title);
+    QFETCH(QString, tip);
+    if (failure != QLatin1String("missing"))
+        addNotice(77, Taught, 0, {Amara}, {Ben});
+    if (failure == QLatin1String("transfer"))
+        m_server->failPath(LoopbackClassNotices::DetailPath, 502);
+    else if (failure == QLatin1String("refused"))
+        m_notices->setAnswer(LoopbackClassNotices::DetailPath, 500);
+    ClusterNoticeDetailsWidget *window = open(77);
+    QCOMPARE(mainPage(window), int(ClusterNoticeDetailsWidget::LoadFailPage));
+    QVERIFY(shows(window, "loadFailCenterWidget"));
+    QCOMPARE(labelText(window, "loadFaileLabel"), title);
+    QCOMPARE(labelText(window, "checkNetworkLabel"), tip);
+    // Refresh asks again, and a second answer of the same kind says the same.
+    QTest::mouseClick(part<QPushButton>(window, "refreshBtn"), Qt::LeftButton);
+    waitForReply(window);
+    QCOMPARE(labelText(window, "loadFaileLabel"), title);
+    QCOMPARE(labelText(window, "checkNetworkLabel"), tip);
     QCOMPARE(m_server->requestsTo(LoopbackClassNotices::DetailPath).size(), 2);
 }
 
@@ -438,6 +492,49 @@ void TestNoticeDetailsWindow::quickClicksOpenOneCard()
     // A later click opens the next card.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
     QTRY_COMPARE(PersonInfoWidget::recorder().count(QStringLiteral("showFloatWidget")), 2);
+}
+
+void TestNoticeDetailsWindow::personCardIsToldItsPageAndTakesTheClickTimerWithIt()
+{
+    addNotice(77, Taught, 0, {}, {Amara, Ben});
+    ClusterNoticeDetailsWidget *window = open(77);
+    auto *view = part<KivListView>(window, "unreadListView");
+    QTRY_VERIFY(view->visualRect(view->model()->index(1, 0)).isValid());
+    const auto clickTimers = [window]() {
+        int timers = 0;
+        for (const QTimer *timer : window->findChildren<QTimer *>())
+            timers += timer->interval() == ClusterNoticeDetailsWidget::ClickTimerMs ? 1 : 0;
+        return timers;
+    };
+    const auto shownCard = []() -> PersonInfoWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *card = qobject_cast<PersonInfoWidget *>(top); card && card->isVisible())
+                return card;
+        }
+        return nullptr;
+    };
+    QCOMPARE(clickTimers(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QCOMPARE(clickTimers(), 1);
+    QTRY_VERIFY(shownCard());
+    PersonInfoWidget *card = shownCard();
+    const auto member = view->model()->index(0, 0).data(NoticeStudentListModel::MemberInfoRole).value<ClusterMemberInfoPtr>();
+    QCOMPARE(card->uid(), member->id);
+    // The chat a card starts reports the details window as where it came from.
+    QCOMPARE(card->enterChatForwardPage(), QStringLiteral("通知详情页面"));
+    const auto told = PersonInfoWidget::recorder().calls(QStringLiteral("setEnterChatForwardPage"));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().args, (QVariantList{member->id, QStringLiteral("通知详情页面")}));
+
+    // The card goes, and its click timer with it; the next click makes a timer and a card again.
+    card->close();
+    QTRY_COMPARE(clickTimers(), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    QCOMPARE(clickTimers(), 1);
+    QTRY_VERIFY(shownCard());
+    QCOMPARE(shownCard()->uid(), view->model()->index(1, 0).data(NoticeStudentListModel::MemberInfoRole)
+                                     .value<ClusterMemberInfoPtr>()
+                                     ->id);
 }
 
 void TestNoticeDetailsWindow::tipBarFollowsTheTitle_data()

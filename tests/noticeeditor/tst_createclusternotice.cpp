@@ -31,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -184,6 +185,7 @@ private slots:
     void classPicker_data();
     void classPicker();
     void longClassNamesShowTheirCount();
+    void aGroupWithoutANameGoesByItsMembers();
     void requestMap_data();
     void requestMap();
     void usageEvent();
@@ -446,11 +448,18 @@ void TestCreateClusterNotice::classPicker()
 
 void TestCreateClusterNotice::longClassNamesShowTheirCount()
 {
-    // An unknown class adds neither name nor separator; the last known one's separator stays.
+    // An unknown class adds neither name nor separator, wherever it stands.
     QCOMPARE(CreateClusterNoticeWidget::getClusterNames({Taught, Unknown, Assisted}),
              QStringLiteral("Class 7B, Class 8A"));
     QCOMPARE(CreateClusterNoticeWidget::getClusterNames({Taught, Assisted, Unknown}),
-             QStringLiteral("Class 7B, Class 8A, "));
+             QStringLiteral("Class 7B, Class 8A"));
+    // A group without a name goes by its members' names, as the conversation list names it.
+    EngineFixture::addUser(3001, QStringLiteral("Ada Park"));
+    const ClusterID unnamed(521, ClusterType::Group);
+    ContactsEngine::instance()->addCluster(
+        ClusterBuilder(unnamed).named("").owner(MyUid).member(MyUid, ClusterMemberInfo::Teacher).member(3001).member(3009));
+    // 3009 has no name to give.
+    QCOMPARE(CreateClusterNoticeWidget::getClusterNames({unnamed, Taught}), QStringLiteral("Ada Park, Class 7B"));
     ContactsEngine::instance()->addCluster(
         ClusterBuilder(ClusterID(520, ClusterType::Course)).named("Original").alias("My own name"));
     QCOMPARE(CreateClusterNoticeWidget::getClusterNames({ClusterID(520, ClusterType::Course)}),
@@ -467,6 +476,37 @@ void TestCreateClusterNotice::longClassNamesShowTheirCount()
     QVERIFY(one.endsWith(QChar(0x2026)));
     QVERIFY(!one.contains(QLatin1String("ID_Cluster_Notice_RecvClassNum")));
     QCOMPARE(CreateClusterNoticeWidget::getReceivingClassText(2, QStringLiteral("A, B")), QStringLiteral("A, B"));
+}
+
+void TestCreateClusterNotice::aGroupWithoutANameGoesByItsMembers()
+{
+    EngineFixture::addUser(3001, QStringLiteral("Ada Park"));
+    EngineFixture::addUser(3002, QStringLiteral("Ben Okoro"));
+    const ClusterID unnamed(521, ClusterType::Group);
+    ContactsEngine::instance()->addCluster(ClusterBuilder(unnamed)
+                                               .named("")
+                                               .owner(MyUid)
+                                               .member(MyUid, ClusterMemberInfo::Teacher)
+                                               .members({3001, 3002}, ClusterMemberInfo::Student));
+    CreateClusterNoticeWidget *window = open(false, 0, unnamed);
+    auto *label = part<QLabel>(window, "clusterNameLabel");
+    QCOMPARE(label->text(), QStringLiteral("Ada Park, Ben Okoro"));
+
+    // The class picker lists it by the same name, and the receivers read both classes whole.
+    QStringList listed;
+    ModalAnswerer answers;
+    const auto pick = pickClasses({unnamed, Taught});
+    answers.answerDialog([&listed, pick](QDialog *dialog) {
+        if (auto *list = dialog->findChild<QListWidget *>()) {
+            for (int row = 0; row < list->count(); ++row)
+                listed << list->item(row)->text();
+        }
+        return pick(dialog);
+    });
+    QTest::mouseClick(part<QPushButton>(window, "clusterSelectBtn"), Qt::LeftButton);
+    QVERIFY(listed.contains(QStringLiteral("Ada Park, Ben Okoro")));
+    QVERIFY(!listed.contains(QString()));
+    QCOMPARE(label->text(), QStringLiteral("Ada Park, Ben Okoro, Class 7B"));
 }
 
 void TestCreateClusterNotice::requestMap_data()

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -460,6 +461,9 @@ void TestNoticeAttachToolbar::dialogsStartAtTheUploadFolder()
     QFETCH(QString, button);
     QFETCH(QString, caption);
     QFETCH(QString, filter);
+    // The file chosen last, still where it was.
+    const QString earlier = writeSpec(QStringLiteral("choice.png"));
+    KivSettings::instance()->setUploadFilesPath(earlier);
     ModalAnswerer modal;
     click(button); // cancelled
     QCOMPARE(modal.fileRequests().size(), 1);
@@ -468,9 +472,15 @@ void TestNoticeAttachToolbar::dialogsStartAtTheUploadFolder()
     QCOMPARE(request.parent, m_toolbar);
     QCOMPARE(request.caption, caption);
     QCOMPARE(request.filter, filter);
-    QCOMPARE(request.dir, EarlierFolder);
+    QCOMPARE(request.dir, earlier);
     QVERIFY(m_manager->getAllAttachData().isEmpty());
-    QCOMPARE(KivSettings::instance()->getUploadFilesPath(), EarlierFolder);
+    QCOMPARE(KivSettings::instance()->getUploadFilesPath(), earlier);
+
+    // Gone since, its folder too: the dialog offers no name that is not there.
+    KivSettings::instance()->setUploadFilesPath(EarlierFolder);
+    click(button);
+    QCOMPARE(modal.fileRequests().size(), 2);
+    QCOMPARE(modal.fileRequests().last().dir, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 void TestNoticeAttachToolbar::cloudQueryNamesTheSchoolOnlyWhenKnown_data()

@@ -40,6 +40,9 @@ const QHash<QString, int> &placeCounts()
         {QStringLiteral("ID_WebProxyError_AddClassStudent"), 1},
         {QStringLiteral("ID_WebProxyError_AddTemporaryClassStudent"), 1},
         {QStringLiteral("ID_WebProxyError_AddMeetingClassStudent"), 1},
+        // An address the service does not have, and the notice details' refusal.
+        {QStringLiteral("ID_WebProxyError_NotFound"), 1},
+        {QStringLiteral("ID_Notice_ServiceRefused"), 1},
         {QStringLiteral("ID_ChatMessageTrialClassroom_FreeMeetingTimeLimit"), 1},
         // The counts left of a notice's attachments.
         {QStringLiteral("ID_Cluster_Notice_ImageCountLimit_Number"), 1},

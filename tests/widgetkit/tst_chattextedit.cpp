@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextImageFormat>
 #include <QtTest>
 
 namespace {
@@ -68,6 +70,7 @@ private slots:
     void pastedMarkupBringsOnlyItsText();
     void enterSendsShiftEnterBreaksTheLine();
     void fileNamesAndSizes();
+    void pictureKeepsWhatIsBeforeItInSight();
 };
 
 void TestChatTextEdit::init()
@@ -180,6 +183,32 @@ void TestChatTextEdit::fileNamesAndSizes()
     QCOMPARE(ChatTextEdit::formatFileSize(qint64(12) * 1024 * 1024), QStringLiteral("12.0 MB"));
     QVERIFY(ChatTextEdit::filterImage("Photo.JPG"));
     QVERIFY(!ChatTextEdit::filterImage("photo.svg"));
+}
+
+void TestChatTextEdit::pictureKeepsWhatIsBeforeItInSight()
+{
+    QTemporaryDir dir;
+    ChatTextEdit edit;
+    edit.setPictureFolder([&dir]() { return dir.path(); });
+    edit.resize(400, 80);
+    edit.show();
+    edit.insertPlainText(QStringLiteral("The plan: "));
+    edit.insertUrls({QUrl::fromLocalFile(makeFile(dir, "plan.pdf"))});
+    QImage photo(600, 600, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    edit.insertImage(QPixmap::fromImage(photo));
+    QCOMPARE(objects(edit).mid(objects(edit).size() - 2), (QStringList{"3", "1"}));
+    QTextBlock::iterator last = edit.document()->begin().begin();
+    QTextImageFormat picture;
+    for (; !last.atEnd(); ++last) {
+        if (last.fragment().charFormat().intProperty(ChatObjectProperty::KindProperty) == ChatObjectKind::Image)
+            picture = last.fragment().charFormat().toImageFormat();
+    }
+    QVERIFY(picture.isValid());
+    QVERIFY2(picture.height() <= edit.viewport()->height(), qPrintable(QString::number(picture.height())));
+    // The text at the start is still shown.
+    QCOMPARE(edit.verticalScrollBar()->value(), 0);
+    QVERIFY(edit.viewport()->rect().contains(edit.cursorRect(QTextCursor(edit.document())).center()));
 }
 
 QTEST_MAIN(TestChatTextEdit)

@@ -34,8 +34,8 @@ namespace DemoNoticeDetails {
 
 void addNotices(LoopbackClassNotices &notices)
 {
-    // The project class's "Project groups", which the user published: two of its three
-    // students confirmed, with the brief and a link.
+    // The project class's "Project groups", which the user published: three of its five
+    // students confirmed (as its card says), with the brief and two links.
     LoopbackClassNotices::Notice groups =
         notice(5031, 503, 1000, QStringLiteral("Project groups"),
                QStringLiteral("Please confirm that you have read the project brief.\n"
@@ -48,8 +48,8 @@ void addNotices(LoopbackClassNotices &notices)
     files.addAttachData(ClusterNoticAttachData::createLinkData(QStringLiteral("Marking grid"),
                                                                QStringLiteral("https://school.example/projects/marks")));
     groups.files = files.genJsonString();
-    groups.confirmedUids = {2004, 2005};
-    groups.unconfirmedUids = {2006};
+    groups.confirmedUids = {2001, 2004, 2005};
+    groups.unconfirmedUids = {2002, 2006};
     notices.addNotice(groups);
     // The chess club's "Forms", which the user (a student there) has not confirmed yet. It
     // carries no title: the tip bar stays hidden.

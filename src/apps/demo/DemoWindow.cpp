@@ -52,6 +52,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -146,6 +147,13 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          [page]() {
              rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
                                QStringLiteral("ID_MessageToTop"));
+         }},
+        // The student's text translated from its menu: the demo has no translation service, so
+        // the badge under the bubble says that the translation failed.
+        {QStringLiteral("club-translation-failed"),
+         [page]() {
+             rightClickMessage(page, findMessage(Club, QStringLiteral("Thanks [heart]\nSee you on Friday!")),
+                               QStringLiteral("ID_translate"));
          }},
         // Every kind of row, with a pinned message; the user starts an answer, scrolls up, and
         // two students write meanwhile (the jump button counts them).
@@ -319,6 +327,23 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // In a class the user owns: a notice three of five confirmed (the reminder) and one that
         // all five confirmed (the mark).
         {QStringLiteral("notice-cards-teacher"), [page]() { clickRow(page, ProjectClass); }},
+        // The teacher types an "@": the picker is as wide as its longest name; Escape closes it
+        // and the "@" stays as typed.
+        {QStringLiteral("mention-picker-whole-names"),
+         [page]() {
+             if (auto *editor = visibleChild<ChatTextEdit>(page)) {
+                 editor->setFocus();
+                 editor->moveCursor(QTextCursor::End);
+                 editor->insertPlainText(QStringLiteral("@"));
+             }
+         }},
+        {QStringLiteral("mention-picker-closed-by-escape"),
+         [page]() {
+             if (auto *editor = visibleChild<ChatTextEdit>(page)) {
+                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                 QApplication::sendEvent(editor, &escape);
+             }
+         }},
         // A course the user teaches: its head image over the tabs.
         {QStringLiteral("course-with-tabs"), [page]() { clickRow(page, Algebra); }},
         {QStringLiteral("course-lessons-tab"),
@@ -488,7 +513,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
              QTimer::singleShot(100, page, [page]() {
                  for (const QString &content :
                       {QStringLiteral("{\"fileId\": \"file_form\", \"fileName\": \"trip-consent-form.pdf\", "
-                                      "\"size\": 183211}"),
+                                      "\"fileSize\": \"183211\"}"),
                        QStringLiteral("Is there a toilet stop on the way?")})
                      askRow(rowOfMessage(page, findMessage(ClassChat, content)),
                             ChatItemModelRole::ItemCheckStateChangeRole);
@@ -574,7 +599,12 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
          }},
         // The micro-lecture page asked for on the host bus without a tab: it opens on the tab
         // the user chose last (favourites), then the other two tabs are clicked.
-        {QStringLiteral("microlecture-favourites-chosen-last"), [page]() { DemoMicrolecture::openPage(page, 2); }},
+        {QStringLiteral("microlecture-favourites-chosen-last"),
+         [page]() {
+             // The editor of the step before steps aside.
+             DemoNoticeDetails::closeAll();
+             DemoMicrolecture::openPage(page, 2);
+         }},
         {QStringLiteral("microlecture-management"),
          [page]() { DemoMicrolecture::clickTab(page, "myAdminBtn"); }},
         {QStringLiteral("microlecture-local-drafts"),
@@ -607,7 +637,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         {QStringLiteral("course-homepage-card-popup"), [page]() { DemoHomepage::clickHomepageCard(page); }},
         // A class notice's details from its card: as the teacher who published it (who read,
         // who did not, the reminder), as a student still to confirm one, and one the service
-        // cannot give (the load-failure page with Refresh).
+        // does not have (the page says it is gone, with Refresh).
         {QStringLiteral("notice-details-teacher"),
          [page]() {
              DemoNoticeDetails::closeAll();
@@ -632,7 +662,7 @@ void DemoWindow::saveScreenshots(const QString &folder, std::function<void(const
         // The student confirms: the button says so, the user moves to the confirmed list.
         {QStringLiteral("notice-details-student-confirmed"),
          []() { DemoNoticeDetails::clickInWindow(QStringLiteral("confirmBar")); }},
-        {QStringLiteral("notice-details-load-failed"),
+        {QStringLiteral("notice-details-missing"),
          [page]() {
              DemoNoticeDetails::closeAll();
              clickRow(page, Club);

@@ -4,6 +4,8 @@
 #include <KivCoreEngine/CoreEngine.h>
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,10 +19,26 @@ namespace {
 
 constexpr int UidRole = Qt::UserRole + 1;
 constexpr int ClassTypeRole = Qt::UserRole + 2;
+// Pixels enough for any name, not so many that the font's fixed-point widths overflow.
+constexpr int WholeName = 1 << 20;
 
 ClusterID classOf(const QListWidgetItem *item)
 {
     return ClusterID(item->data(UidRole).toULongLong(), ClusterType(item->data(ClassTypeRole).toInt()));
+}
+
+// A class as the host's lists name it: the user's alias, its name, else (a group without one)
+// its members.
+QString className(const ClusterInfo &cluster)
+{
+    auto *contacts = ContactsEngine::instance();
+    if (cluster.userConfig && !cluster.userConfig->alias.isEmpty())
+        return cluster.userConfig->alias;
+    if (!cluster.name.isEmpty())
+        return cluster.name;
+    if (cluster.id.type() == ClusterType::Group)
+        return contacts->clusterDisplayName(cluster.id, QFontMetrics(QFont()), WholeName);
+    return QString::fromStdString(contacts->clusterName(cluster.id));
 }
 
 void addClasses(QListWidget *list, const QList<ClusterID> &ticked)
@@ -29,7 +47,7 @@ void addClasses(QListWidget *list, const QList<ClusterID> &ticked)
     for (const ClusterInfoPtr &cluster : ContactsEngine::instance()->clusters()) {
         const ClusterType type = cluster->id.type();
         if (type == ClusterType::Course || type == ClusterType::Group)
-            classes.emplace_back(cluster->name, cluster->id);
+            classes.emplace_back(className(*cluster), cluster->id);
     }
     std::stable_sort(classes.begin(), classes.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });

@@ -1,5 +1,6 @@
 #include "ChatMsg.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -128,17 +129,18 @@ void ChatMsg::encodeToContent(const QString &key, const QVariant &value)
 
 QString ChatMsg::translateStateToString(TranslateState state)
 {
+    // The badge under a bubble tells the user, so these are texts of the user's language.
     switch (state) {
     case TranslateState::NotTranslated:
-        return QStringLiteral("NotTranslated");
+        return QString();
     case TranslateState::Translating:
-        return QStringLiteral("Translating");
+        return QCoreApplication::translate("ChatMsg", "ID_TranslateState_Translating");
     case TranslateState::Translated:
-        return QStringLiteral("Translated");
+        return QCoreApplication::translate("ChatMsg", "ID_TranslateState_Translated");
     case TranslateState::TranslateFailed:
-        return QStringLiteral("TranslateFailed");
+        return QCoreApplication::translate("ChatMsg", "ID_TranslateState_Failed");
     }
-    return QStringLiteral("Unknown");
+    return QCoreApplication::translate("ChatMsg", "ID_TranslateState_Translating");
 }
 
 } // namespace KivEngine

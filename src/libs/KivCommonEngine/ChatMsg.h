@@ -132,6 +132,7 @@ public:
     void encodeToExtra(const QString &key, const QVariant &value);
     void encodeToContent(const QString &key, const QVariant &value);
 
+    // The label of a translation state as the user reads it; empty for none.
     static QString translateStateToString(TranslateState state);
 
 private:

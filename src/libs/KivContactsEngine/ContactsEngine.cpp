@@ -70,8 +70,12 @@ QString ContactsEngine::clusterDisplayName(const ClusterID &id, const QFontMetri
     if (!info)
         return QString();
     QStringList names;
-    for (const auto &member : info->vaildMmembers())
-        names << userDisplayName(member->id);
+    // A member without a name adds no empty part.
+    for (const auto &member : info->vaildMmembers()) {
+        const QString name = userDisplayName(member->id);
+        if (!name.isEmpty())
+            names << name;
+    }
     return fm.elidedText(names.join(QStringLiteral(", ")), Qt::ElideRight, width);
 }
 

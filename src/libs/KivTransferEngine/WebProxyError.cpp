@@ -10,6 +10,9 @@ namespace KivEngine {
 
 QString WebProxyError::convertGeneralError(int networkError, int errorNo)
 {
+    // The service answered that it has no such address or item: the network is fine.
+    if (networkError == HttpNotFound || networkError == HttpGone)
+        return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_NotFound").arg(networkError);
     if (networkError != 0)
         return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_Network").arg(networkError);
     return QCoreApplication::translate("WebProxyError", "ID_WebProxyError_General").arg(errorNo);

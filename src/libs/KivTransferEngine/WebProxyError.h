@@ -22,8 +22,12 @@ public:
         CloudNoPermission = 20604
     };
 
-    // What the user is told about a failed transfer: the network error first, else the
-    // service's error number.
+    // The HTTP statuses by which the service says that what was asked for is not there.
+    static constexpr int HttpNotFound = 404;
+    static constexpr int HttpGone = 410;
+
+    // What the user is told about a failed transfer: the network error first (an address the
+    // service does not have is told as such), else the service's error number.
     static QString convertGeneralError(int networkError, int errorNo);
     // What the user is told about a class-notice request the service refused.
     static QString convertClusterNoticeError(int networkError, int errorNo);

@@ -1,5 +1,7 @@
 #include "EnglishTexts.h"
 
+#include <KivUtils/TextIds.h>
+
 #include <QCoreApplication>
 #include <QtDebug>
 
@@ -30,7 +32,11 @@ bool EnglishTexts::loadCatalogue()
 QString EnglishTexts::translate(const char *context, const char *sourceText, const char *disambiguation, int n) const
 {
     Q_UNUSED(context)
-    return QTranslator::translate(Context, sourceText, disambiguation, n);
+    const QString text = QTranslator::translate(Context, sourceText, disambiguation, n);
+    // The host knows which id each of its texts came from: log lines name the id.
+    if (sourceText && !text.isEmpty())
+        KivUtils::noteTextId(sourceText, text);
+    return text;
 }
 
 bool EnglishTexts::install(QCoreApplication *app)

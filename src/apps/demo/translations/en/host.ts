@@ -268,6 +268,20 @@
     <message>
         <source>ID_ShareChooser_Send</source>
         <translation>Send</translation>
+        <source>ID_TranslateState_Translating</source>
+        <translation>Translating…</translation>
+    </message>
+    <message>
+        <source>ID_TranslateState_Translated</source>
+        <translation>Translated</translation>
+    </message>
+    <message>
+        <source>ID_TranslateState_Failed</source>
+        <translation>Translation failed</translation>
+    </message>
+    <message>
+        <source>ID_WebProxyError_NotFound</source>
+        <translation>The service could not find what was asked for (%1).</translation>
     </message>
 </context>
 </TS>

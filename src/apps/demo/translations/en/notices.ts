@@ -237,5 +237,17 @@ published a class notice</translation>
         <source>ID_Notice_RecallSuccessfully</source>
         <translation>The notice was recalled</translation>
     </message>
+    <message>
+        <source>ID_Notice_NotFound</source>
+        <translation>This notice is no longer there</translation>
+    </message>
+    <message>
+        <source>ID_Notice_NotFoundTip</source>
+        <translation>It may have been recalled or deleted.</translation>
+    </message>
+    <message>
+        <source>ID_Notice_ServiceRefused</source>
+        <translation>The service could not give it (error %1). Try again later.</translation>
+    </message>
 </context>
 </TS>

@@ -118,6 +118,9 @@ namespace {
 
 // Largest size at which an inserted picture shows in the editor.
 constexpr int PictureShown = 160;
+// The least a picture is shown at however low the editor, and the room kept under it.
+constexpr int PictureShownLeast = 24;
+constexpr int PictureRoomLeft = 4;
 const QString FileIcon = QStringLiteral(":/chat/images/chat/file_default.svg");
 
 // The picture that stands for a file: its icon and its name on a light card.
@@ -200,8 +203,14 @@ void ChatTextEdit::insertPicture(const QString &path, const QImage &image)
 {
     const QString url = QUrl::fromLocalFile(path).toString();
     document()->addResource(QTextDocument::ImageResource, QUrl(url), image);
+    // Never taller than the editor shows: the text and files before it stay in sight.
+    int tallest = PictureShown;
+    if (isVisible()) {
+        const int room = viewport()->height() - int(2 * document()->documentMargin()) - PictureRoomLeft;
+        tallest = qBound(PictureShownLeast, room, PictureShown);
+    }
     const QSize shown =
-        image.size().scaled(QSize(PictureShown, PictureShown), Qt::KeepAspectRatio).boundedTo(image.size());
+        image.size().scaled(QSize(PictureShown, tallest), Qt::KeepAspectRatio).boundedTo(image.size());
     QTextImageFormat format;
     format.setName(url);
     format.setWidth(shown.width());

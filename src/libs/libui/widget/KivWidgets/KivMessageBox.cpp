@@ -2,6 +2,8 @@
 
 #include "KivModal.h"
 
+#include <KivUtils/TextIds.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -160,6 +162,15 @@ KivMessageBox::StandardButton KivMessageBox::standardButton(const QAbstractButto
             return it.key();
     }
     return NoButton;
+}
+
+QString KivMessageBox::logLine(const QString &title, const QString &text)
+{
+    const auto named = [](const QString &shown) {
+        const QString id = KivUtils::textIdOf(shown);
+        return id.isEmpty() ? QStringLiteral("a text of %1 characters").arg(shown.size()) : id;
+    };
+    return QStringLiteral("message box, title: %1, text: %2").arg(named(title), named(text));
 }
 
 int KivMessageBox::exec()

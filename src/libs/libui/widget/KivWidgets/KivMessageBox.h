@@ -88,6 +88,10 @@ public:
     // The button that closed the box, null when it was closed without one.
     QPushButton *clickedButton() const { return m_clicked; }
 
+    // What a log line says of a box: the text ids of its title and text, as the host's
+    // translator knows them, or their lengths; never the texts, which may hold names.
+    static QString logLine(const QString &title, const QString &text);
+
     // Runs the box modally; returns the StandardButton pressed (NoButton when closed without).
     int exec() override;
     void open() override;

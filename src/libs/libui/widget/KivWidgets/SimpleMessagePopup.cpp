@@ -74,7 +74,16 @@ void SimpleMessagePopup::popupSimpleMessage(const QString &text, const QSize &si
     auto *popup = new SimpleMessagePopup(text, nullptr);
     all.open.removeAll(nullptr);
     all.open.append(popup);
-    popup->move(QRect(position, size).center() - popup->rect().center());
+    const QRect over(position, size);
+    QRect placed = popup->rect();
+    placed.moveCenter(over.center());
+    // Never off the screen where the window was.
+    if (const QScreen *screen = QGuiApplication::screenAt(over.center())) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(qBound(area.left(), placed.left(), qMax(area.left(), area.right() - placed.width() + 1)));
+        placed.moveTop(qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() - placed.height() + 1)));
+    }
+    popup->move(placed.topLeft());
     popup->show();
     QTimer::singleShot(qMax(0, msecs), popup, &QWidget::close);
 }

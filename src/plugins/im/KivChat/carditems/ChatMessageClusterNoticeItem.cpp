@@ -322,12 +322,20 @@ void ChatMessageClusterNoticeItem::onDetailsReply(const HandlerParam &reply)
     const ClusterNoticeStateReply::Details details = ClusterNoticeStateReply::readDetails(frame.data);
     if (details.isConfirm != -1)
         m_isConfirm = details.isConfirm;
+    // The people the reply lists, counted as the details window shows them, else its counts.
+    int confirmTotal = details.confirmTotal;
+    int total = details.total;
+    if (details.listed) {
+        const ClusterNoticeStateReply::People people = ClusterNoticeStateReply::listedPeople(details);
+        confirmTotal = int(people.confirmed.size());
+        total = int(people.confirmed.size() + people.unconfirmed.size());
+    }
     // Through the details the counts never go down: a push may be newer than the service's
     // answer. A count the reply does not give reads as -1 and is never taken.
-    if (details.confirmTotal >= 0 && details.confirmTotal > m_confirmNum)
-        m_confirmNum = details.confirmTotal;
-    if (details.total >= 0 && details.total > m_total)
-        m_total = details.total;
+    if (confirmTotal >= 0 && confirmTotal > m_confirmNum)
+        m_confirmNum = confirmTotal;
+    if (total >= 0 && total > m_total)
+        m_total = total;
     writeContent(QStringLiteral("confirmNum"), m_confirmNum);
     writeContent(QStringLiteral("total"), m_total);
     if (m_chatMessage->decodeFromExtra(QStringLiteral("hasComplete"), -1).toInt() == -1)

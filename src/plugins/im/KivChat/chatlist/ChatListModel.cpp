@@ -406,8 +406,19 @@ void ChatListModel::setDraft(const ClusterID &id, const QTextDocumentFragment &f
 {
     // The entry holds the old draft, an empty one when there was none.
     auto &entry = m_drafts.try_emplace(id, 0u, QTextDocumentFragment()).first->second;
-    // Clearing a draft stamps the time too: the row keeps its place until a newer message.
-    entry.first = entry.second.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
+    const auto takenOut = m_draftsTakenOut.find(id);
+    if (!entry.second.isEmpty() && fragment.isEmpty()) {
+        // Taken out into the composer: the row stays where the draft's time put it.
+        m_draftsTakenOut[id] = entry.second.toHtml();
+    } else if (entry.second.isEmpty() && !fragment.isEmpty() && takenOut != m_draftsTakenOut.end()
+               && takenOut->second == fragment.toHtml()) {
+        // The same draft back: its time stands.
+        m_draftsTakenOut.erase(takenOut);
+    } else {
+        if (takenOut != m_draftsTakenOut.end())
+            m_draftsTakenOut.erase(takenOut);
+        entry.first = entry.second.isEmpty() && fragment.isEmpty() ? 0 : CoreEngine::instance()->serverTime();
+    }
     entry.second = fragment;
     ++m_draftsRevision;
     // The draft's time is part of the row's key: the row goes where it now belongs.

@@ -66,6 +66,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
 
     QTextDocumentFragment draft(const KivEngine::ClusterID &id);
+    // A draft's time is when it was written: taking it out into the composer (the conversation
+    // opened) and putting the same draft back (left again unchanged) keep the row where it is.
     void setDraft(const KivEngine::ClusterID &id, const QTextDocumentFragment &fragment);
     bool hasDraft(const KivEngine::ClusterID &id);
     // A number that changes whenever any conversation's draft does.
@@ -227,6 +229,8 @@ private:
     QMap<KivEngine::ClusterID, CourseLessons> m_courseLessons;
     QMap<quint64, QSet<quint64>> m_enteringLessons;
     SessionDraft m_drafts;
+    // The draft last taken out into the composer, by conversation, as HTML.
+    std::map<KivEngine::ClusterID, QString> m_draftsTakenOut;
     QTimer *m_chatWithTimer = nullptr;
     std::vector<KivEngine::ClusterID> m_detached;
     quint64 m_draftsRevision = 0;

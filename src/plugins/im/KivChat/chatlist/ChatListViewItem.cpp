@@ -3,6 +3,7 @@
 #include "chatlist/ChatListViewItemParts.h"
 
 #include "chatlist/ChatListModel.h"
+#include "common/ConversationName.h"
 #include "common/RowPictures.h"
 #include "chatlist/TaskBandTexts.h"
 #include "chatlist/LastLineCache.h"

@@ -5,7 +5,7 @@
 #include "chatlist/ChatListViewItemParts.h"
 
 #include "chatlist/ChatListModel.h"
-#include "chatlist/ConversationName.h"
+#include "common/ConversationName.h"
 #include "common/RowPictures.h"
 #include "chatlist/LastLineCache.h"
 #include "chatlist/TextShapes.h"

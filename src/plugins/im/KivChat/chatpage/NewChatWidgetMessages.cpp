@@ -305,6 +305,8 @@ void NewChatWidget::onMenuActionReply()
         return;
     const ChatMsgPtr msg = item->constChatMessage();
     trackMessageOperation(msg, QStringLiteral("回复"));
+    // The text was selected for the menu only: the selection goes with the action.
+    m_model->setData(m_menuIndex, QVariant(), ChatItemModelRole::ClearSelectionRole);
     m_sendWidget->insertMessageQuote(msg, false);
 }
 
@@ -315,6 +317,7 @@ void NewChatWidget::onMenuActionTranslate()
         return;
     const ChatMsgPtr msg = item->constChatMessage();
     trackMessageOperation(msg, QStringLiteral("翻译"));
+    m_model->setData(m_menuIndex, QVariant(), ChatItemModelRole::ClearSelectionRole);
     if (!msg->isTranslated()) {
         const QString text = MessageMenuReader::withoutEmojiCodes(msg->content());
         if (!text.isEmpty())

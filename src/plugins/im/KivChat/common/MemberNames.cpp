@@ -1,8 +1,8 @@
 #include "MemberNames.h"
 
-#include <KivContactsEngine/ContactsEngine.h>
+#include "common/OncePerPeriod.h"
 
-#include <QtDebug>
+#include <KivContactsEngine/ContactsEngine.h>
 
 using namespace KivEngine;
 
@@ -11,11 +11,14 @@ namespace KivChat {
 std::map<quint64, QString> memberNames(const ClusterID &clusterId, const std::vector<quint64> &uids,
                                        const MemberNameOptions &options)
 {
+    // Rows ask again at every paint: the line is written once per period.
     if (options.logQuery) {
-        if (uids.size() == 1)
-            qInfo() << "get cluster member nickname, cid" << clusterId.toString() << "uid:" << uids.front();
-        else
-            qInfo() << "get cluster member nickname, cid" << clusterId.toString();
+        const QString line = uids.size() == 1 ? QStringLiteral("get cluster member nickname, cid %1 uid: %2")
+                                                    .arg(clusterId.toString())
+                                                    .arg(uids.front())
+                                              : QStringLiteral("get cluster member nickname, cid %1")
+                                                    .arg(clusterId.toString());
+        KIV_INFO_ONCE_PER(RepeatedLogPeriodSecs, line) << line;
     }
     return ContactsEngine::instance()->memberDisplayNames(clusterId, uids, std::nullopt, options.useAlias,
                                                           options.useRemark, options.useNickname, options.skipLoggedOut,

@@ -138,10 +138,14 @@ QString signedLinkPage(const QString &url, QString *loggable)
     const QString domainText = QStringLiteral("domain=%1").arg(encoded(domain));
     const QString newSign = QStringLiteral("newSign=%1").arg(encoded(KivUtils::generateHeaders(variants, t, uid)));
 
-    const QString page = core->webBaseUrl() + QStringLiteral("/client/basic/helper/young/?");
+    const QString pagePath = core->webBaseUrl() + QStringLiteral("/client/basic/helper/young/");
+    // As the other address lines: no query, whose "url" holds the link and its tokens.
     if (loggable)
-        *loggable = page + QStringList{lang, timeStamp, address, domainText}.join(QLatin1Char('&'));
-    return page + QStringList{lang, sign, timeStamp, address, domainText, newSign}.join(QLatin1Char('&'));
+        *loggable = QStringLiteral("%1 link: %2").arg(
+            pagePath,
+            QUrl(target, QUrl::TolerantMode).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment));
+    return pagePath + QLatin1Char('?')
+        + QStringList{lang, sign, timeStamp, address, domainText, newSign}.join(QLatin1Char('&'));
 }
 
 } // namespace KivChat

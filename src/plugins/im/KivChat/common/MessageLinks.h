@@ -48,8 +48,8 @@ KIVCHAT_EXPORT bool isOpenableExpansion(const QString &url);
 // directly: an http or https address on the service's web host holding one of the markers.
 KIVCHAT_EXPORT bool isServiceSharedPage(const QString &url);
 
-// The service's signed page that opens any other address in the browser; loggable is the
-// same address without its two signatures.
+// The service's signed page that opens any other address in the browser; loggable is what a
+// log line may carry of it: the page and the link, neither with its query.
 KIVCHAT_EXPORT QString signedLinkPage(const QString &url, QString *loggable = nullptr);
 
 } // namespace KivChat

@@ -42,6 +42,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -713,11 +714,19 @@ bool ChatSendWidget::showMentions(int anchor)
         return false;
     MentionsView *view = m_mentionsWidget->view();
     view->setCurrentIndex(m_mentionsFilter->index(0, 0));
-    m_mentionsWidget->setFixedSize(MentionsWidth,
-                                   qMin(rows, MentionRowsShown) * view->sizeHintForRow(0) + MentionsChrome);
-    // Its bottom on the top of the cursor's line.
+    // As wide as its longest name, within the composer's width.
+    int widest = 0;
+    for (int row = 0; row < rows; ++row)
+        widest = qMax(widest, MentionsItem::widthFor(m_mentionsFilter->index(row, 0).data().toString(), view->font()));
+    const int scrollBar = rows > MentionRowsShown ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const QMargins shadow = MentionsWidget::ShadowMargins;
+    const int width =
+        qBound(MentionsWidth, shadow.left() + widest + scrollBar + shadow.right(), qMax(MentionsWidth, this->width()));
+    m_mentionsWidget->setFixedSize(width, qMin(rows, MentionRowsShown) * view->sizeHintForRow(0) + MentionsChrome);
+    // Its bottom on the top of the cursor's line, and not out past the composer's right edge.
     QPoint at = m_textEdit->viewport()->mapToGlobal(m_textEdit->cursorRect().topLeft());
     at.ry() -= m_mentionsWidget->height();
+    at.rx() = qMax(mapToGlobal(QPoint(0, 0)).x(), qMin(at.x(), mapToGlobal(QPoint(this->width(), 0)).x() - width));
     m_mentionsWidget->move(at);
     m_mentionsWidget->show();
     view->scrollToTop();

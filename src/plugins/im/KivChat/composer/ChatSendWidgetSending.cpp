@@ -2,6 +2,7 @@
 // itself, and whether and why the user may write.
 #include "ChatSendWidget.h"
 
+#include "common/UploadFolder.h"
 #include "composer/ChatSendAttachments.h"
 #include "composer/ChatDocumentSender.h"
 #include "composer/ChatSendDocument.h"
@@ -105,7 +106,7 @@ void ChatSendWidget::onGrabCanceled()
 
 void ChatSendWidget::onLocalFile()
 {
-    auto *dialog = new QFileDialog(this, tr("ID_OpenFile"), KivSettings::instance()->getUploadFilesPath(), QString());
+    auto *dialog = new QFileDialog(this, tr("ID_OpenFile"), KivChat::uploadDialogStart(), QString());
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     KivModal::open(dialog, this, SLOT(onOpenLocalFiles(QStringList)));

@@ -23,6 +23,14 @@ constexpr int NameRight = 10;
 constexpr int NamePixelSize = 14;
 } // namespace
 
+int MentionsItem::widthFor(const QString &name, const QFont &font)
+{
+    QFont names = font;
+    names.setPixelSize(NamePixelSize);
+    // One pixel more than the advance: elision measures at whole pixels.
+    return NameLeft + QFontMetrics(names).horizontalAdvance(name) + 1 + NameRight;
+}
+
 void MentionsItem::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();

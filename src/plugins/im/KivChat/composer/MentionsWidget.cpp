@@ -75,6 +75,10 @@ bool MentionsWidget::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Return:
             emit m_view->clicked(current);
             return true;
+        case Qt::Key_Escape:
+            // Closes the pop-up alone: the text stays as typed, and nothing else hears the key.
+            hide();
+            return true;
         default:
             return false;
         }

@@ -10,7 +10,7 @@ class MentionsView;
 // editor) with a painted shadow around the list where its screen composes translucent windows,
 // else a plain border (the window masked to the list and its border). While it shows, it watches the whole
 // application: Up and Down move through the rows and Enter or Return choose one (the view's
-// clicked), a mouse press outside it or the application's (de)activation hides it.
+// clicked), Escape, a mouse press outside it or the application's (de)activation hides it.
 class KIVCHAT_EXPORT MentionsWidget : public QWidget
 {
     Q_OBJECT

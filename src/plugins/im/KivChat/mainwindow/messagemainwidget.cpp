@@ -5,6 +5,7 @@
 #include "common/EngineCodes.h"
 #include "common/PopupTimes.h"
 #include "common/WebAddressRule.h"
+#include "common/WindowPlacement.h"
 #include "mainwindow/AssistantChatWidget.h"
 #include "mainwindow/DetachWindow.h"
 #include "mainwindow/FriendChatWidget.h"
@@ -632,9 +633,10 @@ void MessageMainWidget::onShowSingleChat(ClusterID id)
     // The next window gets pages of its own, whatever comes before the next turn.
     initDetachWidget();
 
+    // Under the pointer, where the whole window fits on the pointer's screen.
     const QPoint cursor = QCursor::pos();
     if (!cursor.isNull())
-        window->move(cursor.x() - window->width() / 2, cursor.y() - 30);
+        KivChat::placeOnScreen(window, QPoint(cursor.x() - window->width() / 2, cursor.y() - 30), cursor);
     stack->show();
     window->show();
     window->raise();
@@ -718,6 +720,7 @@ void MessageMainWidget::onViewClusterNoticeDetails(int fromPage, qulonglong cont
             emit bus->signalUpdateTodoItem(closed);
         });
     }
+    KivChat::placeOverOpener(window, KivChat::openerWindow(this));
     window->show();
 }
 
@@ -727,6 +730,7 @@ void MessageMainWidget::onCreateClusterNotice(bool isEdit, qulonglong contentId,
         return;
     auto *editor = new CreateClusterNoticeWidget(isEdit, contentId, id, parent);
     keepNoticeWindow(m_noticeEditors, editor);
+    KivChat::placeOverOpener(editor, parent ? parent : KivChat::openerWindow(this));
     editor->show();
 }
 
@@ -736,6 +740,8 @@ void MessageMainWidget::onShowAssistantHelpWidget(HelpWidgetType widgetType, boo
     if (!m_assistantHelpWidget) {
         auto *window = new AssistantHelpWidget(widgetType);
         m_assistantHelpWidget = window;
+        // An open help centre stays where the user put it.
+        KivChat::placeOverOpener(window, KivChat::openerWindow(this));
     }
     auto *window = static_cast<AssistantHelpWidget *>(m_assistantHelpWidget.data());
     if (isByLink) {
@@ -772,6 +778,7 @@ void MessageMainWidget::onPopupClusterHomepage(ClusterID id, QString url)
         window = new ClusterHomepageWidget(ClusterHomepageWidget::Popup);
         m_homepagePopups.append(window);
         window->reset(id, url);
+        KivChat::placeOverOpener(window, KivChat::openerWindow(this));
     }
     window->show();
     window->raise();

@@ -15,8 +15,9 @@ constexpr int CrossWidth = 28; // the close part at the right
 constexpr int PixelSize = 12;
 constexpr int ArrowPadding = 62; // everything but the text, with an arrow
 constexpr int PlainPadding = 45; // and without
-const QColor Pill(0x23, 0x23, 0x23);
-constexpr qreal PillOpacity = 0.35;
+// Opaque: the pill floats over any row, and the row's text must not show through its own.
+const QColor Pill(0x4A, 0x4D, 0x55);
+const QColor PillEdge(0xFF, 0xFF, 0xFF, 0xCC);
 const QColor TextColour(0xFF, 0xFF, 0xFF);
 const QColor Separator(0xC8, 0xC8, 0xC8);
 const QString UpArrow = QStringLiteral(":/chat/images/chat/tool_up.svg");
@@ -71,9 +72,10 @@ void ToolItem::paintEvent(QPaintEvent *event)
     pill.setFillRule(Qt::WindingFill);
     pill.addRoundedRect(r, 3.0, 3.0);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(PillOpacity);
     painter.fillPath(pill, Pill);
-    painter.setOpacity(1.0);
+    // A light edge parts it from a dark picture beneath.
+    painter.setPen(QPen(PillEdge, 1.0));
+    painter.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
 
     if (m_arrow) {
         r.setLeft(r.left() + 8);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-// A jump button floating over the message view: a dark translucent pill with an optional
+// A jump button floating over the message view: an opaque dark pill with an optional
 // arrow, a text and a close cross in its rightmost 28 pixels. The view places, shows and
 // hides it and gives it its text and count.
 class KIVCHAT_EXPORT ToolItem : public QWidget

@@ -1,5 +1,6 @@
 #include "notices/ClusterNoticAttachToolBar.h"
 
+#include "common/UploadFolder.h"
 #include "notices/ClusterNoticAttachData.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
@@ -271,7 +272,7 @@ bool ClusterNoticAttachToolBar::makeFileErrorText(const Refusals &images, const 
 QStringList ClusterNoticAttachToolBar::chooseCheckedFiles(const QString &caption, const QString &filter)
 {
     const QStringList files =
-        KivModal::getOpenFileNames(this, caption, KivSettings::instance()->getUploadFilesPath(), filter);
+        KivModal::getOpenFileNames(this, caption, KivChat::uploadDialogStart(), filter);
     if (files.isEmpty())
         return files;
     QString error;

@@ -485,14 +485,14 @@ QWidget *ClusterNoticeDetailsWidget::createLoadingFailWidget()
     centre->addWidget(iconLabel(loadFailCenterWidget, QStringLiteral("loadFailImageLabel"),
                                 QStringLiteral(":/chat/images/chat/notice_empty@2x.png"), 150),
                       0, Qt::AlignHCenter);
-    QLabel *failed = textLabel(loadFailCenterWidget, QStringLiteral("loadFaileLabel"), tr("ID_Notice_LoadFail"),
-                               QStringLiteral("font-size:15px;color:#252B36;font-weight:500;"));
-    failed->setFixedHeight(22);
-    centre->addWidget(failed, 0, Qt::AlignHCenter);
-    QLabel *check = textLabel(loadFailCenterWidget, QStringLiteral("checkNetworkLabel"), tr("ID_Notice_CheckNetwork"),
-                              QStringLiteral("font-size:13px;color:#7A7D82;"));
-    check->setFixedHeight(22);
-    centre->addWidget(check, 0, Qt::AlignHCenter);
+    loadFailLabel = textLabel(loadFailCenterWidget, QStringLiteral("loadFaileLabel"), tr("ID_Notice_LoadFail"),
+                              QStringLiteral("font-size:15px;color:#252B36;font-weight:500;"));
+    loadFailLabel->setFixedHeight(22);
+    centre->addWidget(loadFailLabel, 0, Qt::AlignHCenter);
+    loadFailTipLabel = textLabel(loadFailCenterWidget, QStringLiteral("checkNetworkLabel"),
+                                 tr("ID_Notice_CheckNetwork"), QStringLiteral("font-size:13px;color:#7A7D82;"));
+    loadFailTipLabel->setFixedHeight(22);
+    centre->addWidget(loadFailTipLabel, 0, Qt::AlignHCenter);
     centre->addSpacing(10);
     auto *refreshBtn = new QPushButton(tr("ID_Refresh"), loadFailCenterWidget);
     refreshBtn->setObjectName(QStringLiteral("refreshBtn"));

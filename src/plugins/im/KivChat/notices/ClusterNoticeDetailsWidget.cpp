@@ -1,8 +1,10 @@
 #include "notices/ClusterNoticeDetailsWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/ConversationName.h"
 #include "common/PopupTimes.h"
 #include "common/WindowButtonStyle.h"
+#include "common/WindowPlacement.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachWidget.h"
 #include "notices/ClusterNoticeReply.h"
@@ -38,7 +40,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,35 +61,15 @@ namespace {
 
 constexpr int ToastMs = 2000;
 constexpr int DeletedErrno = 400000;
-constexpr int PersonCardMode = 1;
+// The service's errno for a notice it does not have.
+constexpr int NoSuchNoticeErrno = 404;
+constexpr int PersonCardMode = PersonInfoWidget::BelowPoint;
 constexpr int PersonCardBelow = 32;
 constexpr int AlreadyConfirmed = ClusterNoticeStateReply::AlreadyConfirmed;
 constexpr int RemindedRecently = 400201;
 // A member of this status or above has left the class.
 constexpr int LeftMemberStatus = 255;
 constexpr int ShareDialogType = 5;
-
-// The uids of a list in the reply; what is no uid is left out.
-std::vector<quint64> readUids(const QJsonValue &value, quint64 me, bool *metMe)
-{
-    std::vector<quint64> uids;
-    const QJsonArray array = value.toArray();
-    uids.reserve(size_t(array.size()));
-    for (const QJsonValue &entry : array) {
-        const quint64 uid = ClusterNoticeReply::readId(entry);
-        if (uid == 0) {
-            qWarning() << "notice details: a list entry is no uid, of type" << entry.type();
-            continue;
-        }
-        // A student is listed once.
-        if (std::find(uids.begin(), uids.end(), uid) != uids.end())
-            continue;
-        uids.push_back(uid);
-        if (uid == me)
-            *metMe = true;
-    }
-    return uids;
-}
 
 // A class the service names by its id alone: a course of that id, else a group of it.
 ClusterInfoPtr classRecord(quint64 groupId)
@@ -291,19 +272,13 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
         groupId = ClusterNoticeReply::readId(data.value(QStringLiteral("group_id")));
         total = data.value(QStringLiteral("total")).toInt();
         confimTotal = data.value(QStringLiteral("confim_total")).toInt();
-        const quint64 me = CoreEngine::instance()->myUid();
-        bool metMe = false;
-        confirmedUids = readUids(data.value(QStringLiteral("confim_list")), me, &metMe);
-        unconfirmedUids = readUids(data.value(QStringLiteral("unconfim_list")), me, &metMe);
-        // Who has confirmed is not waiting for it too.
-        unconfirmedUids.erase(std::remove_if(unconfirmedUids.begin(), unconfirmedUids.end(),
-                                             [this](quint64 uid) {
-                                                 return std::find(confirmedUids.begin(), confirmedUids.end(), uid)
-                                                     != confirmedUids.end();
-                                             }),
-                              unconfirmedUids.end());
+        // Each student once, who has confirmed not waiting for it too: as the notice's card counts.
+        ClusterNoticeStateReply::People people =
+            ClusterNoticeStateReply::listedPeople(ClusterNoticeStateReply::readDetails(data));
+        confirmedUids = std::move(people.confirmed);
+        unconfirmedUids = std::move(people.unconfirmed);
         if (isStudent())
-            outOfLists = !metMe;
+            outOfLists = !isMine(confirmedUids) && !isMine(unconfirmedUids);
         attachManager->clearAttachs();
         attachManager->loadJsonString(files, true);
     } else {
@@ -317,7 +292,23 @@ void ClusterNoticeDetailsWidget::onReplyClusterNoticeDetails(HandlerParam pod)
     // A deleted notice leaves the window as it was.
     if (errorNo == DeletedErrno)
         return;
+    if (!ok)
+        setLoadFailureTexts(networkError, reply.errorNo);
     updateWidget(ok);
+}
+
+void ClusterNoticeDetailsWidget::setLoadFailureTexts(int networkError, int errorNo)
+{
+    if (networkError != 0) {
+        loadFailLabel->setText(tr("ID_Notice_LoadFail"));
+        loadFailTipLabel->setText(tr("ID_Notice_CheckNetwork"));
+    } else if (errorNo == NoSuchNoticeErrno) {
+        loadFailLabel->setText(tr("ID_Notice_NotFound"));
+        loadFailTipLabel->setText(tr("ID_Notice_NotFoundTip"));
+    } else {
+        loadFailLabel->setText(tr("ID_Notice_LoadFail"));
+        loadFailTipLabel->setText(tr("ID_Notice_ServiceRefused").arg(errorNo));
+    }
 }
 
 void ClusterNoticeDetailsWidget::updateWidget(bool ok)
@@ -346,7 +337,8 @@ void ClusterNoticeDetailsWidget::updateWidget(bool ok)
         info->id, {creatorUid}, std::nullopt, false, false, false, false, false);
     const auto publisher = names.find(creatorUid);
     senderNameLabel->setText(publisher != names.end() ? publisher->second : QString());
-    clusterName = info->name;
+    // A class without a name goes by the name the conversation list shows it by.
+    clusterName = KivChat::conversationName(info->id);
     sendTimeLabel->setText(formatNoticeTime(createTime) + QLatin1Char(' ') + tr("ID_CreateMicrolecture_Publish"));
     clusterNameLabel->setText(clusterName);
 
@@ -522,7 +514,19 @@ void ClusterNoticeDetailsWidget::showPersonCard()
     const QRect rect = clickedListView->visualRect(index);
     QPoint at = clickedListView->viewport()->mapToGlobal(rect.topLeft());
     at.ry() += PersonCardBelow;
-    PersonInfoWidget::showFloatWidget(member->id, at, PersonCardMode, clusterId.id(), false, false);
+    personCard = PersonInfoWidget::showFloatWidget(member->id, at, PersonCardMode, clusterId.id(), false, false);
+    if (!personCard)
+        return;
+    if (auto *card = qobject_cast<PersonInfoWidget *>(personCard.data()))
+        card->setEnterChatForwardPage(QStringLiteral("通知详情页面"));
+    // The card gone, the next click starts a timer of its own.
+    connect(personCard.data(), &QObject::destroyed, this, [this]() {
+        if (!clickTimer)
+            return;
+        clickTimer->stop();
+        clickTimer->deleteLater();
+        clickTimer = nullptr;
+    });
 }
 
 // ---- The actions ----
@@ -692,8 +696,10 @@ void ClusterNoticeDetailsWidget::requestRemindStudents(const ClusterInfoPtr &inf
 {
     auto *contacts = ContactsEngine::instance();
     QStringList students;
-    bool metMe = false;
-    for (const quint64 uid : readUids(data.value(QStringLiteral("unconfim_list")), 0, &metMe)) {
+    // Those the window lists as waiting.
+    const ClusterNoticeStateReply::People people =
+        ClusterNoticeStateReply::listedPeople(ClusterNoticeStateReply::readDetails(data));
+    for (const quint64 uid : people.unconfirmed) {
         const ClusterMemberInfoPtr member = info->getMember(uid);
         if (!info->isValid(uid) || !member || member->memberStatus >= LeftMemberStatus || contacts->isLoggedOutUser(uid))
             continue;
@@ -754,7 +760,7 @@ void ClusterNoticeDetailsWidget::onMenuActionShare()
             clusterId, {creatorUid}, std::nullopt, false, false, false, false, false);
         const auto teacher = names.find(creatorUid);
         poster->requestShareNoticeUrl(m_contentId, teacher != names.end() ? teacher->second : QString(), content,
-                                      createTime, info->name);
+                                      createTime, KivChat::conversationName(info->id));
         viewNoticeDetailsTrack(QStringLiteral("分享"));
         const QPointer<KivCustomNormalDialog> dialog = new KivCustomNormalDialog(ShareDialogType, this);
         dialog->setTitleText(tr("ID_Notice_ShareNotice"));
@@ -821,10 +827,10 @@ void ClusterNoticeDetailsWidget::onReplyDelete(HandlerParam pod)
     }
     if (chatMsg)
         ChatEngine::instance()->requestUndoChatMsg(chatMsg, 0);
-    const QSize area = size();
-    const QPoint at = pos();
+    const QRect area = KivChat::toastArea(this);
     close();
-    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area, at, KivChat::TipPopupMs);
+    SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_RecallSuccessfully"), area.size(), area.topLeft(),
+                                           KivChat::TipPopupMs);
 }
 
 void ClusterNoticeDetailsWidget::viewNoticeDetailsTrack(const QString &operationType)

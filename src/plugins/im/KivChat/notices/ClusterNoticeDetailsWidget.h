@@ -112,6 +112,9 @@ private:
     void stopLoading();
     void loadingTimeOutSlot();
     void updateWidget(bool ok);
+    // The load-failure page's words for what failed: the transfer, a notice the service does
+    // not have, or another refusal of the service.
+    void setLoadFailureTexts(int networkError, int errorNo);
     void updateTabTexts();
     bool isStudent() const;
     bool isTeacher() const;
@@ -173,6 +176,8 @@ private:
     QStackedWidget *listStack = nullptr;
     QStackedWidget *mainStack = nullptr;
     QWidget *loadFailCenterWidget = nullptr;
+    QLabel *loadFailLabel = nullptr;
+    QLabel *loadFailTipLabel = nullptr;
     QWidget *confirmBar = nullptr;
     QWidget *moreButtonContainer = nullptr;
     QWidget *remindBar = nullptr;

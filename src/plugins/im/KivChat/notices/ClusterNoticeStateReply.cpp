@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,9 +57,29 @@ ClusterNoticeStateReply::Details ClusterNoticeStateReply::readDetails(const QJso
     details.isConfirm = isConfirm == 0 || isConfirm == 1 ? isConfirm : -1;
     details.confirmTotal = readCount(data.value(QStringLiteral("confim_total")));
     details.total = readCount(data.value(QStringLiteral("total")));
-    details.confirmUids = uidsOf(data.value(QStringLiteral("confim_list")));
-    details.unconfirmUids = uidsOf(data.value(QStringLiteral("unconfim_list")));
+    const QJsonValue confirmed = data.value(QStringLiteral("confim_list"));
+    const QJsonValue unconfirmed = data.value(QStringLiteral("unconfim_list"));
+    details.confirmUids = uidsOf(confirmed);
+    details.unconfirmUids = uidsOf(unconfirmed);
+    details.listed = confirmed.isArray() || unconfirmed.isArray();
     return details;
+}
+
+ClusterNoticeStateReply::People ClusterNoticeStateReply::listedPeople(const Details &details)
+{
+    People people;
+    const auto has = [](const std::vector<quint64> &uids, quint64 uid) {
+        return std::find(uids.begin(), uids.end(), uid) != uids.end();
+    };
+    for (const quint64 uid : details.confirmUids) {
+        if (!has(people.confirmed, uid))
+            people.confirmed.push_back(uid);
+    }
+    for (const quint64 uid : details.unconfirmUids) {
+        if (!has(people.confirmed, uid) && !has(people.unconfirmed, uid))
+            people.unconfirmed.push_back(uid);
+    }
+    return people;
 }
 
 ClusterNoticeStateReply::Push ClusterNoticeStateReply::readPush(const QByteArray &appendix)

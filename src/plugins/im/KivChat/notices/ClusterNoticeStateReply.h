@@ -21,11 +21,20 @@ public:
         int total = -1;        // "total"
         std::vector<quint64> confirmUids;   // "confim_list", entries that are no uid left out
         std::vector<quint64> unconfirmUids; // "unconfim_list"
+        bool listed = false;                // either list is there (an array, maybe empty)
     };
     static Details readDetails(const QJsonObject &data);
 
     // The errno of a confirmation the service had already: the notice is confirmed.
     static constexpr int AlreadyConfirmed = 400200;
+    // The people a details reply lists, as the details window shows and the card counts them:
+    // each once, in the reply's order; one listed in both lists has confirmed.
+    struct People
+    {
+        std::vector<quint64> confirmed;
+        std::vector<quint64> unconfirmed;
+    };
+    static People listedPeople(const Details &details);
 
     // The push of a notice's counts: tag 11, option 2.
     static constexpr int NoticeInformTag = 11;

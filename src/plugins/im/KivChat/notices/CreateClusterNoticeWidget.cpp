@@ -1,7 +1,9 @@
 #include "notices/CreateClusterNoticeWidget.h"
 
 #include "common/BusyIndicator.h"
+#include "common/ConversationName.h"
 #include "common/PopupTimes.h"
+#include "common/WindowPlacement.h"
 #include "common/WindowButtonStyle.h"
 #include "notices/ClusterNoticAttachManager.h"
 #include "notices/ClusterNoticAttachToolBar.h"
@@ -471,17 +473,16 @@ void CreateClusterNoticeWidget::onRecvSeekScrollValue(double value)
 QString CreateClusterNoticeWidget::getClusterNames(const QList<ClusterID> &ids)
 {
     const QString separator = isChineseUi() ? tr("ID_LMS_ChineseComma") : QStringLiteral(", ");
-    QString names;
-    for (int i = 0; i < ids.size(); ++i) {
-        const ClusterInfoPtr info = ContactsEngine::instance()->clusterInfo(ids.at(i), false);
-        if (!info)
+    // Each class by the name the conversation list shows it by; no empty part between commas.
+    QStringList names;
+    for (const ClusterID &id : ids) {
+        if (!ContactsEngine::instance()->clusterInfo(id, false))
             continue;
-        const bool aliased = info->userConfig && !info->userConfig->alias.isEmpty();
-        names += aliased ? info->userConfig->alias : info->name;
-        if (i != ids.size() - 1)
-            names += separator;
+        const QString name = KivChat::conversationName(id);
+        if (!name.isEmpty())
+            names << name;
     }
-    return names;
+    return names.join(separator);
 }
 
 QString CreateClusterNoticeWidget::getReceivingClassText(int count, const QString &names)
@@ -856,10 +857,11 @@ void CreateClusterNoticeWidget::onReplyCreateClusterNotice(HandlerParam pod)
                                  .arg(reply.error);
     }
     if (reply.isSuccess()) {
-        const QSize size = this->size();
-        const QPoint position = pos();
+        // Over the window the editor was opened from, not where the editor was moved to.
+        const QRect area = KivChat::toastArea(this);
         closeDirectly();
-        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), size, position, KivChat::TipPopupMs);
+        SimpleMessagePopup::popupSimpleMessage(tr("ID_Notice_PublishSuccess"), area.size(), area.topLeft(),
+                                               KivChat::TipPopupMs);
     } else if (reply.networkError == 0 && reply.errorNo == 400102) {
         showInformation(tr("ID_Notice_MuteCreateFail"));
         closeDirectly();

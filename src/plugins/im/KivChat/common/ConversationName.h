@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kivchat_export.h"
+
 #include <KivCommonEngine/ClusterID.h>
 
 #include <QString>
@@ -12,6 +14,10 @@ namespace KivChat {
 // cluster's name for a member, else the teacher's, the questionnaire's, the assistant's or the
 // course's name. A group without a name is named by its members, within width pixels of fm;
 // tooltipAllowed is cleared for such names the engine makes up.
-QString conversationName(const KivEngine::ClusterID &id, const QFontMetrics &fm, int width, bool &tooltipAllowed);
+KIVCHAT_EXPORT QString conversationName(const KivEngine::ClusterID &id, const QFontMetrics &fm, int width,
+                                        bool &tooltipAllowed);
+// The same name whole, for a text that shows several classes or lays the name out later (the
+// notice pages name a class as the list does).
+KIVCHAT_EXPORT QString conversationName(const KivEngine::ClusterID &id);
 
 } // namespace KivChat

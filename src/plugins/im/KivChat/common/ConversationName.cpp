@@ -1,4 +1,4 @@
-#include "ConversationName.h"
+#include "common/ConversationName.h"
 
 #include "common/OncePerPeriod.h"
 #include "common/Translate.h"
@@ -7,6 +7,10 @@
 #include <KivContactsEngine/ContactsEngine.h>
 #include <KivCoreEngine/CoreEngine.h>
 #include <KivCourseEngine/CourseEngine.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
 
 using namespace KivEngine;
 
@@ -61,6 +65,14 @@ QString conversationName(const ClusterID &id, const QFontMetrics &fm, int width,
         tooltipAllowed = false;
     }
     return name;
+}
+
+QString conversationName(const ClusterID &id)
+{
+    bool tooltipAllowed = true;
+    // Wide enough for any name, not so wide that the font's fixed-point widths overflow.
+    constexpr int Unlimited = 1 << 20;
+    return conversationName(id, QFontMetrics(QFont()), Unlimited, tooltipAllowed);
 }
 
 } // namespace KivChat

@@ -213,6 +213,40 @@ uint sortTime(uint draftTime, uint msgTime)
 }
 
 // The rows in order by the record fields the workloads change and the bench's own draft times.
+// The time each conversation's draft sorts it by, as the model keeps it: a draft taken out keeps
+// its time, and so does the same draft put back; a new draft takes the time it was written.
+class DraftTimes
+{
+public:
+    explicit DraftTimes(size_t rows)
+        : m_times(rows)
+        , m_drafted(rows)
+        , m_takenOut(rows)
+    {
+    }
+
+    // The row's draft set (or cleared) at now: the time it sorts by from then on.
+    uint set(size_t row, bool hasDraft, uint now)
+    {
+        if (m_drafted[row] && !hasDraft) {
+            m_takenOut[row] = true;
+        } else if (!m_drafted[row] && hasDraft && m_takenOut[row]) {
+            m_takenOut[row] = false;
+        } else {
+            m_times[row] = !m_drafted[row] && !hasDraft ? 0 : now;
+            m_takenOut[row] = false;
+        }
+        m_drafted[row] = hasDraft;
+        return m_times[row];
+    }
+    const std::vector<uint> &times() const { return m_times; }
+
+private:
+    std::vector<uint> m_times;
+    std::vector<bool> m_drafted;
+    std::vector<bool> m_takenOut;
+};
+
 bool modelInOrder(const ChatListModel *model, const std::vector<uint> &draftTimes, std::vector<quint64> *ids)
 {
     ids->clear();
@@ -255,9 +289,7 @@ void BM_ChatListModel(benchmark::State &state)
         model->onChatWith(g_records[openAt]->clusterID(), true);
     const QTextDocumentFragment text = QTextDocumentFragment::fromPlainText(QStringLiteral("see you at nine"));
     const QTextDocumentFragment empty;
-    std::vector<uint> draftTimes(static_cast<size_t>(g_rows)); // what the model stores, for the order check
-    std::vector<bool> drafted(static_cast<size_t>(g_rows));
-    std::vector<bool> takenOut(static_cast<size_t>(g_rows)); // a draft cleared that the same text may put back
+    DraftTimes draftTimes(static_cast<size_t>(g_rows)); // what the model stores, for the order check
     Sessions one(1); // the engine's announcement of one changed record
 
     OpStream ops(workload);
@@ -279,24 +311,14 @@ void BM_ChatListModel(benchmark::State &state)
             case Op::Draft: {
                 core->setClock(QDateTime::fromSecsSinceEpoch(op.time, Qt::UTC));
                 model->setDraft(record->clusterID(), op.value ? text : empty);
-                const size_t row = size_t(op.row);
-                // A draft taken out keeps its time, and so does the same draft put back.
-                if (drafted[row] && !op.value) {
-                    takenOut[row] = true;
-                } else if (!drafted[row] && op.value && takenOut[row]) {
-                    takenOut[row] = false;
-                } else {
-                    draftTimes[row] = !drafted[row] && !op.value ? 0 : op.time;
-                    takenOut[row] = false;
-                }
-                drafted[row] = op.value != 0;
+                draftTimes.set(size_t(op.row), op.value != 0, op.time);
                 break;
             }
             }
         }
     }
     std::vector<quint64> ids;
-    if (!modelInOrder(model, draftTimes, &ids))
+    if (!modelInOrder(model, draftTimes.times(), &ids))
         state.SkipWithError("the list model's rows are out of order");
     else if (workload == Workload::Mix
              && (!open.isValid() || open.data(ChatListRole::SessionRole).value<SessionPtr>() != g_records[openAt]))
@@ -410,7 +432,7 @@ void BM_SortFilterProxy(benchmark::State &state)
     if (workload == Workload::Mix)
         open = side.proxy.mapFromSource(side.source.index(openAt, 0));
     const QString text = QStringLiteral("see you at nine");
-    std::vector<bool> drafted(static_cast<size_t>(g_rows));
+    DraftTimes draftTimes(static_cast<size_t>(g_rows));
 
     OpStream ops(workload);
     for (auto _ : state) {
@@ -426,8 +448,7 @@ void BM_SortFilterProxy(benchmark::State &state)
                 break;
             case Op::Draft: {
                 item->setData(op.value ? text : QString(), DraftRole);
-                item->setData(!drafted[size_t(op.row)] && !op.value ? 0u : op.time, DraftTimeRole);
-                drafted[size_t(op.row)] = op.value != 0;
+                item->setData(draftTimes.set(size_t(op.row), op.value != 0, op.time), DraftTimeRole);
                 break;
             }
             }

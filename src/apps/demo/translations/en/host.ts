@@ -268,6 +268,8 @@
     <message>
         <source>ID_ShareChooser_Send</source>
         <translation>Send</translation>
+    </message>
+    <message>
         <source>ID_TranslateState_Translating</source>
         <translation>Translating…</translation>
     </message>

@@ -97,6 +97,24 @@ void paintRows(const ChatListViewItem &delegate, ChatListModel *model, int pass 
     FuzzHost::paintRows(delegate, *model, pass);
 }
 
+// The time a conversation's draft sorts it by, as the list keeps it: a draft taken out into the
+// composer (cleared) keeps its time, and so does the same text put back; any other change takes
+// the time it was made, and clearing what was already clear takes none.
+void noteDraft(std::map<ClusterID, uint> &draftTimes, std::map<ClusterID, QString> &takenOut, const ClusterID &id,
+               const QString &before, const QString &after, uint time)
+{
+    const auto out = takenOut.find(id);
+    if (!before.isEmpty() && after.isEmpty()) {
+        takenOut[id] = before;
+        return;
+    }
+    const bool back = before.isEmpty() && !after.isEmpty() && out != takenOut.end() && out->second == after;
+    if (out != takenOut.end())
+        takenOut.erase(out);
+    if (!back)
+        draftTimes[id] = before.isEmpty() && after.isEmpty() ? 0 : time;
+}
+
 // A conversation with a teacher of the school that becomes their one-to-one chat takes its draft
 // along, unless the chat has one: the draft's time goes with it.
 void followCarriedDrafts(ChatListModel *model, std::map<ClusterID, uint> &draftTimes)
@@ -222,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // The list makes its engine connections one turn later.
         settle();
         std::map<ClusterID, uint> draftTimes;
+        std::map<ClusterID, QString> takenOut;
         quint64 nextLesson = 90001;
         const auto someConversation = [&]() { return conversations.at(bytes.next() % conversations.size()); };
         const auto someLesson = [&]() -> SnapshotLessonPtr {
@@ -279,9 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 4: { // a draft written, or cleared
                 const ClusterID id = someConversation();
                 const QString plain = bytes.next() & 1 ? draftText : QString();
-                const bool wasEmpty = model->draft(id).isEmpty();
+                const QString before = model->draft(id).toPlainText();
                 model->setDraft(id, plain.isEmpty() ? QTextDocumentFragment() : QTextDocumentFragment::fromPlainText(plain));
-                draftTimes[id] = wasEmpty && model->draft(id).isEmpty() ? 0 : now();
+                noteDraft(draftTimes, takenOut, id, before, model->draft(id).toPlainText(), now());
                 break;
             }
             case 5: {
@@ -433,10 +452,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     case 0:
                         model->onChatWith(teacher, bytes.next() & 1);
                         break;
-                    case 1:
+                    case 1: {
+                        const QString before = model->draft(teacher).toPlainText();
                         model->setDraft(teacher, QTextDocumentFragment::fromPlainText(draftText + QLatin1Char('.')));
-                        draftTimes[teacher] = now();
+                        noteDraft(draftTimes, takenOut, teacher, before, model->draft(teacher).toPlainText(), now());
                         break;
+                    }
                     default:
                         model->hideSchoolTeacherSession(teacher);
                         break;
